@@ -1,0 +1,21 @@
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+#include <gtest/gtest.h>
+
+// Every test process gets a fresh temporary HOME, so no test touches the real
+// data folder.
+int main(int argc, char** argv) {
+  std::string home_template =
+      (std::filesystem::temp_directory_path() / "velmaris-test-home-XXXXXX").string();
+  char* home = ::mkdtemp(home_template.data());
+  if (home != nullptr) ::setenv("HOME", home, 1);
+  ::testing::InitGoogleTest(&argc, argv);
+  const int status = RUN_ALL_TESTS();
+  if (home != nullptr) {
+    std::error_code ignored;
+    std::filesystem::remove_all(home_template, ignored);
+  }
+  return status;
+}
