@@ -1,0 +1,7 @@
+#include "commands/all_commands.h"
+
+namespace velmaris::commands {
+
+void register_all_commands(ipc::Registry& registry) { register_app_commands(registry); }
+
+}  // namespace velmaris::commands

@@ -1,0 +1,13 @@
+#pragma once
+
+#include "ipc/registry.h"
+
+namespace velmaris::commands {
+
+// Binds every command built so far to its catalogue row.
+void register_all_commands(ipc::Registry& registry);
+
+// One per subsystem.
+void register_app_commands(ipc::Registry& registry);
+
+}  // namespace velmaris::commands
