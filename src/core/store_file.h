@@ -37,8 +37,9 @@ Result<std::optional<std::string>> read_store_file(const std::filesystem::path& 
 //      folder, symlink, FIFO or device is never replaced): "Not a regular
 //      file: {store}";
 //   3. writes `bytes` to a new temporary file in the same folder
-//      (temporary_sibling; an existing store's permissions kept), fsyncs it, renames it over `store` (replacing the
-//      store's older self), and fsyncs the folder.
+//      (temporary_sibling; an existing store's permissions kept), fsyncs it,
+//      renames it over `store` (replacing the store's older self), and fsyncs
+//      the folder.
 // If 3 fails before the rename, the temporary file is removed and `store`
 // holds its old bytes. If only the folder's fsync fails, `store` already holds
 // the new bytes and the error is still returned (durability is not known).

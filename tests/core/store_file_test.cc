@@ -118,9 +118,8 @@ TEST_F(StoreFileTest, AFailureAtAnyStepLeavesExactlyTheOldOrTheNewBytes) {
   ASSERT_OK(write_store_file_atomic(counting, store(), new_bytes));
   ASSERT_GT(counting.count(FsOp::kWrite), 3);
 
-  const FsOp steps[] = {FsOp::kCreateFolders, FsOp::kLstat, FsOp::kOpen,
-                        FsOp::kWrite,         FsOp::kSync,  FsOp::kRename,
-                        FsOp::kSyncFolder};
+  const FsOp steps[] = {FsOp::kCreateFolders, FsOp::kLstat,  FsOp::kOpen,      FsOp::kWrite,
+                        FsOp::kSync,          FsOp::kRename, FsOp::kSyncFolder};
   for (const FsOp step : steps) {
     for (int nth = 1; nth <= counting.count(step); ++nth) {
       for (const int error : {ENOSPC, EIO, EACCES}) {

@@ -24,9 +24,8 @@ struct CopiedEntry {
 };
 
 FsStatus size_mismatch(const path& source, std::uint64_t expected, std::uint64_t actual) {
-  return std::unexpected(FsError{
-      EIO, fmt::format("Copy of {} has {} bytes, the source {} bytes", source.string(), actual,
-                       expected)});
+  return std::unexpected(FsError{EIO, fmt::format("Copy of {} has {} bytes, the source {} bytes",
+                                                  source.string(), actual, expected)});
 }
 
 FsStatus copy_regular_file(FileSystem& file_system, const path& source, const FileStatus& status,
@@ -71,8 +70,7 @@ FsStatus copy_symlink(FileSystem& file_system, const path& source, const path& c
 
 // Copies one entry of the tree; appends what it copied to `copied`.
 FsStatus copy_entry(FileSystem& file_system, const path& source, const FileStatus& status,
-                    const path& copy, std::uint64_t tree_device,
-                    std::vector<CopiedEntry>& copied) {
+                    const path& copy, std::uint64_t tree_device, std::vector<CopiedEntry>& copied) {
   switch (status.type) {
     case FileType::kRegular: {
       auto done = copy_regular_file(file_system, source, status, copy);
@@ -95,7 +93,8 @@ FsStatus copy_entry(FileSystem& file_system, const path& source, const FileStatu
       for (const std::string& name : *names) {
         auto child = file_system.lstat(source / name);
         if (!child) return std::unexpected(child.error());
-        auto done = copy_entry(file_system, source / name, *child, copy / name, tree_device, copied);
+        auto done =
+            copy_entry(file_system, source / name, *child, copy / name, tree_device, copied);
         if (!done) return done;
       }
       auto synced = file_system.sync_folder(copy);
@@ -103,8 +102,7 @@ FsStatus copy_entry(FileSystem& file_system, const path& source, const FileStatu
       copied.push_back({source, true});
       return fs_ok();
     }
-    case FileType::kOther:
-      return fs_error(EXDEV);
+    case FileType::kOther: return fs_error(EXDEV);
   }
   return fs_error(EXDEV);
 }

@@ -18,8 +18,9 @@ namespace velmaris::fs {
 //      the target's folder;
 //   3. removes the source.
 // A failure in 1 or 2 removes the copy (under its temporary name, or at
-// `target` when only the fsync failed) and leaves the source as it was. For a file or symlink, a failure in 3 removes the placed copy again, so
-// the move fails as a whole. For a folder, 3 removes only what was copied
+// `target` when only the fsync failed) and leaves the source as it was. For a
+// file or symlink, a failure in 3 removes the placed copy again, so the move
+// fails as a whole. For a folder, 3 removes only what was copied
 // (children before their folder); a file added to the source meanwhile stays,
 // and the folder holding it too (its removal fails with ENOTEMPTY). If 3 fails
 // for a folder, the error is returned and the complete copy stays at `target`.

@@ -15,9 +15,7 @@ namespace {
 
 // A path with a NUL byte would be cut short by the C interface and name a
 // different file, so it is refused before any call.
-bool has_nul(const path& file) {
-  return file.native().find('\0') != std::string::npos;
-}
+bool has_nul(const path& file) { return file.native().find('\0') != std::string::npos; }
 
 FsStatus status_of(int return_value) {
   if (return_value != 0) return fs_error(errno);

@@ -145,17 +145,17 @@ Result<ProcessOutput> PosixProcessRunner::run(const std::vector<std::string>& ar
 
   SpawnFileActions actions;
   if (!actions.ok()) return failure(ENOMEM);
-  if (const int error = ::posix_spawn_file_actions_addopen(actions.get(), STDIN_FILENO,
-                                                           "/dev/null", O_RDONLY, 0)) {
+  if (const int error = ::posix_spawn_file_actions_addopen(actions.get(), STDIN_FILENO, "/dev/null",
+                                                           O_RDONLY, 0)) {
     return failure(error);
   }
   // dup2 clears close-on-exec on the copies; the pipe ends themselves close.
-  if (const int error = ::posix_spawn_file_actions_adddup2(actions.get(), output_write.fd(),
-                                                           STDOUT_FILENO)) {
+  if (const int error =
+          ::posix_spawn_file_actions_adddup2(actions.get(), output_write.fd(), STDOUT_FILENO)) {
     return failure(error);
   }
-  if (const int error = ::posix_spawn_file_actions_adddup2(actions.get(), error_write.fd(),
-                                                           STDERR_FILENO)) {
+  if (const int error =
+          ::posix_spawn_file_actions_adddup2(actions.get(), error_write.fd(), STDERR_FILENO)) {
     return failure(error);
   }
 

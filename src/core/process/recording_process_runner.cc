@@ -7,8 +7,7 @@
 
 namespace velmaris::process {
 
-ProcessOutput exited_with(int exit_code, std::string standard_output,
-                          std::string standard_error) {
+ProcessOutput exited_with(int exit_code, std::string standard_output, std::string standard_error) {
   ProcessOutput output;
   output.exit_code = exit_code;
   output.standard_output = std::move(standard_output);

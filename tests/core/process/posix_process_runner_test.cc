@@ -91,13 +91,15 @@ TEST_F(PosixProcessRunnerTest, PassesOnNoDescriptorOfTheApplication) {
   auto file = fs::PosixFileSystem::instance().open(temp / "open.txt", O_RDONLY);
   ASSERT_OK(file);
   const std::string probe = "/proc/self/fd/" + std::to_string(file->fd());
-  auto output = run({"sh", "-c", "if [ -e " + probe + " ]; then echo leaked; else echo closed; fi"});
+  auto output =
+      run({"sh", "-c", "if [ -e " + probe + " ]; then echo leaked; else echo closed; fi"});
   ASSERT_OK(output);
   EXPECT_EQ(output->standard_output, "closed\n");
 }
 
 TEST_F(PosixProcessRunnerTest, ResetsSignalsTheApplicationIgnores) {
-  struct sigaction ignore {}, previous {};
+  struct sigaction ignore {
+  }, previous{};
   ignore.sa_handler = SIG_IGN;
   ASSERT_EQ(::sigaction(SIGTERM, &ignore, &previous), 0);
   auto output = run({"sh", "-c", "kill -TERM $$; exit 7"});
