@@ -54,6 +54,11 @@ TEST_F(StoreFileTest, ReadsNothingForAMissingStoreAndTheExactBytesOtherwise) {
   std::filesystem::remove(store());
   std::filesystem::create_directory(store());
   EXPECT_ERR(read_store_file(file_system_, store()), "Is a directory (os error 21)");
+
+  // A FIFO at the path is refused at once instead of blocking the reader.
+  std::filesystem::remove(store());
+  ASSERT_EQ(::mkfifo(store().c_str(), 0600), 0);
+  EXPECT_ERR(read_store_file(file_system_, store()), "Invalid argument (os error 22)");
 }
 
 TEST_F(StoreFileTest, WritesCreatingItsFoldersAndRewritesWhole) {

@@ -150,13 +150,15 @@ FsResult<FileStatus> PosixFileSystem::stat(const path& file) {
 }
 
 FsResult<std::string> PosixFileSystem::read_file(const path& file) {
-  auto opened = open(file, O_RDONLY);
+  // O_NONBLOCK: opening a FIFO planted at the path must not hang the reader;
+  // only regular files are read.
+  auto opened = open(file, O_RDONLY | O_NONBLOCK);
   if (!opened) return std::unexpected(opened.error());
-  std::string content;
   struct stat info;
-  if (::fstat(opened->fd(), &info) == 0 && S_ISREG(info.st_mode)) {
-    content.reserve(static_cast<std::size_t>(info.st_size));
-  }
+  if (::fstat(opened->fd(), &info) != 0) return fs_error(errno);
+  if (!S_ISREG(info.st_mode)) return fs_error(S_ISDIR(info.st_mode) ? EISDIR : EINVAL);
+  std::string content;
+  content.reserve(static_cast<std::size_t>(info.st_size));
   char buffer[64 * 1024];
   for (;;) {
     auto count = read(*opened, buffer);
