@@ -11,16 +11,25 @@
 #include <memory>
 #include <string_view>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include <fmt/format.h>
 
+#include "commands/all_commands.h"
+#include "ipc/dispatch.h"
+#include "ipc/registry.h"
+#include "ipc/runtime.h"
+#include "shell/assets/asset_table.h"
 #include "shell/invoke_key.h"
+#include "shell/plugin_router.h"
 #include "shell/standard_streams.h"
+#include "shell/web/embedded_asset_lookup.h"
 #include "shell/web/event_hub.h"
 #include "shell/web/percent_encoding.h"
 #include "shell/web/web_args.h"
 #include "shell/web/web_host.h"
+#include "shell/web/web_services.h"
 
 namespace {
 
@@ -28,9 +37,6 @@ using velmaris::ipc::IpcArgs;
 using velmaris::ipc::Resolver;
 namespace shell = velmaris::shell;
 namespace web = velmaris::shell::web;
-
-// No command is wired in yet: every name is unknown.
-bool dispatch_nothing(std::string_view /*name*/, IpcArgs /*args*/, Resolver /*resolver*/) { return false; }
 
 int run(int argc, char** argv) {
   // Nothing to report to when the streams cannot be prepared; carry on.
@@ -59,7 +65,31 @@ int run(int argc, char** argv) {
   }
 
   auto events = std::make_shared<web::EventHub>();
-  web::WebHost host(*key, dispatch_nothing, events);
+  velmaris::ipc::Registry registry;
+  velmaris::commands::register_all_commands(registry);
+  velmaris::ipc::Dispatcher dispatcher(registry, velmaris::ipc::Runtime::shared(), *events);
+  auto dispatch = [&dispatcher](std::string_view name, IpcArgs args, Resolver resolver) {
+    return dispatcher.dispatch_command(name, std::move(args), std::move(resolver));
+  };
+
+  // The plug-ins act on nothing here: dialogs answer from the test queue and
+  // the opener, process and updater calls are only recorded.
+  web::QueuedDialogs dialogs;
+  web::InertOpener opener;
+  web::InertProcess process;
+  web::HeadlessWindow window;
+  web::CallLog call_log;
+  shell::CallRouter router(shell::ShellServices{dialogs, opener, process, window, *events, &call_log}, dispatch);
+
+  const shell::AssetProvider assets(shell::embedded_assets());
+  web::WebHostOptions options;
+  options.plugin_call = [&router](std::string_view name, IpcArgs args, const Resolver& resolver) {
+    router.route(name, std::move(args), resolver);
+  };
+  options.assets = web::embedded_asset_lookup(assets);
+  options.test_routes.queue_dialog_answer = [&dialogs](std::string body) { return dialogs.enqueue_text(body); };
+  options.test_routes.recorded_calls = [&call_log] { return call_log.recorded().dump(); };
+  web::WebHost host(*key, dispatch, events, std::move(options));
   velmaris::Result<int> bound = host.bind(*port);
   if (!bound) {
     fmt::print(stderr, "velmaris-web: {}\n", bound.error());

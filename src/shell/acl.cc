@@ -135,8 +135,6 @@ bool acl_admits(std::string_view name) { return std::ranges::binary_search(kAdmi
 
 std::string acl_refusal(std::string_view name) { return fmt::format("Command {} not allowed by ACL", name); }
 
-bool is_plugin_command(std::string_view name) { return name.starts_with(kPrefix); }
-
 PluginCommandName split_plugin_command(std::string_view name) {
   std::string_view rest = name.substr(std::min(name.size(), kPrefix.size()));
   const std::size_t bar = rest.find('|');

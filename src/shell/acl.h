@@ -25,11 +25,7 @@ struct PluginCommandName {
   std::string_view command;
 };
 
-// True when `name` begins with "plugin:" (such names never reach the
-// program's own commands).
-bool is_plugin_command(std::string_view name);
-
-// Splits a name for which is_plugin_command holds.
+// Splits a name for which is_plugin_command (shell/plugin_call.h) holds.
 PluginCommandName split_plugin_command(std::string_view name);
 
 // "plugin {} not found" with the plug-in's name.

@@ -5,6 +5,7 @@
 #include <fmt/format.h>
 
 #include "shell/acl.h"
+#include "shell/plugin_call.h"
 
 namespace velmaris::shell {
 namespace {

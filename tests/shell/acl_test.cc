@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include "shell/plugin_call.h"
+
 namespace velmaris::shell {
 namespace {
 

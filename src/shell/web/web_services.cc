@@ -9,6 +9,15 @@ void QueuedDialogs::enqueue(nlohmann::json answer) {
   answers_.push_back(std::move(answer));
 }
 
+Status QueuedDialogs::enqueue_text(std::string_view body) {
+  try {
+    enqueue(nlohmann::json::parse(body));
+  } catch (const nlohmann::json::exception& error) {
+    return Err("{}", error.what());
+  }
+  return Ok();
+}
+
 nlohmann::json QueuedDialogs::take(nlohmann::json fallback) {
   std::lock_guard lock(mutex_);
   if (answers_.empty()) return fallback;

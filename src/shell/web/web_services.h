@@ -26,6 +26,9 @@ class QueuedDialogs final : public Dialogs {
  public:
   // Queues the JSON value the next open, save or question answers.
   void enqueue(nlohmann::json answer);
+  // Queues the value of the JSON text `body`; fails with the JSON reader's
+  // message (and queues nothing) when it is not JSON.
+  Status enqueue_text(std::string_view body);
 
   void message(MessageRequest request, ipc::Resolver resolver) override;
   void open(FileRequest request, ipc::Resolver resolver) override;
