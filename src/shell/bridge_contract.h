@@ -37,7 +37,11 @@
 // the header X-Velmaris-Key and a JSON body, and listens on
 // GET /events?key=… (EventSource). "plugin:" names take the same road as
 // above (same ACL, same plug-in answers), so the page needs no second code
-// path for them.
+// path for them. Since nothing is injected there, the page itself installs
+// the opener's click behaviour and the window.alert/window.confirm
+// replacements described above when it runs under velmaris-web, and
+// setTitle sets document.title there (under the desktop bridge it calls
+// "plugin:window|set_title").
 //
 // Plug-in commands the page may call, with their arguments and answers (the
 // same in both hosts, except where a host cannot act):
