@@ -40,7 +40,8 @@ std::string_view expected_name() {
 template <class T>
 [[nodiscard]] Result<T> read(const Value& value, DuplicateKeys duplicates = DuplicateKeys::kLastWins) {
   T out{};
-  if (Status status = Codec<T>::read(value, out, ReadContext{duplicates}); !status) return Err(std::move(status.error()));
+  if (Status status = Codec<T>::read(value, out, ReadContext{duplicates}); !status)
+    return Err(std::move(status.error()));
   return out;
 }
 
@@ -48,7 +49,8 @@ template <class T>
 template <class T>
 [[nodiscard]] Result<T> read(Value&& value, DuplicateKeys duplicates = DuplicateKeys::kLastWins) {
   T out{};
-  if (Status status = Codec<T>::read(value, out, ReadContext{duplicates}); !status) return Err(std::move(status.error()));
+  if (Status status = Codec<T>::read(value, out, ReadContext{duplicates}); !status)
+    return Err(std::move(status.error()));
   return out;
 }
 

@@ -61,10 +61,14 @@ constexpr X&& steal(X& x) {
 // Found through argument-dependent lookup: the declarations of record.h sit
 // in the type's own namespace.
 template <class T>
-concept Record = std::is_class_v<T> && requires { velmaris_json_record(static_cast<const T*>(nullptr)); };
+concept Record = std::is_class_v<T> && requires {
+  velmaris_json_record(static_cast<const T*>(nullptr));
+};
 
 template <class T>
-concept Enum = std::is_enum_v<T> && requires { velmaris_json_enum(static_cast<const T*>(nullptr)); };
+concept Enum = std::is_enum_v<T> && requires {
+  velmaris_json_enum(static_cast<const T*>(nullptr));
+};
 
 template <class T>
 concept DataEnum = std::is_class_v<T> && requires {

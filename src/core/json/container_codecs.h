@@ -128,8 +128,9 @@ struct TupleCodec {
 
   static void write(Writer& writer, const Tuple& value) {
     writer.begin_array();
-    std::apply([&](const auto&... element) { (Codec<std::remove_cvref_t<decltype(element)>>::write(writer, element), ...); },
-               value);
+    std::apply(
+        [&](const auto&... element) { (Codec<std::remove_cvref_t<decltype(element)>>::write(writer, element), ...); },
+        value);
     writer.end_array();
   }
 };

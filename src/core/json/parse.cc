@@ -1,6 +1,8 @@
 // parse(): nlohmann's SAX parser feeding a builder that keeps every member.
 // nlohmann's own DOM would merge a repeated key; the SAX events show them all.
 
+#include "core/json/value.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -8,8 +10,6 @@
 #include <vector>
 
 #include <nlohmann/json.hpp>
-
-#include "core/json/value.h"
 
 namespace velmaris::json {
 namespace {

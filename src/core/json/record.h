@@ -86,48 +86,52 @@ using VariantOf = std::variant<Ts...>;
 #define VELMARIS_JSON_FIRST_(first, second) first
 #define VELMARIS_JSON_SECOND_(first, second) second
 
-#define VELMARIS_JSON_FIELD_(Type, name) ::velmaris::json::detail::Field<Type, decltype(Type::name)>{#name, &Type::name},
+#define VELMARIS_JSON_FIELD_(Type, name) \
+  ::velmaris::json::detail::Field<Type, decltype(Type::name)>{#name, &Type::name},
 
-#define VELMARIS_RECORD(Type, ...)                                                   \
-  constexpr auto velmaris_json_record(const Type*) {                                 \
-    return ::velmaris::json::detail::RecordInfo{                                     \
+#define VELMARIS_RECORD(Type, ...)                                                                           \
+  constexpr auto velmaris_json_record(const Type*) {                                                         \
+    return ::velmaris::json::detail::RecordInfo{                                                             \
         #Type, "struct " #Type, std::tuple{VELMARIS_FOR_EACH_ARG(VELMARIS_JSON_FIELD_, Type, __VA_ARGS__)}}; \
-  }                                                                                  \
+  }                                                                                                          \
   static_assert(true)
 
 #define VELMARIS_JSON_ENUM_VALUE_(Type, value) Type::value,
 #define VELMARIS_JSON_ENUM_NAME_(value) #value,
 
-#define VELMARIS_ENUM(Type, ...)                                                                     \
-  constexpr auto velmaris_json_enum(const Type*) {                                                   \
-    return ::velmaris::json::detail::EnumInfo<Type, VELMARIS_PP_NARG(__VA_ARGS__)>{                  \
-        #Type, {VELMARIS_FOR_EACH_ARG(VELMARIS_JSON_ENUM_VALUE_, Type, __VA_ARGS__)},                \
-        {VELMARIS_FOR_EACH(VELMARIS_JSON_ENUM_NAME_, __VA_ARGS__)}};                                 \
-  }                                                                                                  \
+#define VELMARIS_ENUM(Type, ...)                                                    \
+  constexpr auto velmaris_json_enum(const Type*) {                                  \
+    return ::velmaris::json::detail::EnumInfo<Type, VELMARIS_PP_NARG(__VA_ARGS__)>{ \
+        #Type,                                                                      \
+        {VELMARIS_FOR_EACH_ARG(VELMARIS_JSON_ENUM_VALUE_, Type, __VA_ARGS__)},      \
+        {VELMARIS_FOR_EACH(VELMARIS_JSON_ENUM_NAME_, __VA_ARGS__)}};                \
+  }                                                                                 \
   static_assert(true)
 
 #define VELMARIS_JSON_NAMED_VALUE_(Type, pair) Type::VELMARIS_JSON_FIRST_ pair,
 #define VELMARIS_JSON_NAMED_NAME_(pair) VELMARIS_JSON_SECOND_ pair,
 
-#define VELMARIS_ENUM_NAMED(Type, ...)                                                               \
-  constexpr auto velmaris_json_enum(const Type*) {                                                   \
-    return ::velmaris::json::detail::EnumInfo<Type, VELMARIS_PP_NARG(__VA_ARGS__)>{                  \
-        #Type, {VELMARIS_FOR_EACH_ARG(VELMARIS_JSON_NAMED_VALUE_, Type, __VA_ARGS__)},               \
-        {VELMARIS_FOR_EACH(VELMARIS_JSON_NAMED_NAME_, __VA_ARGS__)}};                                \
-  }                                                                                                  \
+#define VELMARIS_ENUM_NAMED(Type, ...)                                              \
+  constexpr auto velmaris_json_enum(const Type*) {                                  \
+    return ::velmaris::json::detail::EnumInfo<Type, VELMARIS_PP_NARG(__VA_ARGS__)>{ \
+        #Type,                                                                      \
+        {VELMARIS_FOR_EACH_ARG(VELMARIS_JSON_NAMED_VALUE_, Type, __VA_ARGS__)},     \
+        {VELMARIS_FOR_EACH(VELMARIS_JSON_NAMED_NAME_, __VA_ARGS__)}};               \
+  }                                                                                 \
   static_assert(true)
 
 #define VELMARIS_JSON_VARIANT_TYPE_(pair) , VELMARIS_JSON_FIRST_ pair
 
-#define VELMARIS_VARIANT(Type, ...)                                                                  \
-  struct Type : ::velmaris::json::detail::VariantOf<void VELMARIS_FOR_EACH(VELMARIS_JSON_VARIANT_TYPE_, __VA_ARGS__)> { \
-    using variant_type =                                                                             \
-        ::velmaris::json::detail::VariantOf<void VELMARIS_FOR_EACH(VELMARIS_JSON_VARIANT_TYPE_, __VA_ARGS__)>; \
-    using variant_type::variant_type;                                                                \
-    using variant_type::operator=;                                                                   \
-  };                                                                                                 \
-  constexpr auto velmaris_json_variant(const Type*) {                                                \
-    return ::velmaris::json::detail::VariantInfo<VELMARIS_PP_NARG(__VA_ARGS__)>{                     \
-        #Type, {VELMARIS_FOR_EACH(VELMARIS_JSON_NAMED_NAME_, __VA_ARGS__)}};                         \
-  }                                                                                                  \
+#define VELMARIS_VARIANT(Type, ...)                                                                             \
+  struct Type                                                                                                   \
+      : ::velmaris::json::detail::VariantOf<void VELMARIS_FOR_EACH(VELMARIS_JSON_VARIANT_TYPE_, __VA_ARGS__)> { \
+    using variant_type =                                                                                        \
+        ::velmaris::json::detail::VariantOf<void VELMARIS_FOR_EACH(VELMARIS_JSON_VARIANT_TYPE_, __VA_ARGS__)>;  \
+    using variant_type::variant_type;                                                                           \
+    using variant_type::operator=;                                                                              \
+  };                                                                                                            \
+  constexpr auto velmaris_json_variant(const Type*) {                                                           \
+    return ::velmaris::json::detail::VariantInfo<VELMARIS_PP_NARG(__VA_ARGS__)>{                                \
+        #Type, {VELMARIS_FOR_EACH(VELMARIS_JSON_NAMED_NAME_, __VA_ARGS__)}};                                    \
+  }                                                                                                             \
   static_assert(true)

@@ -170,7 +170,8 @@ void write_record(Writer& writer, const T& value) {
   writer.begin_object();
   std::apply(
       [&](const auto&... field) {
-        ((writer.key(field.key), Codec<std::remove_cvref_t<decltype(value.*(field.member))>>::write(writer, value.*(field.member))),
+        ((writer.key(field.key),
+          Codec<std::remove_cvref_t<decltype(value.*(field.member))>>::write(writer, value.*(field.member))),
          ...);
       },
       kRecordInfo<T>.fields);

@@ -11,7 +11,9 @@ constexpr char kHex[] = "0123456789abcdef";
 bool is_continuation(unsigned char byte) { return (byte & 0xC0) == 0x80; }
 
 // Bytes the fast path of append_json_string cannot copy as they are.
-constexpr bool needs_attention(unsigned char byte) { return byte < 0x20 || byte == '"' || byte == '\\' || byte >= 0x80; }
+constexpr bool needs_attention(unsigned char byte) {
+  return byte < 0x20 || byte == '"' || byte == '\\' || byte >= 0x80;
+}
 
 struct AttentionTable {
   bool flag[256];

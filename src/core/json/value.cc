@@ -24,6 +24,8 @@ const Value* Value::find(std::string_view key) const {
   return nullptr;
 }
 
+Value* Value::find(std::string_view key) { return const_cast<Value*>(static_cast<const Value&>(*this).find(key)); }
+
 bool operator==(const Value& a, const Value& b) { return a.data_ == b.data_; }
 
 }  // namespace velmaris::json

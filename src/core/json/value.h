@@ -29,12 +29,14 @@ class Value {
   using Array = std::vector<Value>;
   using Object = std::vector<Member>;
 
+  // Implicit conversions from the C++ form of each kind, by design.
+  // clang-format off
   Value() = default;
-  Value(std::nullptr_t) {}  // NOLINT: implicit by design
-  Value(bool value) : data_(value) {}  // NOLINT
+  Value(std::nullptr_t) {}
+  Value(bool value) : data_(value) {}
   template <std::signed_integral I>
     requires(!std::same_as<I, bool>)
-  Value(I value) {  // NOLINT
+  Value(I value) {
     if (value < 0) {
       data_ = static_cast<std::int64_t>(value);
     } else {
@@ -43,13 +45,15 @@ class Value {
   }
   template <std::unsigned_integral I>
     requires(!std::same_as<I, bool>)
-  Value(I value) : data_(static_cast<std::uint64_t>(value)) {}  // NOLINT
-  Value(double value) : data_(value) {}  // NOLINT
-  Value(std::string value) : data_(std::move(value)) {}  // NOLINT
-  Value(std::string_view value) : data_(std::string(value)) {}  // NOLINT
-  Value(const char* value) : data_(std::string(value)) {}  // NOLINT
-  Value(Array value) : data_(std::move(value)) {}  // NOLINT
-  Value(Object value) : data_(std::move(value)) {}  // NOLINT
+  Value(I value) : data_(static_cast<std::uint64_t>(value)) {}
+  Value(double value) : data_(value) {}
+  Value(std::string value) : data_(std::move(value)) {}
+  Value(std::string_view value) : data_(std::string(value)) {}
+  Value(const char* value) : data_(std::string(value)) {}
+  Value(const void*) = delete;  // any other pointer would silently become a bool
+  Value(Array value) : data_(std::move(value)) {}
+  Value(Object value) : data_(std::move(value)) {}
+  // clang-format on
 
   Kind kind() const { return static_cast<Kind>(data_.index()); }
   bool is_null() const { return kind() == Kind::kNull; }
@@ -79,6 +83,8 @@ class Value {
   // Object member by key, the LAST occurrence when the key repeats; nullptr
   // when absent or when this is not an object.
   const Value* find(std::string_view key) const;
+  // The same, for moving the member's content out (read<T>(std::move(*v))).
+  Value* find(std::string_view key);
 
   // Same kind and same content; objects compare member by member in order,
   // repeated keys included. A NaN float equals nothing.

@@ -156,8 +156,7 @@ inline OrganizeAnalysis full_analysis() {
   OrganizeAnalysis analysis;
   analysis.drive_name = "Gig Drive";
   analysis.scan_id = "9b2f";
-  analysis.cleanup_targets = {
-      {"Cache", "Application caches", {{"/Volumes/Gig Drive/.cache", 3, 4096}}, 3, 4096}};
+  analysis.cleanup_targets = {{"Cache", "Application caches", {{"/Volumes/Gig Drive/.cache", 3, 4096}}, 3, 4096}};
   analysis.cleanup_total_files = 3;
   analysis.cleanup_total_bytes = 4096;
   analysis.empty_folders = {{"/Volumes/Gig Drive/Empty", 1}};

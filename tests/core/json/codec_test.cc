@@ -4,6 +4,7 @@
 #include "core/json/codec.h"
 
 #include <cstdint>
+#include <limits>
 #include <map>
 #include <optional>
 #include <string>
@@ -234,8 +235,10 @@ TEST(CodecTest, EnumerationsWithDataReadAndWriteTheirVariants) {
       {R"("Weekly")", std::nullopt, "invalid type: unit variant, expected struct variant"},
       {R"({"Weekly":5})", std::nullopt, "invalid type: integer `5`, expected struct variant"},
       {R"({"Weekly":null})", std::nullopt, "invalid type: null, expected struct variant"},
-      {R"({"Weekly":[2]})", std::nullopt, "invalid length 1, expected struct variant ScanFrequency::Weekly with 2 elements"},
-      {R"({"Monthly":[]})", std::nullopt, "invalid length 0, expected struct variant ScanFrequency::Monthly with 1 element"},
+      {R"({"Weekly":[2]})", std::nullopt,
+       "invalid length 1, expected struct variant ScanFrequency::Weekly with 2 elements"},
+      {R"({"Monthly":[]})", std::nullopt,
+       "invalid length 0, expected struct variant ScanFrequency::Monthly with 1 element"},
       {R"({"Weekly":{"day_of_week":2}})", std::nullopt, "missing field `time`"},
       {R"({"Weekly":{"day_of_week":-2,"time":"x"}})", std::nullopt, "invalid value: integer `-2`, expected u32"},
       {R"({"Hourly":{}})", std::nullopt, "unknown variant `Hourly`, expected one of `Daily`, `Weekly`, `Monthly`"},
@@ -273,8 +276,8 @@ TEST(CodecTest, RepeatedKeysFollowThePolicy) {
   };
   for (const auto& test_case : cases) {
     SCOPED_TRACE(test_case.text);
-    for (const auto& [policy, outcome] : {std::pair{DuplicateKeys::kLastWins, test_case.last_wins},
-                                          std::pair{DuplicateKeys::kFail, test_case.fail}}) {
+    for (const auto& [policy, outcome] :
+         {std::pair{DuplicateKeys::kLastWins, test_case.last_wins}, std::pair{DuplicateKeys::kFail, test_case.fail}}) {
       SCOPED_TRACE(policy == DuplicateKeys::kFail ? "kFail" : "kLastWins");
       Result<Track> track = read_text<Track>(test_case.text, policy);
       const std::string_view expected(outcome);
@@ -329,7 +332,8 @@ TEST(CodecTest, TopLevelPlainValues) {
 TEST(CodecTest, InvalidUtf8IsWrittenAsReplacementCharacters) {
   Track track{"Caf\xE9 \xF0\x9F\x8E", std::string("ok \xC3\xA9"), std::nullopt, 1.0};
   const std::string text = write_compact(track);
-  EXPECT_EQ(text, "{\"title\":\"Caf\xEF\xBF\xBD \xEF\xBF\xBD\",\"artist\":\"ok \xC3\xA9\",\"size_bytes\":null,\"bpm\":1.0}");
+  EXPECT_EQ(text,
+            "{\"title\":\"Caf\xEF\xBF\xBD \xEF\xBF\xBD\",\"artist\":\"ok \xC3\xA9\",\"size_bytes\":null,\"bpm\":1.0}");
   // Always valid JSON: it parses back.
   Result<Track> read_back = read_text<Track>(text);
   ASSERT_OK(read_back);

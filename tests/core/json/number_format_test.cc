@@ -66,7 +66,8 @@ TEST(NumberFormatTest, FloatsInMessagesAreNeverInExponentForm) {
 
 TEST(NumberFormatTest, ShortestDigitsReadBackExactly) {
   // A spread of awkward values: each written form parses back to the same bits.
-  const double values[] = {0.1, 1.0 / 3.0, 2.0 / 3.0, 1e-5 * 3.3, 4.35, 1e23, 9007199254740993.0, 2.2250738585072014e-308};
+  const double values[] = {0.1,  1.0 / 3.0, 2.0 / 3.0,          1e-5 * 3.3,
+                           4.35, 1e23,      9007199254740993.0, 2.2250738585072014e-308};
   for (double value : values) {
     SCOPED_TRACE(fmt::format("{:.17g}", value));
     const std::string text = format_double(value);

@@ -43,6 +43,8 @@ TEST(ParseTest, NumbersKeepTheirKind) {
 TEST(ParseTest, KeepsEveryMemberInDocumentOrder) {
   Result<Value> value = parse(R"({"b":1,"a":{"x":[true,null]},"b":"two","c":3})");
   ASSERT_OK(value);
+  // Written back as it was read, the repeated key included.
+  EXPECT_EQ(write_compact(*value), R"({"b":1,"a":{"x":[true,null]},"b":"two","c":3})");
   const Value::Object& members = value->as_object();
   ASSERT_EQ(members.size(), 4u);
   EXPECT_EQ(members[0].key, "b");
@@ -55,8 +57,11 @@ TEST(ParseTest, KeepsEveryMemberInDocumentOrder) {
   EXPECT_EQ(value->find("missing"), nullptr);
   EXPECT_EQ(value->find("a")->find("x")->as_array().size(), 2u);
   EXPECT_EQ(Value(5).find("b"), nullptr);
-  // Written back as it was read, the repeated key included.
-  EXPECT_EQ(write_compact(*value), R"({"b":1,"a":{"x":[true,null]},"b":"two","c":3})");
+  // Moving a member's content out leaves the rest in place.
+  Result<std::string> moved = read<std::string>(std::move(*value->find("b")));
+  ASSERT_OK(moved);
+  EXPECT_EQ(*moved, "two");
+  EXPECT_EQ(value->as_object()[0].value, Value(1));
 }
 
 TEST(ParseTest, StringsAreDecoded) {
@@ -70,14 +75,18 @@ TEST(ParseTest, FailsWithTheParsersMessageWithoutItsPrefix) {
     std::string text;
     const char* message;
   } cases[] = {
-      {"", "parse error at line 1, column 1: syntax error while parsing value - unexpected end of input; expected "
-           "'[', '{', or a literal"},
-      {"{\"a\":1} x", "parse error at line 1, column 9: syntax error while parsing value - invalid literal; last "
-                      "read: '1} x'; expected end of input"},
-      {"{\"scanId\":", "parse error at line 1, column 11: syntax error while parsing value - unexpected end of "
-                       "input; expected '[', '{', or a literal"},
-      {"[1,]", "parse error at line 1, column 4: syntax error while parsing value - unexpected ']'; expected '[', "
-               "'{', or a literal"},
+      {"",
+       "parse error at line 1, column 1: syntax error while parsing value - unexpected end of input; expected "
+       "'[', '{', or a literal"},
+      {"{\"a\":1} x",
+       "parse error at line 1, column 9: syntax error while parsing value - invalid literal; last "
+       "read: '1} x'; expected end of input"},
+      {"{\"scanId\":",
+       "parse error at line 1, column 11: syntax error while parsing value - unexpected end of "
+       "input; expected '[', '{', or a literal"},
+      {"[1,]",
+       "parse error at line 1, column 4: syntax error while parsing value - unexpected ']'; expected '[', "
+       "'{', or a literal"},
       {"1e400", "number overflow parsing '1e400'"},
   };
   for (const auto& test_case : cases) {

@@ -10,9 +10,9 @@
 
 #include <gtest/gtest.h>
 
+#include "analysis_records.h"
 #include "core/json/codec.h"
 #include "support/assert_ok.h"
-#include "analysis_records.h"
 
 namespace velmaris::json::testing {
 namespace {
@@ -39,7 +39,8 @@ Value edited(Value base, const std::vector<Step>& path, std::optional<Value> rep
   if (replacement) {
     at(*parent, path.back()) = std::move(*replacement);
   } else {
-    std::erase_if(parent->as_object(), [&](const Member& m) { return m.key == std::get<std::string_view>(path.back()); });
+    std::erase_if(parent->as_object(),
+                  [&](const Member& m) { return m.key == std::get<std::string_view>(path.back()); });
   }
   return base;
 }
@@ -88,8 +89,7 @@ TEST(ReadTextsTest, EachFaultGivesItsExactMessage) {
       {"u32 out of range", edited(base, {"empty_folders", std::size_t{0}, "depth"}, Value(std::uint64_t{1} << 32)),
        "invalid value: integer `4294967296`, expected u32"},
       {"u32 largest", edited(base, {"empty_folders", std::size_t{0}, "depth"}, Value(4294967295u)), nullptr},
-      {"negative u64", edited(base, item_field("file_count"), Value(-1)),
-       "invalid value: integer `-1`, expected u64"},
+      {"negative u64", edited(base, item_field("file_count"), Value(-1)), "invalid value: integer `-1`, expected u64"},
       {"u64 largest", edited(base, item_field("file_count"), Value(UINT64_MAX)), nullptr},
       {"float for u64", edited(base, {"metadata_junk", "total_bytes"}, Value(1.5)),
        "invalid type: floating point `1.5`, expected u64"},
@@ -105,15 +105,18 @@ TEST(ReadTextsTest, EachFaultGivesItsExactMessage) {
        "invalid type: integer `5`, expected a string"},
       {"boolean for string", edited(base, {"drive_name"}, Value(true)),
        "invalid type: boolean `true`, expected a string"},
-      {"string for u64, escaped", edited(base, item_field("size_bytes"), Value(std::string("a\"b\\c\n\r\t\0\x1b\x7f\xc2\x85é", 15))),
+      {"string for u64, escaped",
+       edited(base, item_field("size_bytes"), Value(std::string("a\"b\\c\n\r\t\0\x1b\x7f\xc2\x85é", 15))),
        "invalid type: string \"a\\\"b\\\\c\\n\\r\\t\\0\\u{1b}\\u{7f}\\u{85}é\", expected u64"},
       {"sequence for record", edited(base, {"metadata_junk"}, Value(Value::Array{})),
        "invalid length 0, expected struct MetadataJunk with 3 elements"},
       {"null element of a list", edited(base, {"cleanup_targets", std::size_t{0}}, Value(nullptr)),
        "invalid type: null, expected struct CleanupTarget"},
-      {"string element of a string list", edited(base, {"case_collisions", std::size_t{0}, "folders", std::size_t{1}}, Value(7)),
+      {"string element of a string list",
+       edited(base, {"case_collisions", std::size_t{0}, "folders", std::size_t{1}}, Value(7)),
        "invalid type: integer `7`, expected a string"},
-      {"map as sequence", edited(base, {"mislabeled_folders", std::size_t{0}, "actual_breakdown"}, Value(Value::Array{})),
+      {"map as sequence",
+       edited(base, {"mislabeled_folders", std::size_t{0}, "actual_breakdown"}, Value(Value::Array{})),
        "invalid type: sequence, expected a map"},
       {"map value of wrong kind",
        edited(base, {"mislabeled_folders", std::size_t{0}, "actual_breakdown", "audio"}, Value("7")),
@@ -130,7 +133,8 @@ TEST(ReadTextsTest, EachFaultGivesItsExactMessage) {
                                   {"total_bytes", Value(2)},
                                   {"by_folder", Value(Value::Array{})}})),
        nullptr},
-      {"nested record in array form", edited(base, item, Value(Value::Array{Value("/p"), Value(1), Value(2)})), nullptr},
+      {"nested record in array form", edited(base, item, Value(Value::Array{Value("/p"), Value(1), Value(2)})),
+       nullptr},
       {"nested array form too short", edited(base, item, Value(Value::Array{Value("/p"), Value(1)})),
        "invalid length 2, expected struct CleanupItem with 3 elements"},
       {"nested array form checks values before length", edited(base, item, Value(Value::Array{Value(1)})),
