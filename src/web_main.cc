@@ -64,31 +64,35 @@ int run(int argc, char** argv) {
     return 1;
   }
 
-  auto events = std::make_shared<web::EventHub>();
-  velmaris::ipc::Registry registry;
+  static const auto events = std::make_shared<web::EventHub>();
+  // Commands may still be running when the process ends: the registry, the
+  // dispatcher and the plug-ins' services live as long as the process, like
+  // the shared runtime.
+  static velmaris::ipc::Registry registry;
   velmaris::commands::register_all_commands(registry);
-  velmaris::ipc::Dispatcher dispatcher(registry, velmaris::ipc::Runtime::shared(), *events);
-  auto dispatch = [&dispatcher](std::string_view name, IpcArgs args, Resolver resolver) {
+  static velmaris::ipc::Dispatcher dispatcher(registry, velmaris::ipc::Runtime::shared(), *events);
+  auto dispatch = [](std::string_view name, IpcArgs args, Resolver resolver) {
     return dispatcher.dispatch_command(name, std::move(args), std::move(resolver));
   };
 
   // The plug-ins act on nothing here: dialogs answer from the test queue and
   // the opener, process and updater calls are only recorded.
-  web::QueuedDialogs dialogs;
-  web::InertOpener opener;
-  web::InertProcess process;
-  web::HeadlessWindow window;
-  web::CallLog call_log;
-  shell::CallRouter router(shell::ShellServices{dialogs, opener, process, window, *events, &call_log}, dispatch);
+  static web::QueuedDialogs dialogs;
+  static web::InertOpener opener;
+  static web::InertProcess process;
+  static web::HeadlessWindow window;
+  static web::CallLog call_log;
+  static shell::CallRouter router(shell::ShellServices{dialogs, opener, process, window, *events, &call_log},
+                                  dispatch);
+  static const shell::AssetProvider assets(shell::embedded_assets());
 
-  const shell::AssetProvider assets(shell::embedded_assets());
   web::WebHostOptions options;
-  options.plugin_call = [&router](std::string_view name, IpcArgs args, const Resolver& resolver) {
+  options.plugin_call = [](std::string_view name, IpcArgs args, const Resolver& resolver) {
     router.route(name, std::move(args), resolver);
   };
   options.assets = web::embedded_asset_lookup(assets);
-  options.test_routes.queue_dialog_answer = [&dialogs](std::string body) { return dialogs.enqueue_text(body); };
-  options.test_routes.recorded_calls = [&call_log] { return call_log.recorded().dump(); };
+  options.test_routes.queue_dialog_answer = [](std::string body) { return dialogs.enqueue_text(body); };
+  options.test_routes.recorded_calls = [] { return call_log.recorded().dump(); };
   web::WebHost host(*key, dispatch, events, std::move(options));
   velmaris::Result<int> bound = host.bind(*port);
   if (!bound) {
