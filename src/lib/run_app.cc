@@ -1,5 +1,7 @@
 #include "lib/run_app.h"
 
+#include <fmt/format.h>
+#include <gtk/gtk.h>
 #include <pthread.h>
 
 #include <cerrno>
@@ -8,9 +10,6 @@
 #include <memory>
 #include <optional>
 #include <string>
-
-#include <fmt/format.h>
-#include <gtk/gtk.h>
 
 #include "commands/all_commands.h"
 #include "ipc/dispatch.h"
@@ -53,7 +52,8 @@ shell::ShellContext build_context_on_startup_thread() {
       },
       &work);
   pthread_attr_destroy(&attributes);
-  if (error != 0) fail(fmt::format("unable to create thread with 8MiB stack: {} (os error {})", std::strerror(error), error));
+  if (error != 0)
+    fail(fmt::format("unable to create thread with 8MiB stack: {} (os error {})", std::strerror(error), error));
   pthread_join(thread, nullptr);
   return std::move(*work.context);
 }

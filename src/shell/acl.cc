@@ -1,9 +1,9 @@
 #include "shell/acl.h"
 
+#include <fmt/format.h>
+
 #include <algorithm>
 #include <array>
-
-#include <fmt/format.h>
 
 namespace velmaris::shell {
 namespace {

@@ -1,7 +1,6 @@
 #include "shell/bridge_message.h"
 
 #include <array>
-
 #include <nlohmann/json.hpp>
 
 #include "shell/invoke_key.h"

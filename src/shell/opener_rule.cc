@@ -1,12 +1,11 @@
 #include "shell/opener_rule.h"
 
 #define PCRE2_CODE_UNIT_WIDTH 8
+#include <fmt/format.h>
 #include <pcre2.h>
 
 #include <cstdlib>
 #include <memory>
-
-#include <fmt/format.h>
 
 namespace velmaris::shell {
 namespace {
@@ -46,14 +45,13 @@ const pcre2_code* compiled_rule() {
     pcre2_set_newline(context.get(), PCRE2_NEWLINE_LF);
     int error_code = 0;
     PCRE2_SIZE error_offset = 0;
-    pcre2_code* raw = pcre2_compile(reinterpret_cast<PCRE2_SPTR>(pattern.data()), pattern.size(),
-                                    PCRE2_UTF | PCRE2_UCP | PCRE2_DOLLAR_ENDONLY, &error_code,
-                                    &error_offset, context.get());
+    pcre2_code* raw =
+        pcre2_compile(reinterpret_cast<PCRE2_SPTR>(pattern.data()), pattern.size(),
+                      PCRE2_UTF | PCRE2_UCP | PCRE2_DOLLAR_ENDONLY, &error_code, &error_offset, context.get());
     if (raw == nullptr) {
       PCRE2_UCHAR message[256];
       pcre2_get_error_message(error_code, message, sizeof message);
-      fmt::print(stderr, "invalid regex {}: {}\n", anchored_opener_rule(),
-                 reinterpret_cast<const char*>(message));
+      fmt::print(stderr, "invalid regex {}: {}\n", anchored_opener_rule(), reinterpret_cast<const char*>(message));
       std::abort();
     }
     pcre2_jit_compile(raw, PCRE2_JIT_COMPLETE);  // falls back to the interpreter when unavailable
@@ -74,8 +72,7 @@ Status check_opener_target(std::string_view target) {
   const int result =
       pcre2_match(code, reinterpret_cast<PCRE2_SPTR>(target.data()), target.size(), 0, 0, match.get(), nullptr);
   if (result >= 0) return Ok();
-  return Err("Scoped command argument at position 0 was found, but failed regex validation {}",
-             anchored_opener_rule());
+  return Err("Scoped command argument at position 0 was found, but failed regex validation {}", anchored_opener_rule());
 }
 
 }  // namespace velmaris::shell

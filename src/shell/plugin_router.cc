@@ -1,8 +1,8 @@
 #include "shell/plugin_router.h"
 
-#include <utility>
-
 #include <fmt/format.h>
+
+#include <utility>
 
 #include "shell/acl.h"
 #include "shell/plugin_call.h"

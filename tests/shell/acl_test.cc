@@ -1,9 +1,9 @@
 #include "shell/acl.h"
 
+#include <gtest/gtest.h>
+
 #include <set>
 #include <string>
-
-#include <gtest/gtest.h>
 
 #include "shell/plugin_call.h"
 
@@ -21,22 +21,60 @@ std::set<std::string> expected_admitted() {
       {"resources", {"close"}},
       {"event", {"listen", "unlisten", "emit", "emit_to"}},
       {"window",
-       {"set_title",          "available_monitors", "current_monitor", "cursor_position",
-        "get_all_windows",    "inner_position",     "inner_size",      "internal_toggle_maximize",
-        "is_always_on_top",   "is_closable",        "is_decorated",    "is_enabled",
-        "is_focused",         "is_fullscreen",      "is_maximizable",  "is_maximized",
-        "is_minimizable",     "is_minimized",       "is_resizable",    "is_visible",
-        "monitor_from_point", "outer_position",     "outer_size",      "primary_monitor",
-        "scale_factor",       "theme",              "title"}},
+       {"set_title",
+        "available_monitors",
+        "current_monitor",
+        "cursor_position",
+        "get_all_windows",
+        "inner_position",
+        "inner_size",
+        "internal_toggle_maximize",
+        "is_always_on_top",
+        "is_closable",
+        "is_decorated",
+        "is_enabled",
+        "is_focused",
+        "is_fullscreen",
+        "is_maximizable",
+        "is_maximized",
+        "is_minimizable",
+        "is_minimized",
+        "is_resizable",
+        "is_visible",
+        "monitor_from_point",
+        "outer_position",
+        "outer_size",
+        "primary_monitor",
+        "scale_factor",
+        "theme",
+        "title"}},
       {"app",
        {"bundle_type", "identifier", "name", "register_listener", "remove_listener", "version", "shell_version"}},
       {"webview", {"get_all_webviews", "webview_position", "webview_size", "internal_toggle_devtools"}},
       {"path", {"basename", "dirname", "extname", "is_absolute", "join", "normalize", "resolve", "resolve_directory"}},
       {"image", {"from_bytes", "from_path", "new", "rgba", "size"}},
       {"menu",
-       {"append", "create_default", "get", "insert", "is_checked", "is_enabled", "items", "new", "popup", "prepend",
-        "remove", "remove_at", "set_accelerator", "set_as_app_menu", "set_as_help_menu_for_nsapp",
-        "set_as_window_menu", "set_as_windows_menu_for_nsapp", "set_checked", "set_enabled", "set_icon", "set_text",
+       {"append",
+        "create_default",
+        "get",
+        "insert",
+        "is_checked",
+        "is_enabled",
+        "items",
+        "new",
+        "popup",
+        "prepend",
+        "remove",
+        "remove_at",
+        "set_accelerator",
+        "set_as_app_menu",
+        "set_as_help_menu_for_nsapp",
+        "set_as_window_menu",
+        "set_as_windows_menu_for_nsapp",
+        "set_checked",
+        "set_enabled",
+        "set_icon",
+        "set_text",
         "text"}},
       {"tray",
        {"get_by_id", "new", "remove_by_id", "set_icon", "set_icon_as_template", "set_menu",
@@ -66,11 +104,11 @@ TEST(Acl, AdmitsExactlyTheCapabilitysCommands) {
 
 TEST(Acl, RefusesEverythingElse) {
   for (std::string_view name : {
-           "plugin:dialog|confirm", "plugin:dialog|ask", "plugin:window|set_size", "plugin:window|set_position",
-           "plugin:window|hide", "plugin:window|close", "plugin:window|destroy", "plugin:fs|write_file",
-           "plugin:fs|remove", "plugin:log|log", "plugin:Dialog|open", "plugin:dialog|Open", "plugin:dialog|open ",
-           "plugin:dialog|", "plugin:dialog", "plugin:", "plugin:shell|execute", "plugin:shell|spawn",
-           "plugin:dialog|open|x", "plugin:process|exit\n",
+           "plugin:dialog|confirm", "plugin:dialog|ask",   "plugin:window|set_size", "plugin:window|set_position",
+           "plugin:window|hide",    "plugin:window|close", "plugin:window|destroy",  "plugin:fs|write_file",
+           "plugin:fs|remove",      "plugin:log|log",      "plugin:Dialog|open",     "plugin:dialog|Open",
+           "plugin:dialog|open ",   "plugin:dialog|",      "plugin:dialog",          "plugin:",
+           "plugin:shell|execute",  "plugin:shell|spawn",  "plugin:dialog|open|x",   "plugin:process|exit\n",
        }) {
     SCOPED_TRACE(name);
     EXPECT_FALSE(acl_admits(name));

@@ -1,11 +1,11 @@
 #include "shell/assets/asset_collector.h"
 
+#include <brotli/decode.h>
+#include <gtest/gtest.h>
+
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-
-#include <brotli/decode.h>
-#include <gtest/gtest.h>
 
 #include "support/assert_ok.h"
 
@@ -17,10 +17,10 @@ namespace fs = std::filesystem;
 std::string decompress(const CollectedAsset& asset) {
   std::string plain(asset.plain_size, '\0');
   std::size_t size = plain.size();
-  EXPECT_EQ(BrotliDecoderDecompress(asset.compressed.size(),
-                                    reinterpret_cast<const std::uint8_t*>(asset.compressed.data()), &size,
-                                    reinterpret_cast<std::uint8_t*>(plain.data())),
-            BROTLI_DECODER_RESULT_SUCCESS);
+  EXPECT_EQ(
+      BrotliDecoderDecompress(asset.compressed.size(), reinterpret_cast<const std::uint8_t*>(asset.compressed.data()),
+                              &size, reinterpret_cast<std::uint8_t*>(plain.data())),
+      BROTLI_DECODER_RESULT_SUCCESS);
   plain.resize(size);
   return plain;
 }
@@ -90,11 +90,11 @@ TEST(AssetTypes, ByExtension) {
   struct Case {
     std::string_view path, mime;
   };
-  for (const Case& c : {Case{"/a.js", "text/javascript; charset=utf-8"}, Case{"/a.mjs", "text/javascript; charset=utf-8"},
-                        Case{"/index.html", "text/html; charset=utf-8"}, Case{"/a.css", "text/css; charset=utf-8"},
-                        Case{"/logo.png", "image/png"}, Case{"/a.svg", "image/svg+xml"},
-                        Case{"/a.JS", "application/octet-stream"}, Case{"/a.js/b", "application/octet-stream"},
-                        Case{"/noext", "application/octet-stream"}}) {
+  for (const Case& c :
+       {Case{"/a.js", "text/javascript; charset=utf-8"}, Case{"/a.mjs", "text/javascript; charset=utf-8"},
+        Case{"/index.html", "text/html; charset=utf-8"}, Case{"/a.css", "text/css; charset=utf-8"},
+        Case{"/logo.png", "image/png"}, Case{"/a.svg", "image/svg+xml"}, Case{"/a.JS", "application/octet-stream"},
+        Case{"/a.js/b", "application/octet-stream"}, Case{"/noext", "application/octet-stream"}}) {
     SCOPED_TRACE(c.path);
     EXPECT_EQ(mime_type_for(c.path), c.mime);
   }

@@ -1,9 +1,9 @@
 #include "shell/assets/asset_table.h"
 
+#include <gtest/gtest.h>
+
 #include <set>
 #include <string>
-
-#include <gtest/gtest.h>
 
 #include "shell/assets/asset_collector.h"
 #include "support/assert_ok.h"
@@ -23,7 +23,8 @@ std::set<std::string> policy_script_sources(const std::string& policy) {
   std::size_t start = 0;
   while (start < rest.size()) {
     const std::size_t space = rest.find(' ', start + 1);
-    const std::string source = rest.substr(start + 1, space == std::string::npos ? std::string::npos : space - start - 1);
+    const std::string source =
+        rest.substr(start + 1, space == std::string::npos ? std::string::npos : space - start - 1);
     EXPECT_TRUE(sources.insert(source).second) << "repeated " << source;
     if (space == std::string::npos) break;
     start = space;
@@ -84,8 +85,7 @@ TEST_F(EmbeddedAssets, PolicyAdmitsExactlyTheScriptsOfTheTable) {
   }
   ASSERT_FALSE(expected.empty());
   const std::string& policy = provider_.policy();
-  EXPECT_TRUE(policy.starts_with("default-src 'self'; style-src 'self' 'unsafe-inline'; script-src 'self' "))
-      << policy;
+  EXPECT_TRUE(policy.starts_with("default-src 'self'; style-src 'self' 'unsafe-inline'; script-src 'self' ")) << policy;
   EXPECT_EQ(policy_script_sources(policy), expected);
   EXPECT_EQ(table_.script_hashes.size(), expected.size());
 }

@@ -11,8 +11,8 @@ namespace {
 constexpr std::string_view kRunKey = "HelloWorld.-:+=^!/*?&";
 
 TEST(BridgeMessage, ReadsACallThatCarriesThisRunsKey) {
-  auto call = read_bridge_message(R"({"key":"HelloWorld.-:+=^!/*?&","name":"scan_drive","args":"{\"path\":\"/m\"}"})",
-                                  kRunKey);
+  auto call =
+      read_bridge_message(R"({"key":"HelloWorld.-:+=^!/*?&","name":"scan_drive","args":"{\"path\":\"/m\"}"})", kRunKey);
   ASSERT_OK(call);
   EXPECT_EQ(call->name, "scan_drive");
   ASSERT_TRUE(std::holds_alternative<ipc::JsonArgs>(call->args));
@@ -32,11 +32,11 @@ TEST(BridgeMessage, RefusesCallsWithoutThisRunsKey) {
   for (std::string_view message : {
            R"({"name":"get_app_info"})",
            R"({"key":"","name":"get_app_info"})",
-           R"({"key":"HelloWorld.-:+=^!/*?","name":"get_app_info"})",     // a prefix
-           R"({"key":"HelloWorld.-:+=^!/*?&x","name":"get_app_info"})",   // longer
-           R"({"key":"helloWorld.-:+=^!/*?&","name":"get_app_info"})",    // another run's
+           R"({"key":"HelloWorld.-:+=^!/*?","name":"get_app_info"})",    // a prefix
+           R"({"key":"HelloWorld.-:+=^!/*?&x","name":"get_app_info"})",  // longer
+           R"({"key":"helloWorld.-:+=^!/*?&","name":"get_app_info"})",   // another run's
            R"({"key":null,"name":"get_app_info"})",
-           R"({"key":"HelloWorld.-:+=^!/*?&"})",                           // no name
+           R"({"key":"HelloWorld.-:+=^!/*?&"})",  // no name
            R"(["HelloWorld.-:+=^!/*?&","get_app_info"])",
            "not json",
            "",

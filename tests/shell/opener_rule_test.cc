@@ -21,12 +21,12 @@ TEST(OpenerRule, AcceptsAddressesThatMatchAsAWhole) {
            "file:///home/dj/report.html",
            "file:///a b/ç.html",
            "file:///ab",
-           "https://ñandú.example",      // letter of another script
+           "https://ñandú.example",       // letter of another script
            "https://日本.example",        // CJK
            "https://e\xCC\x81x.example",  // combining mark right after the first letter
-           "https://_x",                 // connector punctuation is a word character
+           "https://_x",                  // connector punctuation is a word character
            "https://\xCC\x81x",           // so is a combining mark, even first
-           "https://٣x",                 // Arabic-Indic digit
+           "https://٣x",                  // Arabic-Indic digit
            "mailto:Δx",
        }) {
     SCOPED_TRACE(target);
@@ -35,14 +35,15 @@ TEST(OpenerRule, AcceptsAddressesThatMatchAsAWhole) {
 }
 
 TEST(OpenerRule, RefusesEverythingElseWithTheValidationText) {
-  const std::string refusal = std::string("Scoped command argument at position 0 was found, but failed regex "
-                                          "validation ") +
+  const std::string refusal = std::string(
+                                  "Scoped command argument at position 0 was found, but failed regex "
+                                  "validation ") +
                               anchored_opener_rule();
   for (std::string_view target : {
-           "https://a",                   // one character after the scheme
+           "https://a",  // one character after the scheme
            "https://",
-           "https://-example.com",        // first character not a word character
-           "HTTPS://example.com",         // case-sensitive
+           "https://-example.com",  // first character not a word character
+           "HTTPS://example.com",   // case-sensitive
            "ftp://example.com",
            "javascript:alert(1)",
            "/home/dj/report.html",        // plain path
@@ -62,7 +63,11 @@ TEST(OpenerRule, RefusesEverythingElseWithTheValidationText) {
   }
 }
 
-TEST(OpenerRule, RefusesInvalidUtf8) { EXPECT_FALSE(check_opener_target("https://ex\xFF" "ample.com").has_value()); }
+TEST(OpenerRule, RefusesInvalidUtf8) {
+  EXPECT_FALSE(check_opener_target("https://ex\xFF"
+                                   "ample.com")
+                   .has_value());
+}
 
 }  // namespace
 }  // namespace velmaris::shell

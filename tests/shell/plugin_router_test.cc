@@ -1,10 +1,10 @@
 #include "shell/plugin_router.h"
 
+#include <gtest/gtest.h>
+
 #include <optional>
 #include <string>
 #include <vector>
-
-#include <gtest/gtest.h>
 
 #include "shell/web/web_services.h"
 #include "support/assert_ok.h"
@@ -139,7 +139,8 @@ TEST_F(PluginRouterTest, AppAnswersTheIdentity) {
 
 TEST_F(PluginRouterTest, DialogsReachTheHostWithTheirOptions) {
   std::optional<Result<std::string>> answer;
-  router_.route("plugin:dialog|message", ipc::JsonArgs{R"({"message":"Delete?","title":"Velmaris","kind":"warning","buttons":"YesNo"})"},
+  router_.route("plugin:dialog|message",
+                ipc::JsonArgs{R"({"message":"Delete?","title":"Velmaris","kind":"warning","buttons":"YesNo"})"},
                 [&](Result<std::string> result) { answer = result; });
   ASSERT_EQ(dialogs_.messages.size(), 1u);
   EXPECT_EQ(dialogs_.messages[0].message, "Delete?");
@@ -155,9 +156,11 @@ TEST_F(PluginRouterTest, DialogsReachTheHostWithTheirOptions) {
   EXPECT_FALSE(dialogs_.messages[1].question());
   EXPECT_EQ(dialogs_.messages[1].kind, "info");
 
-  router_.route("plugin:dialog|open",
-                ipc::JsonArgs{R"({"multiple":true,"directory":false,"defaultPath":"/media","filters":[{"name":"Video","extensions":["mp4","mkv"]}]})"},
-                [](Result<std::string>) {});
+  router_.route(
+      "plugin:dialog|open",
+      ipc::JsonArgs{
+          R"({"multiple":true,"directory":false,"defaultPath":"/media","filters":[{"name":"Video","extensions":["mp4","mkv"]}]})"},
+      [](Result<std::string>) {});
   ASSERT_EQ(dialogs_.opens.size(), 1u);
   EXPECT_TRUE(dialogs_.opens[0].multiple);
   EXPECT_EQ(dialogs_.opens[0].default_path, "/media");
@@ -235,8 +238,8 @@ TEST_F(PluginRouterTest, EventsReachThePage) {
   EXPECT_EQ(call("plugin:event|unlisten", R"({"event":"scan-progress","eventId":1})"), "null");
   EXPECT_EQ(call("plugin:event|emit", R"({"event":"velmaris:ping","payload":{"a":[1,"x"]}})"), "null");
   EXPECT_EQ(call("plugin:event|emit_to", R"({"target":{"kind":"Any"},"event":"other"})"), "null");
-  EXPECT_EQ(events_.emitted, (std::vector<std::pair<std::string, std::string>>{
-                                 {"velmaris:ping", R"({"a":[1,"x"]})"}, {"other", "null"}}));
+  EXPECT_EQ(events_.emitted, (std::vector<std::pair<std::string, std::string>>{{"velmaris:ping", R"({"a":[1,"x"]})"},
+                                                                               {"other", "null"}}));
 }
 
 TEST_F(PluginRouterTest, WindowTitleAndQueries) {
@@ -279,13 +282,13 @@ TEST(QueuedDialogs, AnswersFromTheQueueOldestFirst) {
   MessageRequest alert{"Saved", std::nullopt, "info", "Ok"};
   MessageRequest question{"Delete?", std::nullopt, "warning", "YesNo"};
 
-  dialogs.open({}, collect);      // nothing queued
-  dialogs.save({}, collect);      // nothing queued
+  dialogs.open({}, collect);           // nothing queued
+  dialogs.save({}, collect);           // nothing queued
   dialogs.message(question, collect);  // nothing queued: No
   dialogs.enqueue("/media/A");
   dialogs.enqueue(true);
   dialogs.enqueue(nlohmann::json::array({"/a", "/b"}));
-  dialogs.message(alert, collect);     // an alert takes nothing
+  dialogs.message(alert, collect);  // an alert takes nothing
   dialogs.save({}, collect);
   dialogs.message(question, collect);
   dialogs.open({}, collect);

@@ -1,13 +1,13 @@
 #include "shell/assets/asset_collector.h"
 
+#include <brotli/encode.h>
+#include <fmt/format.h>
+#include <openssl/evp.h>
+
 #include <algorithm>
 #include <fstream>
 #include <iterator>
 #include <sstream>
-
-#include <brotli/encode.h>
-#include <fmt/format.h>
-#include <openssl/evp.h>
 
 namespace velmaris::shell {
 namespace {

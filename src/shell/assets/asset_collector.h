@@ -20,7 +20,7 @@ struct CollectedAsset {
   std::string mime;
   std::string compressed;  // brotli stream
   std::size_t plain_size = 0;
-  std::optional<std::string> script_hash;        // scripts only
+  std::optional<std::string> script_hash;         // scripts only
   std::vector<std::string> inline_script_hashes;  // HTML pages only
 };
 

@@ -1,10 +1,10 @@
 // velmaris-asset-gen DIST OUTPUT: writes the asset table source for the
 // interface build in DIST to OUTPUT (through a temporary file and a rename).
 
+#include <fmt/format.h>
+
 #include <cstdio>
 #include <fstream>
-
-#include <fmt/format.h>
 
 #include "shell/assets/asset_collector.h"
 

@@ -31,9 +31,8 @@ Result<std::optional<ServedAsset>> AssetProvider::find(std::string_view path) co
   const EmbeddedAsset& asset = *it->second;
   std::string plain(asset.plain_size, '\0');
   std::size_t decoded_size = plain.size();
-  const BrotliDecoderResult result =
-      BrotliDecoderDecompress(asset.body.size(), asset.body.data(), &decoded_size,
-                              reinterpret_cast<std::uint8_t*>(plain.data()));
+  const BrotliDecoderResult result = BrotliDecoderDecompress(asset.body.size(), asset.body.data(), &decoded_size,
+                                                             reinterpret_cast<std::uint8_t*>(plain.data()));
   if (result != BROTLI_DECODER_RESULT_SUCCESS || decoded_size != asset.plain_size) {
     return Err("Asset error: {}", asset.path);
   }

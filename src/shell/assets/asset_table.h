@@ -19,8 +19,8 @@
 namespace velmaris::shell {
 
 struct EmbeddedAsset {
-  std::string_view path;  // begins with "/", matched exactly and case-sensitively
-  std::string_view mime;  // the Content-Type to send
+  std::string_view path;                // begins with "/", matched exactly and case-sensitively
+  std::string_view mime;                // the Content-Type to send
   std::span<const unsigned char> body;  // brotli stream of the file
   std::size_t plain_size;
 };

@@ -3,9 +3,8 @@
 #include <libsoup/soup.h>
 
 #include <memory>
-#include <utility>
-
 #include <nlohmann/json.hpp>
+#include <utility>
 
 #include "shell/bridge_contract.h"
 #include "shell/bridge_message.h"
@@ -78,9 +77,8 @@ DesktopWindow::DesktopWindow(const ShellContext& context, std::string invoke_key
   const gchar* const allow[] = {"velmaris://localhost/*", nullptr};
   for (const std::string& source :
        {bridge_script, std::string(dialog_page_script()), std::string(opener_page_script())}) {
-    WebKitUserScript* script =
-        webkit_user_script_new(source.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
-                               WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, allow, nullptr);
+    WebKitUserScript* script = webkit_user_script_new(source.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+                                                      WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, allow, nullptr);
     webkit_user_content_manager_add_script(content.get(), script);
     webkit_user_script_unref(script);
   }
@@ -89,17 +87,16 @@ DesktopWindow::DesktopWindow(const ShellContext& context, std::string invoke_key
                    G_CALLBACK(&DesktopWindow::on_script_message), this);
   webkit_user_content_manager_register_script_message_handler_with_reply(content.get(), channel.c_str(), nullptr);
 
-  view_ = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", web.get(), "user-content-manager",
-                                       content.get(), nullptr));
+  view_ = WEBKIT_WEB_VIEW(
+      g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", web.get(), "user-content-manager", content.get(), nullptr));
   WebKitSettings* settings = webkit_web_view_get_settings(view_);
   webkit_settings_set_enable_javascript(settings, TRUE);
   webkit_settings_set_javascript_can_open_windows_automatically(settings, FALSE);
   webkit_settings_set_zoom_text_only(settings, FALSE);
   g_signal_connect(view_, "decide-policy", G_CALLBACK(&DesktopWindow::on_decide_policy), nullptr);
   // No new windows: the view answers "create" with nothing.
-  g_signal_connect(view_, "create", G_CALLBACK(+[](WebKitWebView*, WebKitNavigationAction*, gpointer) -> GtkWidget* {
-                     return nullptr;
-                   }),
+  g_signal_connect(view_, "create",
+                   G_CALLBACK(+[](WebKitWebView*, WebKitNavigationAction*, gpointer) -> GtkWidget* { return nullptr; }),
                    nullptr);
 
   window_ = GTK_WINDOW(gtk_window_new(GTK_WINDOW_TOPLEVEL));
@@ -140,10 +137,13 @@ void DesktopWindow::build_menu(GtkWidget* box) {
   add_item(file, "_Close Window", close, this);
   GtkWidget* edit = add_menu(bar, "_Edit");
   const std::pair<const char*, const char*> editing[] = {
-      {"_Undo", WEBKIT_EDITING_COMMAND_UNDO}, {"_Redo", WEBKIT_EDITING_COMMAND_REDO},
+      {"_Undo", WEBKIT_EDITING_COMMAND_UNDO},
+      {"_Redo", WEBKIT_EDITING_COMMAND_REDO},
       {nullptr, nullptr},
-      {"Cu_t", WEBKIT_EDITING_COMMAND_CUT},   {"_Copy", WEBKIT_EDITING_COMMAND_COPY},
-      {"_Paste", WEBKIT_EDITING_COMMAND_PASTE}, {"Select _All", WEBKIT_EDITING_COMMAND_SELECT_ALL},
+      {"Cu_t", WEBKIT_EDITING_COMMAND_CUT},
+      {"_Copy", WEBKIT_EDITING_COMMAND_COPY},
+      {"_Paste", WEBKIT_EDITING_COMMAND_PASTE},
+      {"Select _All", WEBKIT_EDITING_COMMAND_SELECT_ALL},
   };
   for (const auto& [label, command] : editing) {
     if (label == nullptr) {
@@ -154,8 +154,8 @@ void DesktopWindow::build_menu(GtkWidget* box) {
     g_object_set_data(G_OBJECT(item), "velmaris-command", const_cast<char*>(command));
     g_signal_connect(item, "activate", G_CALLBACK(+[](GtkMenuItem* item, gpointer view) {
                        webkit_web_view_execute_editing_command(
-                           WEBKIT_WEB_VIEW(view), static_cast<const char*>(g_object_get_data(G_OBJECT(item),
-                                                                                             "velmaris-command")));
+                           WEBKIT_WEB_VIEW(view),
+                           static_cast<const char*>(g_object_get_data(G_OBJECT(item), "velmaris-command")));
                      }),
                      view_);
     gtk_menu_shell_append(GTK_MENU_SHELL(edit), item);
@@ -305,8 +305,8 @@ void DesktopWindow::serve(WebKitURISchemeRequest* request) {
   }
   const std::string mime = asset ? std::string(asset->mime) : std::string("text/plain; charset=utf-8");
   auto* owned = new std::string(asset ? std::move(asset->body) : std::string("Not found"));
-  GObjectPtr<GInputStream> stream(g_memory_input_stream_new_from_data(
-      owned->data(), static_cast<gssize>(owned->size()), [](gpointer) {}));
+  GObjectPtr<GInputStream> stream(
+      g_memory_input_stream_new_from_data(owned->data(), static_cast<gssize>(owned->size()), [](gpointer) {}));
   // The stream does not own the bytes; keep them with the stream.
   g_object_set_data_full(G_OBJECT(stream.get()), "velmaris-body", owned,
                          [](gpointer data) { delete static_cast<std::string*>(data); });

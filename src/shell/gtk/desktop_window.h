@@ -10,11 +10,11 @@
 //
 // Main thread only, except post_event, which may be called from any thread.
 
-#include <functional>
-#include <string>
-
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
+
+#include <functional>
+#include <string>
 
 #include "ipc/event_sink.h"
 #include "shell/plugins/services.h"

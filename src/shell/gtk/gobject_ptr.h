@@ -2,9 +2,9 @@
 
 // Owning pointer for a GObject reference (g_object_unref on release).
 
-#include <memory>
-
 #include <glib-object.h>
+
+#include <memory>
 
 namespace velmaris::shell::gtk {
 

@@ -1,9 +1,8 @@
 #include "shell/gtk/gtk_dialogs.h"
 
 #include <memory>
-#include <utility>
-
 #include <nlohmann/json.hpp>
+#include <utility>
 
 #include "shell/gtk/gobject_ptr.h"
 
@@ -59,8 +58,9 @@ void GtkDialogs::message(MessageRequest request, ipc::Resolver resolver) {
   const bool question = request.question();
   const GtkButtonsType buttons =
       !question ? GTK_BUTTONS_OK : (request.buttons == "YesNo" ? GTK_BUTTONS_YES_NO : GTK_BUTTONS_OK_CANCEL);
-  GtkWidget* dialog = gtk_message_dialog_new(parent_, static_cast<GtkDialogFlags>(GTK_DIALOG_MODAL | GTK_DIALOG_DESTROY_WITH_PARENT),
-                                             message_type(request.kind), buttons, "%s", request.message.c_str());
+  GtkWidget* dialog =
+      gtk_message_dialog_new(parent_, static_cast<GtkDialogFlags>(GTK_DIALOG_MODAL | GTK_DIALOG_DESTROY_WITH_PARENT),
+                             message_type(request.kind), buttons, "%s", request.message.c_str());
   gtk_window_set_title(GTK_WINDOW(dialog), request.title.value_or("Velmaris").c_str());
   auto* pending = new PendingMessage{std::move(resolver), question};
   g_signal_connect(dialog, "response", G_CALLBACK(on_message_response), pending);
@@ -79,8 +79,8 @@ void GtkDialogs::save(FileRequest request, ipc::Resolver resolver) {
 
 void GtkDialogs::choose(GtkFileChooserAction action, const FileRequest& request, ipc::Resolver resolver) {
   const char* accept = action == GTK_FILE_CHOOSER_ACTION_SAVE ? "_Save" : "_Open";
-  GtkFileChooserNative* chooser = gtk_file_chooser_native_new(
-      request.title ? request.title->c_str() : nullptr, parent_, action, accept, "_Cancel");
+  GtkFileChooserNative* chooser =
+      gtk_file_chooser_native_new(request.title ? request.title->c_str() : nullptr, parent_, action, accept, "_Cancel");
   GtkFileChooser* as_chooser = GTK_FILE_CHOOSER(chooser);
   gtk_native_dialog_set_modal(GTK_NATIVE_DIALOG(chooser), TRUE);
   gtk_file_chooser_set_select_multiple(as_chooser, request.multiple && action == GTK_FILE_CHOOSER_ACTION_OPEN);

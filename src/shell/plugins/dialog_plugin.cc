@@ -1,6 +1,6 @@
-#include "shell/plugins/plugins.h"
-
 #include <utility>
+
+#include "shell/plugins/plugins.h"
 
 namespace velmaris::shell {
 namespace {
@@ -65,17 +65,17 @@ Result<MessageRequest> read_message_request(const PluginArgs& args) {
   if (request.kind != "info" && request.kind != "warning" && request.kind != "error") request.kind = "info";
   request.buttons = buttons->value_or("Ok");
   if (request.buttons != "Ok" && request.buttons != "OkCancel" && request.buttons != "YesNo") {
-    return Err("invalid args `buttons` for command `{}`: unknown variant `{}`, expected one of `Ok`, `OkCancel`, "
-               "`YesNo`",
-               args.command(), request.buttons);
+    return Err(
+        "invalid args `buttons` for command `{}`: unknown variant `{}`, expected one of `Ok`, `OkCancel`, "
+        "`YesNo`",
+        args.command(), request.buttons);
   }
   return request;
 }
 
 }  // namespace
 
-void dialog_plugin(std::string_view command, const PluginArgs& args, PluginContext& context,
-                   ipc::Resolver resolver) {
+void dialog_plugin(std::string_view command, const PluginArgs& args, PluginContext& context, ipc::Resolver resolver) {
   Dialogs& dialogs = context.services.dialogs;
   if (command == "message") {
     auto request = read_message_request(args);

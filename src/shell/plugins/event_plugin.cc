@@ -1,6 +1,6 @@
-#include <algorithm>
-
 #include <fmt/format.h>
+
+#include <algorithm>
 
 #include "shell/plugins/plugins.h"
 
@@ -20,17 +20,17 @@ Result<std::string> read_event_name(const PluginArgs& args) {
   auto name = args.string("event");
   if (!name) return name;
   if (!valid_event_name(*name)) {
-    return Err("invalid args `event` for command `{}`: Event name must include only alphanumeric characters, `-`, "
-               "`/`, `:` and `_`.",
-               args.command());
+    return Err(
+        "invalid args `event` for command `{}`: Event name must include only alphanumeric characters, `-`, "
+        "`/`, `:` and `_`.",
+        args.command());
   }
   return name;
 }
 
 }  // namespace
 
-void event_plugin(std::string_view command, const PluginArgs& args, PluginContext& context,
-                  ipc::Resolver resolver) {
+void event_plugin(std::string_view command, const PluginArgs& args, PluginContext& context, ipc::Resolver resolver) {
   if (command == "listen") {
     auto name = read_event_name(args);
     if (!name) return resolver(std::unexpected(name.error()));

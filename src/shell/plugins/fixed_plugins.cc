@@ -3,6 +3,7 @@
 // empty, so every path is forbidden).
 
 #include <fmt/format.h>
+
 #include <nlohmann/json.hpp>
 
 #include "core/version.h"

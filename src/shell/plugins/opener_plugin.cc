@@ -5,8 +5,7 @@ namespace velmaris::shell {
 
 // The `with` argument (a program to open the target with) is not read: every
 // admitted target goes to the desktop's default handler.
-void shell_plugin(std::string_view command, const PluginArgs& args, PluginContext& context,
-                  ipc::Resolver resolver) {
+void shell_plugin(std::string_view command, const PluginArgs& args, PluginContext& context, ipc::Resolver resolver) {
   if (command != "open") return resolver(Err(plugin_command_not_found("shell", command)));
   auto target = args.string("path");
   if (!target) return resolver(std::unexpected(target.error()));

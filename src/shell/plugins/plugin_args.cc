@@ -1,9 +1,9 @@
 #include "shell/plugins/plugin_args.h"
 
+#include <fmt/format.h>
+
 #include <limits>
 #include <utility>
-
-#include <fmt/format.h>
 
 namespace velmaris::shell {
 namespace {

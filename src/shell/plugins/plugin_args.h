@@ -3,11 +3,10 @@
 // The arguments of one plug-in call, read by key with the same texts as the
 // program's commands: "invalid args `{key}` for command `{command}`: {reason}".
 
+#include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
 #include <string_view>
-
-#include <nlohmann/json.hpp>
 
 #include "core/result.h"
 #include "ipc/ipc_call.h"

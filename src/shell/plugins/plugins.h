@@ -19,30 +19,22 @@ struct PluginContext {
 };
 
 // message, open, save.
-void dialog_plugin(std::string_view command, const PluginArgs& args, PluginContext& context,
-                   ipc::Resolver resolver);
+void dialog_plugin(std::string_view command, const PluginArgs& args, PluginContext& context, ipc::Resolver resolver);
 // open: the opener rule, then the host's opener.
-void shell_plugin(std::string_view command, const PluginArgs& args, PluginContext& context,
-                  ipc::Resolver resolver);
+void shell_plugin(std::string_view command, const PluginArgs& args, PluginContext& context, ipc::Resolver resolver);
 // exit, restart.
-void process_plugin(std::string_view command, const PluginArgs& args, PluginContext& context,
-                    ipc::Resolver resolver);
+void process_plugin(std::string_view command, const PluginArgs& args, PluginContext& context, ipc::Resolver resolver);
 // listen, unlisten, emit, emit_to.
-void event_plugin(std::string_view command, const PluginArgs& args, PluginContext& context,
-                  ipc::Resolver resolver);
+void event_plugin(std::string_view command, const PluginArgs& args, PluginContext& context, ipc::Resolver resolver);
 // set_title and the queries.
-void window_plugin(std::string_view command, const PluginArgs& args, PluginContext& context,
-                   ipc::Resolver resolver);
+void window_plugin(std::string_view command, const PluginArgs& args, PluginContext& context, ipc::Resolver resolver);
 // name, version, identifier.
-void app_plugin(std::string_view command, const PluginArgs& args, PluginContext& context,
-                ipc::Resolver resolver);
+void app_plugin(std::string_view command, const PluginArgs& args, PluginContext& context, ipc::Resolver resolver);
 // close.
-void resources_plugin(std::string_view command, const PluginArgs& args, PluginContext& context,
-                      ipc::Resolver resolver);
+void resources_plugin(std::string_view command, const PluginArgs& args, PluginContext& context, ipc::Resolver resolver);
 // Every admitted command answers "forbidden path: {}": the file-system scope
 // is empty.
-void fs_plugin(std::string_view command, const PluginArgs& args, PluginContext& context,
-               ipc::Resolver resolver);
+void fs_plugin(std::string_view command, const PluginArgs& args, PluginContext& context, ipc::Resolver resolver);
 
 // The rejection for a command of a provided plug-in that this shell does not
 // implement: "Command {} not found" with the full name.

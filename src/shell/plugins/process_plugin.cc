@@ -2,8 +2,7 @@
 
 namespace velmaris::shell {
 
-void process_plugin(std::string_view command, const PluginArgs& args, PluginContext& context,
-                    ipc::Resolver resolver) {
+void process_plugin(std::string_view command, const PluginArgs& args, PluginContext& context, ipc::Resolver resolver) {
   if (command == "exit") {
     auto code = args.optional_i32("code", 0);
     if (!code) return resolver(std::unexpected(code.error()));

@@ -8,12 +8,11 @@
 // Threading: the plug-ins call these on the thread the call arrived on (the
 // GTK main thread in the desktop host, a request thread in velmaris-web).
 
+#include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
-
-#include <nlohmann/json.hpp>
 
 #include "core/result.h"
 #include "ipc/event_sink.h"

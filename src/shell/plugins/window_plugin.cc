@@ -66,8 +66,7 @@ std::optional<ordered_json> query(std::string_view command, const WindowFacts& f
 
 }  // namespace
 
-void window_plugin(std::string_view command, const PluginArgs& args, PluginContext& context,
-                   ipc::Resolver resolver) {
+void window_plugin(std::string_view command, const PluginArgs& args, PluginContext& context, ipc::Resolver resolver) {
   WindowControl& window = context.services.window;
   if (command == "set_title") {
     auto title = args.string("value");

@@ -14,9 +14,8 @@
 
 #include <deque>
 #include <mutex>
-#include <string>
-
 #include <nlohmann/json.hpp>
+#include <string>
 
 #include "shell/plugins/services.h"
 

@@ -1,14 +1,14 @@
 // velmaris-web with the shell's own pieces: the embedded interface, the ACL
 // and plug-ins behind /ipc, and the /test/ routes.
 
-#include <chrono>
-#include <memory>
-#include <string>
-#include <thread>
-
 #include <gtest/gtest.h>
 #include <httplib.h>
+
+#include <chrono>
+#include <memory>
 #include <nlohmann/json.hpp>
+#include <string>
+#include <thread>
 
 #include "shell/assets/asset_collector.h"
 #include "shell/plugin_router.h"
@@ -130,7 +130,8 @@ TEST_F(WebShellRoutes, DialogsAnswerFromTheTestQueueAndCallsAreRecorded) {
   EXPECT_EQ(ipc("plugin:shell%7Copen", R"({"path":"https://example.com"})"), std::make_pair(200, std::string("null")));
   EXPECT_EQ(ipc("plugin:process%7Crestart"), std::make_pair(200, std::string("null")));
   EXPECT_EQ(ipc("plugin:updater%7Cdownload_and_install").first, 400);
-  EXPECT_EQ(ipc("plugin:window%7Cset_title", R"({"value":"Velmaris — Scan"})"), std::make_pair(200, std::string("null")));
+  EXPECT_EQ(ipc("plugin:window%7Cset_title", R"({"value":"Velmaris — Scan"})"),
+            std::make_pair(200, std::string("null")));
 
   httplib::Result recorded = client_->Get("/test/recorded", key());
   ASSERT_TRUE(recorded);
@@ -142,7 +143,8 @@ TEST_F(WebShellRoutes, DialogsAnswerFromTheTestQueueAndCallsAreRecorded) {
                                                 "plugin:dialog|open", "plugin:dialog|message", "plugin:dialog|open",
                                                 "plugin:shell|open", "plugin:process|restart",
                                                 "plugin:updater|download_and_install"}));
-  EXPECT_EQ(nlohmann::json::parse(recorded->body)[6]["args"], nlohmann::json::parse(R"({"path":"https://example.com"})"));
+  EXPECT_EQ(nlohmann::json::parse(recorded->body)[6]["args"],
+            nlohmann::json::parse(R"({"path":"https://example.com"})"));
 }
 
 TEST_F(WebShellRoutes, TestRoutesCheckOriginKeyAndMethod) {
