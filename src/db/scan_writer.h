@@ -23,11 +23,13 @@
 // instead (defer_foreign_keys, which lasts for this transaction only).
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
 
 #include "core/result.h"
+#include "core/uuid_source.h"
 #include "db/sqlite_connection.h"
 #include "db/sqlite_statement.h"
 #include "db/sqlite_transaction.h"
@@ -69,7 +71,9 @@ class ScanWriter {
   // Opens the scan's transaction on `db` ("BEGIN DEFERRED"; fails with
   // "Transaction error: {}") and compiles the file insert once (fails with
   // "Prepare error: {}", the transaction rolled back). `db` must outlive the
-  // writer and be used for nothing else until the writer is done.
+  // writer and be used for nothing else until the writer is done. Raises the
+  // page cache of `db` to 32 MiB for the rest of its life (a setting of the
+  // connection, not of the file).
   [[nodiscard]] static Result<ScanWriter> begin(Connection& db, std::string scan_id);
 
   ScanWriter(ScanWriter&&) noexcept = default;
@@ -105,6 +109,7 @@ class ScanWriter {
   std::optional<Transaction> transaction_;  // empty once committed or rolled back
   std::optional<Statement> insert_file_;
   std::string scan_id_;
+  std::unique_ptr<UuidSource> file_ids_ = std::make_unique<UuidSource>();
   std::uint64_t files_added_ = 0;
 };
 
