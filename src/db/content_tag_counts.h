@@ -23,7 +23,6 @@ namespace velmaris::db {
 // (corrupt files included; untagged files count nowhere). A count whose query
 // fails is 0 (an unknown scan gives three zeros). Fails only with the texts of
 // open_profile_db.
-[[nodiscard]] Result<ContentTagCounts> get_content_tag_counts(std::string_view scan_id,
-                                                              std::string_view drive_name);
+[[nodiscard]] Result<ContentTagCounts> get_content_tag_counts(std::string_view scan_id, std::string_view drive_name);
 
 }  // namespace velmaris::db

@@ -23,8 +23,7 @@ struct MediaFileRow {
 
 // The columns a query must select first, in this order, for
 // read_media_file_row.
-inline constexpr const char* kMediaFileRowColumns =
-    "filename, path, extension, size_bytes, media_type, content_tag";
+inline constexpr const char* kMediaFileRowColumns = "filename, path, extension, size_bytes, media_type, content_tag";
 
 // Reads columns 0 to 5 of the current row: four TEXT columns of valid UTF-8,
 // size_bytes an INTEGER (any signed 64-bit value), content_tag TEXT or NULL

@@ -44,8 +44,8 @@ Result<std::vector<ScanProfile>> list_profile_summaries(const std::filesystem::p
   Result<std::vector<std::string>> names = database_entry_names(folder);
   if (!names) return Err("Failed to read profiles dir: {}", names.error());
 
-  static const std::string kNewestScan = std::string("SELECT ") + kScanProfileColumns +
-                                         " FROM scans ORDER BY scanned_at DESC, rowid DESC LIMIT 1";
+  static const std::string kNewestScan =
+      std::string("SELECT ") + kScanProfileColumns + " FROM scans ORDER BY scanned_at DESC, rowid DESC LIMIT 1";
   std::vector<ScanProfile> profiles;
   for (const std::string& name : *names) {
     const std::filesystem::path path = folder / name;
@@ -60,15 +60,12 @@ Result<std::vector<ScanProfile>> list_profile_summaries(const std::filesystem::p
     profile->db_path = text::utf8_lossy(path.native());
     profiles.push_back(std::move(*profile));
   }
-  std::stable_sort(
-      profiles.begin(), profiles.end(),
-      [](const ScanProfile& a, const ScanProfile& b) { return a.scanned_at > b.scanned_at; });
+  std::stable_sort(profiles.begin(), profiles.end(),
+                   [](const ScanProfile& a, const ScanProfile& b) { return a.scanned_at > b.scanned_at; });
   return profiles;
 }
 
-Result<std::vector<ScanProfile>> list_profile_summaries() {
-  return list_profile_summaries(profiles_dir());
-}
+Result<std::vector<ScanProfile>> list_profile_summaries() { return list_profile_summaries(profiles_dir()); }
 
 std::vector<DbStatsEntry> get_db_stats(const std::filesystem::path& folder) {
   Result<std::vector<std::string>> names = database_entry_names(folder);
@@ -83,8 +80,7 @@ std::vector<DbStatsEntry> get_db_stats(const std::filesystem::path& folder) {
     entry.drive_name = text::is_valid_utf8(stem) ? std::string(stem) : std::string("unknown");
     entry.db_path = text::utf8_lossy(path.native());
     struct stat metadata {};
-    if (::stat(path.c_str(), &metadata) == 0)
-      entry.size_bytes = static_cast<std::uint64_t>(metadata.st_size);
+    if (::stat(path.c_str(), &metadata) == 0) entry.size_bytes = static_cast<std::uint64_t>(metadata.st_size);
     if (Result<Connection> db = Connection::open(path)) {
       if (Result<Statement> count = db->prepare("SELECT COUNT(*) FROM scans")) {
         if (count->step_to_row()) {

@@ -38,8 +38,7 @@ namespace velmaris::db {
 //   "Failed to read profiles dir: {}"  the folder cannot be listed ({} the OS text)
 //   "Failed to open {}: {}"            an entry cannot be opened (its path, the engine's text);
 //                                      nothing gathered so far is returned
-[[nodiscard]] Result<std::vector<ScanProfile>> list_profile_summaries(
-    const std::filesystem::path& folder);
+[[nodiscard]] Result<std::vector<ScanProfile>> list_profile_summaries(const std::filesystem::path& folder);
 // The same over profiles_dir().
 [[nodiscard]] Result<std::vector<ScanProfile>> list_profile_summaries();
 

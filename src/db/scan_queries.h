@@ -37,8 +37,7 @@ namespace velmaris::db {
 // One scan's summary, db_path empty. Any failure of the query, including a
 // scan id that does not exist ("Query returned no rows") and a row that breaks
 // the reading rules, gives "Profile not found: {}".
-[[nodiscard]] Result<ScanProfile> load_profile(std::string_view scan_id,
-                                               std::string_view drive_name);
+[[nodiscard]] Result<ScanProfile> load_profile(std::string_view scan_id, std::string_view drive_name);
 
 // Deletes the scan's media_files rows, then its scans row, in one
 // transaction: a failure leaves both. Replies "Deleted scan {scan_id} from
@@ -46,7 +45,6 @@ namespace velmaris::db {
 // "Failed to delete files: {}" (the transaction cannot begin, or the file
 // rows cannot be deleted) or "Failed to delete scan: {}" (the scan row cannot
 // be deleted, or the commit fails); nothing is deleted in either case.
-[[nodiscard]] Result<std::string> delete_scan(std::string_view scan_id,
-                                              std::string_view drive_name);
+[[nodiscard]] Result<std::string> delete_scan(std::string_view scan_id, std::string_view drive_name);
 
 }  // namespace velmaris::db

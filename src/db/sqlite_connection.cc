@@ -8,8 +8,7 @@
 namespace velmaris::db {
 
 Result<Connection> Connection::open(const std::filesystem::path& path) {
-  constexpr int kFlags =
-      SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_URI | SQLITE_OPEN_NOMUTEX;
+  constexpr int kFlags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_URI | SQLITE_OPEN_NOMUTEX;
   sqlite3* raw = nullptr;
   const int rc = sqlite3_open_v2(path.c_str(), &raw, kFlags, nullptr);
   // The handle exists even when the open failed (unless memory ran out); it
@@ -20,8 +19,7 @@ Result<Connection> Connection::open(const std::filesystem::path& path) {
     return Err(connection.error_text());
   }
   sqlite3_extended_result_codes(raw, 1);
-  if (auto timeout = connection.set_busy_timeout(kBusyTimeout); !timeout)
-    return Err(timeout.error());
+  if (auto timeout = connection.set_busy_timeout(kBusyTimeout); !timeout) return Err(timeout.error());
   // Turned on through the configuration call rather than a PRAGMA, so that it
   // holds before the first statement and never touches the file.
   int enabled = 0;

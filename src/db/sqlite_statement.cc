@@ -29,8 +29,7 @@ const char* storage_class_name(int type) {
 }  // namespace
 
 Statement::Statement(Statement&& other) noexcept
-    : db_(std::exchange(other.db_, nullptr)),
-      statement_(std::exchange(other.statement_, nullptr)) {}
+    : db_(std::exchange(other.db_, nullptr)), statement_(std::exchange(other.statement_, nullptr)) {}
 
 Statement& Statement::operator=(Statement&& other) noexcept {
   if (this != &other) {
@@ -49,8 +48,7 @@ Status Statement::bind_text(int index, std::string_view text) {
   // A bound pointer must not be null even for the empty text, or the engine
   // stores NULL.
   const char* data = text.empty() ? "" : text.data();
-  if (sqlite3_bind_text64(statement_, index, data, text.size(), SQLITE_TRANSIENT, SQLITE_UTF8) !=
-      SQLITE_OK) {
+  if (sqlite3_bind_text64(statement_, index, data, text.size(), SQLITE_TRANSIENT, SQLITE_UTF8) != SQLITE_OK) {
     return Err(error_text());
   }
   return Ok();
@@ -109,8 +107,8 @@ void Statement::reset() { sqlite3_reset(statement_); }
 
 std::string Statement::type_error(int column, int type) const {
   const char* name = sqlite3_column_name(statement_, column);
-  return fmt::format("Invalid column type {} at index: {}, name: {}", storage_class_name(type),
-                     column, name != nullptr ? name : "");
+  return fmt::format("Invalid column type {} at index: {}, name: {}", storage_class_name(type), column,
+                     name != nullptr ? name : "");
 }
 
 Result<std::string> Statement::text(int column) const {

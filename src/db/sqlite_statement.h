@@ -62,7 +62,7 @@ class Statement {
   void reset();
 
   // Strict reads of the current row.
-  [[nodiscard]] Result<std::string> text(int column) const;  // TEXT, valid UTF-8
+  [[nodiscard]] Result<std::string> text(int column) const;                          // TEXT, valid UTF-8
   [[nodiscard]] Result<std::optional<std::string>> optional_text(int column) const;  // TEXT or NULL
   [[nodiscard]] Result<std::int64_t> int64(int column) const;                        // INTEGER
   [[nodiscard]] Result<std::uint64_t> uint64(int column) const;                      // INTEGER >= 0

@@ -26,11 +26,10 @@ class ContentTagCountsTest : public ProfileTest {
 };
 
 TEST_F(ContentTagCountsTest, CountsEachTagOfTheScanOnly) {
-  store_scan(
-      "DJ", "s1",
-      {tagged("dj_service"), tagged("dj_service", false, "audio"), tagged("promo_pack", true),
-       tagged("karaoke_video"), tagged(std::nullopt), tagged("DJ_SERVICE"), tagged("music_video")},
-      7);
+  store_scan("DJ", "s1",
+             {tagged("dj_service"), tagged("dj_service", false, "audio"), tagged("promo_pack", true),
+              tagged("karaoke_video"), tagged(std::nullopt), tagged("DJ_SERVICE"), tagged("music_video")},
+             7);
   store_scan("DJ", "s2", {tagged("dj_service"), tagged("promo_pack")}, 2);
 
   Result<ContentTagCounts> counts = get_content_tag_counts("s1", "DJ");
@@ -83,8 +82,7 @@ TEST_F(ContentTagCountsTest, RowsFromBeforeTheMigrationCountNowhere) {
 
 TEST_F(ContentTagCountsTest, AnOpenFailureIsTheError) {
   write_file(profiles() / "Text.db", kNotADatabase);
-  EXPECT_ERR(get_content_tag_counts("s", "Text"),
-             "Failed to initialize schema: file is not a database");
+  EXPECT_ERR(get_content_tag_counts("s", "Text"), "Failed to initialize schema: file is not a database");
 }
 
 }  // namespace

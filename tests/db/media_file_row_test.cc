@@ -26,8 +26,7 @@ class MediaFileRowTest : public ProfileTest {
 };
 
 TEST_F(MediaFileRowTest, ReadsTheSixLeadingColumns) {
-  Result<MediaFileRow> row =
-      read("'Song.mp3', '/m/Song.mp3', 'mp3', 9223372036854775807, 'audio', 'promo_pack', NULL");
+  Result<MediaFileRow> row = read("'Song.mp3', '/m/Song.mp3', 'mp3', 9223372036854775807, 'audio', 'promo_pack', NULL");
   ASSERT_OK(row);
   EXPECT_EQ(row->filename, "Song.mp3");
   EXPECT_EQ(row->path, "/m/Song.mp3");
@@ -50,22 +49,14 @@ TEST_F(MediaFileRowTest, TheFirstBadColumnFailsTheRead) {
     const char* error;
   };
   const Case cases[] = {
-      {"NULL, '/p', 'mp3', 1, 'audio', NULL, NULL",
-       "Invalid column type Null at index: 0, name: filename"},
-      {"'a', 7, 'mp3', 1, 'audio', NULL, NULL",
-       "Invalid column type Integer at index: 1, name: path"},
-      {"'a', '/p', x'6d70', 1, 'audio', NULL, NULL",
-       "Invalid column type Blob at index: 2, name: extension"},
-      {"'a', '/p', 'mp3', '12', 'audio', NULL, NULL",
-       "Invalid column type Text at index: 3, name: size_bytes"},
-      {"'a', '/p', 'mp3', 1.0, 'audio', NULL, NULL",
-       "Invalid column type Real at index: 3, name: size_bytes"},
-      {"'a', '/p', 'mp3', 1, CAST(x'ff' AS TEXT), NULL, NULL",
-       "Invalid UTF-8 text at index: 4, name: media_type"},
-      {"'a', '/p', 'mp3', 1, 'audio', 3, NULL",
-       "Invalid column type Integer at index: 5, name: content_tag"},
-      {"NULL, 7, NULL, NULL, NULL, NULL, NULL",
-       "Invalid column type Null at index: 0, name: filename"},
+      {"NULL, '/p', 'mp3', 1, 'audio', NULL, NULL", "Invalid column type Null at index: 0, name: filename"},
+      {"'a', 7, 'mp3', 1, 'audio', NULL, NULL", "Invalid column type Integer at index: 1, name: path"},
+      {"'a', '/p', x'6d70', 1, 'audio', NULL, NULL", "Invalid column type Blob at index: 2, name: extension"},
+      {"'a', '/p', 'mp3', '12', 'audio', NULL, NULL", "Invalid column type Text at index: 3, name: size_bytes"},
+      {"'a', '/p', 'mp3', 1.0, 'audio', NULL, NULL", "Invalid column type Real at index: 3, name: size_bytes"},
+      {"'a', '/p', 'mp3', 1, CAST(x'ff' AS TEXT), NULL, NULL", "Invalid UTF-8 text at index: 4, name: media_type"},
+      {"'a', '/p', 'mp3', 1, 'audio', 3, NULL", "Invalid column type Integer at index: 5, name: content_tag"},
+      {"NULL, 7, NULL, NULL, NULL, NULL, NULL", "Invalid column type Null at index: 0, name: filename"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.values);

@@ -55,8 +55,8 @@ class ProfileDbTest : public ProfileTest {
 
   static std::vector<std::string> index_names(Connection& db) {
     std::vector<std::string> names;
-    Result<Statement> query = db.prepare(
-        "SELECT name FROM sqlite_master WHERE type = 'index' AND sql IS NOT NULL ORDER BY name");
+    Result<Statement> query =
+        db.prepare("SELECT name FROM sqlite_master WHERE type = 'index' AND sql IS NOT NULL ORDER BY name");
     EXPECT_TRUE(query.has_value());
     while (query) {
       Result<bool> row = query->step();
@@ -101,19 +101,16 @@ TEST_F(ProfileDbTest, CreatesTheFullSchemaForANewDrive) {
   Result<Connection> db = open_profile_db("Karaoke Drive #2");
   ASSERT_OK(db);
   EXPECT_TRUE(std::filesystem::is_regular_file(profiles() / "Karaoke_Drive__2.db"));
-  EXPECT_EQ(
-      column_names(*db, "scans"),
-      (std::vector<std::string>{"id", "drive_name", "drive_path", "total_files", "total_size_bytes",
-                                "karaoke_count", "music_video_count", "audio_count", "visual_count",
-                                "other_count", "corrupt_count", "scan_duration_ms", "scanned_at"}));
+  EXPECT_EQ(column_names(*db, "scans"),
+            (std::vector<std::string>{"id", "drive_name", "drive_path", "total_files", "total_size_bytes",
+                                      "karaoke_count", "music_video_count", "audio_count", "visual_count",
+                                      "other_count", "corrupt_count", "scan_duration_ms", "scanned_at"}));
   EXPECT_EQ(column_names(*db, "media_files"),
-            (std::vector<std::string>{"id", "scan_id", "filename", "path", "extension",
-                                      "size_bytes", "media_type", "artist", "title", "brand",
-                                      "is_corrupt", "content_tag"}));
-  EXPECT_EQ(index_names(*db),
-            (std::vector<std::string>{"idx_media_files_artist", "idx_media_files_content_tag",
-                                      "idx_media_files_extension", "idx_media_files_filename",
-                                      "idx_media_files_media_type", "idx_media_files_scan_id"}));
+            (std::vector<std::string>{"id", "scan_id", "filename", "path", "extension", "size_bytes", "media_type",
+                                      "artist", "title", "brand", "is_corrupt", "content_tag"}));
+  EXPECT_EQ(index_names(*db), (std::vector<std::string>{"idx_media_files_artist", "idx_media_files_content_tag",
+                                                        "idx_media_files_extension", "idx_media_files_filename",
+                                                        "idx_media_files_media_type", "idx_media_files_scan_id"}));
   EXPECT_EQ(count_rows(*db, "SELECT COUNT(*) FROM scans"), 0);
 }
 
@@ -132,15 +129,12 @@ TEST_F(ProfileDbTest, NamesThatSanitiseAlikeShareOneFileAndKeepTheirOwnNames) {
 }
 
 TEST_F(ProfileDbTest, ForeignKeysHoldOnProfileConnections) {
-  store_scan("Keys", "s1",
-             {ScanFileRow{.filename = "a.mp3", .path = "/a.mp3", .media_type = "audio"}}, 1);
+  store_scan("Keys", "s1", {ScanFileRow{.filename = "a.mp3", .path = "/a.mp3", .media_type = "audio"}}, 1);
   Result<Connection> db = open_profile_db("Keys");
   ASSERT_OK(db);
-  EXPECT_ERR(
-      db->execute(
-          "INSERT INTO media_files (id, scan_id, filename, path, extension, size_bytes, media_type)"
-          " VALUES ('f', 'no-such-scan', 'a', '/a', '', 0, 'other')"),
-      "FOREIGN KEY constraint failed");
+  EXPECT_ERR(db->execute("INSERT INTO media_files (id, scan_id, filename, path, extension, size_bytes, media_type)"
+                         " VALUES ('f', 'no-such-scan', 'a', '/a', '', 0, 'other')"),
+             "FOREIGN KEY constraint failed");
   EXPECT_ERR(db->execute("DELETE FROM scans WHERE id = 's1'"), "FOREIGN KEY constraint failed");
 }
 
@@ -150,13 +144,8 @@ TEST_F(ProfileDbTest, MigratesADatabaseWrittenBeforeContentTags) {
     Result<Connection> db = open_profile_db("Old");
     ASSERT_OK(db);
     EXPECT_EQ(column_names(*db, "media_files").back(), "content_tag");
-    EXPECT_EQ(
-        count_rows(*db, "SELECT COUNT(*) FROM media_files WHERE id = 'f1' AND content_tag IS NULL"),
-        1);
-    EXPECT_EQ(
-        count_rows(*db,
-                   "SELECT COUNT(*) FROM sqlite_master WHERE name = 'idx_media_files_content_tag'"),
-        1);
+    EXPECT_EQ(count_rows(*db, "SELECT COUNT(*) FROM media_files WHERE id = 'f1' AND content_tag IS NULL"), 1);
+    EXPECT_EQ(count_rows(*db, "SELECT COUNT(*) FROM sqlite_master WHERE name = 'idx_media_files_content_tag'"), 1);
   }
   // The second open finds everything in place and changes nothing.
   Connection before = open_file(profiles() / "Old.db");
@@ -173,15 +162,13 @@ TEST_F(ProfileDbTest, ReportsEachFailingStepWithItsText) {
   // The column cannot be added: the table already has the most columns the
   // engine allows.
   write_old_database(profiles() / "Wide.db", 2000 - 11);
-  EXPECT_ERR(open_profile_db("Wide"),
-             "Migration error (content_tag): too many columns on sqlite_altertab_media_files");
+  EXPECT_ERR(open_profile_db("Wide"), "Migration error (content_tag): too many columns on sqlite_altertab_media_files");
 
   // The index name is taken by a table.
   {
     Result<Connection> db = open_profile_db("Taken");
     ASSERT_OK(db);
-    exec(*db,
-         "DROP INDEX idx_media_files_content_tag; CREATE TABLE idx_media_files_content_tag (x);");
+    exec(*db, "DROP INDEX idx_media_files_content_tag; CREATE TABLE idx_media_files_content_tag (x);");
   }
   EXPECT_ERR(open_profile_db("Taken"),
              "Failed to create content_tag index: there is already a table named "

@@ -140,8 +140,7 @@ TEST_F(ProfileListingTest, DatabasesWithoutAReadableNewestScanAreLeftOut) {
 TEST_F(ProfileListingTest, AFolderNamedLikeADatabaseFailsTheListing) {
   store_scan("Good", "good", {}, 1);
   std::filesystem::create_directories(profiles() / "Folder.db");
-  EXPECT_ERR(list_profile_summaries(),
-             "Failed to open " + path_of("Folder.db") + ": unable to open database file");
+  EXPECT_ERR(list_profile_summaries(), "Failed to open " + path_of("Folder.db") + ": unable to open database file");
 
   std::vector<DbStatsEntry> stats = get_db_stats();
   ASSERT_EQ(stats.size(), 2u);
@@ -155,8 +154,7 @@ TEST_F(ProfileListingTest, StatsNameTheFileNotTheDrive) {
   store_scan("My Drive", "s1", {}, 1);
   store_scan("My Drive", "s2", {}, 1);
   ASSERT_OK(open_profile_db("Never Scanned"));
-  const std::string text =
-      "not a database at all, but it has the right name for one, so it is listed";
+  const std::string text = "not a database at all, but it has the right name for one, so it is listed";
   write_file(profiles() / "Text.db", text);
   write_file(profiles() / "bad\xff.db", text);
 
@@ -180,8 +178,7 @@ TEST_F(ProfileListingTest, StatsNameTheFileNotTheDrive) {
     if (name.size() > 3 && name.ends_with(".db")) expected.push_back(text::utf8_lossy(name));
   }
   std::vector<std::string> actual;
-  for (const DbStatsEntry& entry : stats)
-    actual.push_back(std::filesystem::path(entry.db_path).filename().string());
+  for (const DbStatsEntry& entry : stats) actual.push_back(std::filesystem::path(entry.db_path).filename().string());
   EXPECT_EQ(actual, expected);
 
   // The scan row keeps the name with its space.

@@ -59,8 +59,7 @@ class ProfileTest : public ::testing::Test {
 
   // Stores one scan of `drive_name` with `files`, through the writer.
   static void store_scan(const std::string& drive_name, const std::string& scan_id,
-                         const std::vector<ScanFileRow>& files = {},
-                         std::uint64_t total_files = 0) {
+                         const std::vector<ScanFileRow>& files = {}, std::uint64_t total_files = 0) {
     Result<Connection> db = open_profile_db(drive_name);
     ASSERT_OK(db);
     Result<ScanWriter> writer = ScanWriter::begin(*db, scan_id);
@@ -74,8 +73,7 @@ class ProfileTest : public ::testing::Test {
   }
 
   // Sets a scan's scanned_at, to build orders and ties.
-  static void set_scanned_at(const std::string& drive_name, const std::string& scan_id,
-                             const std::string& time) {
+  static void set_scanned_at(const std::string& drive_name, const std::string& scan_id, const std::string& time) {
     Result<Connection> db = open_profile_db(drive_name);
     ASSERT_OK(db);
     Result<Statement> update = db->prepare("UPDATE scans SET scanned_at = ?1 WHERE id = ?2");

@@ -173,8 +173,7 @@ TEST_F(ScanWriterTest, ARejectedFileRowStoresNothingOfTheScan) {
   ASSERT_OK(writer->add_file(karaoke_file()));
   EXPECT_ERR(writer->add_file(plain_file("refused")), "Insert error: file refused");
   expect_nothing_stored();
-  EXPECT_ERR(writer->add_file(karaoke_file()),
-             "Insert error: the scan's transaction is no longer open");
+  EXPECT_ERR(writer->add_file(karaoke_file()), "Insert error: the scan's transaction is no longer open");
   EXPECT_ERR(writer->commit(scan_row()), "Commit error: the scan's transaction is no longer open");
   expect_nothing_stored();
 }
@@ -195,16 +194,14 @@ TEST_F(ScanWriterTest, AValueTooLargeForTheDatabaseIsRejected) {
   ASSERT_OK(writer);
   ScanFileRow huge = karaoke_file();
   huge.size_bytes = UINT64_MAX;
-  EXPECT_ERR(writer->add_file(huge),
-             "Insert error: Integer 18446744073709551615 is too large to store");
+  EXPECT_ERR(writer->add_file(huge), "Insert error: Integer 18446744073709551615 is too large to store");
   expect_nothing_stored();
 
   Result<ScanWriter> second = ScanWriter::begin(*db_, "scan-2");
   ASSERT_OK(second);
   ScanRow row = scan_row();
   row.total_size_bytes = UINT64_MAX;
-  EXPECT_ERR(second->commit(row),
-             "Failed to save scan: Integer 18446744073709551615 is too large to store");
+  EXPECT_ERR(second->commit(row), "Failed to save scan: Integer 18446744073709551615 is too large to store");
   expect_nothing_stored();
 }
 
@@ -226,8 +223,7 @@ TEST_F(ScanWriterTest, BeginAndPrepareFailuresHaveTheirTexts) {
   {
     Result<Transaction> outer = Transaction::begin(*db_);
     ASSERT_OK(outer);
-    EXPECT_ERR(ScanWriter::begin(*db_, "scan-1"),
-               "Transaction error: cannot start a transaction within a transaction");
+    EXPECT_ERR(ScanWriter::begin(*db_, "scan-1"), "Transaction error: cannot start a transaction within a transaction");
   }
   exec(*db_, "DROP TABLE media_files");
   EXPECT_ERR(ScanWriter::begin(*db_, "scan-1"), "Prepare error: no such table: media_files");

@@ -72,8 +72,7 @@ TEST_F(SqliteTest, BindingAnUnsignedAboveTheSignedRangeFails) {
   Result<Statement> insert = db_->prepare("INSERT INTO t VALUES (?1)");
   ASSERT_OK(insert);
   ASSERT_OK(insert->bind_uint64(1, std::numeric_limits<std::int64_t>::max()));
-  EXPECT_ERR(insert->bind_uint64(1, std::uint64_t{1} << 63),
-             "Integer 9223372036854775808 is too large to store");
+  EXPECT_ERR(insert->bind_uint64(1, std::uint64_t{1} << 63), "Integer 9223372036854775808 is too large to store");
   EXPECT_FALSE(insert->bind_text(2, "no such parameter").has_value());
 }
 
@@ -88,28 +87,21 @@ TEST_F(SqliteTest, TypedGettersAreStrict) {
   };
   const Case cases[] = {
       {"NULL", "Invalid column type Null at index: 0, name: v", "<none>",
-       "Invalid column type Null at index: 0, name: v",
-       "Invalid column type Null at index: 0, name: v"},
+       "Invalid column type Null at index: 0, name: v", "Invalid column type Null at index: 0, name: v"},
       {"'abc'", "abc", "abc", "Invalid column type Text at index: 0, name: v",
        "Invalid column type Text at index: 0, name: v"},
       {"'12'", "12", "12", "Invalid column type Text at index: 0, name: v",
        "Invalid column type Text at index: 0, name: v"},
-      {"12", "Invalid column type Integer at index: 0, name: v",
-       "Invalid column type Integer at index: 0, name: v", "12", "12"},
-      {"-1", "Invalid column type Integer at index: 0, name: v",
-       "Invalid column type Integer at index: 0, name: v", "-1",
-       "Integer -1 is out of range at index 0"},
-      {"1.5", "Invalid column type Real at index: 0, name: v",
-       "Invalid column type Real at index: 0, name: v",
-       "Invalid column type Real at index: 0, name: v",
-       "Invalid column type Real at index: 0, name: v"},
-      {"x'00ff'", "Invalid column type Blob at index: 0, name: v",
-       "Invalid column type Blob at index: 0, name: v",
-       "Invalid column type Blob at index: 0, name: v",
-       "Invalid column type Blob at index: 0, name: v"},
-      {"CAST(x'41ff' AS TEXT)", "Invalid UTF-8 text at index: 0, name: v",
-       "Invalid UTF-8 text at index: 0, name: v", "Invalid column type Text at index: 0, name: v",
-       "Invalid column type Text at index: 0, name: v"},
+      {"12", "Invalid column type Integer at index: 0, name: v", "Invalid column type Integer at index: 0, name: v",
+       "12", "12"},
+      {"-1", "Invalid column type Integer at index: 0, name: v", "Invalid column type Integer at index: 0, name: v",
+       "-1", "Integer -1 is out of range at index 0"},
+      {"1.5", "Invalid column type Real at index: 0, name: v", "Invalid column type Real at index: 0, name: v",
+       "Invalid column type Real at index: 0, name: v", "Invalid column type Real at index: 0, name: v"},
+      {"x'00ff'", "Invalid column type Blob at index: 0, name: v", "Invalid column type Blob at index: 0, name: v",
+       "Invalid column type Blob at index: 0, name: v", "Invalid column type Blob at index: 0, name: v"},
+      {"CAST(x'41ff' AS TEXT)", "Invalid UTF-8 text at index: 0, name: v", "Invalid UTF-8 text at index: 0, name: v",
+       "Invalid column type Text at index: 0, name: v", "Invalid column type Text at index: 0, name: v"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.value_sql);
