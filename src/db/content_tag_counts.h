@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <string_view>
 
+#include "core/json/record.h"
 #include "core/result.h"
 
 namespace velmaris {
@@ -14,6 +15,7 @@ struct ContentTagCounts {
   std::uint64_t promo_pack = 0;
   std::uint64_t karaoke_video = 0;
 };
+VELMARIS_RECORD(ContentTagCounts, dj_service, promo_pack, karaoke_video);
 
 }  // namespace velmaris
 

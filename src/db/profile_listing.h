@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "core/json/record.h"
 #include "core/result.h"
 #include "db/scan_profile.h"
 
@@ -24,6 +25,7 @@ struct DbStatsEntry {
   std::uint64_t size_bytes = 0;  // following symbolic links; 0 when unreadable
   std::uint64_t scan_count = 0;  // rows of scans; 0 when they cannot be counted
 };
+VELMARIS_RECORD(DbStatsEntry, drive_name, db_path, size_bytes, scan_count);
 
 }  // namespace velmaris
 

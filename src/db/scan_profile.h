@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <string>
 
+#include "core/json/record.h"
 #include "core/result.h"
 #include "db/sqlite_statement.h"
 
@@ -27,6 +28,9 @@ struct ScanProfile {
   std::string scanned_at;  // the stored text, UTC "YYYY-MM-DD HH:MM:SS"
   std::string db_path;     // empty where the caller knows the database already
 };
+VELMARIS_RECORD(ScanProfile, scan_id, drive_name, drive_path, total_files, total_size_bytes, karaoke_count,
+                music_video_count, audio_count, visual_count, other_count, corrupt_count, scan_duration_ms, scanned_at,
+                db_path);
 
 }  // namespace velmaris
 

@@ -9,6 +9,7 @@
 #include <string_view>
 #include <vector>
 
+#include "core/json/record.h"
 #include "core/result.h"
 #include "db/scan_profile.h"
 
@@ -23,6 +24,7 @@ struct ScanListEntry {
   std::uint64_t total_size_bytes = 0;
   std::string scanned_at;
 };
+VELMARIS_RECORD(ScanListEntry, id, drive_name, drive_path, total_files, total_size_bytes, scanned_at);
 
 }  // namespace velmaris
 
