@@ -53,8 +53,8 @@ struct ScanFileRow {
 // The values of the scans row; its id is the writer's scan id, and
 // scanned_at is left to the column's default (UTC datetime('now') at commit).
 struct ScanRow {
-  std::string_view drive_name{};
-  std::string_view drive_path{};
+  std::string drive_name;
+  std::string drive_path;
   std::uint64_t total_files = 0;
   std::uint64_t total_size_bytes = 0;
   std::uint64_t karaoke_count = 0;

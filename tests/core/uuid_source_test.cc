@@ -1,22 +1,22 @@
 #include "core/uuid_source.h"
 
-#include <gtest/gtest.h>
-
-#include <regex>
 #include <set>
 #include <string>
+
+#include <gtest/gtest.h>
+
+#include "support/uuid_form.h"
 
 namespace velmaris {
 namespace {
 
 // 1000 ids draw the random pool four times over.
 TEST(UuidSourceTest, GivesDistinctVersion4IdsAcrossPoolRefills) {
-  const std::regex form("[0-9a-f]{8}-[0-9a-f]{4}-4[0-9a-f]{3}-[89ab][0-9a-f]{3}-[0-9a-f]{12}");
   UuidSource source;
   std::set<std::string> ids;
   for (int i = 0; i < 1000; ++i) {
     const std::string id = source.next();
-    ASSERT_TRUE(std::regex_match(id, form)) << i << ": " << id;
+    ASSERT_TRUE(testing::is_uuid_v4_text(id)) << i << ": " << id;
     ids.insert(id);
   }
   EXPECT_EQ(ids.size(), 1000u);

@@ -1,15 +1,15 @@
 #include "db/scan_writer.h"
 
-#include <gtest/gtest.h>
-
-#include <regex>
 #include <set>
 #include <string>
 #include <vector>
 
+#include <gtest/gtest.h>
+
 #include "db/profile_db.h"
 #include "profile_test_fixture.h"
 #include "support/assert_ok.h"
+#include "support/uuid_form.h"
 
 namespace velmaris::db {
 namespace {
@@ -110,11 +110,10 @@ TEST_F(ScanWriterTest, StoresTheScanRowAndEveryFileRow) {
       "brand, is_corrupt,"
       " content_tag FROM media_files ORDER BY rowid");
   ASSERT_OK(files);
-  const std::regex uuid_v4("[0-9a-f]{8}-[0-9a-f]{4}-4[0-9a-f]{3}-[89ab][0-9a-f]{3}-[0-9a-f]{12}");
   std::set<std::string> ids;
   ASSERT_OK(files->step_to_row());
   ids.insert(*files->text(0));
-  EXPECT_TRUE(std::regex_match(*files->text(0), uuid_v4)) << *files->text(0);
+  EXPECT_TRUE(testing::is_uuid_v4_text(*files->text(0))) << *files->text(0);
   EXPECT_EQ(*files->text(1), "scan-1");
   EXPECT_EQ(*files->text(2), "SC8125-01 - Artist - Title.zip");
   EXPECT_EQ(*files->text(3), "/media/Gig Drive/SC8125-01 - Artist - Title.zip");
