@@ -1,9 +1,11 @@
 // Storing one scan of 200,000 files through ScanWriter: one transaction, one
 // prepared statement, the six indexes of the profile database. Reports the
 // time per scan and rows per second, into a new database and into one that
-// already holds an earlier scan of the same drive.
+// already holds an earlier scan of the same drive; the argument is the page
+// cache of the connection in KiB (0: the engine's default of 2 MiB; the scan
+// command gives its connection 16 MiB or more).
 //
-//   build/scan_writer_bench --benchmark_min_time=1
+//   build/bench/scan_writer_bench
 
 #include <benchmark/benchmark.h>
 #include <fmt/format.h>
@@ -82,11 +84,17 @@ std::vector<FileStrings> make_files() {
   return files;
 }
 
-void store(const std::vector<FileStrings>& files, benchmark::State& state) {
+void store(const std::vector<FileStrings>& files, std::int64_t cache_kib, benchmark::State& state) {
   Result<Connection> db = open_profile_db("GIG DRIVE");
   if (!db) {
     state.SkipWithError(db.error().c_str());
     return;
+  }
+  if (cache_kib > 0) {
+    if (auto cache = db->execute(fmt::format("PRAGMA cache_size = -{}", cache_kib)); !cache) {
+      state.SkipWithError(cache.error().c_str());
+      return;
+    }
   }
   Result<ScanWriter> writer = ScanWriter::begin(*db, new_uuid_v4());
   if (!writer) {
@@ -140,14 +148,14 @@ void BM_StoreScanIntoNewDatabase(benchmark::State& state) {
     std::optional<BenchHome> home;
     home.emplace();
     state.ResumeTiming();
-    store(files, state);
+    store(files, state.range(0), state);
     state.PauseTiming();
     home.reset();
     state.ResumeTiming();
   }
   state.SetItemsProcessed(state.iterations() * kFiles);
 }
-BENCHMARK(BM_StoreScanIntoNewDatabase)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_StoreScanIntoNewDatabase)->Arg(0)->Arg(16384)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_StoreSecondScanOfTheDrive(benchmark::State& state) {
   const std::vector<FileStrings> files = make_files();
@@ -155,16 +163,16 @@ void BM_StoreSecondScanOfTheDrive(benchmark::State& state) {
     state.PauseTiming();
     std::optional<BenchHome> home;
     home.emplace();
-    store(files, state);  // the earlier scan, not timed
+    store(files, state.range(0), state);  // the earlier scan, not timed
     state.ResumeTiming();
-    store(files, state);
+    store(files, state.range(0), state);
     state.PauseTiming();
     home.reset();
     state.ResumeTiming();
   }
   state.SetItemsProcessed(state.iterations() * kFiles);
 }
-BENCHMARK(BM_StoreSecondScanOfTheDrive)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_StoreSecondScanOfTheDrive)->Arg(0)->Arg(16384)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
 }  // namespace velmaris::db

@@ -17,8 +17,6 @@ constexpr const char* kInsertScan =
     "music_video_count, audio_count, visual_count, other_count, corrupt_count, scan_duration_ms) "
     "VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12)";
 
-constexpr const char* kScanPageCache = "PRAGMA cache_size = -32768";  // KiB
-
 constexpr const char* kClosedText = "the scan's transaction is no longer open";
 
 Status bind_file(Statement& statement, std::string_view id, std::string_view scan_id, const ScanFileRow& file) {
@@ -40,11 +38,6 @@ Status bind_file(Statement& statement, std::string_view id, std::string_view sca
 }  // namespace
 
 Result<ScanWriter> ScanWriter::begin(Connection& db, std::string scan_id) {
-  // Every dirty page of the transaction stays in the page cache until the
-  // commit or until the cache spills; with the engine's default of 2 MiB the
-  // random inserts into the id, filename and artist indexes spill and re-read
-  // pages all the time. The cache fills only as far as the scan needs it.
-  if (auto cache = db.execute(kScanPageCache); !cache) return Err("Transaction error: {}", cache.error());
   Result<Transaction> transaction = Transaction::begin(db);
   if (!transaction) return Err("Transaction error: {}", transaction.error());
   // The scans row is inserted last, when its counts are known; until the
@@ -59,8 +52,8 @@ Result<ScanWriter> ScanWriter::begin(Connection& db, std::string scan_id) {
 
 Status ScanWriter::add_file(const ScanFileRow& file) {
   if (!transaction_ || !insert_file_) return Err("Insert error: {}", kClosedText);
-  const std::string id = file_ids_->next();
-  Status inserted = bind_file(*insert_file_, id, scan_id_, file);
+  const std::string made_id = file.id.empty() ? file_ids_->next() : std::string();
+  Status inserted = bind_file(*insert_file_, file.id.empty() ? std::string_view(made_id) : file.id, scan_id_, file);
   if (inserted) inserted = insert_file_->run();
   insert_file_->reset();
   if (!inserted) {

@@ -18,6 +18,13 @@
 // from the first file on, so other writers of the same drive wait on it
 // (up to the busy timeout).
 //
+// Speed: the random keys of the id, filename and artist indexes touch pages
+// all over the file; with the engine's default page cache (2 MiB) a large scan
+// spills dirty pages and reads them back all the time. A caller storing many
+// files raises the cache of its connection first ("PRAGMA cache_size"; a
+// setting of the connection, not of the file): 16 MiB about doubles the speed
+// of 200,000 rows.
+//
 // The file rows go in before the scans row exists (its counts are known only
 // at the end); the foreign key from media_files.scan_id is checked at commit
 // instead (defer_foreign_keys, which lasts for this transaction only).
@@ -38,6 +45,7 @@ namespace velmaris::db {
 
 // One file as stored. The views need to live only for the call of add_file.
 struct ScanFileRow {
+  std::string_view id{};  // the file's id; empty: add_file makes a new one
   std::string_view filename{};
   std::string_view path{};
   std::string_view extension{};
@@ -71,9 +79,7 @@ class ScanWriter {
   // Opens the scan's transaction on `db` ("BEGIN DEFERRED"; fails with
   // "Transaction error: {}") and compiles the file insert once (fails with
   // "Prepare error: {}", the transaction rolled back). `db` must outlive the
-  // writer and be used for nothing else until the writer is done. Raises the
-  // page cache of `db` to 32 MiB for the rest of its life (a setting of the
-  // connection, not of the file).
+  // writer and be used for nothing else until the writer is done.
   [[nodiscard]] static Result<ScanWriter> begin(Connection& db, std::string scan_id);
 
   ScanWriter(ScanWriter&&) noexcept = default;
@@ -82,7 +88,8 @@ class ScanWriter {
   ScanWriter& operator=(const ScanWriter&) = delete;
   ~ScanWriter() = default;  // an uncommitted transaction rolls back
 
-  // Inserts one media_files row under a new random version-4 UUID. Fails with
+  // Inserts one media_files row under file.id, or under a new random
+  // version-4 UUID when file.id is empty. Fails with
   // "Insert error: {}"; the transaction is then rolled back at once and the
   // writer is finished (later calls fail).
   [[nodiscard]] Status add_file(const ScanFileRow& file);

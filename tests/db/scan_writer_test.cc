@@ -1,10 +1,10 @@
 #include "db/scan_writer.h"
 
+#include <gtest/gtest.h>
+
 #include <set>
 #include <string>
 #include <vector>
-
-#include <gtest/gtest.h>
 
 #include "db/profile_db.h"
 #include "profile_test_fixture.h"
@@ -137,6 +137,17 @@ TEST_F(ScanWriterTest, StoresTheScanRowAndEveryFileRow) {
   EXPECT_EQ(*files->int64(10), 1);
   EXPECT_EQ(*files->optional_text(11), std::nullopt);
   EXPECT_EQ(ids.size(), 2u) << "each file has its own id";
+}
+
+TEST_F(ScanWriterTest, AFileKeepsTheIdItsWalkGaveIt) {
+  Result<ScanWriter> writer = ScanWriter::begin(*db_, "scan-1");
+  ASSERT_OK(writer);
+  ScanFileRow file = karaoke_file();
+  file.id = "0f0e0d0c-0b0a-4908-8706-050403020100";
+  ASSERT_OK(writer->add_file(file));
+  ASSERT_OK(writer->commit(scan_row()));
+  Connection check = open_file(profiles() / "Gig_Drive.db");
+  EXPECT_EQ(count_rows(check, "SELECT COUNT(*) FROM media_files WHERE id = '0f0e0d0c-0b0a-4908-8706-050403020100'"), 1);
 }
 
 TEST_F(ScanWriterTest, AnEmptyScanStoresItsRowAlone) {
