@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "core/text/utf8_lossy.h"
-#include "core/uuid.h"
+#include "core/uuid_batch.h"
 #include "scanner/parser/content_tag.h"
 #include "scanner/parser/filename_parser.h"
 #include "scanner/walker/classification.h"
@@ -184,7 +184,7 @@ class Walk {
     assign(file.brand, parsed.brand);
     file.content_tag = detect_content_tag_in_folder(folder.tag_facts, name, name_text, file.media_type);
     append_name_issues(name, file.path, summary_.folder_warnings);
-    file.id = new_uuid_v4();
+    ids_.next(file.id);
 
     hooks_.files.add_file(file);
     count(file);
@@ -236,6 +236,7 @@ class Walk {
   std::size_t depth_ = 0;
   std::unordered_set<std::string> examined_with_replacement_;
   std::string name_text_storage_;
+  UuidV4Batch ids_;
   ScannedFile file_;  // reused for every file, so its strings keep their capacity
 };
 
