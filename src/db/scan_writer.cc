@@ -53,8 +53,8 @@ Result<ScanWriter> ScanWriter::begin(Connection& db, std::string scan_id) {
 
 Status ScanWriter::add_file(const ScanFileRow& file) {
   if (!transaction_ || !insert_file_) return Err("Insert error: {}", kClosedText);
-  const std::string id = new_uuid_v4();
-  Status inserted = bind_file(*insert_file_, id, scan_id_, file);
+  const std::string made_id = file.id.empty() ? new_uuid_v4() : std::string();
+  Status inserted = bind_file(*insert_file_, file.id.empty() ? std::string_view(made_id) : file.id, scan_id_, file);
   if (inserted) inserted = insert_file_->run();
   insert_file_->reset();
   if (!inserted) {

@@ -36,6 +36,7 @@ namespace velmaris::db {
 
 // One file as stored. The views need to live only for the call of add_file.
 struct ScanFileRow {
+  std::string_view id{};  // the file's id; empty: add_file makes a new one
   std::string_view filename{};
   std::string_view path{};
   std::string_view extension{};
@@ -78,7 +79,8 @@ class ScanWriter {
   ScanWriter& operator=(const ScanWriter&) = delete;
   ~ScanWriter() = default;  // an uncommitted transaction rolls back
 
-  // Inserts one media_files row under a new random version-4 UUID. Fails with
+  // Inserts one media_files row under file.id, or under a new random
+  // version-4 UUID when file.id is empty. Fails with
   // "Insert error: {}"; the transaction is then rolled back at once and the
   // writer is finished (later calls fail).
   [[nodiscard]] Status add_file(const ScanFileRow& file);
