@@ -8,9 +8,13 @@
 #include <optional>
 #include <string_view>
 
+#include "core/json/record.h"
+
 namespace velmaris {
 
 enum class MediaType : std::uint8_t { kKaraoke, kMusicVideo, kAudio, kVisual, kOther };
+VELMARIS_ENUM_NAMED(MediaType, (kKaraoke, "karaoke"), (kMusicVideo, "music_video"), (kAudio, "audio"),
+                    (kVisual, "visual"), (kOther, "other"));
 
 // "karaoke", "music_video", "audio", "visual", "other".
 std::string_view media_type_text(MediaType type);

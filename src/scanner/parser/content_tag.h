@@ -8,11 +8,14 @@
 #include <optional>
 #include <string_view>
 
+#include "core/json/record.h"
 #include "scanner/media_type.h"
 
 namespace velmaris {
 
 enum class ContentTag : std::uint8_t { kDjService, kPromoPack, kKaraokeVideo };
+VELMARIS_ENUM_NAMED(ContentTag, (kDjService, "dj_service"), (kPromoPack, "promo_pack"),
+                    (kKaraokeVideo, "karaoke_video"));
 
 // "dj_service", "promo_pack", "karaoke_video".
 std::string_view content_tag_text(ContentTag tag);

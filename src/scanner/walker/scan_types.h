@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "core/json/record.h"
 #include "scanner/media_type.h"
 #include "scanner/parser/content_tag.h"
 
@@ -41,6 +42,11 @@ enum class FolderIssue : std::uint8_t {
   kShellDangerous,
 };
 
+VELMARIS_ENUM_NAMED(FolderIssue, (kTrailingSpace, "trailing_space"), (kLeadingSpace, "leading_space"),
+                    (kTrailingDot, "trailing_dot"), (kLeadingDot, "leading_dot"), (kDoubleSpace, "double_space"),
+                    (kSpecialCharacters, "special_characters"), (kUnicodeNormalization, "unicode_normalization"),
+                    (kShellDangerous, "shell_dangerous"));
+
 // "trailing_space", "leading_space", ...
 std::string_view folder_issue_text(FolderIssue issue);
 
@@ -53,6 +59,7 @@ struct FolderWarning {
 
   bool operator==(const FolderWarning&) const = default;
 };
+VELMARIS_RECORD(FolderWarning, path, folder_name, issue, description);
 
 // The payload of the event "scan-progress".
 struct ScanProgress {
@@ -60,6 +67,7 @@ struct ScanProgress {
   std::string current_path;         // path text of the file just recorded
   std::string phase;                // always "scanning"
 };
+VELMARIS_RECORD(ScanProgress, files_scanned, current_path, phase);
 
 // Everything a finished walk returns except the files themselves.
 struct WalkSummary {
