@@ -8,6 +8,12 @@
 namespace velmaris::scanner {
 namespace {
 
+// The page cache of the scan's connection while it writes (the default is
+// 2 MiB): the random keys of the id, filename and artist indexes touch pages
+// all over the file, and with the small cache every insert spills and reads
+// pages back. Connection-local; nothing is stored in the file.
+constexpr const char* kScanCacheSize = "PRAGMA cache_size = -16384";
+
 db::ScanFileRow file_row(const BufferedFile& file) {
   return db::ScanFileRow{
       .id = file.id,
@@ -63,6 +69,8 @@ ScanResult scan_result(WalkSummary&& summary) {
 Status store_scan(const WalkSummary& summary, const ScannedFileBuffer& files) {
   Result<db::Connection> db = db::open_profile_db(summary.drive_name);
   if (!db) return Err(std::move(db.error()));
+  // Only a hint: a connection that refuses it stores the scan all the same.
+  (void)db->execute(kScanCacheSize);
   Result<db::ScanWriter> writer = db::ScanWriter::begin(*db, new_uuid_v4());
   if (!writer) return Err(std::move(writer.error()));
   Status added = files.for_each([&](const BufferedFile& file) { return writer->add_file(file_row(file)); });

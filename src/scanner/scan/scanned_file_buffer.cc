@@ -1,12 +1,19 @@
 #include "scanner/scan/scanned_file_buffer.h"
 
+#include <sys/mman.h>
+
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 
 namespace velmaris::scanner {
 namespace {
 
-constexpr std::size_t kBlockBytes = 1 << 20;
+// Blocks of 8 MiB, aligned for transparent huge pages: the kernel then
+// clears and maps a block in four faults instead of 2048, which a walk of a
+// million files would otherwise feel.
+constexpr std::size_t kBlockBytes = 8 << 20;
+constexpr std::size_t kHugePageBytes = 2 << 20;
 constexpr std::uint8_t kAbsent = 0xFF;
 
 // A record: this header, then the texts back to back in the order of the
@@ -35,10 +42,15 @@ std::uint16_t short_length(std::string_view text) { return static_cast<std::uint
 
 }  // namespace
 
+void ScannedFileBuffer::FreeBlock::operator()(char* bytes) const { std::free(bytes); }
+
 char* ScannedFileBuffer::allocate(std::size_t bytes) {
   if (blocks_.empty() || blocks_.back().capacity - blocks_.back().used < bytes) {
-    const std::size_t capacity = std::max(kBlockBytes, bytes);
-    blocks_.push_back(Block{std::make_unique<char[]>(capacity), capacity, 0});
+    const std::size_t capacity = (std::max(kBlockBytes, bytes) + kHugePageBytes - 1) / kHugePageBytes * kHugePageBytes;
+    char* block = static_cast<char*>(std::aligned_alloc(kHugePageBytes, capacity));
+    if (block == nullptr) throw std::bad_alloc();
+    (void)::madvise(block, capacity, MADV_HUGEPAGE);  // a hint; without it the block works the same
+    blocks_.push_back(Block{std::unique_ptr<char[], FreeBlock>(block), capacity, 0});
     reserved_ += capacity;
   }
   Block& block = blocks_.back();

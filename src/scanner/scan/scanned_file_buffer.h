@@ -61,8 +61,11 @@ class ScannedFileBuffer final : public ScannedFileSink {
   }
 
  private:
+  struct FreeBlock {
+    void operator()(char* bytes) const;
+  };
   struct Block {
-    std::unique_ptr<char[]> bytes;
+    std::unique_ptr<char[], FreeBlock> bytes;
     std::size_t capacity = 0;
     std::size_t used = 0;
   };
