@@ -85,6 +85,7 @@ void ScannedFileBuffer::add_file(const ScannedFile& file) {
   std::memcpy(at, &header, sizeof header);
   at += sizeof header;
   for (std::size_t i = 0; i < std::size(texts); ++i) {
+    if (lengths[i] == 0) continue;  // an absent text has no bytes to copy (and may have no pointer)
     std::memcpy(at, texts[i].data(), lengths[i]);
     at += lengths[i];
   }
