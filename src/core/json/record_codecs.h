@@ -330,9 +330,10 @@ struct Codec<T> {
   static void write(Writer& writer, const T& value) {
     const auto& info = detail::kVariantInfo<T>;
     const std::size_t index = value.index();
-    [&]<std::size_t... I>(std::index_sequence<I...>) {
-      (void)((index == I ? (write_alternative<I>(writer, std::get<I>(value), info.names[I]), true) : false) || ...);
+    const bool written = [&]<std::size_t... I>(std::index_sequence<I...>) {
+      return ((index == I ? (write_alternative<I>(writer, std::get<I>(value), info.names[I]), true) : false) || ...);
     }(std::make_index_sequence<std::variant_size_v<typename T::variant_type>>{});
+    if (!written) writer.null_value();  // valueless after a failed assignment
   }
 
  private:

@@ -321,6 +321,7 @@ TEST(CodecTest, TopLevelPlainValues) {
   EXPECT_EQ(write_compact(std::vector<Track>{}), "[]");
   EXPECT_EQ(write_compact(std::vector<Monthly>{{1}, {2}}), R"([{"day_of_month":1},{"day_of_month":2}])");
   EXPECT_EQ(write_compact(std::vector<bool>{true, false}), "[true,false]");
+  EXPECT_EQ((write_compact(std::map<std::string, std::uint64_t>{{"a\"b\n", 1}})), R"({"a\"b\n":1})");
   EXPECT_EQ(write_pretty(std::vector<std::string>{"a"}), "[\n  \"a\"\n]");
   EXPECT_EQ(write_pretty(std::vector<std::string>{}), "[]");
   EXPECT_EQ(write_pretty(std::string("a")), "\"a\"");
