@@ -16,20 +16,19 @@
 // Prints one line: "<mode> files=<n> seconds=<s> idle_rss_kb=<k> peak_rss_kb=<k>",
 // idle being the process before it starts the work.
 
+#include <fmt/format.h>
 #include <sys/resource.h>
 
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
-#include <deque>
-#include <mutex>
-#include <thread>
 #include <cstdio>
+#include <deque>
 #include <fstream>
+#include <mutex>
 #include <string>
 #include <string_view>
-
-#include <fmt/format.h>
+#include <thread>
 
 #include "core/uuid.h"
 #include "db/profile_db.h"

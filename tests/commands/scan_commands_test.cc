@@ -1,11 +1,11 @@
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
 #include <cstdlib>
 #include <filesystem>
 #include <mutex>
 #include <string>
 #include <vector>
-
-#include <gmock/gmock.h>
-#include <gtest/gtest.h>
 
 #include "commands/all_commands.h"
 #include "ipc/runtime.h"
@@ -83,7 +83,8 @@ TEST_F(ScanCommandsTest, BadArgumentLeavesTheFlagAlone) {
 
   reply = call("scan_drive", R"({"path":7})");
   ASSERT_FALSE(reply.has_value());
-  EXPECT_EQ(reply.error(), "invalid args `path` for command `scan_drive`: invalid type: integer `7`, expected a string");
+  EXPECT_EQ(reply.error(),
+            "invalid args `path` for command `scan_drive`: invalid type: integer `7`, expected a string");
 }
 
 TEST_F(ScanCommandsTest, CancelScanSetsTheProcessFlag) {

@@ -46,8 +46,8 @@ Result<Regex> Regex::compile(std::string_view pattern) {
 std::optional<RegexMatch> Regex::match(std::string_view subject) const {
   std::unique_ptr<pcre2_match_data, MatchDataDeleter> data(pcre2_match_data_create_from_pattern(code_.get(), nullptr));
   if (data == nullptr) return std::nullopt;
-  const int result = pcre2_match(code_.get(), reinterpret_cast<PCRE2_SPTR>(subject.data()), subject.size(), 0, 0,
-                                 data.get(), nullptr);
+  const int result =
+      pcre2_match(code_.get(), reinterpret_cast<PCRE2_SPTR>(subject.data()), subject.size(), 0, 0, data.get(), nullptr);
   if (result < 0) return std::nullopt;  // no match, invalid UTF-8, or a resource limit
 
   RegexMatch match;

@@ -1,9 +1,9 @@
 #include "scanner/parser/filename_patterns.h"
 
+#include <fmt/format.h>
+
 #include <cstdlib>
 #include <string>
-
-#include <fmt/format.h>
 
 namespace velmaris::scanner {
 namespace {

@@ -13,12 +13,12 @@ namespace velmaris::scanner {
 // order matters to brand_from_prefix: SF comes before SFE and SFX, TM before
 // TMP.
 inline constexpr std::array<std::string_view, 90> kKaraokeBrandCodes = {
-    "SC",  "SGB", "SF",  "PHM", "CB",  "GEM", "MM",  "SBI", "ZPA",  "SSB", "SYB", "ASK", "MRH", "STP", "SAP",
-    "DK",  "PH",  "SDK", "TM",  "STK", "RSQ", "JTG", "KAR", "MTR",  "GP",  "HSK", "SUN", "VKA", "PSG", "ABM",
+    "SC",  "SGB",  "SF",  "PHM", "CB",  "GEM", "MM",  "SBI", "ZPA", "SSB", "SYB",  "ASK", "MRH", "STP", "SAP",
+    "DK",  "PH",   "SDK", "TM",  "STK", "RSQ", "JTG", "KAR", "MTR", "GP",  "HSK",  "SUN", "VKA", "PSG", "ABM",
     "MLS", "CAVE", "POW", "AH",  "THM", "CHP", "RAS", "TOP", "SPO", "LIO", "STAR", "EXP", "FUN", "HIT", "KAL",
-    "PRO", "SWV", "VCS", "ZAN", "GMD", "QUA", "SFE", "BSC", "CDG", "DVD", "GRN", "KHM", "NUK", "PIO", "PKS",
-    "RBK", "SFX", "SMH", "SVD", "USR", "ZOO", "CMK", "DAM", "DAP", "DBL", "EMG", "FLX", "GNR", "JMK", "KSG",
-    "LEG", "MPC", "NPC", "OKM", "PER", "PKG", "RBI", "SGP", "SKG", "SNG", "SPA", "TAP", "TMP", "UNQ", "WLD",
+    "PRO", "SWV",  "VCS", "ZAN", "GMD", "QUA", "SFE", "BSC", "CDG", "DVD", "GRN",  "KHM", "NUK", "PIO", "PKS",
+    "RBK", "SFX",  "SMH", "SVD", "USR", "ZOO", "CMK", "DAM", "DAP", "DBL", "EMG",  "FLX", "GNR", "JMK", "KSG",
+    "LEG", "MPC",  "NPC", "OKM", "PER", "PKG", "RBI", "SGP", "SKG", "SNG", "SPA",  "TAP", "TMP", "UNQ", "WLD",
 };
 
 // Whether `code` is one of kKaraokeBrandCodes, exactly (case-sensitive).

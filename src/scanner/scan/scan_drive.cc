@@ -26,8 +26,8 @@ db::ScanFileRow file_row(const BufferedFile& file) {
       .title = file.title,
       .brand = file.brand,
       .is_corrupt = file.is_corrupt,
-      .content_tag = file.content_tag ? std::optional<std::string_view>(content_tag_text(*file.content_tag))
-                                      : std::nullopt,
+      .content_tag =
+          file.content_tag ? std::optional<std::string_view>(content_tag_text(*file.content_tag)) : std::nullopt,
   };
 }
 

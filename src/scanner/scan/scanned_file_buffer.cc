@@ -38,7 +38,9 @@ std::string_view optional_text(const std::optional<std::string>& text) {
 
 // Names and derived texts are bounded by the file system (a name is at most
 // 255 bytes, 765 once invalid bytes are replaced), far below 64 KiB.
-std::uint16_t short_length(std::string_view text) { return static_cast<std::uint16_t>(std::min<std::size_t>(text.size(), 0xFFFF)); }
+std::uint16_t short_length(std::string_view text) {
+  return static_cast<std::uint16_t>(std::min<std::size_t>(text.size(), 0xFFFF));
+}
 
 }  // namespace
 
@@ -60,8 +62,13 @@ char* ScannedFileBuffer::allocate(std::size_t bytes) {
 }
 
 void ScannedFileBuffer::add_file(const ScannedFile& file) {
-  const std::string_view texts[] = {file.id, file.filename, file.path, file.extension, optional_text(file.artist),
-                                    optional_text(file.title), optional_text(file.brand)};
+  const std::string_view texts[] = {file.id,
+                                    file.filename,
+                                    file.path,
+                                    file.extension,
+                                    optional_text(file.artist),
+                                    optional_text(file.title),
+                                    optional_text(file.brand)};
   RecordHeader header{};
   header.size_bytes = file.size_bytes;
   header.id_length = short_length(texts[0]);
@@ -76,8 +83,8 @@ void ScannedFileBuffer::add_file(const ScannedFile& file) {
   header.media_type = static_cast<std::uint8_t>(file.media_type);
   header.content_tag = file.content_tag ? static_cast<std::uint8_t>(*file.content_tag) : kAbsent;
 
-  const std::size_t lengths[] = {header.id_length,     header.filename_length, header.path_length,
-                                 header.extension_length, header.artist_length, header.title_length,
+  const std::size_t lengths[] = {header.id_length,        header.filename_length, header.path_length,
+                                 header.extension_length, header.artist_length,   header.title_length,
                                  header.brand_length};
   std::size_t total = sizeof header;
   for (std::size_t length : lengths) total += length;

@@ -1,8 +1,8 @@
 #include "scanner/walker/name_issues.h"
 
-#include <algorithm>
-
 #include <fmt/format.h>
+
+#include <algorithm>
 
 #include "core/text/unicode.h"
 #include "core/text/utf8_decode.h"

@@ -99,7 +99,7 @@ class RealWalkFolder final : public WalkFolder {
   }
 
   Result<EntryStatus> stat_entry(const char* name) override {
-    struct stat info{};
+    struct stat info {};
     const int result = fd_.get() >= 0 ? ::fstatat(fd_.get(), name, &info, AT_SYMLINK_NOFOLLOW)
                                       : ::lstat(join(path_, name).c_str(), &info);
     if (result != 0) return Err(os_failure("stat", errno));
@@ -126,7 +126,7 @@ class RealWalkFolder final : public WalkFolder {
 RealWalkFileSystem::RealWalkFileSystem() : listing_buffer_(kListingBufferBytes) {}
 
 Result<EntryStatus> RealWalkFileSystem::stat_path(const std::string& path) {
-  struct stat info{};
+  struct stat info {};
   if (::stat(path.c_str(), &info) != 0) return Err(os_failure("stat", errno));
   return status_of(info);
 }

@@ -72,7 +72,7 @@ VELMARIS_RECORD(ScanProgress, files_scanned, current_path, phase);
 // Everything a finished walk returns except the files themselves.
 struct WalkSummary {
   std::string drive_name;
-  std::string drive_path;  // the path as passed
+  std::string drive_path;                      // the path as passed
   std::vector<FolderWarning> folder_warnings;  // in walk order
   std::uint64_t total_files = 0;
   std::uint64_t total_size_bytes = 0;

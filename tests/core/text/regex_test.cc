@@ -1,8 +1,8 @@
 #include "core/text/regex.h"
 
-#include <string>
-
 #include <gtest/gtest.h>
+
+#include <string>
 
 #include "support/assert_ok.h"
 

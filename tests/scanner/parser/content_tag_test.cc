@@ -1,9 +1,9 @@
 #include "scanner/parser/content_tag.h"
 
+#include <gtest/gtest.h>
+
 #include <string>
 #include <vector>
-
-#include <gtest/gtest.h>
 
 #include "scanner/parser/content_tag_words.h"
 
@@ -119,7 +119,7 @@ TEST(StoredTagPredicatesTest, Cases) {
       {"music_video", "karaoke_video", false, false, true, false},
       {"audio", std::nullopt, false, false, false, false},
       {"music_video", "Karaoke_Video", false, false, false, false},  // exact texts only
-      {"music_video", "", false, false, false, false},                // empty text is not NULL
+      {"music_video", "", false, false, false, false},               // empty text is not NULL
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.media_type + " / " + c.tag.value_or("NULL"));

@@ -1,9 +1,9 @@
 #include "scanner/parser/filename_parser.h"
 
+#include <gtest/gtest.h>
+
 #include <string>
 #include <vector>
-
-#include <gtest/gtest.h>
 
 #include "scanner/parser/filename_patterns.h"
 #include "scanner/parser/karaoke_brand_codes.h"
@@ -20,9 +20,7 @@ struct ParseCase {
   Field brand;
 };
 
-Field to_field(std::optional<std::string_view> value) {
-  return value ? Field(std::string(*value)) : std::nullopt;
-}
+Field to_field(std::optional<std::string_view> value) { return value ? Field(std::string(*value)) : std::nullopt; }
 
 TEST(ParseFileNameTest, Cases) {
   const std::vector<ParseCase> cases = {
@@ -46,7 +44,7 @@ TEST(ParseFileNameTest, Cases) {
       {"Band - Song.mp3", "Band", "Song", std::nullopt},
       {"SC123-4 - Band - Song", "Band", "Song", "SC"},
       {"sc1234 band - song", "sc1234 band", "song", "SC"},
-      {"\"\" - Song", "", "Song", std::nullopt},  // a quoted empty artist is present and empty
+      {"\"\" - Song", "", "Song", std::nullopt},              // a quoted empty artist is present and empty
       {"'Band ' - ' Song'", "Band ", " Song", std::nullopt},  // white space inside the quotes stays
       // No pattern.
       {"Open Road", std::nullopt, std::nullopt, std::nullopt},
@@ -84,17 +82,11 @@ TEST(ParseFileNameTest, PatternsCompileOnceAndAreShared) {
 
 TEST(BrandFromPrefixTest, Cases) {
   const std::vector<std::pair<std::string, Field>> cases = {
-      {"SCARLET", "SC"},
-      {"sfx", "SF"},        // table order: SF before SFX
-      {"tmp", "TM"},        // TM before TMP
-      {"stark", "STAR"},
-      {"\u00dfbest", "SSB"},  // ß upper-cases to SS
-      {"\ufb06ar", "STAR"},   // the ligature ﬆ upper-cases to ST
-      {"cave", "CAVE"},
-      {"Open", std::nullopt},
-      {"S", std::nullopt},
-      {"", std::nullopt},
-      {"\xff", std::nullopt},
+      {"SCARLET", "SC"},    {"sfx", "SF"},          // table order: SF before SFX
+      {"tmp", "TM"},                                // TM before TMP
+      {"stark", "STAR"},    {"\u00dfbest", "SSB"},  // ß upper-cases to SS
+      {"\ufb06ar", "STAR"},                         // the ligature ﬆ upper-cases to ST
+      {"cave", "CAVE"},     {"Open", std::nullopt}, {"S", std::nullopt}, {"", std::nullopt}, {"\xff", std::nullopt},
   };
   for (const auto& [stem, brand] : cases) {
     SCOPED_TRACE(stem);
@@ -117,14 +109,8 @@ TEST(KaraokeBrandCodesTest, TableHoldsNinetyDistinctCodesInOrder) {
 
 TEST(TrimQuotesTest, Cases) {
   const std::vector<std::pair<std::string, std::string>> cases = {
-      {"  'The Rivals'  ", "The Rivals"},
-      {"\"'\"Mixed'\"", "Mixed"},
-      {"\"\"", ""},
-      {"'", ""},
-      {"' spaced '", " spaced "},
-      {"\u2003\"x\"\u00a0", "x"},
-      {"It's", "It's"},
-      {"", ""},
+      {"  'The Rivals'  ", "The Rivals"}, {"\"'\"Mixed'\"", "Mixed"}, {"\"\"", ""},     {"'", ""},
+      {"' spaced '", " spaced "},         {"\u2003\"x\"\u00a0", "x"}, {"It's", "It's"}, {"", ""},
   };
   for (const auto& [input, expected] : cases) {
     SCOPED_TRACE(input);

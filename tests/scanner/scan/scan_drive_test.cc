@@ -1,5 +1,8 @@
 #include "scanner/scan/scan_drive.h"
 
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
 #include <atomic>
 #include <cstdlib>
 #include <filesystem>
@@ -7,9 +10,6 @@
 #include <optional>
 #include <string>
 #include <vector>
-
-#include <gmock/gmock.h>
-#include <gtest/gtest.h>
 
 #include "core/json/codec.h"
 #include "db/sqlite_connection.h"
@@ -130,7 +130,8 @@ TEST_F(ScanDriveTest, FixtureTreeIsStoredAsOneScanWithItsFiles) {
   std::sort(files.begin(), files.end());
   const std::string base = root.string();
   EXPECT_THAT(files, ElementsAre("Hits..|" + base + "/Music/Hits..||0|other|NULL|NULL|HIT|1|NULL|36|1",
-                                 "Lady (Clean).mp3|" + base + "/Music/Lady (Clean).mp3|mp3|100|audio|NULL|NULL|NULL|1|"
+                                 "Lady (Clean).mp3|" + base +
+                                     "/Music/Lady (Clean).mp3|mp3|100|audio|NULL|NULL|NULL|1|"
                                      "dj_service|36|1",
                                  "SC8125-05 The Rivals - Open Road.zip|" + base +
                                      "/Karaoke/SC8125-05 The Rivals - Open Road.zip|zip|10240|karaoke|The Rivals|"
@@ -204,9 +205,9 @@ TEST_F(ScanDriveTest, RejectedFileRowLeavesNothingOfTheScan) {
   {
     Result<db::Connection> db = db::Connection::open(profiles() / "Drive.db");
     ASSERT_OK(db);
-    ASSERT_OK(db->execute_batch(
-        "CREATE TRIGGER refuse BEFORE INSERT ON media_files WHEN NEW.filename = 'bad.mp3' "
-        "BEGIN SELECT RAISE(ABORT, 'refused by test'); END;"));
+    ASSERT_OK(
+        db->execute_batch("CREATE TRIGGER refuse BEFORE INSERT ON media_files WHEN NEW.filename = 'bad.mp3' "
+                          "BEGIN SELECT RAISE(ABORT, 'refused by test'); END;"));
   }
   EXPECT_ERR(scan(drives_ / "Drive"), "Insert error: refused by test");
   EXPECT_THAT(rows("Drive.db", "SELECT count(*) FROM scans", 1), ElementsAre("1"));

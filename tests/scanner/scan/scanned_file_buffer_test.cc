@@ -1,9 +1,9 @@
 #include "scanner/scan/scanned_file_buffer.h"
 
+#include <gtest/gtest.h>
+
 #include <string>
 #include <vector>
-
-#include <gtest/gtest.h>
 
 #include "support/assert_ok.h"
 

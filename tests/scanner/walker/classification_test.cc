@@ -1,9 +1,9 @@
 #include "scanner/walker/classification.h"
 
+#include <gtest/gtest.h>
+
 #include <string>
 #include <vector>
-
-#include <gtest/gtest.h>
 
 namespace velmaris::scanner {
 namespace {
@@ -30,10 +30,10 @@ TEST(ClassificationTest, CorruptThresholdsAtTheirEdges) {
     std::uint64_t least;  // 0: flagged only when empty
   };
   const std::vector<Case> cases = {
-      {"mp4", 512000}, {"avi", 512000}, {"mkv", 512000}, {"flv", 512000}, {"mpg", 512000}, {"wmv", 512000},
-      {"webm", 512000}, {"mp3", 51200}, {"wma", 51200}, {"m4a", 51200}, {"wav", 51200}, {"aac", 51200},
-      {"ogg", 51200}, {"flac", 51200}, {"zip", 10240}, {"cdg", 1024}, {"mov", 0}, {"mpeg", 0},
-      {"jpg", 0}, {"txt", 0}, {"", 0},
+      {"mp4", 512000},  {"avi", 512000}, {"mkv", 512000}, {"flv", 512000}, {"mpg", 512000}, {"wmv", 512000},
+      {"webm", 512000}, {"mp3", 51200},  {"wma", 51200},  {"m4a", 51200},  {"wav", 51200},  {"aac", 51200},
+      {"ogg", 51200},   {"flac", 51200}, {"zip", 10240},  {"cdg", 1024},   {"mov", 0},      {"mpeg", 0},
+      {"jpg", 0},       {"txt", 0},      {"", 0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.extension);
@@ -76,13 +76,20 @@ TEST(ClassificationTest, ExtensionAndStem) {
 
 TEST(ClassificationTest, SkipRules) {
   const std::vector<std::pair<std::string, FileSkip>> cases = {
-      {"._Song.mp3", FileSkip::kResourceFork}, {"._", FileSkip::kResourceFork},
-      {"._\xff", FileSkip::kResourceFork},     {".", FileSkip::kLeftOut},
-      {".DS_Store", FileSkip::kLeftOut},       {"THUMBS.DB", FileSkip::kLeftOut},
-      {"desktop.ini", FileSkip::kLeftOut},     {"Thumbs.db.mp3", FileSkip::kRecord},
-      {".hidden.mp3", FileSkip::kLeftOut},     {"movie.mp4.crdownload", FileSkip::kLeftOut},
-      {".crdownload", FileSkip::kLeftOut},     {"movie.mp4.CRDOWNLOAD", FileSkip::kRecord},
-      {"_x.mp3", FileSkip::kRecord},           {"\xff.crdownload", FileSkip::kLeftOut},
+      {"._Song.mp3", FileSkip::kResourceFork},
+      {"._", FileSkip::kResourceFork},
+      {"._\xff", FileSkip::kResourceFork},
+      {".", FileSkip::kLeftOut},
+      {".DS_Store", FileSkip::kLeftOut},
+      {"THUMBS.DB", FileSkip::kLeftOut},
+      {"desktop.ini", FileSkip::kLeftOut},
+      {"Thumbs.db.mp3", FileSkip::kRecord},
+      {".hidden.mp3", FileSkip::kLeftOut},
+      {"movie.mp4.crdownload", FileSkip::kLeftOut},
+      {".crdownload", FileSkip::kLeftOut},
+      {"movie.mp4.CRDOWNLOAD", FileSkip::kRecord},
+      {"_x.mp3", FileSkip::kRecord},
+      {"\xff.crdownload", FileSkip::kLeftOut},
       {"", FileSkip::kRecord},
   };
   for (const auto& [name, skip] : cases) {

@@ -1,9 +1,9 @@
 #include "scanner/walker/drive_name.h"
 
+#include <gtest/gtest.h>
+
 #include <string>
 #include <vector>
-
-#include <gtest/gtest.h>
 
 namespace velmaris::scanner {
 namespace {

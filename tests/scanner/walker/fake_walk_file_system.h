@@ -17,10 +17,10 @@ struct FakeEntry {
   enum class Kind { kFolder, kFile, kLink, kDevice };
   Kind kind = Kind::kFile;
   std::uint64_t size = 0;
-  bool listed_type_unknown = false;  // the listing gives no type: the walk must stat
-  bool stat_fails = false;           // metadata cannot be read (vanished)
-  bool open_fails = false;           // a folder that cannot be opened
-  int list_fails_after = -1;         // a folder whose listing fails after this many entries
+  bool listed_type_unknown = false;   // the listing gives no type: the walk must stat
+  bool stat_fails = false;            // metadata cannot be read (vanished)
+  bool open_fails = false;            // a folder that cannot be opened
+  int list_fails_after = -1;          // a folder whose listing fails after this many entries
   std::vector<std::string> children;  // names, in listing order (folders)
 };
 

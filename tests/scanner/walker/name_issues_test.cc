@@ -1,10 +1,10 @@
 #include "scanner/walker/name_issues.h"
 
+#include <gtest/gtest.h>
+
 #include <algorithm>
 #include <string>
 #include <vector>
-
-#include <gtest/gtest.h>
 
 namespace velmaris::scanner {
 namespace {
@@ -19,7 +19,8 @@ TEST(FolderNameIssuesTest, Rules) {
        {{FolderIssue::kTrailingSpace,
          "Folder 'My Songs' has a trailing space \u2014 causes rsync failures and scripting issues"},
         {FolderIssue::kLeadingSpace, "Folder 'My Songs' has a leading space"}}},
-      {"Hits..", {{FolderIssue::kTrailingDot, "Folder 'Hits..' has a trailing dot \u2014 can cause cross-platform issues"}}},
+      {"Hits..",
+       {{FolderIssue::kTrailingDot, "Folder 'Hits..' has a trailing dot \u2014 can cause cross-platform issues"}}},
       {".stuff", {{FolderIssue::kLeadingDot, "Folder '.stuff' starts with a dot \u2014 may be hidden/unintentional"}}},
       {"Two  Words", {{FolderIssue::kDoubleSpace, "Folder 'Two  Words' contains double spaces"}}},
       {". ",
@@ -27,8 +28,9 @@ TEST(FolderNameIssuesTest, Rules) {
          "Folder '.' has a trailing space \u2014 causes rsync failures and scripting issues"},
         {FolderIssue::kLeadingDot, "Folder '. ' starts with a dot \u2014 may be hidden/unintentional"}}},
       // Only U+0020 counts as the space; the description trims all white space.
-      {"\u00a0Tab\t ", {{FolderIssue::kTrailingSpace,
-                         "Folder 'Tab' has a trailing space \u2014 causes rsync failures and scripting issues"}}},
+      {"\u00a0Tab\t ",
+       {{FolderIssue::kTrailingSpace,
+         "Folder 'Tab' has a trailing space \u2014 causes rsync failures and scripting issues"}}},
       {"\u00a0Nbsp\u00a0", {}},
       {"Plain", {}},
       {"bad\xff ", {}},  // not valid UTF-8: no warning
@@ -72,8 +74,8 @@ TEST(FileNameIssuesTest, ShellDangerousListsEachCharacterOnce) {
   const std::string suffix = " \u2014 may cause script failures";
   ASSERT_TRUE(warnings[0].description.starts_with(prefix)) << warnings[0].description;
   ASSERT_TRUE(warnings[0].description.ends_with(suffix)) << warnings[0].description;
-  std::string listed = warnings[0].description.substr(
-      prefix.size(), warnings[0].description.size() - prefix.size() - suffix.size());
+  std::string listed =
+      warnings[0].description.substr(prefix.size(), warnings[0].description.size() - prefix.size() - suffix.size());
   std::sort(listed.begin(), listed.end());
   EXPECT_EQ(listed, "!&{}");
 

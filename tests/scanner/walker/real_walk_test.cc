@@ -1,6 +1,7 @@
 // The walk on the real file system, once, against a tree made by the test.
 
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -9,8 +10,6 @@
 #include <filesystem>
 #include <map>
 #include <string>
-
-#include <gtest/gtest.h>
 
 #include "scanner/walker/walk_drive.h"
 #include "support/assert_ok.h"
@@ -60,8 +59,8 @@ TEST_F(RealWalkTest, FixtureTreeScannedEndToEnd) {
       {base + "/Karaoke/SC8125-05 The Rivals - Open Road.zip", 10240},
       {base + "/Karaoke/SC8125-05 The Rivals - Open Road.cdg", 1023},
       {base + "/Music/Intro.MP3", 51199},
-      {base + "/Music/link.mp3", 9},       // the link itself: the length of "Intro.MP3"
-      {base + "/Music/folder link", 10},   // a link to a folder is an entry, not followed
+      {base + "/Music/link.mp3", 9},      // the link itself: the length of "Intro.MP3"
+      {base + "/Music/folder link", 10},  // a link to a folder is an entry, not followed
       {base + "/.stuff/Clip.mp4", 600000},
       {base + "/bad\uFFFD.mp3", 51200},
   };

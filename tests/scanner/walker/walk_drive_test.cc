@@ -1,22 +1,22 @@
 #include "scanner/walker/walk_drive.h"
 
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
 #include <atomic>
 #include <functional>
 #include <string>
 #include <vector>
 
-#include <gmock/gmock.h>
-#include <gtest/gtest.h>
-
-#include "support/assert_ok.h"
 #include "scanner/walker/fake_walk_file_system.h"
+#include "support/assert_ok.h"
 
 namespace velmaris::scanner {
 namespace {
 
+using ::testing::ElementsAre;
 using testing::FakeEntry;
 using testing::FakeWalkFileSystem;
-using ::testing::ElementsAre;
 using ::testing::IsEmpty;
 
 class RecordingFiles final : public ScannedFileSink {
@@ -269,15 +269,16 @@ TEST_F(WalkDriveTest, WarningsComeInWalkOrderFolderBeforeItsContents) {
   ASSERT_OK(summary);
   std::vector<std::pair<std::string, FolderIssue>> seen;
   for (const FolderWarning& warning : summary->folder_warnings) seen.emplace_back(warning.path, warning.issue);
-  EXPECT_THAT(seen, ElementsAre(std::pair<std::string, FolderIssue>{"/r/ My Songs ", FolderIssue::kTrailingSpace},
-                                std::pair<std::string, FolderIssue>{"/r/ My Songs ", FolderIssue::kLeadingSpace},
-                                std::pair<std::string, FolderIssue>{"/r/ My Songs /Rock & Roll {Live}!.mp3",
-                                                                    FolderIssue::kShellDangerous},
-                                std::pair<std::string, FolderIssue>{"/r/ My Songs /Hits..", FolderIssue::kTrailingDot},
-                                std::pair<std::string, FolderIssue>{"/r/.stuff", FolderIssue::kLeadingDot},
-                                std::pair<std::string, FolderIssue>{"/r/.stuff/Cafe\u0301.mp3",
-                                                                    FolderIssue::kUnicodeNormalization},
-                                std::pair<std::string, FolderIssue>{"/r/Two  Words", FolderIssue::kDoubleSpace}));
+  EXPECT_THAT(
+      seen,
+      ElementsAre(
+          std::pair<std::string, FolderIssue>{"/r/ My Songs ", FolderIssue::kTrailingSpace},
+          std::pair<std::string, FolderIssue>{"/r/ My Songs ", FolderIssue::kLeadingSpace},
+          std::pair<std::string, FolderIssue>{"/r/ My Songs /Rock & Roll {Live}!.mp3", FolderIssue::kShellDangerous},
+          std::pair<std::string, FolderIssue>{"/r/ My Songs /Hits..", FolderIssue::kTrailingDot},
+          std::pair<std::string, FolderIssue>{"/r/.stuff", FolderIssue::kLeadingDot},
+          std::pair<std::string, FolderIssue>{"/r/.stuff/Cafe\u0301.mp3", FolderIssue::kUnicodeNormalization},
+          std::pair<std::string, FolderIssue>{"/r/Two  Words", FolderIssue::kDoubleSpace}));
   // Files inside a hidden folder are recorded when their own names are not hidden.
   EXPECT_NE(file_at("/r/.stuff/Cafe\u0301.mp3"), nullptr);
 }
@@ -311,9 +312,9 @@ TEST_F(WalkDriveTest, ProgressAfterEvery500thRecordedFileOnly) {
     SCOPED_TRACE(files);
     FakeWalkFileSystem fs;
     fs.folder("/r");
-    fs.file("/r/.hidden", 1);   // left-out files do not count
+    fs.file("/r/.hidden", 1);  // left-out files do not count
     fs.file("/r/._fork", 1);
-    fs.folder("/r/sub");        // nor do folders
+    fs.folder("/r/sub");  // nor do folders
     for (int i = 0; i < files; ++i) fs.file("/r/sub/" + std::to_string(i) + ".mp3", 60000);
     RecordingFiles recorded;
     RecordingProgress progress;
