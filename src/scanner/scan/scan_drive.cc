@@ -1,5 +1,10 @@
 #include "scanner/scan/scan_drive.h"
 
+#include <algorithm>
+#include <string>
+
+#include <fmt/format.h>
+
 #include "core/uuid.h"
 #include "db/profile_db.h"
 #include "db/scan_writer.h"
@@ -8,11 +13,15 @@
 namespace velmaris::scanner {
 namespace {
 
-// The page cache of the scan's connection while it writes (the default is
-// 2 MiB): the random keys of the id, filename and artist indexes touch pages
-// all over the file, and with the small cache every insert spills and reads
-// pages back. Connection-local; nothing is stored in the file.
-constexpr const char* kScanCacheSize = "PRAGMA cache_size = -16384";
+// The page cache of the scan's connection while it writes (the engine's
+// default is 2 MiB): the random keys of the id, filename and artist indexes
+// touch pages all over the file, and with a small cache every insert spills
+// pages and reads them back. 64 bytes per file, between 16 and 128 MiB: a
+// million files get 64 MiB. Connection-local; nothing is stored in the file.
+std::string scan_cache_pragma(std::uint64_t files) {
+  const std::uint64_t kib = std::clamp<std::uint64_t>(files * 64 / 1024, 16 * 1024, 128 * 1024);
+  return fmt::format("PRAGMA cache_size = -{}", kib);
+}
 
 db::ScanFileRow file_row(const BufferedFile& file) {
   return db::ScanFileRow{
@@ -70,7 +79,7 @@ Status store_scan(const WalkSummary& summary, const ScannedFileBuffer& files) {
   Result<db::Connection> db = db::open_profile_db(summary.drive_name);
   if (!db) return Err(std::move(db.error()));
   // Only a hint: a connection that refuses it stores the scan all the same.
-  (void)db->execute(kScanCacheSize);
+  (void)db->execute(scan_cache_pragma(summary.total_files));
   Result<db::ScanWriter> writer = db::ScanWriter::begin(*db, new_uuid_v4());
   if (!writer) return Err(std::move(writer.error()));
   Status added = files.for_each([&](const BufferedFile& file) { return writer->add_file(file_row(file)); });
