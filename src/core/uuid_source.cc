@@ -27,8 +27,17 @@ bool fill_random(std::uint8_t* buffer, std::size_t size) {
 }  // namespace
 
 std::string UuidSource::next() {
+  std::string text;
+  next(text);
+  return text;
+}
+
+void UuidSource::next(std::string& out) {
   if (used_ + kBytesPerId > pool_.size()) {
-    if (!fill_random(pool_.data(), pool_.size())) return new_uuid_v4();
+    if (!fill_random(pool_.data(), pool_.size())) {
+      out = new_uuid_v4();
+      return;
+    }
     used_ = 0;
   }
   std::uint8_t bytes[kBytesPerId];
@@ -38,14 +47,13 @@ std::string UuidSource::next() {
   bytes[8] = static_cast<std::uint8_t>((bytes[8] & 0x3F) | 0x80);  // RFC 4122 variant
 
   static constexpr char kHex[] = "0123456789abcdef";
-  std::string text(36, '-');
-  std::size_t out = 0;
+  out.assign(36, '-');
+  std::size_t at = 0;
   for (std::size_t i = 0; i < kBytesPerId; ++i) {
-    if (out == 8 || out == 13 || out == 18 || out == 23) ++out;  // keep the hyphen
-    text[out++] = kHex[bytes[i] >> 4];
-    text[out++] = kHex[bytes[i] & 0x0F];
+    if (at == 8 || at == 13 || at == 18 || at == 23) ++at;  // keep the hyphen
+    out[at++] = kHex[bytes[i] >> 4];
+    out[at++] = kHex[bytes[i] & 0x0F];
   }
-  return text;
 }
 
 }  // namespace velmaris

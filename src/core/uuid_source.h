@@ -24,6 +24,8 @@ class UuidSource {
   // A random version-4 UUID, lower-case hyphenated, 36 characters, the same
   // form as new_uuid_v4.
   std::string next();
+  // The same, written over `out` (its buffer reused: no allocation per id).
+  void next(std::string& out);
 
  private:
   static constexpr std::size_t kBytesPerId = 16;

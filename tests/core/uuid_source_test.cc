@@ -25,5 +25,12 @@ TEST(UuidSourceTest, GivesDistinctVersion4IdsAcrossPoolRefills) {
   EXPECT_EQ(ids.count(other.next()), 0u) << "two sources do not repeat each other";
 }
 
+TEST(UuidSourceTest, WritesOverTheWholeOfAReusedString) {
+  UuidSource source;
+  std::string id = "a longer text that must be replaced whole, not appended to";
+  source.next(id);
+  EXPECT_TRUE(testing::is_uuid_v4_text(id)) << id;
+}
+
 }  // namespace
 }  // namespace velmaris
