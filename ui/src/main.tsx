@@ -1,0 +1,19 @@
+import { StrictMode } from "react";
+import { createRoot } from "react-dom/client";
+import { App, applyTheme } from "@/app/app";
+import { ToastProvider } from "@/hooks/use-toast";
+import { readTheme } from "@/lib/storage";
+import "@/index.css";
+
+applyTheme(readTheme());
+
+const root = document.getElementById("root");
+if (root !== null) {
+  createRoot(root).render(
+    <StrictMode>
+      <ToastProvider>
+        <App />
+      </ToastProvider>
+    </StrictMode>,
+  );
+}
