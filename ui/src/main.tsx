@@ -3,8 +3,10 @@ import { createRoot } from "react-dom/client";
 import { App, applyTheme } from "@/app/app";
 import { ToastProvider } from "@/hooks/use-toast";
 import { readTheme } from "@/lib/storage";
+import { installPageScripts } from "@/shell/page-scripts";
 import "@/index.css";
 
+installPageScripts();
 applyTheme(readTheme());
 
 const root = document.getElementById("root");

@@ -20,6 +20,11 @@ export interface Bridge {
   invoke(name: string, args: unknown): Promise<unknown>;
   /** Delivers every later event of this name to the handler, payload parsed. */
   listen(event: string, handler: (payload: unknown) => void): UnlistenFn;
+  /**
+   * True when the host installs the dialog and opener page scripts itself;
+   * otherwise the page installs its own (shell/page-scripts.ts).
+   */
+  readonly pageScripts?: boolean;
 }
 
 declare global {

@@ -1,0 +1,138 @@
+// Start-up of the interface: onboarding once, the window title from the first
+// moment, the theme kept across starts, the header's version.
+import type { Browser } from "playwright-core";
+import { afterAll, afterEach, beforeAll, describe, expect, test } from "vitest";
+import { launchChromium, ONBOARDED, openApp, type OpenApp } from "./support/browser";
+import { startWebHost, type WebHost } from "./support/web-host";
+
+let host: WebHost;
+let browser: Browser;
+let app: OpenApp | null = null;
+
+beforeAll(async () => {
+  host = await startWebHost();
+  browser = await launchChromium();
+});
+
+afterAll(async () => {
+  await browser?.close();
+  await host?.stop();
+});
+
+afterEach(async () => {
+  if (app === null) return;
+  const problems = app.problems.unexpected();
+  await app.context.close();
+  app = null;
+  expect(problems).toEqual([]);
+});
+
+describe("onboarding", () => {
+  test("a first start shows onboarding under the dashboard's title, once", async () => {
+    app = await openApp(browser, host);
+    const { page } = app;
+    await expect.poll(() => page.title()).toBe("Velmaris — Dashboard");
+    await page.getByRole("heading", { name: "Welcome to Velmaris" }).waitFor();
+    expect(await page.getByRole("navigation", { name: "Main navigation" }).count()).toBe(0);
+
+    await page.getByRole("button", { name: "Let's Get Started" }).click();
+    await page.getByRole("heading", { name: "Scan Your First Drive" }).waitFor();
+    await page.getByRole("button", { name: "Skip for now" }).click();
+    await page.getByRole("heading", { name: "You're All Set!" }).waitFor();
+    await page.getByRole("button", { name: "Get Started" }).click();
+
+    await page.getByRole("navigation", { name: "Main navigation" }).waitFor();
+    expect(await page.evaluate(() => localStorage.getItem("velmaris_onboarding_complete"))).toBe("true");
+
+    await page.reload();
+    await page.getByRole("navigation", { name: "Main navigation" }).waitFor();
+    expect(await page.getByRole("heading", { name: "Welcome to Velmaris" }).count()).toBe(0);
+    await expect.poll(() => page.title()).toBe("Velmaris — Dashboard");
+  });
+
+  test("the scan step shows the folder chosen in the native dialog", async () => {
+    app = await openApp(browser, host);
+    const { page } = app;
+    await page.getByRole("button", { name: "Let's Get Started" }).click();
+    await host.queueDialogAnswer("/media/dj/GIG DRIVE");
+    await page.getByRole("button", { name: "Select a drive or folder..." }).click();
+    await page.getByText("/media/dj/GIG DRIVE").waitFor();
+    await page.getByRole("button", { name: "Start Scan" }).waitFor();
+    const dialogs = (await host.recorded()).filter((call) => call.command === "plugin:dialog|open");
+    expect(dialogs.at(-1)?.args).toMatchObject({ options: { directory: true, multiple: false } });
+  });
+
+  test("a cancelled folder dialog leaves the step as it was", async () => {
+    app = await openApp(browser, host);
+    const { page } = app;
+    await page.getByRole("button", { name: "Let's Get Started" }).click();
+    await page.getByRole("button", { name: "Select a drive or folder..." }).click();
+    await expect.poll(async () => (await host.recorded()).length).toBeGreaterThan(0);
+    expect(await page.getByRole("button", { name: "Start Scan" }).count()).toBe(0);
+  });
+});
+
+describe("theme", () => {
+  test("starts dark, switches to light, and stays light after a restart", async () => {
+    app = await openApp(browser, host, { storage: ONBOARDED });
+    const { page } = app;
+    const theme = () => page.evaluate(() => document.documentElement.getAttribute("data-theme"));
+    const background = () => page.evaluate(() => getComputedStyle(document.body).backgroundColor);
+    expect(await theme()).toBe("dark");
+    expect(await background()).toBe("rgb(0, 0, 0)");
+
+    await page.getByRole("button", { name: "☀ Light Mode" }).click();
+    expect(await theme()).toBe("light");
+    expect(await background()).toBe("rgb(240, 240, 245)");
+    expect(await page.evaluate(() => localStorage.getItem("velmaris_theme"))).toBe("light");
+
+    await page.reload();
+    await page.getByRole("button", { name: "☾ Dark Mode" }).waitFor();
+    expect(await theme()).toBe("light");
+    await page.getByRole("button", { name: "☾ Dark Mode" }).click();
+    expect(await theme()).toBe("dark");
+    expect(await page.evaluate(() => localStorage.getItem("velmaris_theme"))).toBe("dark");
+  });
+
+  test("a stored light theme applies before onboarding too", async () => {
+    app = await openApp(browser, host, { storage: { velmaris_theme: "light" } });
+    const { page } = app;
+    await page.getByRole("heading", { name: "Welcome to Velmaris" }).waitFor();
+    expect(await page.evaluate(() => document.documentElement.getAttribute("data-theme"))).toBe("light");
+  });
+});
+
+describe("header", () => {
+  test("shows the codename and version from get_app_info", async () => {
+    app = await openApp(browser, host, { storage: ONBOARDED });
+    const { page } = app;
+    await page.getByText(/ v0\.7\.2$/).waitFor();
+    expect(await page.getByText("Velmaris", { exact: true }).count()).toBeGreaterThan(0);
+    expect(await page.getByText("Kelvarro Productions").count()).toBe(1);
+  });
+
+  test("the search asks the native side only for two characters or more, once per pause", async () => {
+    app = await openApp(browser, host, { storage: ONBOARDED });
+    const { page } = app;
+    const searches: string[] = [];
+    page.on("request", (request) => {
+      if (request.url().endsWith("/ipc/search_all_profiles")) searches.push(request.postData() ?? "");
+    });
+    const field = page.getByRole("textbox", { name: "Search files across all drives..." });
+
+    await field.fill(" a ");
+    await field.press("End");
+    await field.pressSequentially("b");
+    await expect.poll(() => searches.length).toBe(1);
+    expect(JSON.parse(searches[0] ?? "null")).toEqual({ query: "a b" });
+
+    await page.getByRole("button", { name: "Clear search" }).click();
+    expect(await field.inputValue()).toBe("");
+    await field.pressSequentially("x");
+    // A one-character query is never sent: a later two-character one shows
+    // that the quiet period after "x" has passed without a request.
+    await field.pressSequentially("y");
+    await expect.poll(() => searches.length).toBe(2);
+    expect(JSON.parse(searches[1] ?? "null")).toEqual({ query: "xy" });
+  });
+});
