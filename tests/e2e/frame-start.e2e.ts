@@ -1,35 +1,14 @@
 // Start-up of the interface: onboarding once, the window title from the first
 // moment, the theme kept across starts, the header's version.
-import type { Browser } from "playwright-core";
-import { afterAll, afterEach, beforeAll, describe, expect, test } from "vitest";
-import { launchChromium, ONBOARDED, openApp, type OpenApp } from "./support/browser";
-import { startWebHost, type WebHost } from "./support/web-host";
+import { describe, expect, test } from "vitest";
+import { ONBOARDED } from "./support/browser";
+import { useSuite } from "./support/suite";
 
-let host: WebHost;
-let browser: Browser;
-let app: OpenApp | null = null;
-
-beforeAll(async () => {
-  host = await startWebHost();
-  browser = await launchChromium();
-});
-
-afterAll(async () => {
-  await browser?.close();
-  await host?.stop();
-});
-
-afterEach(async () => {
-  if (app === null) return;
-  const problems = app.problems.unexpected();
-  await app.context.close();
-  app = null;
-  expect(problems).toEqual([]);
-});
+const suite = useSuite();
 
 describe("onboarding", () => {
   test("a first start shows onboarding under the dashboard's title, once", async () => {
-    app = await openApp(browser, host);
+    const app = await suite.open();
     const { page } = app;
     await expect.poll(() => page.title()).toBe("Velmaris — Dashboard");
     await page.getByRole("heading", { name: "Welcome to Velmaris" }).waitFor();
@@ -51,30 +30,32 @@ describe("onboarding", () => {
   });
 
   test("the scan step shows the folder chosen in the native dialog", async () => {
-    app = await openApp(browser, host);
+    const app = await suite.open();
     const { page } = app;
     await page.getByRole("button", { name: "Let's Get Started" }).click();
-    await host.queueDialogAnswer("/media/dj/GIG DRIVE");
+    await suite.host().queueDialogAnswer("/media/dj/GIG DRIVE");
     await page.getByRole("button", { name: "Select a drive or folder..." }).click();
     await page.getByText("/media/dj/GIG DRIVE").waitFor();
     await page.getByRole("button", { name: "Start Scan" }).waitFor();
-    const dialogs = (await host.recorded()).filter((call) => call.command === "plugin:dialog|open");
+    const dialogs = (await suite.host().recorded()).filter((call) => call.command === "plugin:dialog|open");
     expect(dialogs.at(-1)?.args).toMatchObject({ options: { directory: true, multiple: false } });
   });
 
   test("a cancelled folder dialog leaves the step as it was", async () => {
-    app = await openApp(browser, host);
+    const app = await suite.open();
     const { page } = app;
     await page.getByRole("button", { name: "Let's Get Started" }).click();
+    const before = (await suite.host().recorded()).length;
     await page.getByRole("button", { name: "Select a drive or folder..." }).click();
-    await expect.poll(async () => (await host.recorded()).length).toBeGreaterThan(0);
+    await expect.poll(async () => (await suite.host().recorded()).length).toBe(before + 1);
+    await page.getByRole("button", { name: "Select a drive or folder..." }).waitFor();
     expect(await page.getByRole("button", { name: "Start Scan" }).count()).toBe(0);
   });
 });
 
 describe("theme", () => {
   test("starts dark, switches to light, and stays light after a restart", async () => {
-    app = await openApp(browser, host, { storage: ONBOARDED });
+    const app = await suite.open({ storage: ONBOARDED });
     const { page } = app;
     const theme = () => page.evaluate(() => document.documentElement.getAttribute("data-theme"));
     const background = () => page.evaluate(() => getComputedStyle(document.body).backgroundColor);
@@ -95,7 +76,7 @@ describe("theme", () => {
   });
 
   test("a stored light theme applies before onboarding too", async () => {
-    app = await openApp(browser, host, { storage: { velmaris_theme: "light" } });
+    const app = await suite.open({ storage: { velmaris_theme: "light" } });
     const { page } = app;
     await page.getByRole("heading", { name: "Welcome to Velmaris" }).waitFor();
     expect(await page.evaluate(() => document.documentElement.getAttribute("data-theme"))).toBe("light");
@@ -104,7 +85,7 @@ describe("theme", () => {
 
 describe("header", () => {
   test("shows the codename and version from get_app_info", async () => {
-    app = await openApp(browser, host, { storage: ONBOARDED });
+    const app = await suite.open({ storage: ONBOARDED });
     const { page } = app;
     await page.getByText(/ v0\.7\.2$/).waitFor();
     expect(await page.getByText("Velmaris", { exact: true }).count()).toBeGreaterThan(0);
@@ -112,7 +93,7 @@ describe("header", () => {
   });
 
   test("the search asks the native side only for two characters or more, once per pause", async () => {
-    app = await openApp(browser, host, { storage: ONBOARDED });
+    const app = await suite.open({ storage: ONBOARDED });
     const { page } = app;
     const searches: string[] = [];
     page.on("request", (request) => {
