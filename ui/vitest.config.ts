@@ -5,11 +5,13 @@ import { defineConfig } from "vitest/config";
 export default defineConfig({
   resolve: {
     alias: { "@": fileURLToPath(new URL("./src", import.meta.url)) },
-    dedupe: ["vitest", "react", "lucide-react"],
+    dedupe: ["vitest", "react", "react-dom", "lucide-react"],
   },
+  // The tests live outside ui/, in tests/ui: let the test server read them.
+  server: { fs: { allow: [fileURLToPath(new URL("..", import.meta.url))] } },
   test: {
     dir: fileURLToPath(new URL("../tests/ui", import.meta.url)),
-    include: ["**/*.test.ts"],
+    include: ["**/*.test.ts", "**/*.test.tsx"],
     environment: "node",
   },
 });
