@@ -69,7 +69,7 @@ describe("sidebar", () => {
       await sidebar(page).getByRole("button", { name: label, exact: true }).click();
       await page.getByText("Not available yet").waitFor();
     }
-    expect(calls.filter((url) => !url.endsWith("/ipc/plugin%3Awindow%7Cset_title"))).toEqual([]);
+    expect(calls).toEqual([]);
   });
 });
 

@@ -38,7 +38,7 @@ describe("onboarding", () => {
     await page.getByText("/media/dj/GIG DRIVE").waitFor();
     await page.getByRole("button", { name: "Start Scan" }).waitFor();
     const dialogs = (await suite.host().recorded()).filter((call) => call.command === "plugin:dialog|open");
-    expect(dialogs.at(-1)?.args).toMatchObject({ options: { directory: true, multiple: false } });
+    expect(dialogs.at(-1)?.args).toMatchObject({ directory: true, multiple: false });
   });
 
   test("a cancelled folder dialog leaves the step as it was", async () => {

@@ -20,11 +20,6 @@ export interface Bridge {
   invoke(name: string, args: unknown): Promise<unknown>;
   /** Delivers every later event of this name to the handler, payload parsed. */
   listen(event: string, handler: (payload: unknown) => void): UnlistenFn;
-  /**
-   * True when the host installs the dialog and opener page scripts itself;
-   * otherwise the page installs its own (shell/page-scripts.ts).
-   */
-  readonly pageScripts?: boolean;
 }
 
 declare global {
@@ -35,13 +30,23 @@ declare global {
 
 let webBridge: Bridge | null | undefined;
 
-/** The bridge of the host that runs this page, or null outside both hosts. */
-export function currentBridge(): Bridge | null {
+/** The bridge the desktop host injected, or null. */
+export function injectedBridge(): Bridge | null {
   const injected = window.__VELMARIS__;
-  if (injected && typeof injected.invoke === "function") return injected;
+  return injected && typeof injected.invoke === "function" ? injected : null;
+}
+
+/** velmaris-web's bridge when the address carries a key and nothing was injected, else null. */
+export function webHostBridge(): Bridge | null {
+  if (injectedBridge() !== null) return null;
   if (webBridge === undefined) {
     const key = keyFromFragment(window.location.hash);
     webBridge = key === null ? null : createWebBridge(key);
   }
   return webBridge;
+}
+
+/** The bridge of the host that runs this page, or null outside both hosts. */
+export function currentBridge(): Bridge | null {
+  return injectedBridge() ?? webHostBridge();
 }

@@ -25,7 +25,7 @@ export type MessageKind = "info" | "warning" | "error";
 
 /** The chosen path(s), or null when the dialog was cancelled. */
 export async function open(options: OpenDialogOptions = {}): Promise<string | string[] | null> {
-  const answer = await invokePlugin("dialog", "open", { options });
+  const answer = await invokePlugin("dialog", "open", options);
   if (answer === null || typeof answer === "string") return answer;
   if (Array.isArray(answer) && answer.every((item) => typeof item === "string")) {
     return answer as string[];
@@ -41,7 +41,7 @@ export async function openOne(options: Omit<OpenDialogOptions, "multiple"> = {})
 
 /** The path to save to, or null when the dialog was cancelled. */
 export async function save(options: SaveDialogOptions = {}): Promise<string | null> {
-  const answer = await invokePlugin("dialog", "save", { options });
+  const answer = await invokePlugin("dialog", "save", options);
   return typeof answer === "string" ? answer : null;
 }
 

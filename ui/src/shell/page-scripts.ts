@@ -1,9 +1,9 @@
 // The dialog and opener plug-ins' page scripts: `window.alert` as a native
 // message that returns at once, `window.confirm` as an asynchronous native
 // question, and links with target "_blank" opened by the system's opener.
-// A host that installs these itself says so with `pageScripts: true` on its
-// bridge object; otherwise (velmaris-web) the page installs them here.
-import { currentBridge } from "@/shell/bridge";
+// The desktop host injects its own copies after its bridge; velmaris-web
+// injects nothing, so under it the page installs these.
+import { webHostBridge } from "@/shell/bridge";
 import { invokePlugin, rejectionText } from "@/shell/invoke";
 
 const EXTERNAL_SCHEMES = ["http://", "https://", "mailto:", "tel:"] as const;
@@ -33,10 +33,9 @@ function onClick(event: MouseEvent): void {
 
 let installed = false;
 
-/** Installs the page scripts once, unless the host has installed its own or there is no host. */
+/** Installs the page scripts once, under velmaris-web only. */
 export function installPageScripts(): void {
-  const bridge = currentBridge();
-  if (installed || bridge === null || bridge.pageScripts === true) return;
+  if (installed || webHostBridge() === null) return;
   installed = true;
 
   window.alert = (text?: unknown) => {

@@ -1,4 +1,4 @@
-import { currentBridge } from "@/shell/bridge";
+import { injectedBridge } from "@/shell/bridge";
 import { invokePlugin } from "@/shell/invoke";
 
 /**
@@ -8,7 +8,6 @@ import { invokePlugin } from "@/shell/invoke";
  */
 export async function setTitle(title: string): Promise<void> {
   document.title = title;
-  const bridge = currentBridge();
-  if (bridge === null || bridge.os === "web") return;
-  await invokePlugin("window", "set_title", { label: "main", value: title });
+  if (injectedBridge() === null) return;
+  await invokePlugin("window", "set_title", { value: title });
 }
