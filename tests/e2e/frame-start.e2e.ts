@@ -92,6 +92,47 @@ describe("header", () => {
     expect(await page.getByText("Kelvarro Productions").count()).toBe(1);
   });
 
+  test("a reload keeps the key: the page still reaches the native side", async () => {
+    const { page } = await suite.open({ storage: ONBOARDED });
+    await page.getByText(/ v0\.7\.2$/).waitFor();
+    await page.reload();
+    await page.getByText(/ v0\.7\.2$/).waitFor();
+    expect(page.url()).toBe(suite.host().url);
+  });
+
+  test("another run's key is refused and the header keeps its fallbacks", async () => {
+    const requests: string[] = [];
+    const { page } = await suite.open({
+      storage: ONBOARDED,
+      url: `${suite.host().origin}/#key=${encodeURIComponent("0123456789abcdefghij")}`,
+      allowedProblems: [/status of 401 .*\/ipc\//],
+    });
+    page.on("response", (response) => {
+      if (response.url().includes("/ipc/")) requests.push(`${response.status()}`);
+    });
+    await page.getByRole("navigation", { name: "Main navigation" }).waitFor();
+    await page.getByText(/ v\.\.\.$/).waitFor();
+    await page.reload();
+    await page.getByText(/ v\.\.\.$/).waitFor();
+    await expect.poll(() => requests.length).toBeGreaterThan(0);
+    expect(new Set(requests)).toEqual(new Set(["401"]));
+  });
+
+  test("a plain browser preview, without a key, shows the frame and calls nothing", async () => {
+    const { page } = await suite.open({ storage: ONBOARDED, url: `${suite.host().origin}/` });
+    const calls: string[] = [];
+    page.on("request", (request) => {
+      if (request.url().includes("/ipc/") || request.url().includes("/events")) calls.push(request.url());
+    });
+    await page.reload();
+    await page.getByRole("navigation", { name: "Main navigation" }).waitFor();
+    await expect.poll(() => page.title()).toBe("Velmaris — Dashboard");
+    await page.keyboard.press("3");
+    await expect.poll(() => page.title()).toBe("Velmaris — Compare");
+    await page.getByText(/ v\.\.\.$/).waitFor();
+    expect(calls).toEqual([]);
+  });
+
   test("the search asks the native side only for two characters or more, once per pause", async () => {
     const app = await suite.open({ storage: ONBOARDED });
     const { page } = app;

@@ -53,6 +53,8 @@ export class PageProblems {
 export interface OpenAppOptions {
   /** Local storage to start with (the onboarding flag, the theme, ...). */
   storage?: Record<string, string>;
+  /** Where to open instead of the server's printed address. */
+  url?: string;
 }
 
 export interface OpenApp {
@@ -84,7 +86,7 @@ export async function openApp(browser: Browser, host: WebHost, options: OpenAppO
       report(`${event.violatedDirective} ${event.blockedURI}`);
     });
   });
-  await page.goto(host.url);
+  await page.goto(options.url ?? host.url);
   return { context, page, problems };
 }
 
