@@ -18,6 +18,7 @@ export function App() {
   const [theme, setTheme] = useState<Theme>(readTheme);
 
   const navigate = useCallback((view: ViewId | string) => setCurrentView(view), []);
+  const closePalette = useCallback(() => setPaletteOpen(false), []);
 
   useEffect(() => {
     setTitle(windowTitleFor(currentView)).catch((reason: unknown) =>
@@ -72,7 +73,7 @@ export function App() {
       currentView={currentView}
       navigate={navigate}
       paletteOpen={paletteOpen}
-      closePalette={() => setPaletteOpen(false)}
+      closePalette={closePalette}
       theme={theme}
       toggleTheme={toggleTheme}
     />

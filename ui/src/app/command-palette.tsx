@@ -29,6 +29,17 @@ export function CommandPalette({ onOpenView, onClose }: CommandPaletteProps) {
   }, []);
 
   useEffect(() => {
+    // Escape closes the palette wherever the focus is.
+    const onEscape = (event: globalThis.KeyboardEvent) => {
+      if (event.key !== "Escape") return;
+      event.preventDefault();
+      onClose();
+    };
+    window.addEventListener("keydown", onEscape);
+    return () => window.removeEventListener("keydown", onEscape);
+  }, [onClose]);
+
+  useEffect(() => {
     list.current?.querySelector<HTMLElement>(`[data-index="${selected}"]`)?.scrollIntoView({ block: "nearest" });
   }, [selected]);
 
@@ -40,9 +51,6 @@ export function CommandPalette({ onOpenView, onClose }: CommandPaletteProps) {
       event.preventDefault();
       const view = matches[selected];
       if (view !== undefined) onOpenView(view.id);
-    } else if (event.key === "Escape") {
-      event.preventDefault();
-      onClose();
     }
   };
 
