@@ -1,1 +1,99 @@
-int main() { return 0; }
+// velmaris-web: the application's commands and web interface for a browser,
+// on 127.0.0.1 only. Prints one line, http://127.0.0.1:PORT/#key=KEY, and
+// serves until SIGINT or SIGTERM (exit status 0). Bad usage: exit status 2;
+// a failure to start or to serve: exit status 1.
+
+#include <pthread.h>
+#include <signal.h>
+
+#include <atomic>
+#include <cstdio>
+#include <memory>
+#include <string_view>
+#include <thread>
+#include <vector>
+
+#include <fmt/format.h>
+
+#include "shell/invoke_key.h"
+#include "shell/standard_streams.h"
+#include "shell/web/event_hub.h"
+#include "shell/web/percent_encoding.h"
+#include "shell/web/web_args.h"
+#include "shell/web/web_host.h"
+
+namespace {
+
+using velmaris::ipc::IpcArgs;
+using velmaris::ipc::Resolver;
+namespace shell = velmaris::shell;
+namespace web = velmaris::shell::web;
+
+// No command is wired in yet: every name is unknown.
+bool dispatch_nothing(std::string_view /*name*/, IpcArgs /*args*/, Resolver /*resolver*/) { return false; }
+
+int run(int argc, char** argv) {
+  // Nothing to report to when the streams cannot be prepared; carry on.
+  (void)shell::prepare_standard_streams();
+  ::signal(SIGPIPE, SIG_IGN);
+
+  const std::vector<std::string_view> args(argv + (argc > 0 ? 1 : 0), argv + argc);
+  velmaris::Result<int> port = web::parse_web_port(args);
+  if (!port) {
+    fmt::print(stderr, "velmaris-web: {}\n{}\n", port.error(), web::kWebUsage);
+    return 2;
+  }
+
+  // Blocked before any thread starts, so every thread inherits the mask and
+  // only the waiting thread below takes these signals.
+  sigset_t stop_signals;
+  sigemptyset(&stop_signals);
+  sigaddset(&stop_signals, SIGINT);
+  sigaddset(&stop_signals, SIGTERM);
+  pthread_sigmask(SIG_BLOCK, &stop_signals, nullptr);
+
+  velmaris::Result<std::string> key = shell::generate_invoke_key();
+  if (!key) {
+    fmt::print(stderr, "velmaris-web: {}\n", key.error());
+    return 1;
+  }
+
+  auto events = std::make_shared<web::EventHub>();
+  web::WebHost host(*key, dispatch_nothing, events);
+  velmaris::Result<int> bound = host.bind(*port);
+  if (!bound) {
+    fmt::print(stderr, "velmaris-web: {}\n", bound.error());
+    return 1;
+  }
+
+  fmt::print(stdout, "http://127.0.0.1:{}/#key={}\n", *bound, web::encode_uri_component(*key));
+  if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
+    fmt::print(stderr, "velmaris-web: cannot write the address to standard output\n");
+    return 1;
+  }
+
+  std::atomic<bool> signalled = false;
+  std::thread signal_waiter([&] {
+    int signal_number = 0;
+    sigwait(&stop_signals, &signal_number);
+    signalled = true;
+    host.stop();
+  });
+
+  velmaris::Status served = host.serve();
+  host.stop();
+  // Release the waiter when serving ended on its own; the signal stays
+  // blocked, so it only wakes sigwait.
+  if (!signalled) pthread_kill(signal_waiter.native_handle(), SIGTERM);
+  signal_waiter.join();
+
+  if (!served) {
+    fmt::print(stderr, "velmaris-web: {}\n", served.error());
+    return 1;
+  }
+  return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) { return run(argc, argv); }

@@ -1,0 +1,25 @@
+#include "core/data_dir.h"
+
+#include <cstdlib>
+#include <string_view>
+
+#include "core/text/utf8_lossy.h"
+
+namespace velmaris {
+namespace {
+
+constexpr std::string_view kFolderName = ".velmaris";
+constexpr std::string_view kFallbackHome = "/tmp";
+
+}  // namespace
+
+std::filesystem::path data_dir() {
+  const char* home_variable = std::getenv("HOME");
+  const std::string_view home = home_variable != nullptr ? home_variable : "";
+  if (home.empty() || home.front() != '/' || !text::is_valid_utf8(home)) {
+    return std::filesystem::path(kFallbackHome) / kFolderName;
+  }
+  return std::filesystem::path(home) / kFolderName;
+}
+
+}  // namespace velmaris

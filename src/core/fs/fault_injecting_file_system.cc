@@ -1,0 +1,203 @@
+#include "core/fs/fault_injecting_file_system.h"
+
+#include <algorithm>
+
+#include "core/fs/posix_file_system.h"
+
+namespace velmaris::fs {
+
+std::string_view fs_op_name(FsOp op) {
+  switch (op) {
+    case FsOp::kOpen: return "open";
+    case FsOp::kRead: return "read";
+    case FsOp::kWrite: return "write";
+    case FsOp::kSync: return "sync";
+    case FsOp::kSetTimes: return "set_times";
+    case FsOp::kSyncFolder: return "sync_folder";
+    case FsOp::kRenameNoReplace: return "rename_no_replace";
+    case FsOp::kRename: return "rename";
+    case FsOp::kLink: return "link";
+    case FsOp::kSymlink: return "symlink";
+    case FsOp::kReadLink: return "read_link";
+    case FsOp::kUnlink: return "unlink";
+    case FsOp::kLstat: return "lstat";
+    case FsOp::kStat: return "stat";
+    case FsOp::kReadFile: return "read_file";
+    case FsOp::kCreateFolder: return "create_folder";
+    case FsOp::kCreateFolders: return "create_folders";
+    case FsOp::kRemoveFolder: return "remove_folder";
+    case FsOp::kListFolder: return "list_folder";
+  }
+  return "?";
+}
+
+FaultInjectingFileSystem::FaultInjectingFileSystem()
+    : FaultInjectingFileSystem(PosixFileSystem::instance()) {}
+
+FaultInjectingFileSystem::FaultInjectingFileSystem(FileSystem& target) : target_(target) {}
+
+void FaultInjectingFileSystem::fail_nth(FsOp op, int nth, int error_number) {
+  std::lock_guard lock(mutex_);
+  failures_.push_back(Failure{op, nth, std::nullopt, error_number});
+}
+
+void FaultInjectingFileSystem::fail_always(FsOp op, int error_number) {
+  std::lock_guard lock(mutex_);
+  failures_.push_back(Failure{op, 0, std::nullopt, error_number});
+}
+
+void FaultInjectingFileSystem::fail_path(FsOp op, const path& file, int error_number) {
+  std::lock_guard lock(mutex_);
+  failures_.push_back(Failure{op, 0, file, error_number});
+}
+
+void FaultInjectingFileSystem::clear_failures() {
+  std::lock_guard lock(mutex_);
+  failures_.clear();
+}
+
+void FaultInjectingFileSystem::set_max_write_size(std::size_t bytes) {
+  std::lock_guard lock(mutex_);
+  max_write_size_ = bytes;
+}
+
+std::vector<FsCall> FaultInjectingFileSystem::calls() const {
+  std::lock_guard lock(mutex_);
+  return calls_;
+}
+
+int FaultInjectingFileSystem::count(FsOp op) const {
+  std::lock_guard lock(mutex_);
+  const auto found = counts_.find(op);
+  return found == counts_.end() ? 0 : found->second;
+}
+
+int FaultInjectingFileSystem::begin(FsOp op, const path& first, const path& second) {
+  std::lock_guard lock(mutex_);
+  const int nth = ++counts_[op];
+  int injected = 0;
+  for (const Failure& failure : failures_) {
+    if (failure.op != op) continue;
+    if (failure.nth != 0 && failure.nth != nth) continue;
+    if (failure.only_path && *failure.only_path != first) continue;
+    injected = failure.error_number;
+    break;
+  }
+  calls_.push_back(FsCall{op, first, second, injected});
+  return injected;
+}
+
+path FaultInjectingFileSystem::path_of(const File& file) const {
+  std::lock_guard lock(mutex_);
+  const auto found = open_paths_.find(file.fd());
+  return found == open_paths_.end() ? path() : found->second;
+}
+
+FsResult<File> FaultInjectingFileSystem::open(const path& file, int flags, mode_t mode) {
+  if (const int error = begin(FsOp::kOpen, file)) return fs_error(error);
+  auto opened = target_.open(file, flags, mode);
+  if (opened) {
+    std::lock_guard lock(mutex_);
+    open_paths_[opened->fd()] = file;
+  }
+  return opened;
+}
+
+FsResult<std::size_t> FaultInjectingFileSystem::read(File& file, std::span<char> buffer) {
+  if (const int error = begin(FsOp::kRead, path_of(file))) return fs_error(error);
+  return target_.read(file, buffer);
+}
+
+FsResult<std::size_t> FaultInjectingFileSystem::write(File& file, std::string_view bytes) {
+  if (const int error = begin(FsOp::kWrite, path_of(file))) return fs_error(error);
+  std::size_t limit;
+  {
+    std::lock_guard lock(mutex_);
+    limit = max_write_size_;
+  }
+  if (limit != 0) bytes = bytes.substr(0, std::min(bytes.size(), limit));
+  return target_.write(file, bytes);
+}
+
+FsStatus FaultInjectingFileSystem::sync(File& file) {
+  if (const int error = begin(FsOp::kSync, path_of(file))) return fs_error(error);
+  return target_.sync(file);
+}
+
+FsStatus FaultInjectingFileSystem::set_times(File& file, const timespec& accessed,
+                                             const timespec& modified) {
+  if (const int error = begin(FsOp::kSetTimes, path_of(file))) return fs_error(error);
+  return target_.set_times(file, accessed, modified);
+}
+
+FsStatus FaultInjectingFileSystem::sync_folder(const path& folder) {
+  if (const int error = begin(FsOp::kSyncFolder, folder)) return fs_error(error);
+  return target_.sync_folder(folder);
+}
+
+FsStatus FaultInjectingFileSystem::rename_no_replace(const path& from, const path& to) {
+  if (const int error = begin(FsOp::kRenameNoReplace, from, to)) return fs_error(error);
+  return target_.rename_no_replace(from, to);
+}
+
+FsStatus FaultInjectingFileSystem::rename(const path& from, const path& to) {
+  if (const int error = begin(FsOp::kRename, from, to)) return fs_error(error);
+  return target_.rename(from, to);
+}
+
+FsStatus FaultInjectingFileSystem::link(const path& existing, const path& new_name) {
+  if (const int error = begin(FsOp::kLink, existing, new_name)) return fs_error(error);
+  return target_.link(existing, new_name);
+}
+
+FsStatus FaultInjectingFileSystem::symlink(const path& target, const path& link_path) {
+  if (const int error = begin(FsOp::kSymlink, link_path, target)) return fs_error(error);
+  return target_.symlink(target, link_path);
+}
+
+FsResult<path> FaultInjectingFileSystem::read_link(const path& link) {
+  if (const int error = begin(FsOp::kReadLink, link)) return fs_error(error);
+  return target_.read_link(link);
+}
+
+FsStatus FaultInjectingFileSystem::unlink(const path& file) {
+  if (const int error = begin(FsOp::kUnlink, file)) return fs_error(error);
+  return target_.unlink(file);
+}
+
+FsResult<FileStatus> FaultInjectingFileSystem::lstat(const path& file) {
+  if (const int error = begin(FsOp::kLstat, file)) return fs_error(error);
+  return target_.lstat(file);
+}
+
+FsResult<FileStatus> FaultInjectingFileSystem::stat(const path& file) {
+  if (const int error = begin(FsOp::kStat, file)) return fs_error(error);
+  return target_.stat(file);
+}
+
+FsResult<std::string> FaultInjectingFileSystem::read_file(const path& file) {
+  if (const int error = begin(FsOp::kReadFile, file)) return fs_error(error);
+  return target_.read_file(file);
+}
+
+FsStatus FaultInjectingFileSystem::create_folder(const path& folder, mode_t mode) {
+  if (const int error = begin(FsOp::kCreateFolder, folder)) return fs_error(error);
+  return target_.create_folder(folder, mode);
+}
+
+FsStatus FaultInjectingFileSystem::create_folders(const path& folder) {
+  if (const int error = begin(FsOp::kCreateFolders, folder)) return fs_error(error);
+  return target_.create_folders(folder);
+}
+
+FsStatus FaultInjectingFileSystem::remove_folder(const path& folder) {
+  if (const int error = begin(FsOp::kRemoveFolder, folder)) return fs_error(error);
+  return target_.remove_folder(folder);
+}
+
+FsResult<std::vector<std::string>> FaultInjectingFileSystem::list_folder(const path& folder) {
+  if (const int error = begin(FsOp::kListFolder, folder)) return fs_error(error);
+  return target_.list_folder(folder);
+}
+
+}  // namespace velmaris::fs

@@ -1,0 +1,17 @@
+#include "core/fs/file_system.h"
+
+#include <cerrno>
+
+namespace velmaris::fs {
+
+FsStatus write_all(FileSystem& file_system, File& file, std::string_view bytes) {
+  while (!bytes.empty()) {
+    auto written = file_system.write(file, bytes);
+    if (!written) return std::unexpected(written.error());
+    if (*written == 0) return fs_error(EIO);
+    bytes.remove_prefix(*written);
+  }
+  return fs_ok();
+}
+
+}  // namespace velmaris::fs

@@ -1,0 +1,101 @@
+#pragma once
+
+// The file-system operations that stores and file moves are built from, behind
+// one interface so that tests can record what happened and inject failures
+// (FaultInjectingFileSystem). PosixFileSystem is the real one.
+//
+// Every operation does one system call (or one small fixed sequence of them),
+// never follows a path through anything but the calls named, and reports a
+// failure as FsError {errno, its text}. A path containing a NUL byte fails with
+// EINVAL before any call. Implementations are thread-safe.
+
+#include <sys/types.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <ctime>
+#include <filesystem>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "core/fs/file.h"
+#include "core/fs/fs_result.h"
+
+namespace velmaris::fs {
+
+using std::filesystem::path;
+
+enum class FileType {
+  kRegular,
+  kFolder,
+  kSymlink,
+  kOther,  // FIFO, device, socket
+};
+
+struct FileStatus {
+  FileType type = FileType::kOther;
+  std::uint64_t size = 0;
+  std::uint64_t device = 0;
+  std::uint32_t permissions = 0;  // mode & 07777
+  timespec accessed{};
+  timespec modified{};
+};
+
+class FileSystem {
+ public:
+  virtual ~FileSystem() = default;
+
+  // open(2) with O_CLOEXEC added to `flags`.
+  virtual FsResult<File> open(const path& file, int flags, mode_t mode = 0) = 0;
+  // One read(2), retried on EINTR; 0 at the end of the file.
+  virtual FsResult<std::size_t> read(File& file, std::span<char> buffer) = 0;
+  // One write(2), retried on EINTR; may write fewer bytes (see write_all).
+  virtual FsResult<std::size_t> write(File& file, std::string_view bytes) = 0;
+  // fsync(2) of an open file.
+  virtual FsStatus sync(File& file) = 0;
+  // futimens(2): sets the access and modification times of an open file.
+  virtual FsStatus set_times(File& file, const timespec& accessed, const timespec& modified) = 0;
+  // Opens a folder and fsyncs it, making renames and new names in it durable.
+  virtual FsStatus sync_folder(const path& folder) = 0;
+
+  // renameat2(2) with RENAME_NOREPLACE: fails with EEXIST when `to` exists.
+  // File systems without the flag (FUSE, NFS) fail with EINVAL or ENOSYS.
+  virtual FsStatus rename_no_replace(const path& from, const path& to) = 0;
+  // rename(2): replaces `to` if it exists.
+  virtual FsStatus rename(const path& from, const path& to) = 0;
+  // link(2): a new name for `existing` (a symlink itself is not followed);
+  // fails with EEXIST when `new_name` exists.
+  virtual FsStatus link(const path& existing, const path& new_name) = 0;
+  // symlink(2): creates `link_path` holding `target`.
+  virtual FsStatus symlink(const path& target, const path& link_path) = 0;
+  // readlink(2): the text a symlink holds.
+  virtual FsResult<path> read_link(const path& link) = 0;
+  // unlink(2): removes a name that is not a folder.
+  virtual FsStatus unlink(const path& file) = 0;
+
+  // lstat(2): a symlink is reported as kSymlink, never followed.
+  virtual FsResult<FileStatus> lstat(const path& file) = 0;
+  // stat(2): follows symlinks.
+  virtual FsResult<FileStatus> stat(const path& file) = 0;
+  // The whole content of a file.
+  virtual FsResult<std::string> read_file(const path& file) = 0;
+
+  // mkdir(2): fails with EEXIST when anything exists at `folder`.
+  virtual FsStatus create_folder(const path& folder, mode_t mode) = 0;
+  // mkdir -p: creates the folder and its missing parents (mode 0777 before the
+  // umask). Succeeds when the folder exists; ENOTDIR when something on the way
+  // is not a folder.
+  virtual FsStatus create_folders(const path& folder) = 0;
+  // rmdir(2): removes an empty folder.
+  virtual FsStatus remove_folder(const path& folder) = 0;
+  // The names in a folder, without "." and "..", in no particular order.
+  virtual FsResult<std::vector<std::string>> list_folder(const path& folder) = 0;
+};
+
+// Writes all of `bytes`, calling write() until done. A write that makes no
+// progress fails with EIO. On failure the file holds some prefix of `bytes`.
+FsStatus write_all(FileSystem& file_system, File& file, std::string_view bytes);
+
+}  // namespace velmaris::fs

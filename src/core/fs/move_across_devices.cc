@@ -1,0 +1,176 @@
+#include "core/fs/move_across_devices.h"
+
+#include <fcntl.h>
+
+#include <array>
+#include <cerrno>
+#include <utility>
+#include <vector>
+
+#include <fmt/format.h>
+
+#include "core/fs/rename_without_replacing.h"
+#include "core/fs/temporary_name.h"
+
+namespace velmaris::fs {
+namespace {
+
+constexpr std::size_t kCopyBufferBytes = 1 << 20;
+
+// What was copied, in the order it may be removed (children before folders).
+struct CopiedEntry {
+  path source;
+  bool is_folder;
+};
+
+FsStatus size_mismatch(const path& source, std::uint64_t expected, std::uint64_t actual) {
+  return std::unexpected(FsError{EIO, fmt::format("Copy of {} has {} bytes, the source {} bytes",
+                                                  source.string(), actual, expected)});
+}
+
+FsStatus copy_regular_file(FileSystem& file_system, const path& source, const FileStatus& status,
+                           const path& copy) {
+  auto input = file_system.open(source, O_RDONLY | O_NOFOLLOW);
+  if (!input) return std::unexpected(input.error());
+  auto output =
+      file_system.open(copy, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW, status.permissions & 0777);
+  if (!output) return std::unexpected(output.error());
+
+  std::vector<char> buffer(kCopyBufferBytes);
+  std::uint64_t copied = 0;
+  for (;;) {
+    auto count = file_system.read(*input, buffer);
+    if (!count) return std::unexpected(count.error());
+    if (*count == 0) break;
+    auto written = write_all(file_system, *output, std::string_view(buffer.data(), *count));
+    if (!written) return written;
+    copied += *count;
+  }
+  if (copied != status.size) return size_mismatch(source, status.size, copied);
+
+  auto timed = file_system.set_times(*output, status.accessed, status.modified);
+  if (!timed) return timed;
+  auto synced = file_system.sync(*output);
+  if (!synced) return synced;
+  output->reset();
+
+  auto written_status = file_system.lstat(copy);
+  if (!written_status) return std::unexpected(written_status.error());
+  if (written_status->size != status.size) {
+    return size_mismatch(source, status.size, written_status->size);
+  }
+  return fs_ok();
+}
+
+FsStatus copy_symlink(FileSystem& file_system, const path& source, const path& copy) {
+  auto link_text = file_system.read_link(source);
+  if (!link_text) return std::unexpected(link_text.error());
+  return file_system.symlink(*link_text, copy);
+}
+
+// Copies one entry of the tree; appends what it copied to `copied`.
+FsStatus copy_entry(FileSystem& file_system, const path& source, const FileStatus& status,
+                    const path& copy, std::uint64_t tree_device, std::vector<CopiedEntry>& copied) {
+  switch (status.type) {
+    case FileType::kRegular: {
+      auto done = copy_regular_file(file_system, source, status, copy);
+      if (!done) return done;
+      copied.push_back({source, false});
+      return fs_ok();
+    }
+    case FileType::kSymlink: {
+      auto done = copy_symlink(file_system, source, copy);
+      if (!done) return done;
+      copied.push_back({source, false});
+      return fs_ok();
+    }
+    case FileType::kFolder: {
+      if (status.device != tree_device) return fs_error(EXDEV);
+      auto created = file_system.create_folder(copy, (status.permissions & 0777) | 0700);
+      if (!created) return created;
+      auto names = file_system.list_folder(source);
+      if (!names) return std::unexpected(names.error());
+      for (const std::string& name : *names) {
+        auto child = file_system.lstat(source / name);
+        if (!child) return std::unexpected(child.error());
+        auto done =
+            copy_entry(file_system, source / name, *child, copy / name, tree_device, copied);
+        if (!done) return done;
+      }
+      auto synced = file_system.sync_folder(copy);
+      if (!synced) return synced;
+      copied.push_back({source, true});
+      return fs_ok();
+    }
+    case FileType::kOther: return fs_error(EXDEV);
+  }
+  return fs_error(EXDEV);
+}
+
+// Removes a tree this process created (the temporary copy), not following
+// symlinks. Best effort: it runs on a failure path whose error is reported.
+void remove_created_tree(FileSystem& file_system, const path& root) {
+  auto status = file_system.lstat(root);
+  if (!status) return;
+  if (status->type != FileType::kFolder) {
+    (void)file_system.unlink(root);
+    return;
+  }
+  auto names = file_system.list_folder(root);
+  if (names) {
+    for (const std::string& name : *names) remove_created_tree(file_system, root / name);
+  }
+  (void)file_system.remove_folder(root);
+}
+
+FsStatus remove_copied_source(FileSystem& file_system, const std::vector<CopiedEntry>& copied) {
+  for (const CopiedEntry& entry : copied) {
+    auto removed = entry.is_folder ? file_system.remove_folder(entry.source)
+                                   : file_system.unlink(entry.source);
+    if (!removed) return removed;
+  }
+  return fs_ok();
+}
+
+}  // namespace
+
+FsStatus move_across_devices(FileSystem& file_system, const path& source,
+                             const FileStatus& source_status, const path& target) {
+  if (source_status.type == FileType::kOther) return fs_error(EXDEV);
+
+  // Refuse early when the target exists; the final rename checks again.
+  auto existing = file_system.lstat(target);
+  if (existing) return fs_error(EEXIST);
+  if (existing.error_code() != ENOENT) return std::unexpected(existing.error());
+
+  const path copy = temporary_sibling(target);
+  std::vector<CopiedEntry> copied;
+  auto done = copy_entry(file_system, source, source_status, copy, source_status.device, copied);
+  if (!done) {
+    remove_created_tree(file_system, copy);
+    return done;
+  }
+  auto placed = rename_without_replacing(file_system, copy, target);
+  if (!placed) {
+    remove_created_tree(file_system, copy);
+    return placed;
+  }
+  const path target_folder = target.has_parent_path() ? target.parent_path() : path(".");
+  auto synced = file_system.sync_folder(target_folder);
+  if (!synced) {
+    // Not known to be durable: take the copy away again (it is ours, placed
+    // a moment ago) and leave the source as it was.
+    remove_created_tree(file_system, target);
+    return synced;
+  }
+
+  auto removed = remove_copied_source(file_system, copied);
+  if (!removed && source_status.type != FileType::kFolder) {
+    // The source is still whole: take the copy away so the move failed as a
+    // whole rather than leaving two files.
+    (void)file_system.unlink(target);
+  }
+  return removed;
+}
+
+}  // namespace velmaris::fs

@@ -1,0 +1,35 @@
+#pragma once
+
+// The real file system: each operation is the system call its name says.
+
+#include "core/fs/file_system.h"
+
+namespace velmaris::fs {
+
+class PosixFileSystem final : public FileSystem {
+ public:
+  // The process-wide instance (the class holds no state).
+  static PosixFileSystem& instance();
+
+  FsResult<File> open(const path& file, int flags, mode_t mode = 0) override;
+  FsResult<std::size_t> read(File& file, std::span<char> buffer) override;
+  FsResult<std::size_t> write(File& file, std::string_view bytes) override;
+  FsStatus sync(File& file) override;
+  FsStatus set_times(File& file, const timespec& accessed, const timespec& modified) override;
+  FsStatus sync_folder(const path& folder) override;
+  FsStatus rename_no_replace(const path& from, const path& to) override;
+  FsStatus rename(const path& from, const path& to) override;
+  FsStatus link(const path& existing, const path& new_name) override;
+  FsStatus symlink(const path& target, const path& link_path) override;
+  FsResult<path> read_link(const path& link) override;
+  FsStatus unlink(const path& file) override;
+  FsResult<FileStatus> lstat(const path& file) override;
+  FsResult<FileStatus> stat(const path& file) override;
+  FsResult<std::string> read_file(const path& file) override;
+  FsStatus create_folder(const path& folder, mode_t mode) override;
+  FsStatus create_folders(const path& folder) override;
+  FsStatus remove_folder(const path& folder) override;
+  FsResult<std::vector<std::string>> list_folder(const path& folder) override;
+};
+
+}  // namespace velmaris::fs

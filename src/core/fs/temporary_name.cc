@@ -1,0 +1,46 @@
+#include "core/fs/temporary_name.h"
+
+#include <cstdint>
+#include <random>
+#include <string>
+
+#include <fmt/format.h>
+
+namespace velmaris::fs {
+namespace {
+
+constexpr std::string_view kMarker = ".velmaris-tmp-";
+// The part of the target's name kept in the temporary name, so that the whole
+// stays well under the 255-byte limit of a name on Linux file systems.
+constexpr std::size_t kMaxKeptNameBytes = 200;
+
+// `name` cut to at most `limit` bytes, never inside a UTF-8 sequence.
+std::string cut_name(std::string name, std::size_t limit) {
+  if (name.size() <= limit) return name;
+  std::size_t end = limit;
+  while (end > 0 && (static_cast<unsigned char>(name[end]) & 0xC0) == 0x80) --end;
+  name.resize(end);
+  return name;
+}
+
+std::uint64_t random_suffix() {
+  thread_local std::mt19937_64 generator([] {
+    std::random_device device;
+    return (static_cast<std::uint64_t>(device()) << 32) ^ device();
+  }());
+  return generator();
+}
+
+}  // namespace
+
+std::filesystem::path temporary_sibling(const std::filesystem::path& target) {
+  const std::string name = cut_name(target.filename().string(), kMaxKeptNameBytes);
+  return target.parent_path() / fmt::format(".{}{}{:016x}", name, kMarker, random_suffix());
+}
+
+bool is_temporary_name(const std::filesystem::path& file_name) {
+  const std::string name = file_name.filename().string();
+  return !name.empty() && name.front() == '.' && name.find(kMarker) != std::string::npos;
+}
+
+}  // namespace velmaris::fs

@@ -1,0 +1,61 @@
+#include "core/report_format.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+
+#include <fmt/format.h>
+
+#include "core/rounding.h"
+
+namespace velmaris {
+
+std::string html_escape(std::string_view text) {
+  std::string escaped;
+  escaped.reserve(text.size());
+  for (const char c : text) {
+    switch (c) {
+      case '&':
+        escaped += "&amp;";
+        break;
+      case '<':
+        escaped += "&lt;";
+        break;
+      case '>':
+        escaped += "&gt;";
+        break;
+      case '"':
+        escaped += "&quot;";
+        break;
+      default:
+        escaped += c;
+    }
+  }
+  return escaped;
+}
+
+std::string format_count(std::uint64_t count) {
+  const std::string digits = fmt::format("{}", count);
+  std::string grouped;
+  grouped.reserve(digits.size() + digits.size() / 3);
+  for (std::size_t i = 0; i < digits.size(); ++i) {
+    if (i > 0 && (digits.size() - i) % 3 == 0) grouped += ',';
+    grouped += digits[i];
+  }
+  return grouped;
+}
+
+std::string format_size(std::uint64_t bytes) {
+  static constexpr std::array<const char*, 5> kUnits = {"B", "KB", "MB", "GB", "TB"};
+  constexpr double kLn1024 = 6.931471805599453;
+  if (bytes == 0) return "0 B";
+  const double size = static_cast<double>(bytes);
+  // floor(ln(bytes) / ln(1024)) is exact for the powers of 1024 themselves.
+  const auto unit = static_cast<std::size_t>(std::floor(std::log(size) / kLn1024));
+  if (unit == 0) return fmt::format("{} B", bytes);
+  const std::size_t capped = std::min<std::size_t>(unit, kUnits.size() - 1);
+  const double quotient = size / std::pow(1024.0, static_cast<double>(capped));
+  return fmt::format("{} {}", format_fixed(quotient, 1), kUnits[capped]);
+}
+
+}  // namespace velmaris

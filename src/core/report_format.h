@@ -1,0 +1,29 @@
+#pragma once
+
+// Text helpers shared by the HTML reports. They hold no state and cannot fail.
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace velmaris {
+
+// `text` safe inside HTML element content and inside a double-quoted
+// attribute value: "&" → "&amp;", "<" → "&lt;", ">" → "&gt;", '"' →
+// "&quot;". Everything else (the apostrophe, control characters, non-ASCII)
+// passes through unchanged; an entity already in the text is escaped again
+// ("&amp;" → "&amp;amp;").
+std::string html_escape(std::string_view text);
+
+// The decimal digits of `count` grouped by three with commas:
+// 1234567 → "1,234,567"; 0 → "0".
+std::string format_count(std::uint64_t count);
+
+// A byte count in units of 1024: "0 B"; 1 .. 1023 as "{n} B"; above that the
+// unit k = floor(ln(bytes) / ln(1024)), capped at TB, and the quotient with one
+// decimal rounded ties to even: 1536 → "1.5 KB", 1280 → "1.2 KB",
+// 1,048,575 → "1024.0 KB" (the unit is chosen before rounding), 1024^5 →
+// "1024.0 TB".
+std::string format_size(std::uint64_t bytes);
+
+}  // namespace velmaris

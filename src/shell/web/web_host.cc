@@ -1,0 +1,326 @@
+#include "shell/web/web_host.h"
+
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <mutex>
+#include <utility>
+#include <vector>
+
+#include <fmt/format.h>
+#include <httplib.h>
+
+#include "shell/invoke_key.h"
+#include "shell/plugin_call.h"
+#include "shell/web/ipc_body.h"
+#include "shell/web/pending_call.h"
+#include "shell/web/percent_encoding.h"
+#include "shell/web/request_origin.h"
+#include "shell/web/request_target.h"
+
+namespace velmaris::shell::web {
+namespace {
+
+constexpr std::string_view kIpcPrefix = "/ipc/";
+constexpr std::string_view kEventsPath = "/events";
+constexpr std::string_view kKeyHeader = "X-Velmaris-Key";
+constexpr std::string_view kTextType = "text/plain; charset=utf-8";
+
+// Every path, so that each request of every method passes our checks.
+constexpr const char* kAnyPath = R"([\s\S]*)";
+
+// httplib's own socket options set SO_REUSEPORT, which would let a second
+// server bind the same port and share its connections; a port in use must
+// fail to bind instead.
+void set_listening_socket_options(::socket_t listening) {
+  const int yes = 1;
+  ::setsockopt(listening, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof(yes));
+}
+
+class LoopbackServer final : public httplib::Server {
+ public:
+  // httplib listens with a backlog of 5: a burst of connections beyond it
+  // waits for the kernel's retransmissions, seconds each. Listening again
+  // on the bound socket widens the queue.
+  void widen_backlog() { ::listen(svr_sock_, SOMAXCONN); }
+
+  // Closes the listening socket of a server that was bound but never served
+  // (serving closes it itself).
+  void close_unserved_socket() {
+    const ::socket_t listening = svr_sock_.exchange(INVALID_SOCKET);
+    if (listening != INVALID_SOCKET) ::close(listening);
+  }
+};
+
+std::vector<std::string> header_values(const httplib::Request& request, const std::string& name) {
+  std::vector<std::string> values;
+  const auto [begin, end] = request.headers.equal_range(name);
+  for (auto it = begin; it != end; ++it) values.push_back(it->second);
+  return values;
+}
+
+void answer_text(httplib::Response& response, int status, std::string_view text) {
+  response.status = status;
+  response.set_content(std::string(text), std::string(kTextType));
+}
+
+bool write_to(httplib::DataSink& sink, std::string_view text) { return sink.write(text.data(), text.size()); }
+
+}  // namespace
+
+class WebHost::Impl {
+ public:
+  Impl(std::string invoke_key, DispatchFn dispatch, std::shared_ptr<EventHub> events, WebHostOptions options)
+      : invoke_key_(std::move(invoke_key)),
+        // httplib 0.11 percent-decodes every header value it receives, so the
+        // key sent as it is arrives in this form (a key holding "%4A" would
+        // otherwise never match).
+        key_header_value_(httplib::detail::decode_url(invoke_key_, false)),
+        dispatch_(std::move(dispatch)),
+        events_(std::move(events)),
+        options_(std::move(options)) {
+    if (!options_.plugin_call) options_.plugin_call = reject_unknown_plugin;
+    if (!options_.assets) options_.assets = placeholder_page;
+    install_routes();
+  }
+
+  ~Impl() {
+    if (!serve_started_) server_.close_unserved_socket();
+  }
+
+  Result<int> bind(int port) {
+    const int bound = port == 0 ? server_.bind_to_any_port("127.0.0.1")
+                                : (server_.bind_to_port("127.0.0.1", port) ? port : -1);
+    if (bound <= 0) return Err("Cannot listen on 127.0.0.1:{}", port);
+    server_.widen_backlog();
+    port_ = bound;
+    return bound;
+  }
+
+  int port() const { return port_; }
+
+  Status serve() {
+    serve_started_ = true;
+    const bool clean = server_.listen_after_bind();
+    bool stopped = false;
+    {
+      std::lock_guard lock(state_mutex_);
+      listening_ = false;
+      stopped = stop_requested_;
+    }
+    if (!clean && !stopped) {
+      return Err("Server on 127.0.0.1:{} stopped: accepting a connection failed", port_);
+    }
+    return Ok();
+  }
+
+  void stop() {
+    {
+      std::lock_guard lock(state_mutex_);
+      stop_requested_ = true;
+      close_listening_socket_locked();
+    }
+    pending_calls_.abandon_all();
+    events_->close_all();
+  }
+
+ private:
+  void install_routes() {
+    server_.set_address_family(AF_INET);
+    server_.set_socket_options(set_listening_socket_options);
+    server_.set_tcp_nodelay(true);
+    // httplib calls this on the serving thread once it counts as running,
+    // which is the first moment its stop() takes effect.
+    server_.new_task_queue = [this]() -> httplib::TaskQueue* {
+      {
+        std::lock_guard lock(state_mutex_);
+        listening_ = true;
+        if (stop_requested_) close_listening_socket_locked();
+      }
+      return new httplib::ThreadPool(options_.worker_threads);  // owned by httplib
+    };
+    server_.set_exception_handler([](const httplib::Request&, httplib::Response& response, std::exception_ptr) {
+      answer_text(response, 500, "Internal error");
+    });
+
+    auto plain = [this](const httplib::Request& request, httplib::Response& response) {
+      handle(request, response, nullptr);
+    };
+    auto with_body = [this](const httplib::Request& request, httplib::Response& response,
+                            const httplib::ContentReader& reader) { handle(request, response, &reader); };
+    server_.Get(kAnyPath, plain);
+    server_.Options(kAnyPath, plain);
+    server_.Post(kAnyPath, with_body);
+    server_.Put(kAnyPath, with_body);
+    server_.Patch(kAnyPath, with_body);
+    server_.Delete(kAnyPath, with_body);
+  }
+
+  bool stopping() {
+    std::lock_guard lock(state_mutex_);
+    return stop_requested_;
+  }
+
+  // REQUIRES: state_mutex_ held.
+  void close_listening_socket_locked() {
+    if (listening_ && !socket_closed_) {
+      socket_closed_ = true;
+      server_.stop();
+    }
+  }
+
+  // `reader` is set for methods whose body httplib leaves to us: it is read
+  // only once the request has passed the checks, and drained otherwise, so
+  // that no unread body is taken for the next request on the connection.
+  void handle(const httplib::Request& request, httplib::Response& response, const httplib::ContentReader* reader) {
+    // A request without Content-Length or Transfer-Encoding has no body;
+    // httplib would read one to the end of the connection.
+    if (!request.has_header("Content-Length") && !request.has_header("Transfer-Encoding")) reader = nullptr;
+    auto drain_body = [reader] {
+      if (reader != nullptr) (void)(*reader)([](const char*, std::size_t) { return true; });
+    };
+
+    if (!is_own_origin_request(header_values(request, "Host"), header_values(request, "Origin"), port_)) {
+      drain_body();
+      return answer_text(response, 403, "Forbidden");
+    }
+
+    const std::string_view path = target_path(request.target);
+    if (path.starts_with(kIpcPrefix)) {
+      const std::vector<std::string> keys = header_values(request, std::string(kKeyHeader));
+      if (keys.size() != 1 || !keys_equal(keys.front(), key_header_value_)) {
+        drain_body();
+        return answer_text(response, 401, "Unauthorized");
+      }
+      if (request.method != "POST") {
+        drain_body();
+        return answer_text(response, 405, "Method Not Allowed");
+      }
+      std::string body;
+      if (reader != nullptr &&
+          !(*reader)([&body](const char* data, std::size_t length) {
+            body.append(data, length);
+            return true;
+          })) {
+        return answer_text(response, 400, "Bad Request");
+      }
+      ipc::IpcArgs args = ipc_args_from_body(request.get_header_value("Content-Type"), std::move(body));
+      return serve_ipc(percent_decode(path.substr(kIpcPrefix.size())), std::move(args), response);
+    }
+
+    if (path == kEventsPath) {
+      drain_body();
+      const std::optional<std::string> key = query_value(request.target, "key");
+      if (!key || !keys_equal(*key, invoke_key_)) return answer_text(response, 401, "Unauthorized");
+      if (request.method != "GET") return answer_text(response, 405, "Method Not Allowed");
+      return serve_events(response);
+    }
+
+    drain_body();
+    if (request.method != "GET" && request.method != "HEAD") return answer_text(response, 404, "Not Found");
+    std::optional<WebAsset> asset = options_.assets(percent_decode(path));
+    if (!asset) return answer_text(response, 404, "Not Found");
+    for (const auto& [name, value] : asset->headers) response.set_header(name, value);
+    response.status = 200;
+    response.set_content(std::move(asset->body), asset->content_type);
+  }
+
+  void serve_ipc(const std::string& name, ipc::IpcArgs args, httplib::Response& response) {
+    if (stopping()) return answer_text(response, 503, "Server stopping");  // start no command now
+    const std::shared_ptr<PendingCall> call = pending_calls_.open();
+    struct Unregister {
+      PendingCalls& calls;
+      const std::shared_ptr<PendingCall>& call;
+      ~Unregister() { calls.finish(call); }
+    } unregister{pending_calls_, call};
+
+    {
+      // This scope's copy of the resolver must be gone before the wait, or a
+      // resolver dropped by the command would never be noticed.
+      ipc::Resolver resolver = PendingCall::make_resolver(call);
+      if (is_plugin_command(name)) {
+        options_.plugin_call(name, std::move(args), resolver);
+      } else if (!dispatch_(name, std::move(args), std::move(resolver))) {
+        return answer_text(response, 400, fmt::format("Command {} not found", name));
+      }
+    }
+
+    switch (call->wait()) {
+      case PendingCall::Outcome::kAnswered: {
+        Result<std::string> answer = call->take_answer();
+        response.status = answer ? 200 : 400;
+        if (answer) {
+          response.set_content(std::move(*answer), "application/json");
+        } else {
+          response.set_content(std::move(answer.error()), std::string(kTextType));
+        }
+        return;
+      }
+      case PendingCall::Outcome::kDropped:
+        return answer_text(response, 500, fmt::format("Command {} ended without an answer", name));
+      case PendingCall::Outcome::kAbandoned:
+        return answer_text(response, 503, "Server stopping");
+    }
+  }
+
+  void serve_events(httplib::Response& response) {
+    std::shared_ptr<EventStream> stream = events_->connect();
+    response.status = 200;
+    response.set_header("Cache-Control", "no-store");
+    // Exactly "text/event-stream": httplib would compress any other text type,
+    // holding events back in the compressor.
+    response.set_chunked_content_provider(
+        "text/event-stream",
+        [stream, heartbeat = options_.event_stream_heartbeat, started = false](
+            std::size_t /*offset*/, httplib::DataSink& sink) mutable {
+          if (!started) {
+            started = true;
+            return write_to(sink, ": connected\n\n");
+          }
+          std::optional<std::vector<EventFrame>> frames = stream->next(heartbeat);
+          if (!frames) {
+            sink.done();
+            return true;
+          }
+          // Idle: a comment, whose failed write tells that the client is gone.
+          if (frames->empty()) return write_to(sink, ":\n\n");
+          for (const EventFrame& frame : *frames) {
+            if (!write_to(sink, *frame)) return false;
+          }
+          return true;
+        },
+        [events = events_, stream](bool /*success*/) { events->disconnect(stream); });
+  }
+
+  const std::string invoke_key_;
+  const std::string key_header_value_;
+  const DispatchFn dispatch_;
+  const std::shared_ptr<EventHub> events_;
+  WebHostOptions options_;
+  LoopbackServer server_;
+  PendingCalls pending_calls_;
+  int port_ = 0;
+  bool serve_started_ = false;
+
+  std::mutex state_mutex_;
+  bool stop_requested_ = false;
+  bool listening_ = false;
+  bool socket_closed_ = false;
+};
+
+WebHost::WebHost(std::string invoke_key, DispatchFn dispatch, std::shared_ptr<EventHub> events,
+                 WebHostOptions options)
+    : impl_(std::make_unique<Impl>(std::move(invoke_key), std::move(dispatch), std::move(events),
+                                   std::move(options))) {}
+
+WebHost::~WebHost() = default;
+
+Result<int> WebHost::bind(int port) { return impl_->bind(port); }
+
+int WebHost::port() const { return impl_->port(); }
+
+Status WebHost::serve() { return impl_->serve(); }
+
+void WebHost::stop() { impl_->stop(); }
+
+}  // namespace velmaris::shell::web

@@ -1,0 +1,102 @@
+#pragma once
+
+// velmaris-web's HTTP server: the application's commands and events for a
+// browser, on 127.0.0.1 only.
+//
+// Every request is checked in this order:
+//   1. Host and Origin (is_own_origin_request): 403 otherwise;
+//   2. for /ipc/... and /events, the invoke key (X-Velmaris-Key header, or
+//      the `key` query parameter of /events), compared in constant time: 401
+//      when missing or wrong. The page and its assets need no key: the page
+//      must load before it can read the key from its URL;
+//   3. the route and the command name.
+//
+// Routes:
+//   GET /, assets        the AssetLookup's answer, or 404
+//   POST /ipc/<name>     <name> percent-decoded; "plugin:" names go to the
+//                        plug-in seam, every other to the dispatch function.
+//                        Answers 200 application/json with the command's JSON,
+//                        or 400 text/plain; charset=utf-8 with the rejection
+//                        text ("Command {} not found" for an unknown name).
+//                        A command whose resolver is lost unanswered: 500.
+//                        The server stopping while a command runs: 503.
+//   GET /events?key=K    text/event-stream of the EventHub's events; it
+//                        starts with the comment ": connected" (the stream is
+//                        registered by then) and sends a comment now and then
+//                        while idle, which also finds clients that went away.
+//   other methods on /ipc/ and /events: 405; anything else: 404.
+//
+// The process must ignore SIGPIPE: httplib writes to its sockets without
+// MSG_NOSIGNAL, so a client that went away would otherwise end the process.
+//
+// Thread safety: stop() may be called from any thread (a signal-waiting one);
+// everything else belongs to the thread that owns the host. The answers of
+// the dispatch function's resolvers may come on any thread, before or after
+// dispatch returns, and even after the host is gone.
+
+#include <chrono>
+#include <cstddef>
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "core/result.h"
+#include "ipc/ipc_call.h"
+#include "shell/web/event_hub.h"
+#include "shell/web/web_asset.h"
+
+namespace velmaris::shell::web {
+
+// Takes one call. Returns false when the name matches no command (the
+// resolver is then not used); true when the call will be answered through the
+// resolver.
+using DispatchFn = std::function<bool(std::string_view name, ipc::IpcArgs args, ipc::Resolver resolver)>;
+
+// Takes one "plugin:" call and answers it through the resolver.
+using PluginCallFn = std::function<void(std::string_view name, ipc::IpcArgs args, const ipc::Resolver& resolver)>;
+
+struct WebHostOptions {
+  PluginCallFn plugin_call;  // empty: every plug-in is unknown
+  AssetLookup assets;        // empty: placeholder_page
+  // Each /ipc request holds a thread until its command answers, and each
+  // /events stream holds one for its life.
+  std::size_t worker_threads = 256;
+  std::chrono::milliseconds event_stream_heartbeat = std::chrono::seconds(15);
+};
+
+class WebHost {
+ public:
+  // `events` is the hub the application emits to; the host serves its
+  // streams and closes them when it stops.
+  WebHost(std::string invoke_key, DispatchFn dispatch, std::shared_ptr<EventHub> events,
+          WebHostOptions options = {});
+  // REQUIRES: serve() is not running (stop() it and let it return first).
+  ~WebHost();
+  WebHost(const WebHost&) = delete;
+  WebHost& operator=(const WebHost&) = delete;
+
+  // Binds 127.0.0.1:port, or a free port for 0, and returns the bound port.
+  // Fails with "Cannot listen on 127.0.0.1:{port}" (port in use, for one).
+  // REQUIRES: called once, before serve().
+  Result<int> bind(int port);
+
+  // The bound port; 0 before bind().
+  int port() const;
+
+  // Serves on the calling thread until stop(). Fails with
+  // "Server on 127.0.0.1:{port} stopped: accepting a connection failed" when
+  // the listening socket fails. REQUIRES: bind() succeeded.
+  Status serve();
+
+  // Makes serve() return (or return at once, if it has not started yet):
+  // closes the listening socket, ends the event streams and releases the
+  // requests waiting for commands (503). Idempotent.
+  void stop();
+
+ private:
+  class Impl;
+  std::unique_ptr<Impl> impl_;
+};
+
+}  // namespace velmaris::shell::web

@@ -1,0 +1,524 @@
+#include "shell/web/web_host.h"
+
+#include <chrono>
+#include <condition_variable>
+#include <csignal>
+#include <functional>
+#include <future>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <fmt/format.h>
+#include <gtest/gtest.h>
+#include <httplib.h>
+
+#include "shell/web/percent_encoding.h"
+#include "support/assert_ok.h"
+
+namespace velmaris::shell::web {
+namespace {
+
+// Twenty Z85 characters, among them those a URL must carry encoded.
+constexpr std::string_view kKey = "ab#&+%/?=c.-:^!*<>()";
+constexpr std::string_view kTextType = "text/plain; charset=utf-8";
+// Only bounds a wait that a fault would make endless; passing tests never
+// reach it.
+constexpr std::chrono::seconds kHangGuard{30};
+
+struct RecordedCall {
+  std::string name;
+  ipc::IpcArgs args;
+};
+
+// Waits, under a lock, for a condition that other threads make true.
+class Signal {
+ public:
+  template <class Change>
+  void change(Change change) {
+    {
+      std::lock_guard lock(mutex_);
+      change();
+    }
+    changed_.notify_all();
+  }
+  template <class Condition>
+  bool wait_for(Condition condition) {
+    std::unique_lock lock(mutex_);
+    return changed_.wait_for(lock, kHangGuard, condition);
+  }
+  std::mutex& mutex() { return mutex_; }
+
+ private:
+  std::mutex mutex_;
+  std::condition_variable changed_;
+};
+
+class WebHostTest : public testing::Test {
+ protected:
+  using OnDispatch = std::function<bool(std::string_view name, ipc::Resolver resolver)>;
+
+  // As in velmaris-web: a write to a client that has gone must not end the
+  // test process.
+  static void SetUpTestSuite() { ::signal(SIGPIPE, SIG_IGN); }
+
+  void start(WebHostOptions options = {}, std::string_view key = kKey) {
+    key_ = key;
+    events_ = std::make_shared<EventHub>();
+    host_ = std::make_unique<WebHost>(
+        key_,
+        [this](std::string_view name, ipc::IpcArgs args, ipc::Resolver resolver) {
+          recorded_.change([&] { calls_.push_back({std::string(name), std::move(args)}); });
+          return on_dispatch_ ? on_dispatch_(name, std::move(resolver)) : false;
+        },
+        events_, std::move(options));
+    Result<int> port = host_->bind(0);
+    ASSERT_OK(port);
+    port_ = *port;
+    EXPECT_EQ(host_->port(), port_);
+    server_ = std::thread([this] { served_ = host_->serve(); });
+  }
+
+  void TearDown() override {
+    if (!host_) return;
+    host_->stop();
+    server_.join();
+    EXPECT_OK(served_);
+  }
+
+  std::unique_ptr<httplib::Client> client() const {
+    auto client = std::make_unique<httplib::Client>("127.0.0.1", port_);
+    client->set_url_encode(false);  // paths go out exactly as the tests write them
+    client->set_read_timeout(kHangGuard.count(), 0);
+    return client;
+  }
+
+  httplib::Headers with_key(httplib::Headers headers = {}) const {
+    headers.emplace("X-Velmaris-Key", key_);
+    return headers;
+  }
+
+  httplib::Result post_ipc(std::string_view encoded_name, std::string body = "{}",
+                           std::string content_type = "application/json") const {
+    return client()->Post(fmt::format("/ipc/{}", encoded_name), with_key(), body, content_type);
+  }
+
+  std::vector<RecordedCall> calls() {
+    std::lock_guard lock(recorded_.mutex());
+    return calls_;
+  }
+
+  std::vector<std::string> called_names() {
+    std::vector<std::string> names;
+    for (const RecordedCall& call : calls()) names.push_back(call.name);
+    return names;
+  }
+
+  std::string events_path(std::string_view key) const {
+    return fmt::format("/events?key={}", encode_uri_component(key));
+  }
+
+  OnDispatch on_dispatch_;  // set before start(); empty: every name is unknown
+  std::string key_;
+  std::shared_ptr<EventHub> events_;
+  std::unique_ptr<WebHost> host_;
+  int port_ = 0;
+  std::thread server_;
+  Status served_ = Ok();
+  Signal recorded_;
+  std::vector<RecordedCall> calls_;
+};
+
+void expect_answer(const httplib::Result& result, int status, std::string_view content_type, std::string_view body) {
+  ASSERT_TRUE(result) << httplib::to_string(result.error());
+  EXPECT_EQ(result->status, status);
+  EXPECT_EQ(result->get_header_value("Content-Type"), content_type);
+  EXPECT_EQ(result->body, body);
+}
+
+// Reads one /events stream on its own thread.
+class EventReader {
+ public:
+  EventReader(std::unique_ptr<httplib::Client> client, std::string path)
+      : client_(std::move(client)), thread_([this, path = std::move(path)] { run(path); }) {}
+  ~EventReader() { thread_.join(); }
+
+  bool wait_for_text(std::string_view text) {
+    return signal_.wait_for([&] { return received_.find(text) != std::string::npos; });
+  }
+  bool wait_for_end() {
+    return signal_.wait_for([&] { return ended_; });
+  }
+  std::string content_type() {
+    std::lock_guard lock(signal_.mutex());
+    return content_type_;
+  }
+
+ private:
+  void run(const std::string& path) {
+    client_->Get(
+        path, httplib::Headers{},
+        [this](const httplib::Response& response) {
+          signal_.change([&] { content_type_ = response.get_header_value("Content-Type"); });
+          return true;
+        },
+        [this](const char* data, std::size_t length) {
+          signal_.change([&] { received_.append(data, length); });
+          return true;
+        });
+    signal_.change([&] { ended_ = true; });
+  }
+
+  std::unique_ptr<httplib::Client> client_;
+  Signal signal_;
+  std::string received_;
+  std::string content_type_;
+  bool ended_ = false;
+  std::thread thread_;
+};
+
+TEST_F(WebHostTest, ChecksHostAndOriginThenKeyThenRoute) {
+  start();
+  const std::string own_host = fmt::format("127.0.0.1:{}", port_);
+  const std::string foreign_host = fmt::format("evil.example:{}", port_);
+  const std::string own_origin = fmt::format("http://localhost:{}", port_);
+  const std::string key(kKey);
+  struct Case {
+    std::string label;
+    std::string method;
+    std::string path;
+    httplib::Headers headers;
+    int status;
+  };
+  const Case cases[] = {
+      {"foreign host without key", "POST", "/ipc/x", {{"Host", foreign_host}}, 403},
+      {"foreign host with key", "POST", "/ipc/x", {{"Host", foreign_host}, {"X-Velmaris-Key", key}}, 403},
+      {"foreign origin with key", "POST", "/ipc/x", {{"Origin", "http://evil.example"}, {"X-Velmaris-Key", key}}, 403},
+      {"opaque origin with key", "POST", "/ipc/x", {{"Origin", "null"}, {"X-Velmaris-Key", key}}, 403},
+      {"own page over localhost", "POST", "/ipc/x",
+       {{"Host", fmt::format("localhost:{}", port_)}, {"Origin", own_origin}, {"X-Velmaris-Key", key}}, 400},
+      {"no origin, right key", "POST", "/ipc/y", {{"X-Velmaris-Key", key}}, 400},
+      {"missing key", "POST", "/ipc/x", {}, 401},
+      {"empty key", "POST", "/ipc/x", {{"X-Velmaris-Key", ""}}, 401},
+      {"wrong key", "POST", "/ipc/x", {{"X-Velmaris-Key", "ab#&+%/?=c.-:^!*<>()x"}}, 401},
+      {"two keys", "POST", "/ipc/x", {{"X-Velmaris-Key", key}, {"X-Velmaris-Key", "other"}}, 401},
+      {"own origin, missing key", "POST", "/ipc/x", {{"Origin", own_origin}}, 401},
+      {"ipc by GET", "GET", "/ipc/x", {{"X-Velmaris-Key", key}}, 405},
+      {"ipc by DELETE without key", "DELETE", "/ipc/x", {}, 401},
+      {"page without key", "GET", "/", {}, 200},
+      {"page from foreign host", "GET", "/", {{"Host", foreign_host}}, 403},
+      {"page with own host given", "GET", "/", {{"Host", own_host}, {"Origin", own_origin}}, 200},
+      {"page for foreign origin", "GET", "/", {{"Origin", "http://evil.example"}}, 403},
+      {"events from foreign host", "GET", events_path(kKey), {{"Host", foreign_host}}, 403},
+      {"events without key", "GET", "/events", {}, 401},
+      {"events with wrong key", "GET", events_path("abc"), {}, 401},
+      {"events with unencoded key", "GET", fmt::format("/events?key={}", kKey), {}, 401},
+      {"events by POST", "POST", events_path(kKey), {}, 405},
+      {"unknown path", "GET", "/missing", {}, 404},
+      {"unknown path by PUT from foreign host", "PUT", "/missing", {{"Host", foreign_host}}, 403},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    auto http = client();
+    httplib::Result result = c.method == "GET"      ? http->Get(c.path, c.headers)
+                             : c.method == "POST"   ? http->Post(c.path, c.headers, "{}", "application/json")
+                             : c.method == "PUT"    ? http->Put(c.path, c.headers, "{}", "application/json")
+                                                    : http->Delete(c.path, c.headers);
+    ASSERT_TRUE(result) << httplib::to_string(result.error());
+    EXPECT_EQ(result->status, c.status);
+  }
+  // Only the two requests that passed every check reached the dispatcher.
+  EXPECT_EQ(called_names(), (std::vector<std::string>{"x", "y"}));
+}
+
+TEST_F(WebHostTest, AKeyThatLooksPercentEncodedIsTakenAsItIs) {
+  // "%41" and "%2B" are Z85 text here, not escapes.
+  constexpr std::string_view kKeyWithEscapes = "ab%41%2Bcdefghijklmn";
+  start({}, kKeyWithEscapes);
+  expect_answer(post_ipc("x"), 400, kTextType, "Command x not found");
+  EventReader events(client(), events_path(kKeyWithEscapes));
+  EXPECT_TRUE(events.wait_for_text(": connected\n\n"));
+  host_->stop();
+}
+
+TEST_F(WebHostTest, ARejectedBodyIsNeverReadAsTheNextRequest) {
+  start();
+  // The body of a refused request holds a whole request with the right Host
+  // and key. On a kept-alive connection it must not be served.
+  const std::string smuggled = fmt::format(
+      "POST /ipc/smuggled HTTP/1.1\r\nHost: 127.0.0.1:{}\r\nX-Velmaris-Key: {}\r\nContent-Length: 0\r\n\r\n", port_,
+      kKey);
+  auto http = client();
+  http->set_keep_alive(true);
+  for (const httplib::Headers& refused :
+       {httplib::Headers{{"Host", fmt::format("evil.example:{}", port_)}}, httplib::Headers{}}) {
+    httplib::Result result = http->Post("/ipc/x", refused, smuggled, "text/plain");
+    ASSERT_TRUE(result);
+    EXPECT_TRUE(result->status == 403 || result->status == 401) << result->status;
+  }
+  httplib::Result next = http->Post("/ipc/after", with_key(), "{}", "application/json");
+  expect_answer(next, 400, kTextType, "Command after not found");
+  EXPECT_EQ(called_names(), std::vector<std::string>{"after"});
+}
+
+TEST_F(WebHostTest, UnknownCommandIsRejectedWithTheNameAsSent) {
+  start();
+  struct Case {
+    std::string_view encoded;
+    std::string_view text;
+  };
+  const Case cases[] = {
+      {"get_app_infoX", "Command get_app_infoX not found"},
+      {"GET_APP_INFO", "Command GET_APP_INFO not found"},
+      {"get_app_info%20", "Command get_app_info  not found"},
+      {"get_app", "Command get_app not found"},
+      {"", "Command  not found"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.encoded);
+    expect_answer(post_ipc(c.encoded), 400, kTextType, c.text);
+  }
+}
+
+TEST_F(WebHostTest, NamesArePercentDecodedOnceAndExactly) {
+  start();
+  struct Case {
+    std::string_view encoded;
+    std::string_view name;
+  };
+  const Case cases[] = {
+      {"get%5Fapp%5finfo", "get_app_info"},
+      {"a%2Fb", "a/b"},
+      {"a/b", "a/b"},
+      {"a+b", "a+b"},
+      {"a%2Bb", "a+b"},
+      {"%E2%9C%93", "✓"},
+      {"%u0041", "%u0041"},
+      {"%2541", "%41"},
+      {"a%3Fb", "a?b"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.encoded);
+    expect_answer(post_ipc(c.encoded), 400, kTextType, fmt::format("Command {} not found", c.name));
+  }
+  std::vector<std::string> expected;
+  for (const Case& c : cases) expected.emplace_back(c.name);
+  EXPECT_EQ(called_names(), expected);
+}
+
+TEST_F(WebHostTest, PluginNamesNeverReachTheDispatcher) {
+  start();
+  struct Case {
+    std::string_view encoded;
+    std::string_view text;
+  };
+  const Case cases[] = {
+      {"plugin%3Adialog%7Cmessage", "plugin dialog not found"},
+      {"plugin:dialog|confirm", "plugin dialog not found"},
+      {"plugin%3Afs%7Cread_file", "plugin fs not found"},
+      {"plugin%3Aupdater", "plugin updater not found"},
+      {"plugin%3A%7Copen", "plugin  not found"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.encoded);
+    expect_answer(post_ipc(c.encoded), 400, kTextType, c.text);
+  }
+  EXPECT_TRUE(calls().empty());
+}
+
+TEST_F(WebHostTest, PluginCallsGoThroughThePluginSeam) {
+  std::vector<std::string> plugin_calls;
+  WebHostOptions options;
+  options.plugin_call = [&](std::string_view name, ipc::IpcArgs args, const ipc::Resolver& resolver) {
+    plugin_calls.push_back(fmt::format("{} {}", name, std::get<ipc::JsonArgs>(args).text));
+    resolver(std::string("null"));
+  };
+  start(std::move(options));
+  expect_answer(post_ipc("plugin%3Aevent%7Cemit", R"({"event":"x"})"), 200, "application/json", "null");
+  EXPECT_EQ(plugin_calls, std::vector<std::string>{R"(plugin:event|emit {"event":"x"})"});
+  EXPECT_TRUE(calls().empty());
+}
+
+TEST_F(WebHostTest, AnswersPassThroughExactly) {
+  const std::string json = R"({"name":"Velmaris","values":[1,2.5,null,-0.0],"text":"é \"x\" \n","empty":{}})";
+  const std::string rejection = "invalid args `scanId` for command `delete_scan`: command delete_scan missing "
+                                "required key scanId\n✓ \"quoted\"";
+  on_dispatch_ = [&](std::string_view name, ipc::Resolver resolver) {
+    if (name == "value") resolver(json);
+    if (name == "rejection") resolver(Err(rejection));
+    if (name == "empty_text") resolver(std::string());
+    return true;
+  };
+  start();
+  expect_answer(post_ipc("value"), 200, "application/json", json);
+  expect_answer(post_ipc("rejection"), 400, kTextType, rejection);
+  expect_answer(post_ipc("empty_text"), 200, "application/json", "");
+}
+
+TEST_F(WebHostTest, WaitsForAResolverCalledLaterOnAnotherThread) {
+  std::promise<ipc::Resolver> dispatched;
+  on_dispatch_ = [&](std::string_view, ipc::Resolver resolver) {
+    dispatched.set_value(std::move(resolver));
+    return true;
+  };
+  start();
+  auto answer = std::async(std::launch::async, [&] { return post_ipc("scan_drive"); });
+  auto resolver_future = dispatched.get_future();
+  ASSERT_EQ(resolver_future.wait_for(kHangGuard), std::future_status::ready);
+  std::thread worker([resolver = resolver_future.get()] { resolver(std::string(R"("scan-1")")); });
+  expect_answer(answer.get(), 200, "application/json", R"("scan-1")");
+  worker.join();
+}
+
+TEST_F(WebHostTest, ManyCallsWaitAtOnceAndEachGetsItsOwnAnswer) {
+  // More calls in flight than httplib's default pool has threads.
+  constexpr int kCalls = 40;
+  Signal dispatched;
+  std::vector<std::pair<std::string, ipc::Resolver>> resolvers;
+  on_dispatch_ = [&](std::string_view name, ipc::Resolver resolver) {
+    dispatched.change([&] { resolvers.emplace_back(std::string(name), std::move(resolver)); });
+    return true;
+  };
+  start();
+  std::vector<std::future<httplib::Result>> answers;
+  for (int i = 0; i < kCalls; ++i) {
+    answers.push_back(std::async(std::launch::async, [this, i] { return post_ipc(fmt::format("call{}", i)); }));
+  }
+  ASSERT_TRUE(dispatched.wait_for([&] { return resolvers.size() == kCalls; }));
+  for (auto it = resolvers.rbegin(); it != resolvers.rend(); ++it) it->second(fmt::format("\"{}\"", it->first));
+  for (int i = 0; i < kCalls; ++i) {
+    SCOPED_TRACE(i);
+    expect_answer(answers[i].get(), 200, "application/json", fmt::format("\"call{}\"", i));
+  }
+}
+
+TEST_F(WebHostTest, BodyBecomesJsonArgumentsOrBytes) {
+  on_dispatch_ = [](std::string_view, ipc::Resolver resolver) {
+    resolver(std::string("null"));
+    return true;
+  };
+  start();
+  using namespace std::string_literals;
+  struct Case {
+    std::string body;
+    std::string content_type;
+    ipc::IpcArgs args;
+  };
+  const Case cases[] = {
+      {"", "application/json", ipc::JsonArgs{"{}"}},
+      {"", "text/plain", ipc::JsonArgs{"{}"}},
+      {R"({"scanId":"a", "x" : [1]})", "application/json", ipc::JsonArgs{R"({"scanId":"a", "x" : [1]})"}},
+      {"not json", "text/plain", ipc::JsonArgs{"not json"}},
+      {"\x00\x01\xff{}"s, "application/octet-stream", ipc::BytesPayload{"\x00\x01\xff{}"s}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.body);
+    expect_answer(client()->Post("/ipc/cmd", with_key(), c.body, c.content_type), 200, "application/json", "null");
+  }
+  const std::vector<RecordedCall> recorded = calls();
+  ASSERT_EQ(recorded.size(), std::size(cases));
+  for (std::size_t i = 0; i < recorded.size(); ++i) {
+    SCOPED_TRACE(cases[i].body);
+    ASSERT_EQ(recorded[i].args.index(), cases[i].args.index());
+    if (const auto* json = std::get_if<ipc::JsonArgs>(&recorded[i].args)) {
+      EXPECT_EQ(json->text, std::get<ipc::JsonArgs>(cases[i].args).text);
+    } else {
+      EXPECT_EQ(std::get<ipc::BytesPayload>(recorded[i].args).bytes,
+                std::get<ipc::BytesPayload>(cases[i].args).bytes);
+    }
+  }
+}
+
+TEST_F(WebHostTest, AResolverLostUnansweredEndsTheRequest) {
+  on_dispatch_ = [](std::string_view, ipc::Resolver) { return true; };
+  start();
+  expect_answer(post_ipc("lossy"), 500, kTextType, "Command lossy ended without an answer");
+}
+
+TEST_F(WebHostTest, StoppingReleasesWaitingCallsAndOutlivesTheirResolvers) {
+  std::promise<ipc::Resolver> dispatched;
+  on_dispatch_ = [&](std::string_view, ipc::Resolver resolver) {
+    dispatched.set_value(std::move(resolver));
+    return true;
+  };
+  start();
+  auto answer = std::async(std::launch::async, [&] { return post_ipc("sync_drive"); });
+  auto resolver_future = dispatched.get_future();
+  ASSERT_EQ(resolver_future.wait_for(kHangGuard), std::future_status::ready);
+  ipc::Resolver resolver = resolver_future.get();
+
+  host_->stop();
+  expect_answer(answer.get(), 503, kTextType, "Server stopping");
+  server_.join();
+  EXPECT_OK(served_);
+  host_.reset();
+  resolver(std::string("null"));  // the command ends after the server is gone
+}
+
+TEST_F(WebHostTest, StopBeforeServeMakesServeReturnAtOnce) {
+  WebHost host(std::string(kKey), [](std::string_view, ipc::IpcArgs, ipc::Resolver) { return false; },
+               std::make_shared<EventHub>());
+  ASSERT_OK(host.bind(0));
+  host.stop();
+  EXPECT_OK(host.serve());
+}
+
+TEST_F(WebHostTest, APortInUseFailsToBind) {
+  start();
+  WebHost second(std::string(kKey), [](std::string_view, ipc::IpcArgs, ipc::Resolver) { return false; },
+                 std::make_shared<EventHub>());
+  EXPECT_ERR(second.bind(port_), fmt::format("Cannot listen on 127.0.0.1:{}", port_));
+}
+
+TEST_F(WebHostTest, ServesThePageAndAssetsThroughTheLookup) {
+  WebHostOptions options;
+  options.assets = [](std::string_view path) -> std::optional<WebAsset> {
+    if (path == "/assets/app.js") {
+      return WebAsset{"text/javascript", "console.log(1)", {{"Content-Security-Policy", "default-src 'self'"}}};
+    }
+    return placeholder_page(path);
+  };
+  start(std::move(options));
+  auto http = client();
+
+  httplib::Result page = http->Get("/");
+  ASSERT_TRUE(page);
+  EXPECT_EQ(page->status, 200);
+  EXPECT_EQ(page->get_header_value("Content-Type"), "text/html; charset=utf-8");
+  EXPECT_NE(page->body.find("Velmaris"), std::string::npos);
+
+  for (std::string_view path : {"/assets/app.js", "/assets/%61pp.js"}) {
+    SCOPED_TRACE(path);
+    httplib::Result asset = http->Get(std::string(path));
+    expect_answer(asset, 200, "text/javascript", "console.log(1)");
+    EXPECT_EQ(asset->get_header_value("Content-Security-Policy"), "default-src 'self'");
+  }
+  expect_answer(http->Get("/index.html"), 404, kTextType, "Not Found");
+}
+
+TEST_F(WebHostTest, EventStreamsReceiveEmittedEventsUntilTheServerStops) {
+  start();
+  EventReader first(client(), events_path(kKey));
+  EventReader second(client(), events_path(kKey));
+  // The stream is registered before its first comment is sent.
+  ASSERT_TRUE(first.wait_for_text(": connected\n\n"));
+  ASSERT_TRUE(second.wait_for_text(": connected\n\n"));
+  EXPECT_EQ(first.content_type(), "text/event-stream");
+
+  events_->emit("scan-progress", R"({"scan_id":"s1","files_found":12})");
+  events_->emit("scan-progress", R"({"scan_id":"s1","files_found":13})");
+  const std::string expected =
+      "event: scan-progress\ndata: {\"scan_id\":\"s1\",\"files_found\":12}\n\n"
+      "event: scan-progress\ndata: {\"scan_id\":\"s1\",\"files_found\":13}\n\n";
+  EXPECT_TRUE(first.wait_for_text(expected));
+  EXPECT_TRUE(second.wait_for_text(expected));
+
+  host_->stop();
+  EXPECT_TRUE(first.wait_for_end());
+  EXPECT_TRUE(second.wait_for_end());
+}
+
+}  // namespace
+}  // namespace velmaris::shell::web

@@ -1,0 +1,186 @@
+// Starts the real velmaris-web executable.
+
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <fmt/format.h>
+#include <gtest/gtest.h>
+#include <httplib.h>
+
+#include "shell/web/percent_encoding.h"
+
+extern char** environ;
+
+namespace velmaris::shell::web {
+namespace {
+
+constexpr std::string_view kAlphabet =
+    "0123456789abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ.-:+=^!/*?&<>()[]{}@%$#";
+
+struct Address {
+  std::string port;
+  std::string encoded_key;
+};
+
+// Reads "http://127.0.0.1:PORT/#key=KEY".
+std::optional<Address> parse_address(std::string_view line) {
+  constexpr std::string_view kStart = "http://127.0.0.1:";
+  constexpr std::string_view kKeyPart = "/#key=";
+  if (!line.starts_with(kStart)) return std::nullopt;
+  line.remove_prefix(kStart.size());
+  const std::size_t digits = line.find_first_not_of("0123456789");
+  if (digits == 0 || digits == std::string_view::npos) return std::nullopt;
+  Address address{std::string(line.substr(0, digits)), ""};
+  line.remove_prefix(digits);
+  if (!line.starts_with(kKeyPart)) return std::nullopt;
+  address.encoded_key = line.substr(kKeyPart.size());
+  if (address.encoded_key.empty()) return std::nullopt;
+  return address;
+}
+
+// velmaris-web as a child process, its standard output and error on pipes.
+// The destructor kills and reaps a child that is still running.
+class WebProcess {
+ public:
+  explicit WebProcess(std::vector<std::string> args) {
+    int out[2];
+    int err[2];
+    if (::pipe2(out, O_CLOEXEC) != 0 || ::pipe2(err, O_CLOEXEC) != 0) return;
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
+    posix_spawn_file_actions_adddup2(&actions, err[1], STDERR_FILENO);
+    posix_spawn_file_actions_addclose(&actions, STDIN_FILENO);  // a closed stdin must do no harm
+    std::vector<char*> argv;
+    std::string program = VELMARIS_WEB_BINARY;
+    argv.push_back(program.data());
+    for (std::string& arg : args) argv.push_back(arg.data());
+    argv.push_back(nullptr);
+    if (::posix_spawn(&pid_, program.c_str(), &actions, nullptr, argv.data(), environ) != 0) pid_ = -1;
+    posix_spawn_file_actions_destroy(&actions);
+    ::close(out[1]);
+    ::close(err[1]);
+    out_ = out[0];
+    err_ = err[0];
+  }
+  WebProcess(const WebProcess&) = delete;
+  WebProcess& operator=(const WebProcess&) = delete;
+  ~WebProcess() {
+    if (pid_ > 0) {
+      ::kill(pid_, SIGKILL);
+      (void)wait();
+    }
+    if (out_ >= 0) ::close(out_);
+    if (err_ >= 0) ::close(err_);
+  }
+
+  bool started() const { return pid_ > 0; }
+
+  // Reads standard output up to and without the first line feed.
+  std::string first_line() { return read_until(out_, /*stop_at_newline=*/true); }
+  std::string all_stdout() { return read_until(out_, false); }
+  std::string all_stderr() { return read_until(err_, false); }
+
+  void signal(int number) const { ::kill(pid_, number); }
+
+  // The wait status once the child has ended.
+  int wait() {
+    int status = 0;
+    while (::waitpid(pid_, &status, 0) < 0 && errno == EINTR) {
+    }
+    pid_ = -1;
+    return status;
+  }
+
+ private:
+  static std::string read_until(int fd, bool stop_at_newline) {
+    std::string text;
+    char c = 0;
+    while (true) {
+      const ssize_t got = ::read(fd, &c, 1);
+      if (got < 0 && errno == EINTR) continue;
+      if (got <= 0) break;
+      if (stop_at_newline && c == '\n') break;
+      text.push_back(c);
+    }
+    return text;
+  }
+
+  pid_t pid_ = -1;
+  int out_ = -1;
+  int err_ = -1;
+};
+
+TEST(WebMainTest, PrintsItsAddressServesAndEndsCleanlyOnEachStopSignal) {
+  for (const int stop_signal : {SIGTERM, SIGINT}) {
+    SCOPED_TRACE(stop_signal);
+    WebProcess web({"--port", "0"});
+    ASSERT_TRUE(web.started());
+    const std::string line = web.first_line();
+    const std::optional<Address> address = parse_address(line);
+    ASSERT_TRUE(address.has_value()) << line;
+    const int port = std::stoi(address->port);
+    const std::string& encoded_key = address->encoded_key;
+    const std::string key = percent_decode(encoded_key);
+    EXPECT_EQ(key.size(), 20u);
+    EXPECT_EQ(key.find_first_not_of(kAlphabet), std::string::npos) << key;
+    EXPECT_EQ(encoded_key, encode_uri_component(key));
+
+    httplib::Client client("127.0.0.1", port);
+    httplib::Result page = client.Get("/");
+    ASSERT_TRUE(page);
+    EXPECT_EQ(page->status, 200);
+    EXPECT_NE(page->body.find("Velmaris"), std::string::npos);
+    httplib::Result call = client.Post("/ipc/no_such_command", {{"X-Velmaris-Key", key}}, "{}", "application/json");
+    ASSERT_TRUE(call);
+    EXPECT_EQ(call->status, 400);
+    EXPECT_EQ(call->body, "Command no_such_command not found");
+    httplib::Result refused = client.Post("/ipc/no_such_command", "{}", "application/json");
+    ASSERT_TRUE(refused);
+    EXPECT_EQ(refused->status, 401);
+
+    web.signal(stop_signal);
+    const int status = web.wait();
+    ASSERT_TRUE(WIFEXITED(status)) << status;
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    EXPECT_EQ(web.all_stdout(), "");  // exactly one line
+  }
+}
+
+TEST(WebMainTest, BadUsageExitsWithStatusTwo) {
+  for (const std::vector<std::string>& args : std::vector<std::vector<std::string>>{
+           {"--port"}, {"--port", "x"}, {"--port", "70000"}, {"--verbose"}}) {
+    SCOPED_TRACE(testing::PrintToString(args));
+    WebProcess web(args);
+    ASSERT_TRUE(web.started());
+    const std::string error = web.all_stderr();
+    EXPECT_NE(error.find("usage: velmaris-web [--port N]"), std::string::npos) << error;
+    EXPECT_EQ(web.all_stdout(), "");
+    const int status = web.wait();
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 2);
+  }
+}
+
+TEST(WebMainTest, APortInUseFailsToStart) {
+  WebProcess first({"--port", "0"});
+  const std::string line = first.first_line();
+  const std::optional<Address> address = parse_address(line);
+  ASSERT_TRUE(address.has_value()) << line;
+
+  WebProcess second({"--port", address->port});
+  EXPECT_EQ(second.all_stderr(), fmt::format("velmaris-web: Cannot listen on 127.0.0.1:{}\n", address->port));
+  const int status = second.wait();
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 1);
+}
+
+}  // namespace
+}  // namespace velmaris::shell::web
