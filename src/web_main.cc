@@ -15,6 +15,10 @@
 
 #include <fmt/format.h>
 
+#include "commands/all_commands.h"
+#include "ipc/dispatch.h"
+#include "ipc/registry.h"
+#include "ipc/runtime.h"
 #include "shell/invoke_key.h"
 #include "shell/standard_streams.h"
 #include "shell/web/event_hub.h"
@@ -28,9 +32,6 @@ using velmaris::ipc::IpcArgs;
 using velmaris::ipc::Resolver;
 namespace shell = velmaris::shell;
 namespace web = velmaris::shell::web;
-
-// No command is wired in yet: every name is unknown.
-bool dispatch_nothing(std::string_view /*name*/, IpcArgs /*args*/, Resolver /*resolver*/) { return false; }
 
 int run(int argc, char** argv) {
   // Nothing to report to when the streams cannot be prepared; carry on.
@@ -58,8 +59,15 @@ int run(int argc, char** argv) {
     return 1;
   }
 
-  auto events = std::make_shared<web::EventHub>();
-  web::WebHost host(*key, dispatch_nothing, events);
+  static const auto events = std::make_shared<web::EventHub>();
+  // Commands may still be running when the process ends: the registry and the
+  // dispatcher live as long as the process, like the shared runtime.
+  static velmaris::ipc::Registry registry;
+  velmaris::commands::register_all_commands(registry);
+  static velmaris::ipc::Dispatcher dispatcher(registry, velmaris::ipc::Runtime::shared(), *events);
+  web::WebHost host(*key, [](std::string_view name, IpcArgs args, Resolver resolver) {
+    return dispatcher.dispatch_command(name, std::move(args), std::move(resolver));
+  }, events);
   velmaris::Result<int> bound = host.bind(*port);
   if (!bound) {
     fmt::print(stderr, "velmaris-web: {}\n", bound.error());

@@ -75,7 +75,9 @@ struct StartsWithContext<std::tuple<First, Rest...>>
     : std::is_same<std::remove_cvref_t<First>, CommandContext> {};
 
 template <class Tuple>
-struct WithoutContext;
+struct WithoutContext {
+  using type = Tuple;
+};
 template <class First, class... Rest>
 struct WithoutContext<std::tuple<First, Rest...>> {
   using type = std::tuple<Rest...>;
@@ -94,8 +96,8 @@ std::string bytes_payload_reason(std::string_view command, std::string_view key)
 std::string invalid_args(std::string_view key, std::string_view command, std::string_view reason);
 
 template <class T>
-Result<T> decode_param(const json::Value* root, std::string_view command, std::string_view key) {
-  const json::Value* value = root == nullptr ? nullptr : root->find(key);
+Result<T> decode_param(json::Value& root, std::string_view command, std::string_view key) {
+  json::Value* value = root.find(key);
   if (value == nullptr) {
     if constexpr (IsOptional<T>::value) {
       return T{};
@@ -103,7 +105,8 @@ Result<T> decode_param(const json::Value* root, std::string_view command, std::s
       return Err(invalid_args(key, command, missing_key_reason(command, key)));
     }
   }
-  Result<T> decoded = json::read<T>(*value);
+  // Each key is read once, so its strings and lists can be moved out.
+  Result<T> decoded = json::read<T>(std::move(*value));
   if (!decoded) return Err(invalid_args(key, command, decoded.error()));
   return decoded;
 }
@@ -124,7 +127,7 @@ Result<typename Row::Params> decode_params(const IpcArgs& args, std::index_seque
     std::string error;
     // Fold over the parameters in order, stopping at the first failure.
     const bool ok = ([&] {
-      auto param = decode_param<std::tuple_element_t<I, Params>>(&*root, Row::kName, Row::kKeys[I]);
+      auto param = decode_param<std::tuple_element_t<I, Params>>(*root, Row::kName, Row::kKeys[I]);
       if (!param) {
         error = std::move(param.error());
         return false;

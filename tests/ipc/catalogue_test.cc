@@ -9,7 +9,7 @@
 #include "commands/all_commands.h"
 #include "ipc/catalogue.h"
 #include "support/assert_ok.h"
-#include "tests/ipc/dispatch_harness.h"
+#include "ipc/dispatch_harness.h"
 
 namespace velmaris::ipc {
 namespace {

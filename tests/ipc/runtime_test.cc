@@ -13,7 +13,7 @@
 
 #include "ipc/catalogue.h"
 #include "support/assert_ok.h"
-#include "tests/ipc/dispatch_harness.h"
+#include "ipc/dispatch_harness.h"
 
 namespace velmaris::ipc {
 namespace command {
