@@ -1,6 +1,7 @@
 // velmaris-web for end-to-end tests: started on a free port with a fresh HOME,
 // its one printed line read for the address and key, stopped with SIGTERM.
 import { spawn, type ChildProcess } from "node:child_process";
+import { existsSync } from "node:fs";
 import { mkdtemp, rm } from "node:fs/promises";
 import { tmpdir } from "node:os";
 import { join, resolve } from "node:path";
@@ -28,9 +29,13 @@ export interface WebHost {
   stop(): Promise<void>;
 }
 
-/** The server binary: $VELMARIS_WEB, else build/velmaris-web of this checkout. */
+/** The server binary: $VELMARIS_WEB (ctest sets it), else the one in build/ of this checkout. */
 function serverPath(): string {
-  return process.env.VELMARIS_WEB ?? resolve(import.meta.dirname, "../../../build/velmaris-web");
+  const configured = process.env.VELMARIS_WEB;
+  if (configured !== undefined && configured !== "") return configured;
+  const build = resolve(import.meta.dirname, "../../../build");
+  const candidates = [join(build, "velmaris-web"), join(build, "src", "velmaris-web")];
+  return candidates.find((path) => existsSync(path)) ?? candidates[0] ?? "velmaris-web";
 }
 
 function firstLine(child: ChildProcess): Promise<string> {
