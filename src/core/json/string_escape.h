@@ -19,10 +19,4 @@ void append_json_string(std::string& out, std::string_view text);
 // ("\u{1b}"). Invalid UTF-8 becomes U+FFFD.
 std::string quote_for_message(std::string_view text);
 
-// The length of the valid UTF-8 sequence at the start of `text`, or 0 when it
-// starts with an invalid one; then *invalid_length is the length of the
-// maximal invalid subpart there (at least 1). REQUIRES !text.empty() and a
-// first byte >= 0x80.
-std::size_t utf8_sequence_length(std::string_view text, std::size_t* invalid_length);
-
 }  // namespace velmaris::json

@@ -182,5 +182,60 @@ TEST(WebMainTest, APortInUseFailsToStart) {
   EXPECT_EQ(WEXITSTATUS(status), 1);
 }
 
+// The application's own commands through the real executable: get_app_info
+// whatever it is sent, exact names only, and the checks before any name.
+TEST(WebMainTest, AnswersTheApplicationsCommandsByExactName) {
+  WebProcess web({});
+  const std::optional<Address> address = parse_address(web.first_line());
+  ASSERT_TRUE(address.has_value());
+  const int port = std::stoi(address->port);
+  const std::string key = percent_decode(address->encoded_key);
+  httplib::Client client("127.0.0.1", port);
+  const httplib::Headers with_key{{"X-Velmaris-Key", key}};
+  constexpr std::string_view kAppInfo = R"({"name":"Velmaris","version":"0.7.2","codename":"Velmaris"})";
+
+  const struct {
+    const char* body;
+    const char* content_type;
+  } sent[] = {{"", "application/json"},
+              {"{}", "application/json"},
+              {R"({"name":1,"extra":[null]})", "application/json"},
+              {"\x01\x02", "application/octet-stream"}};
+  for (const auto& body : sent) {
+    SCOPED_TRACE(body.body);
+    httplib::Result answer = client.Post("/ipc/get_app_info", with_key, body.body, body.content_type);
+    ASSERT_TRUE(answer);
+    EXPECT_EQ(answer->status, 200);
+    EXPECT_EQ(answer->body, kAppInfo);
+    EXPECT_EQ(answer->get_header_value("Content-Type"), "application/json");
+  }
+
+  const struct {
+    const char* path;
+    const char* name;
+  } not_found[] = {{"/ipc/Get_App_Info", "Get_App_Info"},
+                   {"/ipc/get_app_info%20", "get_app_info "},
+                   {"/ipc/get_app_inf", "get_app_inf"},
+                   {"/ipc/get_app", "get_app"}};
+  for (const auto& call : not_found) {
+    SCOPED_TRACE(call.path);
+    httplib::Result answer = client.Post(call.path, with_key, "{}", "application/json");
+    ASSERT_TRUE(answer);
+    EXPECT_EQ(answer->status, 400);
+    EXPECT_EQ(answer->body, fmt::format("Command {} not found", call.name));
+  }
+
+  httplib::Result wrong_key =
+      client.Post("/ipc/get_app_info", {{"X-Velmaris-Key", std::string(20, '0')}}, "{}", "application/json");
+  ASSERT_TRUE(wrong_key);
+  EXPECT_EQ(wrong_key->status, 401);
+
+  httplib::Result foreign_host =
+      client.Post("/ipc/get_app_info", {{"X-Velmaris-Key", key}, {"Host", "evil.example:80"}}, "{}",
+                  "application/json");
+  ASSERT_TRUE(foreign_host);
+  EXPECT_EQ(foreign_host->status, 403);
+}
+
 }  // namespace
 }  // namespace velmaris::shell::web
