@@ -1,0 +1,21 @@
+import { StrictMode } from "react";
+import { createRoot } from "react-dom/client";
+import { App, applyTheme } from "@/app/app";
+import { ToastProvider } from "@/hooks/use-toast";
+import { readTheme } from "@/lib/storage";
+import { installPageScripts } from "@/shell/page-scripts";
+import "@/index.css";
+
+installPageScripts();
+applyTheme(readTheme());
+
+const root = document.getElementById("root");
+if (root !== null) {
+  createRoot(root).render(
+    <StrictMode>
+      <ToastProvider>
+        <App />
+      </ToastProvider>
+    </StrictMode>,
+  );
+}
