@@ -2,6 +2,10 @@
 
 namespace velmaris::commands {
 
-void register_all_commands(ipc::Registry& registry) { register_app_commands(registry); }
+void register_all_commands(ipc::Registry& registry) {
+  register_app_commands(registry);
+  register_profile_commands(registry);
+  register_scan_commands(registry);
+}
 
 }  // namespace velmaris::commands

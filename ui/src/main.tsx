@@ -1,15 +1,21 @@
-// Placeholder until the interface frame lands: shows the product name and
-// sets the window title the way the frame does.
-interface DesktopBridge {
-  invoke(name: string, args?: object): Promise<unknown>;
-}
+import { StrictMode } from "react";
+import { createRoot } from "react-dom/client";
+import { App, applyTheme } from "@/app/app";
+import { ToastProvider } from "@/hooks/use-toast";
+import { readTheme } from "@/lib/storage";
+import { installPageScripts } from "@/shell/page-scripts";
+import "@/index.css";
 
-const bridge = (window as unknown as { __VELMARIS__?: DesktopBridge }).__VELMARIS__;
-const title = "Velmaris — Dashboard";
+installPageScripts();
+applyTheme(readTheme());
+
 const root = document.getElementById("root");
-if (root) root.textContent = "Velmaris";
-if (bridge) {
-  void bridge.invoke("plugin:window|set_title", { value: title });
-} else {
-  document.title = title;
+if (root !== null) {
+  createRoot(root).render(
+    <StrictMode>
+      <ToastProvider>
+        <App />
+      </ToastProvider>
+    </StrictMode>,
+  );
 }

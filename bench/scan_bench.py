@@ -1,0 +1,93 @@
+#!/usr/bin/env python3
+"""Times scan_drive against find(1) on the same warm tree, in the same run.
+
+    bench/scan_bench.py [--tree TREE] [--files N] [--runs R] [--timer build/bench/scan_timer]
+
+Generates TREE with make_library.py when it does not exist (default
+/tmp/velmaris-bench-library with N = 200,000 files), warms it with one find,
+then alternates R rounds of:
+  find TREE -type f -printf '%s %p\\n' > /dev/null
+  scan_timer TREE traverse | walk | scan | stream   (each in a fresh process)
+and reports the medians: the ratio scan/find, files per second, the split
+between walking (traverse), parsing and classifying (walk - traverse) and the
+database (scan - walk), and the scan's peak memory above the idle process,
+per scanned file. Each scan goes into a fresh HOME, so every run stores a
+first scan of the drive. "stream" is a comparison only (rows written on a
+second thread during the walk, which scan_drive does not do).
+"""
+
+import argparse
+import os
+import re
+import shutil
+import statistics
+import subprocess
+import sys
+import tempfile
+import time
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+
+
+def run_find(tree):
+    started = time.perf_counter()
+    with open(os.devnull, "wb") as sink:
+        subprocess.run(["find", tree, "-type", "f", "-printf", "%s %p\\n"], stdout=sink, check=True)
+    return time.perf_counter() - started
+
+
+def run_timer(timer, tree, mode):
+    home = tempfile.mkdtemp(prefix="velmaris-bench-home-")
+    try:
+        env = dict(os.environ, HOME=home)
+        out = subprocess.run([timer, tree, mode], env=env, check=True, capture_output=True, text=True).stdout
+    finally:
+        shutil.rmtree(home, ignore_errors=True)
+    fields = dict(re.findall(r"(\w+)=([\d.]+)", out))
+    return {"files": int(fields["files"]), "seconds": float(fields["seconds"]),
+            "idle_kb": int(fields["idle_rss_kb"]), "peak_kb": int(fields["peak_rss_kb"])}
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
+    parser.add_argument("--tree", default="/tmp/velmaris-bench-library")
+    parser.add_argument("--files", type=int, default=200_000)
+    parser.add_argument("--runs", type=int, default=5)
+    parser.add_argument("--timer", default=os.path.join(HERE, "..", "build", "bench", "scan_timer"))
+    args = parser.parse_args()
+
+    if not os.path.exists(args.tree):
+        subprocess.run([sys.executable, os.path.join(HERE, "make_library.py"), args.tree, "--files",
+                        str(args.files)], check=True)
+    run_find(args.tree)  # warm the caches
+
+    times = {"find": [], "traverse": [], "walk": [], "scan": [], "stream": []}
+    scan_runs = []
+    for _ in range(args.runs):
+        times["find"].append(run_find(args.tree))
+        for mode in ("traverse", "walk", "scan", "stream"):
+            result = run_timer(args.timer, args.tree, mode)
+            times[mode].append(result["seconds"])
+            if mode == "scan":
+                scan_runs.append(result)
+
+    median = {name: statistics.median(values) for name, values in times.items()}
+    files = scan_runs[0]["files"]
+    extra_bytes = statistics.median((run["peak_kb"] - run["idle_kb"]) * 1024 for run in scan_runs)
+    print(f"tree: {args.tree} ({files} files recorded), {args.runs} runs, medians")
+    print(f"find:          {median['find']:.3f} s")
+    print(f"scan_drive:    {median['scan']:.3f} s  ratio {median['scan'] / median['find']:.2f}  "
+          f"{files / median['scan']:,.0f} files/s")
+    print(f"  walk:        {median['traverse']:.3f} s  (listing and metadata)")
+    print(f"  parse:       {median['walk'] - median['traverse']:.3f} s  (classification, names, tags, warnings)")
+    print(f"  database:    {median['scan'] - median['walk']:.3f} s  (open, one transaction, commit)")
+    print(f"(streamed:     {median['stream']:.3f} s  ratio {median['stream'] / median['find']:.2f}, "
+          "the database written during the walk)")
+    print(f"peak memory:   {extra_bytes / 2**20:.1f} MiB above the idle process, "
+          f"{extra_bytes / files:.0f} bytes per scanned file")
+    print("all runs (s): " + ", ".join(f"{name} " + " ".join(f"{v:.2f}" for v in values)
+                                       for name, values in times.items()))
+
+
+if __name__ == "__main__":
+    main()

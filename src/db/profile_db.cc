@@ -1,0 +1,105 @@
+#include "db/profile_db.h"
+
+#include <system_error>
+
+#include "core/data_dir.h"
+#include "core/text/unicode.h"
+#include "core/text/utf8_decode.h"
+
+namespace velmaris::db {
+
+const char* const kProfileSchema = R"sql(
+CREATE TABLE IF NOT EXISTS scans (
+    id TEXT PRIMARY KEY,
+    drive_name TEXT NOT NULL,
+    drive_path TEXT NOT NULL,
+    total_files INTEGER NOT NULL,
+    total_size_bytes INTEGER NOT NULL,
+    karaoke_count INTEGER NOT NULL,
+    music_video_count INTEGER NOT NULL,
+    audio_count INTEGER NOT NULL,
+    visual_count INTEGER NOT NULL,
+    other_count INTEGER NOT NULL,
+    corrupt_count INTEGER NOT NULL,
+    scan_duration_ms INTEGER NOT NULL,
+    scanned_at TEXT NOT NULL DEFAULT (datetime('now'))
+);
+CREATE TABLE IF NOT EXISTS media_files (
+    id TEXT PRIMARY KEY,
+    scan_id TEXT NOT NULL,
+    filename TEXT NOT NULL,
+    path TEXT NOT NULL,
+    extension TEXT NOT NULL,
+    size_bytes INTEGER NOT NULL,
+    media_type TEXT NOT NULL,
+    artist TEXT,
+    title TEXT,
+    brand TEXT,
+    is_corrupt INTEGER NOT NULL DEFAULT 0,
+    content_tag TEXT,
+    FOREIGN KEY (scan_id) REFERENCES scans(id)
+);
+CREATE INDEX IF NOT EXISTS idx_media_files_scan_id ON media_files(scan_id);
+CREATE INDEX IF NOT EXISTS idx_media_files_media_type ON media_files(media_type);
+CREATE INDEX IF NOT EXISTS idx_media_files_filename ON media_files(filename);
+CREATE INDEX IF NOT EXISTS idx_media_files_artist ON media_files(artist);
+CREATE INDEX IF NOT EXISTS idx_media_files_extension ON media_files(extension);
+)sql";
+
+namespace {
+
+constexpr const char* kContentTagProbe = "SELECT content_tag FROM media_files LIMIT 0";
+constexpr const char* kContentTagMigration = "ALTER TABLE media_files ADD COLUMN content_tag TEXT;";
+constexpr const char* kContentTagIndex =
+    "CREATE INDEX IF NOT EXISTS idx_media_files_content_tag ON media_files(content_tag);";
+
+}  // namespace
+
+std::filesystem::path profiles_dir() {
+  std::filesystem::path folder = data_dir() / "profiles";
+  std::error_code ignored;  // the open that follows reports a missing folder
+  std::filesystem::create_directories(folder, ignored);
+  return folder;
+}
+
+std::string database_file_name(std::string_view drive_name) {
+  std::string name;
+  name.reserve(drive_name.size() + 3);
+  while (!drive_name.empty()) {
+    const text::DecodedCodePoint decoded = text::decode_first_code_point(drive_name);
+    const char32_t c = decoded.code_point;
+    if (decoded.valid && (c == U'-' || text::is_alphabetic(c) || text::is_numeric(c))) {
+      name.append(drive_name.substr(0, decoded.length));
+    } else {
+      name.push_back('_');
+    }
+    drive_name.remove_prefix(decoded.length);
+  }
+  name.append(".db");
+  return name;
+}
+
+Result<Connection> open_profile_db(std::string_view drive_name) {
+  const std::filesystem::path path = profiles_dir() / database_file_name(drive_name);
+  Result<Connection> db = Connection::open(path);
+  if (!db) return Err("Failed to open database: {}", db.error());
+  if (auto timeout = db->set_busy_timeout(kBusyTimeout); !timeout) {
+    return Err("Failed to set busy_timeout: {}", timeout.error());
+  }
+  if (auto schema = db->execute_batch(kProfileSchema); !schema) {
+    return Err("Failed to initialize schema: {}", schema.error());
+  }
+  // The probe is only compiled, never run: it fails exactly when the column
+  // is missing.
+  if (!db->prepare(kContentTagProbe)) {
+    if (auto migrated = db->execute(kContentTagMigration); !migrated) {
+      return Err("Migration error (content_tag): {}", migrated.error());
+    }
+  }
+  if (auto index = db->execute(kContentTagIndex); !index) {
+    return Err("Failed to create content_tag index: {}", index.error());
+  }
+  return db;
+}
+
+}  // namespace velmaris::db

@@ -1,0 +1,273 @@
+#include "scanner/walker/walk_drive.h"
+
+#include <chrono>
+#include <string>
+#include <unordered_set>
+#include <vector>
+
+#include "core/text/utf8_lossy.h"
+#include "core/uuid_source.h"
+#include "scanner/parser/content_tag.h"
+#include "scanner/parser/filename_parser.h"
+#include "scanner/walker/classification.h"
+#include "scanner/walker/drive_name.h"
+#include "scanner/walker/name_issues.h"
+#include "scanner/walker/real_walk_file_system.h"
+
+namespace velmaris::scanner {
+namespace {
+
+constexpr std::string_view kReplacementCharacter = "\uFFFD";
+
+// Folders deeper than this below the current one give back their handles.
+constexpr std::size_t kOpenFolderLimit = 32;
+
+struct Frame {
+  std::unique_ptr<WalkFolder> folder;
+  FolderListing listing;
+  std::size_t next = 0;
+  bool listing_failed = false;
+  std::string path_text;  // the folder's path, invalid UTF-8 replaced
+  FolderTagFacts tag_facts;
+};
+
+class Walk {
+ public:
+  Walk(std::string_view path, const WalkHooks& hooks) : path_(path), hooks_(hooks) {}
+
+  Result<WalkSummary> run() {
+    summary_.drive_name = drive_name_of(path_);
+    summary_.drive_path = std::string(path_);
+    const auto started = std::chrono::steady_clock::now();
+
+    Status walked = walk_tree();
+    if (!walked) return Err(std::move(walked.error()));
+
+    summary_.scan_duration_ms = static_cast<std::uint64_t>(
+        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - started).count());
+    return std::move(summary_);
+  }
+
+ private:
+  Status cancelled_check() const {
+    if (hooks_.cancel.load(std::memory_order_relaxed)) return Err("Scan cancelled");
+    return Ok();
+  }
+
+  Status walk_tree() {
+    // The root is an entry like any other: its name (or, without one, the
+    // whole path) can drop it.
+    const std::optional<std::string_view> root_name = last_path_component(path_);
+    if (is_skipped_dir_name(root_name.value_or(path_))) return Ok();
+    if (Status status = cancelled_check(); !status) return status;
+
+    Frame& root = frame(0);
+    root.path_text = text::utf8_lossy(path_);
+    if (root_name) examine_folder(root.path_text, *root_name);
+    Result<std::unique_ptr<WalkFolder>> opened = hooks_.file_system.open_folder(std::string(path_));
+    if (!opened) return cancelled_check();  // a root that cannot be listed holds nothing
+    root.folder = std::move(*opened);
+    root.tag_facts = folder_tag_facts_of_root(root.path_text);
+    list(root);
+    depth_ = 1;
+
+    while (depth_ > 0) {
+      Frame& current = *frames_[depth_ - 1];
+      if (current.next == current.listing.size()) {
+        if (current.listing_failed) {
+          if (Status status = cancelled_check(); !status) return status;
+        }
+        current.folder.reset();
+        --depth_;
+        continue;
+      }
+      const std::size_t index = current.next++;
+      if (Status status = visit(current, index); !status) return status;
+    }
+    return Ok();
+  }
+
+  Frame& frame(std::size_t depth) {
+    while (frames_.size() <= depth) frames_.push_back(std::make_unique<Frame>());
+    return *frames_[depth];
+  }
+
+  void list(Frame& target) {
+    target.listing.clear();
+    target.next = 0;
+    target.listing_failed = !target.folder->list(target.listing).has_value();
+  }
+
+  Status visit(Frame& parent, std::size_t index) {
+    const std::string_view raw_name = parent.listing.name(index);
+    if (is_skipped_dir_name(raw_name)) return Ok();
+
+    ListedType type = parent.listing.type(index);
+    std::optional<EntryStatus> status;
+    const char* c_name = raw_name.data();  // NUL-terminated in the listing
+    if (type == ListedType::kUnknown) {
+      Result<EntryStatus> stat = parent.folder->stat_entry(c_name);
+      if (!stat) return cancelled_check();  // vanished: skipped
+      status = *stat;
+      type = stat->is_directory ? ListedType::kDirectory : ListedType::kOther;
+    }
+    if (Status cancelled = cancelled_check(); !cancelled) return cancelled;
+
+    const bool name_valid = text::is_valid_utf8(raw_name);
+    if (!name_valid) name_text_storage_ = text::utf8_lossy(raw_name);
+    const std::string_view name_text = name_valid ? raw_name : std::string_view(name_text_storage_);
+
+    if (type == ListedType::kDirectory) return enter_folder(parent, raw_name, name_text);
+    record_file(parent, raw_name, name_valid, name_text, status);
+    return Ok();
+  }
+
+  static void join_path(std::string& out, std::string_view folder_text, std::string_view name_text) {
+    out.assign(folder_text);
+    if (out.empty() || out.back() != '/') out += '/';
+    out += name_text;
+  }
+
+  // Warnings of a folder, once per path text. Two folders share a path text
+  // only when it holds U+FFFD (invalid bytes replaced), so only such texts
+  // need remembering.
+  void examine_folder(const std::string& path_text, std::string_view raw_name) {
+    if (path_text.find(kReplacementCharacter) != std::string::npos) {
+      if (!examined_with_replacement_.insert(path_text).second) return;
+    }
+    append_folder_name_issues(path_text, raw_name, summary_.folder_warnings);
+  }
+
+  Status enter_folder(Frame& parent, std::string_view raw_name, std::string_view name_text) {
+    Frame& child = frame(depth_);
+    join_path(child.path_text, parent.path_text, name_text);
+    examine_folder(child.path_text, raw_name);
+
+    Result<std::unique_ptr<WalkFolder>> opened = parent.folder->open_entry(raw_name.data());
+    if (!opened) return cancelled_check();  // cannot be listed: skipped
+    child.folder = std::move(*opened);
+    child.tag_facts = folder_tag_facts_of_child(parent.tag_facts, name_text);
+    list(child);
+    ++depth_;
+    if (depth_ > kOpenFolderLimit) frames_[depth_ - 1 - kOpenFolderLimit]->folder->release_handle();
+    return Ok();
+  }
+
+  void record_file(Frame& folder, std::string_view raw_name, bool name_valid, std::string_view name_text,
+                   std::optional<EntryStatus> status) {
+    switch (file_skip_rule(raw_name)) {
+      case FileSkip::kRecord:
+        break;
+      case FileSkip::kResourceFork:
+        ++summary_.resource_fork_files_skipped;
+        return;
+      case FileSkip::kLeftOut:
+        return;
+    }
+    const std::string_view name = name_valid ? raw_name : std::string_view();
+    if (!status) {
+      Result<EntryStatus> stat = folder.folder->stat_entry(raw_name.data());
+      status = stat ? *stat : EntryStatus{};  // unreadable metadata: size 0
+    }
+
+    ScannedFile& file = file_;
+    file.filename.assign(name);
+    join_path(file.path, folder.path_text, name_text);
+    file.extension = extension_of(raw_name);
+    file.size_bytes = status->size_bytes;
+    file.media_type = media_type_for_extension(file.extension);
+    file.is_corrupt = is_corrupt(file.size_bytes, file.extension);
+
+    const ParsedFileName parsed = parse_file_name(stem_of(name));
+    assign(file.artist, parsed.artist);
+    assign(file.title, parsed.title);
+    assign(file.brand, parsed.brand);
+    file.content_tag = detect_content_tag_in_folder(folder.tag_facts, name, name_text, file.media_type);
+    append_name_issues(name, file.path, summary_.folder_warnings);
+    ids_.next(file.id);
+
+    hooks_.files.add_file(file);
+    count(file);
+    if (summary_.total_files % kProgressInterval == 0) {
+      hooks_.progress.scan_progress(ScanProgress{summary_.total_files, file.path, std::string(kScanningPhase)});
+    }
+  }
+
+  static void assign(std::optional<std::string>& target, std::optional<std::string_view> value) {
+    if (!value) {
+      target.reset();
+    } else if (target) {
+      target->assign(*value);
+    } else {
+      target.emplace(*value);
+    }
+  }
+
+  void count(const ScannedFile& file) {
+    ++summary_.total_files;
+    summary_.total_size_bytes += file.size_bytes;
+    if (file.is_corrupt) ++summary_.corrupt_count;
+    switch (file.media_type) {
+      case MediaType::kKaraoke:
+        ++summary_.karaoke_count;
+        break;
+      case MediaType::kMusicVideo:
+        ++summary_.music_video_count;
+        break;
+      case MediaType::kAudio:
+        ++summary_.audio_count;
+        break;
+      case MediaType::kVisual:
+        ++summary_.visual_count;
+        break;
+      case MediaType::kOther:
+        ++summary_.other_count;
+        break;
+    }
+  }
+
+  std::string_view path_;
+  const WalkHooks& hooks_;
+  WalkSummary summary_;
+  // frames_[0 .. depth_) are the open folders, outermost first; deeper ones
+  // are kept for reuse. Each frame stays where it is while the stack grows,
+  // since the names of its listing are viewed during the walk.
+  std::vector<std::unique_ptr<Frame>> frames_;
+  std::size_t depth_ = 0;
+  std::unordered_set<std::string> examined_with_replacement_;
+  std::string name_text_storage_;
+  UuidSource ids_;
+  ScannedFile file_;  // reused for every file, so its strings keep their capacity
+};
+
+class CollectingFileSink final : public ScannedFileSink {
+ public:
+  explicit CollectingFileSink(std::vector<ScannedFile>& files) : files_(files) {}
+  void add_file(const ScannedFile& file) override { files_.push_back(file); }
+
+ private:
+  std::vector<ScannedFile>& files_;
+};
+
+}  // namespace
+
+Result<WalkSummary> walk_drive(std::string_view path, const WalkHooks& hooks) {
+  const std::string path_string(path);
+  if (path.find('\0') != std::string_view::npos) return Err("Path does not exist: {}", path);
+  Result<EntryStatus> root = hooks.file_system.stat_path(path_string);
+  if (!root) return Err("Path does not exist: {}", path);
+  if (!root->is_directory) return Err("Path is not a directory: {}", path);
+  return Walk(path, hooks).run();
+}
+
+Result<ScanOutput> walk_drive(std::string_view path, ScanProgressSink& progress, const std::atomic<bool>& cancel) {
+  RealWalkFileSystem file_system;
+  ScanOutput output;
+  CollectingFileSink files(output.files);
+  Result<WalkSummary> summary = walk_drive(path, WalkHooks{file_system, files, progress, cancel});
+  if (!summary) return Err(std::move(summary.error()));
+  output.summary = std::move(*summary);
+  return output;
+}
+
+}  // namespace velmaris::scanner

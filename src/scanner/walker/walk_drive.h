@@ -1,0 +1,74 @@
+#pragma once
+
+// walk_drive: the body of a scan. Walks the tree below a drive or folder
+// once, depth first in pre-order, each folder's entries in the order the
+// file system lists them; records every file that is not left out (see
+// classification.h), classifies it, parses its name and tags it; notes the
+// naming problems of folders and file names; reports progress after every
+// 500th recorded file; and stops at the next entry once cancellation is
+// requested. It only reads: it opens no file's contents and changes nothing.
+//
+// Links are never followed, except the scanned path itself: a link is an
+// entry of its own, recorded like a file. The walk enters other file systems
+// mounted below the root.
+//
+// Thread safety: a walk keeps its state to itself; any number may run at
+// once. It blocks for the whole walk: run it on a blocking worker.
+
+#include <atomic>
+#include <string_view>
+
+#include "core/result.h"
+#include "scanner/walker/scan_types.h"
+#include "scanner/walker/walk_file_system.h"
+
+namespace velmaris::scanner {
+
+inline constexpr std::uint64_t kProgressInterval = 500;
+inline constexpr std::string_view kScanningPhase = "scanning";
+
+// Receives "scan-progress" reports. A sink that cannot deliver one drops it.
+class ScanProgressSink {
+ public:
+  virtual ~ScanProgressSink() = default;
+  virtual void scan_progress(const ScanProgress& progress) = 0;
+};
+
+// A sink that drops every report.
+class NullScanProgressSink final : public ScanProgressSink {
+ public:
+  void scan_progress(const ScanProgress&) override {}
+};
+
+// Receives each recorded file as the walk records it, in walk order. The
+// reference is valid only during the call.
+class ScannedFileSink {
+ public:
+  virtual ~ScannedFileSink() = default;
+  virtual void add_file(const ScannedFile& file) = 0;
+};
+
+struct WalkHooks {
+  WalkFileSystem& file_system;
+  ScannedFileSink& files;
+  ScanProgressSink& progress;
+  // Tested (relaxed load) before every entry and every failure of the walk.
+  const std::atomic<bool>& cancel;
+};
+
+// Walks `path` (as the user gave it), handing each recorded file to
+// hooks.files, and returns the totals and warnings. Fails with:
+//   "Path does not exist: {path}"      the path's metadata (following links)
+//                                      cannot be read, or it holds a NUL byte
+//   "Path is not a directory: {path}"  it is not a folder
+//   "Scan cancelled"                   hooks.cancel was set at an entry; the
+//                                      files already handed over are to be
+//                                      discarded by the caller
+// A folder that cannot be listed, or an entry that vanishes, is skipped; a
+// file whose metadata cannot be read is recorded with size 0.
+Result<WalkSummary> walk_drive(std::string_view path, const WalkHooks& hooks);
+
+// walk_drive on the real file system, gathering the files in memory.
+Result<ScanOutput> walk_drive(std::string_view path, ScanProgressSink& progress, const std::atomic<bool>& cancel);
+
+}  // namespace velmaris::scanner

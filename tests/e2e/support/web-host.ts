@@ -1,0 +1,100 @@
+// velmaris-web for end-to-end tests: started on a free port with a fresh HOME,
+// its one printed line read for the address and key, stopped with SIGTERM.
+import { spawn, type ChildProcess } from "node:child_process";
+import { existsSync } from "node:fs";
+import { mkdtemp, rm } from "node:fs/promises";
+import { tmpdir } from "node:os";
+import { join, resolve } from "node:path";
+import { createInterface } from "node:readline";
+
+const STARTUP_LINE = /^http:\/\/127\.0\.0\.1:(\d+)\/#key=(\S+)$/;
+
+export interface RecordedCall {
+  command: string;
+  args: unknown;
+}
+
+export interface WebHost {
+  /** The printed address, with the key in its fragment. */
+  url: string;
+  /** "http://127.0.0.1:PORT". */
+  origin: string;
+  key: string;
+  /** The temporary HOME the server runs with. */
+  home: string;
+  /** Queues the answer of the next native dialog (POST /test/dialog). */
+  queueDialogAnswer(answer: unknown): Promise<void>;
+  /** The dialog, opener, process and updater calls so far (GET /test/recorded). */
+  recorded(): Promise<RecordedCall[]>;
+  stop(): Promise<void>;
+}
+
+/** The server binary: $VELMARIS_WEB (ctest sets it), else the one in build/ of this checkout. */
+function serverPath(): string {
+  const configured = process.env.VELMARIS_WEB;
+  if (configured !== undefined && configured !== "") return configured;
+  const build = resolve(import.meta.dirname, "../../../build");
+  const candidates = [join(build, "velmaris-web"), join(build, "src", "velmaris-web")];
+  return candidates.find((path) => existsSync(path)) ?? candidates[0] ?? "velmaris-web";
+}
+
+function firstLine(child: ChildProcess): Promise<string> {
+  return new Promise((resolveLine, reject) => {
+    if (child.stdout === null) return reject(new Error("velmaris-web has no standard output"));
+    const lines = createInterface({ input: child.stdout });
+    lines.once("line", (line) => {
+      lines.close();
+      resolveLine(line);
+    });
+    child.once("error", reject);
+    child.once("exit", (code, signal) => reject(new Error(`velmaris-web ended before printing its address (${code ?? signal})`)));
+  });
+}
+
+export async function startWebHost(): Promise<WebHost> {
+  const home = await mkdtemp(join(tmpdir(), "velmaris-e2e-home-"));
+  const child = spawn(serverPath(), ["--port", "0"], {
+    env: { ...process.env, HOME: home },
+    stdio: ["ignore", "pipe", "inherit"],
+  });
+  let line: string;
+  try {
+    line = await firstLine(child);
+  } catch (error) {
+    child.kill("SIGTERM");
+    await rm(home, { recursive: true, force: true });
+    throw error;
+  }
+  const match = STARTUP_LINE.exec(line);
+  if (match === null) {
+    child.kill("SIGTERM");
+    throw new Error(`unexpected first line from velmaris-web: ${line}`);
+  }
+  const origin = `http://127.0.0.1:${match[1]}`;
+  const key = decodeURIComponent(match[2] ?? "");
+  const headers = { "X-Velmaris-Key": key, "Content-Type": "application/json" };
+
+  return {
+    url: line,
+    origin,
+    key,
+    home,
+    async queueDialogAnswer(answer) {
+      const response = await fetch(`${origin}/test/dialog`, { method: "POST", headers, body: JSON.stringify(answer) });
+      if (!response.ok) throw new Error(`POST /test/dialog answered ${response.status}`);
+    },
+    async recorded() {
+      const response = await fetch(`${origin}/test/recorded`, { headers });
+      if (!response.ok) throw new Error(`GET /test/recorded answered ${response.status}`);
+      return (await response.json()) as RecordedCall[];
+    },
+    async stop() {
+      if (child.exitCode === null && child.signalCode === null) {
+        const exited = new Promise((done) => child.once("exit", done));
+        child.kill("SIGTERM");
+        await exited;
+      }
+      await rm(home, { recursive: true, force: true });
+    },
+  };
+}

@@ -1,0 +1,252 @@
+#include "scanner/scan/scan_drive.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "core/json/codec.h"
+#include "db/sqlite_connection.h"
+#include "scanner/walker/real_walk_file_system.h"
+#include "support/assert_ok.h"
+#include "support/temp_folder.h"
+
+namespace velmaris::scanner {
+namespace {
+
+namespace fs = std::filesystem;
+using ::testing::ElementsAre;
+using ::testing::IsEmpty;
+using velmaris::testing::TempFolder;
+using velmaris::testing::write_test_file;
+
+class CallbackProgress final : public ScanProgressSink {
+ public:
+  void scan_progress(const ScanProgress& progress) override {
+    ++reports;
+    if (on_report) on_report(progress);
+  }
+  int reports = 0;
+  std::function<void(const ScanProgress&)> on_report;
+};
+
+class ScanDriveTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (const char* home = std::getenv("HOME")) saved_home_ = home;
+    ::setenv("HOME", home_.path().c_str(), 1);
+  }
+  void TearDown() override {
+    if (saved_home_) ::setenv("HOME", saved_home_->c_str(), 1);
+  }
+
+  Result<ScanResult> scan(const fs::path& path) { return scan(path.string()); }
+  Result<ScanResult> scan(const std::string& path) {
+    return scan_drive(path, ScanDriveHooks{file_system_, progress_, cancel_});
+  }
+
+  fs::path profiles() const { return home_.path() / ".velmaris" / "profiles"; }
+  bool any_database() const { return fs::exists(profiles()) && !fs::is_empty(profiles()); }
+
+  // Every row of a query as text, columns joined by "|", NULL as "NULL".
+  std::vector<std::string> rows(const std::string& database, const std::string& sql, int columns) {
+    std::vector<std::string> out;
+    Result<db::Connection> db = db::Connection::open(profiles() / database);
+    EXPECT_TRUE(db.has_value()) << db.error();
+    if (!db) return out;
+    Result<db::Statement> statement = db->prepare(sql);
+    EXPECT_TRUE(statement.has_value()) << statement.error();
+    if (!statement) return out;
+    while (true) {
+      Result<bool> row = statement->step();
+      EXPECT_TRUE(row.has_value()) << row.error();
+      if (!row || !*row) break;
+      std::string line;
+      for (int column = 0; column < columns; ++column) {
+        if (column > 0) line += "|";
+        Result<std::int64_t> number = statement->int64(column);
+        if (number) {
+          line += std::to_string(*number);
+          continue;
+        }
+        Result<std::optional<std::string>> text = statement->optional_text(column);
+        line += text && *text ? **text : "NULL";
+      }
+      out.push_back(line);
+    }
+    return out;
+  }
+
+  std::optional<std::string> saved_home_;
+  TempFolder home_;
+  TempFolder drives_;
+  RealWalkFileSystem file_system_;
+  CallbackProgress progress_;
+  std::atomic<bool> cancel_{false};
+};
+
+TEST_F(ScanDriveTest, FixtureTreeIsStoredAsOneScanWithItsFiles) {
+  const fs::path root = drives_ / "Gig Drive";
+  write_test_file(root / "Karaoke" / "SC8125-05 The Rivals - Open Road.zip", std::string(10240, 'z'));
+  write_test_file(root / "Music" / "Lady (Clean).mp3", std::string(100, 'm'));
+  write_test_file(root / "Music" / "Hits..", "");
+  fs::create_directory(root / "Old  Stuff");
+  write_test_file(root / "._Lady.mp3", "fork");
+
+  Result<ScanResult> result = scan(root);
+  ASSERT_OK(result);
+  EXPECT_EQ(result->drive_name, "Gig Drive");
+  EXPECT_EQ(result->drive_path, root.string());
+  EXPECT_EQ(result->total_files, 3u);
+  EXPECT_EQ(result->total_size_bytes, 10340u);
+  EXPECT_EQ(result->karaoke_count, 1u);
+  EXPECT_EQ(result->audio_count, 1u);
+  EXPECT_EQ(result->other_count, 1u);
+  EXPECT_EQ(result->corrupt_count, 2u);
+  EXPECT_EQ(result->resource_fork_files_skipped, 1u);
+  ASSERT_EQ(result->folder_warnings.size(), 1u);
+  EXPECT_EQ(result->folder_warnings[0].issue, FolderIssue::kDoubleSpace);
+
+  const std::vector<std::string> scans =
+      rows("Gig_Drive.db",
+           "SELECT length(id), drive_name, drive_path, total_files, total_size_bytes, karaoke_count, "
+           "music_video_count, audio_count, visual_count, other_count, corrupt_count, "
+           "scanned_at GLOB '[0-9][0-9][0-9][0-9]-[0-9][0-9]-[0-9][0-9] [0-9][0-9]:[0-9][0-9]:[0-9][0-9]' "
+           "FROM scans",
+           12);
+  EXPECT_THAT(scans, ElementsAre("36|Gig Drive|" + root.string() + "|3|10340|1|0|1|0|1|2|1"));
+
+  std::vector<std::string> files =
+      rows("Gig_Drive.db",
+           "SELECT filename, path, extension, size_bytes, media_type, artist, title, brand, is_corrupt, "
+           "content_tag, length(id), scan_id = (SELECT id FROM scans) FROM media_files",
+           12);
+  std::sort(files.begin(), files.end());
+  const std::string base = root.string();
+  EXPECT_THAT(files, ElementsAre("Hits..|" + base + "/Music/Hits..||0|other|NULL|NULL|HIT|1|NULL|36|1",
+                                 "Lady (Clean).mp3|" + base +
+                                     "/Music/Lady (Clean).mp3|mp3|100|audio|NULL|NULL|NULL|1|"
+                                     "dj_service|36|1",
+                                 "SC8125-05 The Rivals - Open Road.zip|" + base +
+                                     "/Karaoke/SC8125-05 The Rivals - Open Road.zip|zip|10240|karaoke|The Rivals|"
+                                     "Open Road|SC|0|NULL|36|1"));
+  EXPECT_EQ(progress_.reports, 0);
+}
+
+TEST_F(ScanDriveTest, EmptyFolderStoresAScanOfZeros) {
+  fs::create_directory(drives_ / "Empty");
+  Result<ScanResult> result = scan(drives_ / "Empty");
+  ASSERT_OK(result);
+  EXPECT_EQ(result->total_files, 0u);
+  EXPECT_THAT(result->folder_warnings, IsEmpty());
+  EXPECT_THAT(rows("Empty.db", "SELECT total_files, total_size_bytes, corrupt_count FROM scans", 3),
+              ElementsAre("0|0|0"));
+  EXPECT_THAT(rows("Empty.db", "SELECT count(*) FROM media_files", 1), ElementsAre("0"));
+}
+
+TEST_F(ScanDriveTest, MissingFolderOrFileCreatesNoDatabase) {
+  write_test_file(drives_ / "file.txt", "x");
+  const std::string missing = (drives_ / "Missing").string();
+  const std::string file = (drives_ / "file.txt").string();
+  EXPECT_ERR(scan(missing), "Path does not exist: " + missing);
+  EXPECT_ERR(scan(file), "Path is not a directory: " + file);
+  EXPECT_FALSE(any_database());
+}
+
+TEST_F(ScanDriveTest, CancelledWalkStoresNothingAndTheNextScanRuns) {
+  const fs::path root = drives_ / "Big";
+  for (int i = 0; i < 501; ++i) write_test_file(root / (std::to_string(i) + ".mp3"), "x");
+  progress_.on_report = [this](const ScanProgress& progress) {
+    EXPECT_EQ(progress.files_scanned, 500u);
+    cancel_scan(cancel_);  // as the page's Cancel would, while the walk runs
+  };
+  EXPECT_ERR(scan(root), "Scan cancelled");
+  EXPECT_FALSE(any_database());
+  EXPECT_TRUE(cancel_.load());  // stays set until the next scan clears it
+
+  progress_.on_report = nullptr;
+  Result<ScanResult> again = scan(root);
+  ASSERT_OK(again);
+  EXPECT_EQ(again->total_files, 501u);
+  EXPECT_THAT(rows("Big.db", "SELECT count(*) FROM scans", 1), ElementsAre("1"));
+  EXPECT_THAT(rows("Big.db", "SELECT count(*) FROM media_files", 1), ElementsAre("501"));
+}
+
+TEST_F(ScanDriveTest, CancelWithNoScanRunningDoesNotStopTheNextOne) {
+  EXPECT_EQ(cancel_scan(cancel_), "Scan cancellation requested");
+  EXPECT_TRUE(cancel_.load());
+  write_test_file(drives_ / "Drive" / "a.mp3", "x");
+  ASSERT_OK(scan(drives_ / "Drive"));
+  EXPECT_FALSE(cancel_.load());
+}
+
+TEST_F(ScanDriveTest, ScansAddUpAndSameNamedFoldersShareADatabase) {
+  write_test_file(drives_ / "one" / "DJ" / "a.mp3", "x");
+  write_test_file(drives_ / "two" / "DJ" / "b.mp3", "x");
+  ASSERT_OK(scan(drives_ / "one" / "DJ"));
+  ASSERT_OK(scan(drives_ / "one" / "DJ"));
+  ASSERT_OK(scan((drives_ / "two" / "DJ").string() + "/"));
+  EXPECT_THAT(rows("DJ.db", "SELECT drive_name, total_files FROM scans ORDER BY rowid", 2),
+              ElementsAre("DJ|1", "DJ|1", "DJ|1"));
+  EXPECT_THAT(rows("DJ.db", "SELECT count(DISTINCT id), count(DISTINCT scan_id) FROM media_files", 2),
+              ElementsAre("3|3"));
+}
+
+TEST_F(ScanDriveTest, RejectedFileRowLeavesNothingOfTheScan) {
+  write_test_file(drives_ / "Drive" / "good.mp3", "x");
+  write_test_file(drives_ / "Drive" / "bad.mp3", "x");
+  ASSERT_OK(scan(drives_ / "Drive"));  // creates the database
+  {
+    Result<db::Connection> db = db::Connection::open(profiles() / "Drive.db");
+    ASSERT_OK(db);
+    ASSERT_OK(
+        db->execute_batch("CREATE TRIGGER refuse BEFORE INSERT ON media_files WHEN NEW.filename = 'bad.mp3' "
+                          "BEGIN SELECT RAISE(ABORT, 'refused by test'); END;"));
+  }
+  EXPECT_ERR(scan(drives_ / "Drive"), "Insert error: refused by test");
+  EXPECT_THAT(rows("Drive.db", "SELECT count(*) FROM scans", 1), ElementsAre("1"));
+  EXPECT_THAT(rows("Drive.db", "SELECT count(*) FROM media_files", 1), ElementsAre("2"));
+}
+
+TEST_F(ScanDriveTest, DatabaseThatCannotBeOpenedFailsWithItsText) {
+  write_test_file(drives_ / "Drive" / "a.mp3", "x");
+  write_test_file(profiles() / "Drive.db", "plain text that is not a database, long enough for a header");
+  EXPECT_ERR(scan(drives_ / "Drive"), "Failed to initialize schema: file is not a database");
+}
+
+TEST_F(ScanDriveTest, RootScanGoesToTheUnknownDrive) {
+  // Scanning "/" would walk the machine; the drive name rule is what counts
+  // here, so scan a folder reached through a path ending in "..".
+  write_test_file(drives_ / "x" / "a.mp3", "x");
+  Result<ScanResult> result = scan((drives_ / "x" / "..").string());
+  ASSERT_OK(result);
+  EXPECT_EQ(result->drive_name, "Unknown Drive");
+  EXPECT_TRUE(fs::exists(profiles() / "Unknown_Drive.db"));
+}
+
+TEST(ScanResultTest, JsonFormIsFieldsInOrderWithIssueNames) {
+  ScanResult result;
+  result.drive_name = "DJ";
+  result.drive_path = "/Volumes/DJ/";
+  result.total_files = 2;
+  result.scan_duration_ms = 15;
+  result.folder_warnings.push_back(
+      FolderWarning{"/Volumes/DJ/Hits.", "Hits.", FolderIssue::kTrailingDot, "Folder 'Hits.' has a trailing dot"});
+  EXPECT_EQ(json::write_compact(result),
+            R"({"drive_name":"DJ","drive_path":"/Volumes/DJ/","total_files":2,"total_size_bytes":0,)"
+            R"("karaoke_count":0,"music_video_count":0,"audio_count":0,"visual_count":0,"other_count":0,)"
+            R"("corrupt_count":0,"scan_duration_ms":15,"resource_fork_files_skipped":0,"folder_warnings":)"
+            R"([{"path":"/Volumes/DJ/Hits.","folder_name":"Hits.","issue":"trailing_dot",)"
+            R"("description":"Folder 'Hits.' has a trailing dot"}]})");
+  EXPECT_EQ(json::write_compact(ScanProgress{500, "/Volumes/DJ/a.mp3", "scanning"}),
+            R"({"files_scanned":500,"current_path":"/Volumes/DJ/a.mp3","phase":"scanning"})");
+}
+
+}  // namespace
+}  // namespace velmaris::scanner

@@ -1,0 +1,392 @@
+#include "scanner/walker/walk_drive.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "scanner/walker/fake_walk_file_system.h"
+#include "support/assert_ok.h"
+
+namespace velmaris::scanner {
+namespace {
+
+using ::testing::ElementsAre;
+using testing::FakeEntry;
+using testing::FakeWalkFileSystem;
+using ::testing::IsEmpty;
+
+class RecordingFiles final : public ScannedFileSink {
+ public:
+  void add_file(const ScannedFile& file) override { files.push_back(file); }
+  std::vector<std::string> paths() const {
+    std::vector<std::string> out;
+    for (const ScannedFile& file : files) out.push_back(file.path);
+    return out;
+  }
+  std::vector<ScannedFile> files;
+};
+
+class RecordingProgress final : public ScanProgressSink {
+ public:
+  void scan_progress(const ScanProgress& progress) override {
+    reports.push_back(progress);
+    if (on_report) on_report(progress);
+  }
+  std::vector<ScanProgress> reports;
+  std::function<void(const ScanProgress&)> on_report;
+};
+
+class WalkDriveTest : public ::testing::Test {
+ protected:
+  Result<WalkSummary> walk(const std::string& path = "/r") {
+    return walk_drive(path, WalkHooks{fs_, files_, progress_, cancel_});
+  }
+
+  const ScannedFile* file_at(const std::string& path) const {
+    for (const ScannedFile& file : files_.files) {
+      if (file.path == path) return &file;
+    }
+    return nullptr;
+  }
+
+  FakeWalkFileSystem fs_;
+  RecordingFiles files_;
+  RecordingProgress progress_;
+  std::atomic<bool> cancel_{false};
+};
+
+TEST_F(WalkDriveTest, VisitsPreOrderInListingOrderWithoutSorting) {
+  fs_.folder("/r");
+  fs_.file("/r/z.mp3", 60000);
+  fs_.folder("/r/b");
+  fs_.file("/r/b/2.mp3", 60000);
+  fs_.folder("/r/b/c");
+  fs_.file("/r/b/c/deep.mp3", 60000);
+  fs_.file("/r/b/1.mp3", 60000);
+  fs_.file("/r/a.mp3", 60000);
+
+  Result<WalkSummary> summary = walk();
+  ASSERT_OK(summary);
+  EXPECT_THAT(files_.paths(), ElementsAre("/r/z.mp3", "/r/b/2.mp3", "/r/b/c/deep.mp3", "/r/b/1.mp3", "/r/a.mp3"));
+  EXPECT_EQ(summary->total_files, 5u);
+  EXPECT_EQ(summary->drive_name, "r");
+  EXPECT_EQ(summary->drive_path, "/r");
+}
+
+TEST_F(WalkDriveTest, RootFailuresAndDriveName) {
+  fs_.folder("/Volumes/DJ");
+  fs_.file("/Volumes/DJ/song.mp3", 60000);
+  fs_.file("/Volumes/file.txt", 5);
+  fs_.link_root("/Volumes/DJ/", "/Volumes/DJ");
+  fs_.link_root("/link", "/Volumes/DJ");
+
+  EXPECT_ERR(walk("/missing"), "Path does not exist: /missing");
+  EXPECT_ERR(walk("/Volumes/file.txt"), "Path is not a directory: /Volumes/file.txt");
+  EXPECT_ERR(walk(std::string("/Volumes/DJ\0x", 13)), std::string("Path does not exist: /Volumes/DJ\0x", 34));
+
+  Result<WalkSummary> trailing = walk("/Volumes/DJ/");
+  ASSERT_OK(trailing);
+  EXPECT_EQ(trailing->drive_name, "DJ");
+  EXPECT_EQ(trailing->drive_path, "/Volumes/DJ/");
+
+  // A root that is a link is followed; its own name is the drive name.
+  Result<WalkSummary> linked = walk("/link");
+  ASSERT_OK(linked);
+  EXPECT_EQ(linked->drive_name, "link");
+  EXPECT_EQ(linked->total_files, 1u);
+}
+
+TEST_F(WalkDriveTest, SkippedFolderNamesDropEverythingBelowThemWithoutWarnings) {
+  fs_.folder("/r");
+  for (std::string name : {"VirtualDJ", "virtualdj", "VIRTUALDJ", ".Trashes", "$RECYCLE.BIN", ".Spotlight-V100",
+                           ".fseventsd", "System Volume Information"}) {
+    fs_.folder("/r/" + name);
+    fs_.file("/r/" + name + "/inside.mp3", 60000);
+  }
+  fs_.file("/r/virtualDJ", 10);  // a file of such a name is dropped too
+  fs_.file("/r/kept.mp3", 60000);
+
+  Result<WalkSummary> summary = walk();
+  ASSERT_OK(summary);
+  EXPECT_THAT(files_.paths(), ElementsAre("/r/kept.mp3"));
+  EXPECT_THAT(summary->folder_warnings, IsEmpty());
+  for (const std::string& call : fs_.calls) EXPECT_EQ(call.find("inside"), std::string::npos) << call;
+}
+
+TEST_F(WalkDriveTest, RootNamedLikeASkippedFolderRecordsNothing) {
+  fs_.folder("/media/VirtualDJ");
+  fs_.file("/media/VirtualDJ/song.mp3", 60000);
+  cancel_ = true;  // a dropped root is not even an entry to test the flag at
+
+  Result<WalkSummary> summary = walk("/media/VirtualDJ");
+  ASSERT_OK(summary);
+  EXPECT_EQ(summary->total_files, 0u);
+  EXPECT_EQ(summary->drive_name, "VirtualDJ");
+}
+
+TEST_F(WalkDriveTest, FileSkipRulesJudgeTheRawName) {
+  fs_.folder("/r");
+  for (std::string name : {"._Song.mp3", "._", ".hidden.mp3", "thumbs.DB", "Desktop.INI", ".DS_Store",
+                           "movie.mp4.crdownload", "movie.mp4.CRDOWNLOAD", "_.mp3",
+                           // Not valid UTF-8: judged by their bytes, not by the empty name.
+                           "._\xff.mp3", ".\xfe", "\xff.crdownload", "\xff.mp3"}) {
+    fs_.file("/r/" + name, 100);
+  }
+
+  Result<WalkSummary> summary = walk();
+  ASSERT_OK(summary);
+  EXPECT_THAT(files_.paths(), ElementsAre("/r/movie.mp4.CRDOWNLOAD", "/r/_.mp3", "/r/\uFFFD.mp3"));
+  EXPECT_EQ(summary->resource_fork_files_skipped, 3u);  // ._Song.mp3, ._ and ._\xff.mp3
+  const ScannedFile* odd = file_at("/r/movie.mp4.CRDOWNLOAD");
+  ASSERT_NE(odd, nullptr);
+  EXPECT_EQ(odd->extension, "crdownload");
+  EXPECT_EQ(odd->media_type, MediaType::kOther);
+}
+
+TEST_F(WalkDriveTest, NameThatIsNotUtf8IsRecordedUnderTheEmptyName) {
+  fs_.folder("/r");
+  fs_.folder("/r/bad\xfe");
+  fs_.file("/r/bad\xfe/\xff Song.MP3", 60000);
+
+  ASSERT_OK(walk());
+  ASSERT_EQ(files_.files.size(), 1u);
+  const ScannedFile& file = files_.files[0];
+  EXPECT_EQ(file.filename, "");
+  EXPECT_EQ(file.path, "/r/bad\uFFFD/\uFFFD Song.MP3");
+  EXPECT_EQ(file.extension, "mp3");
+  EXPECT_EQ(file.media_type, MediaType::kAudio);
+  EXPECT_FALSE(file.artist);
+  EXPECT_FALSE(file.title);
+  EXPECT_FALSE(file.brand);
+}
+
+TEST_F(WalkDriveTest, RecordsLinksDevicesAndUnreadableMetadataAsFiles) {
+  fs_.folder("/r");
+  fs_.add("/r/song.mp3", FakeEntry::Kind::kLink, 17);  // the link's own size
+  fs_.add("/r/tty", FakeEntry::Kind::kDevice, 0);
+  fs_.file("/r/gone.mp4", 900000).stat_fails = true;
+
+  ASSERT_OK(walk());
+  ASSERT_EQ(files_.files.size(), 3u);
+  EXPECT_EQ(files_.files[0].media_type, MediaType::kAudio);
+  EXPECT_EQ(files_.files[0].size_bytes, 17u);
+  EXPECT_TRUE(files_.files[0].is_corrupt);
+  EXPECT_EQ(files_.files[1].media_type, MediaType::kOther);
+  EXPECT_EQ(files_.files[2].size_bytes, 0u);
+  EXPECT_TRUE(files_.files[2].is_corrupt);
+}
+
+TEST_F(WalkDriveTest, UnlistableFolderIsSkippedAfterItsWarnings) {
+  fs_.folder("/r");
+  fs_.folder("/r/Locked ").open_fails = true;
+  fs_.file("/r/Locked /secret.mp3", 60000);
+  fs_.folder("/r/Flaky");
+  fs_.file("/r/Flaky/first.mp3", 60000);
+  fs_.file("/r/Flaky/lost.mp3", 60000);
+  fs_.entry("/r/Flaky").list_fails_after = 1;
+  fs_.file("/r/Vanished", 0).listed_type_unknown = true;
+  fs_.entry("/r/Vanished").stat_fails = true;
+  fs_.folder("/r/Untyped").listed_type_unknown = true;
+  fs_.file("/r/Untyped/in.mp3", 60000);
+  fs_.file("/r/after.mp3", 60000);
+
+  Result<WalkSummary> summary = walk();
+  ASSERT_OK(summary);
+  EXPECT_THAT(files_.paths(), ElementsAre("/r/Flaky/first.mp3", "/r/Untyped/in.mp3", "/r/after.mp3"));
+  ASSERT_EQ(summary->folder_warnings.size(), 1u);
+  EXPECT_EQ(summary->folder_warnings[0].issue, FolderIssue::kTrailingSpace);
+  EXPECT_EQ(summary->folder_warnings[0].path, "/r/Locked ");
+}
+
+TEST_F(WalkDriveTest, ClassifiesParsesAndTagsEachFile) {
+  fs_.folder("/r");
+  fs_.folder("/r/Sunfly Karaoke Vol 3");
+  fs_.file("/r/Sunfly Karaoke Vol 3/SF045_12 Band - Song (clean).mp4", 512000);
+  fs_.file("/r/Sunfly Karaoke Vol 3/SF045_13 Band - Other.cdg", 1023);
+  fs_.folder("/r/MV1234-Hits");
+  fs_.file("/r/MV1234-Hits/cover.jpg", 0);
+
+  ASSERT_OK(walk());
+  ASSERT_EQ(files_.files.size(), 3u);
+  const ScannedFile& video = files_.files[0];
+  EXPECT_EQ(video.filename, "SF045_12 Band - Song (clean).mp4");
+  EXPECT_EQ(video.extension, "mp4");
+  EXPECT_EQ(video.media_type, MediaType::kMusicVideo);
+  EXPECT_FALSE(video.is_corrupt);
+  EXPECT_EQ(video.artist, "Band");
+  EXPECT_EQ(video.title, "Song (clean)");
+  EXPECT_EQ(video.brand, "SF");
+  EXPECT_EQ(video.content_tag, ContentTag::kKaraokeVideo);
+  EXPECT_EQ(video.id.size(), 36u);
+
+  const ScannedFile& cdg = files_.files[1];
+  EXPECT_EQ(cdg.media_type, MediaType::kKaraoke);
+  EXPECT_TRUE(cdg.is_corrupt);
+  EXPECT_FALSE(cdg.content_tag);  // the karaoke rule is for videos and audio only
+  EXPECT_NE(cdg.id, video.id);
+
+  const ScannedFile& cover = files_.files[2];
+  EXPECT_EQ(cover.media_type, MediaType::kVisual);
+  EXPECT_TRUE(cover.is_corrupt);
+  EXPECT_EQ(cover.content_tag, ContentTag::kPromoPack);
+}
+
+TEST_F(WalkDriveTest, TotalsCountEveryTypeSizeAndCorruption) {
+  fs_.folder("/r");
+  fs_.file("/r/a.zip", 10240);
+  fs_.file("/r/b.mov", 100);
+  fs_.file("/r/c.flac", 51199);
+  fs_.file("/r/d.png", 3);
+  fs_.file("/r/e.txt", 0);
+  fs_.file("/r/f", 7);
+
+  Result<WalkSummary> summary = walk();
+  ASSERT_OK(summary);
+  EXPECT_EQ(summary->total_files, 6u);
+  EXPECT_EQ(summary->total_size_bytes, 10240u + 100 + 51199 + 3 + 0 + 7);
+  EXPECT_EQ(summary->karaoke_count, 1u);
+  EXPECT_EQ(summary->music_video_count, 1u);
+  EXPECT_EQ(summary->audio_count, 1u);
+  EXPECT_EQ(summary->visual_count, 1u);
+  EXPECT_EQ(summary->other_count, 2u);
+  EXPECT_EQ(summary->corrupt_count, 2u);  // c.flac below its least size, e.txt empty
+}
+
+TEST_F(WalkDriveTest, WarningsComeInWalkOrderFolderBeforeItsContents) {
+  fs_.folder("/r");
+  fs_.folder("/r/ My Songs ");
+  fs_.file("/r/ My Songs /Rock & Roll {Live}!.mp3", 60000);
+  fs_.folder("/r/ My Songs /Hits..");
+  fs_.folder("/r/.stuff");
+  fs_.file("/r/.stuff/Cafe\u0301.mp3", 60000);
+  fs_.folder("/r/Two  Words");
+
+  Result<WalkSummary> summary = walk();
+  ASSERT_OK(summary);
+  std::vector<std::pair<std::string, FolderIssue>> seen;
+  for (const FolderWarning& warning : summary->folder_warnings) seen.emplace_back(warning.path, warning.issue);
+  EXPECT_THAT(
+      seen,
+      ElementsAre(
+          std::pair<std::string, FolderIssue>{"/r/ My Songs ", FolderIssue::kTrailingSpace},
+          std::pair<std::string, FolderIssue>{"/r/ My Songs ", FolderIssue::kLeadingSpace},
+          std::pair<std::string, FolderIssue>{"/r/ My Songs /Rock & Roll {Live}!.mp3", FolderIssue::kShellDangerous},
+          std::pair<std::string, FolderIssue>{"/r/ My Songs /Hits..", FolderIssue::kTrailingDot},
+          std::pair<std::string, FolderIssue>{"/r/.stuff", FolderIssue::kLeadingDot},
+          std::pair<std::string, FolderIssue>{"/r/.stuff/Cafe\u0301.mp3", FolderIssue::kUnicodeNormalization},
+          std::pair<std::string, FolderIssue>{"/r/Two  Words", FolderIssue::kDoubleSpace}));
+  // Files inside a hidden folder are recorded when their own names are not hidden.
+  EXPECT_NE(file_at("/r/.stuff/Cafe\u0301.mp3"), nullptr);
+}
+
+TEST_F(WalkDriveTest, RootFolderIsExaminedLikeAnyOther) {
+  fs_.folder("/media/Hits.");
+  Result<WalkSummary> summary = walk("/media/Hits.");
+  ASSERT_OK(summary);
+  ASSERT_EQ(summary->folder_warnings.size(), 1u);
+  EXPECT_EQ(summary->folder_warnings[0].issue, FolderIssue::kTrailingDot);
+  EXPECT_EQ(summary->folder_warnings[0].path, "/media/Hits.");
+}
+
+TEST_F(WalkDriveTest, FolderPathTextSeenTwiceIsExaminedOnce) {
+  // Two folders whose names differ only in bytes that are not UTF-8 share
+  // one path text; their subfolders " a" are one folder to the warnings.
+  fs_.folder("/r");
+  fs_.folder("/r/\xff");
+  fs_.folder("/r/\xff/ a");
+  fs_.folder("/r/\xfe");
+  fs_.folder("/r/\xfe/ a");
+
+  Result<WalkSummary> summary = walk();
+  ASSERT_OK(summary);
+  ASSERT_EQ(summary->folder_warnings.size(), 1u);
+  EXPECT_EQ(summary->folder_warnings[0].path, "/r/\uFFFD/ a");
+}
+
+TEST_F(WalkDriveTest, ProgressAfterEvery500thRecordedFileOnly) {
+  for (int files : {499, 500, 1000, 1001}) {
+    SCOPED_TRACE(files);
+    FakeWalkFileSystem fs;
+    fs.folder("/r");
+    fs.file("/r/.hidden", 1);  // left-out files do not count
+    fs.file("/r/._fork", 1);
+    fs.folder("/r/sub");  // nor do folders
+    for (int i = 0; i < files; ++i) fs.file("/r/sub/" + std::to_string(i) + ".mp3", 60000);
+    RecordingFiles recorded;
+    RecordingProgress progress;
+    ASSERT_OK(walk_drive("/r", WalkHooks{fs, recorded, progress, cancel_}));
+    ASSERT_EQ(progress.reports.size(), static_cast<std::size_t>(files / 500));
+    for (std::size_t i = 0; i < progress.reports.size(); ++i) {
+      EXPECT_EQ(progress.reports[i].files_scanned, 500 * (i + 1));
+      EXPECT_EQ(progress.reports[i].current_path, "/r/sub/" + std::to_string(500 * (i + 1) - 1) + ".mp3");
+      EXPECT_EQ(progress.reports[i].phase, "scanning");
+    }
+  }
+}
+
+TEST_F(WalkDriveTest, CancelFlagStopsTheWalkAtTheNextEntry) {
+  fs_.folder("/r");
+  for (int i = 0; i < 501; ++i) fs_.file("/r/" + std::to_string(i) + ".mp3", 60000);
+  progress_.on_report = [&](const ScanProgress&) { cancel_ = true; };
+
+  EXPECT_ERR(walk(), "Scan cancelled");
+  EXPECT_EQ(files_.files.size(), 500u);  // the 501st entry was never recorded
+}
+
+TEST_F(WalkDriveTest, CancelFlagAtTheLastEntryLetsTheWalkFinish) {
+  fs_.folder("/r");
+  for (int i = 0; i < 500; ++i) fs_.file("/r/" + std::to_string(i) + ".mp3", 60000);
+  progress_.on_report = [&](const ScanProgress&) { cancel_ = true; };
+
+  Result<WalkSummary> summary = walk();
+  ASSERT_OK(summary);
+  EXPECT_EQ(summary->total_files, 500u);
+}
+
+TEST_F(WalkDriveTest, CancelFlagIsTestedAtFailuresAndAtTheRoot) {
+  {
+    cancel_ = true;
+    fs_.folder("/r");
+    EXPECT_ERR(walk(), "Scan cancelled");
+  }
+  {
+    // Set while a failing folder is being opened: the failure is an entry too.
+    class CancellingFileSystem final : public WalkFileSystem {
+     public:
+      CancellingFileSystem(FakeWalkFileSystem& inner, std::atomic<bool>& cancel) : inner_(inner), cancel_(cancel) {}
+      Result<EntryStatus> stat_path(const std::string& path) override { return inner_.stat_path(path); }
+      Result<std::unique_ptr<WalkFolder>> open_folder(const std::string&) override {
+        cancel_ = true;
+        return Err("Permission denied (os error 13)");
+      }
+
+     private:
+      FakeWalkFileSystem& inner_;
+      std::atomic<bool>& cancel_;
+    };
+    cancel_ = false;
+    CancellingFileSystem fs(fs_, cancel_);
+    EXPECT_ERR(walk_drive("/r", WalkHooks{fs, files_, progress_, cancel_}), "Scan cancelled");
+  }
+}
+
+TEST_F(WalkDriveTest, DeepTreesGiveBackFolderHandles) {
+  std::string path = "/r";
+  fs_.folder(path);
+  for (int depth = 0; depth < 40; ++depth) {
+    path += "/d";
+    fs_.folder(path);
+  }
+  fs_.file(path + "/bottom.mp3", 60000);
+
+  ASSERT_OK(walk());
+  EXPECT_THAT(files_.paths(), ElementsAre(path + "/bottom.mp3"));
+  EXPECT_EQ(fs_.released_handles, 41 - 32);
+}
+
+}  // namespace
+}  // namespace velmaris::scanner

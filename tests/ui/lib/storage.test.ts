@@ -1,0 +1,42 @@
+import { describe, expect, test } from "vitest";
+import { parseCollapsedGroups, parseTheme, STORAGE_KEYS } from "@/lib/storage";
+
+test("the interface keeps exactly its eight velmaris_ keys", () => {
+  expect(Object.values(STORAGE_KEYS).sort()).toEqual([
+    "velmaris_last_compare",
+    "velmaris_last_scan_path",
+    "velmaris_last_scan_result",
+    "velmaris_onboarding_complete",
+    "velmaris_quick_compare_master",
+    "velmaris_quick_compare_target",
+    "velmaris_sidebar_collapsed",
+    "velmaris_theme",
+  ]);
+});
+
+describe("parseTheme", () => {
+  test.each([
+    [null, "dark"],
+    ["dark", "dark"],
+    ["light", "light"],
+    ["Light", "dark"],
+    ["", "dark"],
+    ["blue", "dark"],
+  ])("%j reads %s", (stored, theme) => {
+    expect(parseTheme(stored)).toBe(theme);
+  });
+});
+
+describe("parseCollapsedGroups", () => {
+  test.each([
+    [null, null],
+    ["Core", null],
+    [["Core"], null],
+    [42, null],
+    [{}, {}],
+    [{ Core: true, Tools: false }, { Core: true, Tools: false }],
+    [{ Core: "true", Tools: 1 }, { Core: false, Tools: false }],
+  ])("%j reads %j", (stored, groups) => {
+    expect(parseCollapsedGroups(stored)).toEqual(groups);
+  });
+});

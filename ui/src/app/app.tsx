@@ -1,0 +1,81 @@
+import { useCallback, useEffect, useState } from "react";
+import { Frame } from "@/app/frame";
+import { Onboarding } from "@/app/onboarding";
+import { isTextField, shortcutFor } from "@/app/shortcuts";
+import { windowTitleFor, type ViewId } from "@/app/view-table";
+import { readOnboardingComplete, readTheme, writeOnboardingComplete, writeTheme, type Theme } from "@/lib/storage";
+import { rejectionText } from "@/shell/invoke";
+import { setTitle } from "@/shell/window";
+
+export function applyTheme(theme: Theme): void {
+  document.documentElement.setAttribute("data-theme", theme);
+}
+
+export function App() {
+  const [onboarded, setOnboarded] = useState(readOnboardingComplete);
+  const [currentView, setCurrentView] = useState<string>("dashboard");
+  const [paletteOpen, setPaletteOpen] = useState(false);
+  const [theme, setTheme] = useState<Theme>(readTheme);
+
+  const navigate = useCallback((view: ViewId | string) => setCurrentView(view), []);
+  const closePalette = useCallback(() => setPaletteOpen(false), []);
+
+  useEffect(() => {
+    setTitle(windowTitleFor(currentView)).catch((reason: unknown) =>
+      console.warn(`set title: ${rejectionText(reason)}`),
+    );
+  }, [currentView]);
+
+  useEffect(() => {
+    if (!onboarded) return;
+    const onKeyDown = (event: KeyboardEvent) => {
+      const action = shortcutFor({
+        key: event.key,
+        ctrlKey: event.ctrlKey,
+        metaKey: event.metaKey,
+        altKey: event.altKey,
+        inField: isTextField(document.activeElement),
+      });
+      if (action === null) return;
+      if (action.kind === "toggle-palette") {
+        event.preventDefault();
+        setPaletteOpen((open) => !open);
+        return;
+      }
+      if (action.preventDefault) event.preventDefault();
+      setCurrentView(action.view);
+    };
+    window.addEventListener("keydown", onKeyDown);
+    return () => window.removeEventListener("keydown", onKeyDown);
+  }, [onboarded]);
+
+  const toggleTheme = useCallback(() => {
+    setTheme((current) => {
+      const next: Theme = current === "dark" ? "light" : "dark";
+      writeTheme(next);
+      applyTheme(next);
+      return next;
+    });
+  }, []);
+
+  if (!onboarded) {
+    return (
+      <Onboarding
+        onFinish={() => {
+          writeOnboardingComplete();
+          setOnboarded(true);
+        }}
+      />
+    );
+  }
+  return (
+    <Frame
+      currentView={currentView}
+      navigate={navigate}
+      paletteOpen={paletteOpen}
+      closePalette={closePalette}
+      theme={theme}
+      toggleTheme={toggleTheme}
+    />
+  );
+}

@@ -1,0 +1,99 @@
+// The interface's browser local storage: the eight `velmaris_` keys, all in
+// this one module. Storage that is missing, full or refused is ignored: a
+// read gives the default, a write is dropped.
+
+export const STORAGE_KEYS = {
+  theme: "velmaris_theme",
+  sidebarCollapsed: "velmaris_sidebar_collapsed",
+  onboardingComplete: "velmaris_onboarding_complete",
+  lastScanPath: "velmaris_last_scan_path",
+  lastScanResult: "velmaris_last_scan_result",
+  quickCompareMaster: "velmaris_quick_compare_master",
+  quickCompareTarget: "velmaris_quick_compare_target",
+  lastCompare: "velmaris_last_compare",
+} as const;
+
+export type StorageKey = (typeof STORAGE_KEYS)[keyof typeof STORAGE_KEYS];
+
+export type Theme = "dark" | "light";
+
+/** Group label to true when that group of the sidebar is collapsed. */
+export type CollapsedGroups = Record<string, boolean>;
+
+export function readText(key: StorageKey): string | null {
+  try {
+    return window.localStorage.getItem(key);
+  } catch {
+    return null;
+  }
+}
+
+export function writeText(key: StorageKey, value: string): void {
+  try {
+    window.localStorage.setItem(key, value);
+  } catch {
+    // Full or refused storage: the value is dropped.
+  }
+}
+
+export function removeKey(key: StorageKey): void {
+  try {
+    window.localStorage.removeItem(key);
+  } catch {
+    // Refused storage: nothing to remove.
+  }
+}
+
+/** The stored JSON value, or null when missing or not JSON. */
+export function readJson(key: StorageKey): unknown {
+  const text = readText(key);
+  if (text === null) return null;
+  try {
+    return JSON.parse(text) as unknown;
+  } catch {
+    return null;
+  }
+}
+
+export function writeJson(key: StorageKey, value: unknown): void {
+  writeText(key, JSON.stringify(value));
+}
+
+/** "light" only when stored as such; anything else is "dark". */
+export function parseTheme(text: string | null): Theme {
+  return text === "light" ? "light" : "dark";
+}
+
+export function readTheme(): Theme {
+  return parseTheme(readText(STORAGE_KEYS.theme));
+}
+
+export function writeTheme(theme: Theme): void {
+  writeText(STORAGE_KEYS.theme, theme);
+}
+
+export function readOnboardingComplete(): boolean {
+  return readText(STORAGE_KEYS.onboardingComplete) === "true";
+}
+
+export function writeOnboardingComplete(): void {
+  writeText(STORAGE_KEYS.onboardingComplete, "true");
+}
+
+/** The stored map of collapsed groups, or null when missing or malformed. */
+export function parseCollapsedGroups(value: unknown): CollapsedGroups | null {
+  if (value === null || typeof value !== "object" || Array.isArray(value)) return null;
+  const groups: CollapsedGroups = {};
+  for (const [label, collapsed] of Object.entries(value)) {
+    groups[label] = collapsed === true;
+  }
+  return groups;
+}
+
+export function readCollapsedGroups(): CollapsedGroups | null {
+  return parseCollapsedGroups(readJson(STORAGE_KEYS.sidebarCollapsed));
+}
+
+export function writeCollapsedGroups(groups: CollapsedGroups): void {
+  writeJson(STORAGE_KEYS.sidebarCollapsed, groups);
+}

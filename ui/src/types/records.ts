@@ -1,0 +1,188 @@
+// Records that travel over the IPC bridge, with the wire's own snake_case
+// field names. Records whose views are not built yet are plain JSON objects
+// until those views give them their fields.
+
+export type JsonValue =
+  | string
+  | number
+  | boolean
+  | null
+  | JsonValue[]
+  | { [key: string]: JsonValue };
+export type JsonObject = { [key: string]: JsonValue };
+
+export interface AppInfo {
+  name: string;
+  version: string;
+  codename: string;
+}
+
+export interface ScanProfile {
+  scan_id: string;
+  drive_name: string;
+  drive_path: string;
+  total_files: number;
+  total_size_bytes: number;
+  karaoke_count: number;
+  music_video_count: number;
+  audio_count: number;
+  visual_count: number;
+  other_count: number;
+  corrupt_count: number;
+  scan_duration_ms: number;
+  scanned_at: string;
+  db_path: string;
+}
+
+export interface ScanListEntry {
+  id: string;
+  drive_name: string;
+  drive_path: string;
+  total_files: number;
+  total_size_bytes: number;
+  scanned_at: string;
+}
+
+export interface FolderWarning {
+  path: string;
+  folder_name: string;
+  issue: string;
+  description: string;
+}
+
+export interface ScanResult {
+  drive_name: string;
+  drive_path: string;
+  total_files: number;
+  total_size_bytes: number;
+  karaoke_count: number;
+  music_video_count: number;
+  audio_count: number;
+  visual_count: number;
+  other_count: number;
+  corrupt_count: number;
+  scan_duration_ms: number;
+  resource_fork_files_skipped: number;
+  folder_warnings: FolderWarning[];
+}
+
+/** The payload of the "scan-progress" event. */
+export interface ScanProgress {
+  files_scanned: number;
+  current_path: string;
+  phase: string;
+}
+
+export interface ProfileSearchHit {
+  drive_name: string;
+  filename: string;
+  path: string;
+  size_bytes: number;
+  media_type: string;
+  artist: string | null;
+  title: string | null;
+}
+
+export interface Achievement {
+  id: string;
+  name: string;
+  description: string;
+  icon: string;
+  unlocked: boolean;
+  unlocked_at: string | null;
+  category: string;
+}
+
+export interface AchievementSummary {
+  total: number;
+  unlocked: number;
+  percentage: number;
+  achievements: Achievement[];
+}
+
+export interface QuarantinedFile {
+  quarantine_path: string;
+  original_path: string;
+  quarantined_at: string;
+  filename: string;
+  size_bytes: number;
+}
+
+export interface FileTags {
+  file_path: string;
+  tags: string[];
+}
+
+export interface ReportPath {
+  output_path: string;
+}
+
+// Not yet given their fields.
+export type ActivityEntry = JsonObject;
+export type AuditTrailEntry = JsonObject;
+export type BackupSchedule = JsonObject;
+export type BatchResult = JsonObject;
+export type BrandHealth = JsonObject;
+export type BrokenPathsReport = JsonObject;
+export type BulkMoveResult = JsonObject;
+export type Changelog = JsonObject;
+export type CloneResult = JsonObject;
+export type CloneValidation = JsonObject;
+export type ComparisonResult = JsonObject;
+export type ContentDuplicateReport = JsonObject;
+export type ContentTagCounts = JsonObject;
+export type Contractor = JsonObject;
+export type CorruptReport = JsonObject;
+export type CrossDriveDuplicate = JsonObject;
+export type DbStatsEntry = JsonObject;
+export type DriveAssignment = JsonObject;
+export type DriveInfo = JsonObject;
+export type DriveInput = JsonObject;
+export type DriveSchedule = JsonObject;
+export type DuplicateMoveResult = JsonObject;
+export type FileActionResult = JsonObject;
+export type FileMove = JsonObject;
+export type FlattenPreview = JsonObject;
+export type FlattenResult = JsonObject;
+export type FleetOverview = JsonObject;
+export type FolderTemplate = JsonObject;
+export type FormatUpgradeGroup = JsonObject;
+export type GigEntry = JsonObject;
+export type GigReadiness = JsonObject;
+export type GigStats = JsonObject;
+export type HardwareAdvice = JsonObject;
+export type InsuranceReport = JsonObject;
+export type LooseFile = JsonObject;
+export type MergeResult = JsonObject;
+export type MissingFilesReport = JsonObject;
+export type MoveRequest = JsonObject;
+export type MultiDriveComparison = JsonObject;
+export type NameDuplicateGroup = JsonObject;
+export type OrganizeAnalysis = JsonObject;
+export type PathFixResult = JsonObject;
+export type PathMapping = JsonObject;
+export type PhaseResult = JsonObject;
+export type QuarantineRule = JsonObject;
+export type ReorgPlan = JsonObject;
+export type ReorgSimulation = JsonObject;
+export type RuleMatch = JsonObject;
+export type ScheduleConflict = JsonObject;
+export type ScheduledScan = JsonObject;
+export type ShoppingListItem = JsonObject;
+export type SmallFilesReport = JsonObject;
+export type SongListCoverage = JsonObject;
+export type SongbookResult = JsonObject;
+export type SpaceAnalysis = JsonObject;
+export type SpeedTestResult = JsonObject;
+export type SyncDryRun = JsonObject;
+export type SyncOperation = JsonObject;
+export type SyncPackagePreview = JsonObject;
+export type SyncPackageResult = JsonObject;
+export type SyncProgress = JsonObject;
+export type TemplateResult = JsonObject;
+export type TypeFolderEntry = JsonObject;
+export type VirtualDjCheck = JsonObject;
+export type WatchFolder = JsonObject;
+export type WatchFolderCheck = JsonObject;
+export type WizardActionResult = JsonObject;
+export type WizardScanResult = JsonObject;

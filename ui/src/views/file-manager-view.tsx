@@ -1,0 +1,6 @@
+import { NotAvailable } from "@/components/ui/not-available";
+import type { ViewProps } from "@/views/view-props";
+
+export default function FileManagerView(_props: ViewProps) {
+  return <NotAvailable title="Move & Organize" />;
+}

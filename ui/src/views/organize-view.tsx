@@ -1,0 +1,6 @@
+import { NotAvailable } from "@/components/ui/not-available";
+import type { ViewProps } from "@/views/view-props";
+
+export default function OrganizeView(_props: ViewProps) {
+  return <NotAvailable title="Clean Up" />;
+}
