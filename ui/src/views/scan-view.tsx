@@ -32,6 +32,9 @@ export default function ScanView({ navigate }: ViewProps) {
   const [progress, setProgress] = useState<ScanProgress | null>(null);
   const [result, setResult] = useState<ScanResult | null>(() => parseScanResult(readLastScanResultJson()));
   const [error, setError] = useState<string | null>(null);
+  // Each shown result gets a fresh summary, so nothing of an earlier scan's
+  // breakdowns stays behind.
+  const [resultKey, setResultKey] = useState(0);
   const [success, setSuccess] = useState<string | null>(null);
   const [quickScan, setQuickScan] = useState(false);
   const unlisten = useRef<UnlistenFn | null>(null);
@@ -82,6 +85,7 @@ export default function ScanView({ navigate }: ViewProps) {
       const scanned = await invoke("scan_drive", { path: scannedPath, quickScan });
       if (!live.current) return;
       setResult(scanned);
+      setResultKey((key) => key + 1);
       writeLastScan(scannedPath, scanned);
       setSuccess(`Scan complete: ${formatCount(scanned.total_files)} files found on ${scanned.drive_name}`);
     } catch (reason) {
@@ -129,7 +133,10 @@ export default function ScanView({ navigate }: ViewProps) {
       }
     }
     if (!live.current) return;
-    if (lastSucceeded !== null) setResult(lastSucceeded);
+    if (lastSucceeded !== null) {
+      setResult(lastSucceeded);
+      setResultKey((key) => key + 1);
+    }
     if (failures.length > 0) setError(`Failed: ${failures.join("; ")}`);
     setScanning(false);
   };
@@ -207,7 +214,7 @@ export default function ScanView({ navigate }: ViewProps) {
 
       {result !== null && (
         <>
-          <ScanSummary key={`${result.drive_name}\u0000${result.drive_path}\u0000${result.total_files}`} result={result} />
+          <ScanSummary key={resultKey} result={result} />
           <WhatsNext navigate={navigate} />
         </>
       )}
