@@ -11,6 +11,7 @@
 #include <memory>
 #include <string_view>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include <fmt/format.h>
@@ -19,12 +20,16 @@
 #include "ipc/dispatch.h"
 #include "ipc/registry.h"
 #include "ipc/runtime.h"
+#include "shell/assets/asset_table.h"
 #include "shell/invoke_key.h"
+#include "shell/plugin_router.h"
 #include "shell/standard_streams.h"
+#include "shell/web/embedded_asset_lookup.h"
 #include "shell/web/event_hub.h"
 #include "shell/web/percent_encoding.h"
 #include "shell/web/web_args.h"
 #include "shell/web/web_host.h"
+#include "shell/web/web_services.h"
 
 namespace {
 
@@ -60,14 +65,35 @@ int run(int argc, char** argv) {
   }
 
   static const auto events = std::make_shared<web::EventHub>();
-  // Commands may still be running when the process ends: the registry and the
-  // dispatcher live as long as the process, like the shared runtime.
+  // Commands may still be running when the process ends: the registry, the
+  // dispatcher and the plug-ins' services live as long as the process, like
+  // the shared runtime.
   static velmaris::ipc::Registry registry;
   velmaris::commands::register_all_commands(registry);
   static velmaris::ipc::Dispatcher dispatcher(registry, velmaris::ipc::Runtime::shared(), *events);
-  web::WebHost host(*key, [](std::string_view name, IpcArgs args, Resolver resolver) {
+  auto dispatch = [](std::string_view name, IpcArgs args, Resolver resolver) {
     return dispatcher.dispatch_command(name, std::move(args), std::move(resolver));
-  }, events);
+  };
+
+  // The plug-ins act on nothing here: dialogs answer from the test queue and
+  // the opener, process and updater calls are only recorded.
+  static web::QueuedDialogs dialogs;
+  static web::InertOpener opener;
+  static web::InertProcess process;
+  static web::HeadlessWindow window;
+  static web::CallLog call_log;
+  static shell::CallRouter router(shell::ShellServices{dialogs, opener, process, window, *events, &call_log},
+                                  dispatch);
+  static const shell::AssetProvider assets(shell::embedded_assets());
+
+  web::WebHostOptions options;
+  options.plugin_call = [](std::string_view name, IpcArgs args, const Resolver& resolver) {
+    router.route(name, std::move(args), resolver);
+  };
+  options.assets = web::embedded_asset_lookup(assets);
+  options.test_routes.queue_dialog_answer = [](std::string body) { return dialogs.enqueue_text(body); };
+  options.test_routes.recorded_calls = [] { return call_log.recorded().dump(); };
+  web::WebHost host(*key, dispatch, events, std::move(options));
   velmaris::Result<int> bound = host.bind(*port);
   if (!bound) {
     fmt::print(stderr, "velmaris-web: {}\n", bound.error());

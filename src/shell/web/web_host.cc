@@ -23,6 +23,8 @@ namespace {
 
 constexpr std::string_view kIpcPrefix = "/ipc/";
 constexpr std::string_view kEventsPath = "/events";
+constexpr std::string_view kTestDialogPath = "/test/dialog";
+constexpr std::string_view kTestRecordedPath = "/test/recorded";
 constexpr std::string_view kKeyHeader = "X-Velmaris-Key";
 constexpr std::string_view kTextType = "text/plain; charset=utf-8";
 
@@ -214,6 +216,36 @@ class WebHost::Impl {
       if (!key || !keys_equal(*key, invoke_key_)) return answer_text(response, 401, "Unauthorized");
       if (request.method != "GET") return answer_text(response, 405, "Method Not Allowed");
       return serve_events(response);
+    }
+
+    if ((path == kTestDialogPath && options_.test_routes.queue_dialog_answer) ||
+        (path == kTestRecordedPath && options_.test_routes.recorded_calls)) {
+      const std::vector<std::string> keys = header_values(request, std::string(kKeyHeader));
+      if (keys.size() != 1 || !keys_equal(keys.front(), key_header_value_)) {
+        drain_body();
+        return answer_text(response, 401, "Unauthorized");
+      }
+      if (path == kTestRecordedPath) {
+        drain_body();
+        if (request.method != "GET") return answer_text(response, 405, "Method Not Allowed");
+        response.status = 200;
+        return response.set_content(options_.test_routes.recorded_calls(), "application/json");
+      }
+      if (request.method != "POST") {
+        drain_body();
+        return answer_text(response, 405, "Method Not Allowed");
+      }
+      std::string body;
+      if (reader != nullptr && !(*reader)([&body](const char* data, std::size_t length) {
+            body.append(data, length);
+            return true;
+          })) {
+        return answer_text(response, 400, "Bad Request");
+      }
+      Status queued = options_.test_routes.queue_dialog_answer(std::move(body));
+      if (!queued) return answer_text(response, 400, queued.error());
+      response.status = 200;
+      return response.set_content("null", "application/json");
     }
 
     drain_body();

@@ -20,6 +20,12 @@
 //                        text ("Command {} not found" for an unknown name).
 //                        A command whose resolver is lost unanswered: 500.
 //                        The server stopping while a command runs: 503.
+//   POST /test/dialog    (test routes only; key in X-Velmaris-Key) queues the
+//                        body, a JSON value, as the answer of the next dialog:
+//                        200 application/json `null`, or 400 with the JSON
+//                        reader's message when the body is not JSON.
+//   GET /test/recorded   (test routes only; key in X-Velmaris-Key) 200
+//                        application/json: the recorded plug-in calls.
 //   GET /events?key=K    text/event-stream of the EventHub's events; it
 //                        starts with the comment ": connected" (the stream is
 //                        registered by then) and sends a comment now and then
@@ -56,9 +62,19 @@ using DispatchFn = std::function<bool(std::string_view name, ipc::IpcArgs args, 
 // Takes one "plugin:" call and answers it through the resolver.
 using PluginCallFn = std::function<void(std::string_view name, ipc::IpcArgs args, const ipc::Resolver& resolver)>;
 
+// The routes under /test/ that only velmaris-web has.
+struct TestRoutes {
+  // Queues a dialog answer from the request body; fails with the text to
+  // answer 400 with.
+  std::function<Status(std::string body)> queue_dialog_answer;
+  // The recorded calls as JSON text.
+  std::function<std::string()> recorded_calls;
+};
+
 struct WebHostOptions {
   PluginCallFn plugin_call;  // empty: every plug-in is unknown
   AssetLookup assets;        // empty: placeholder_page
+  TestRoutes test_routes;    // empty: no /test/ routes (404)
   // Each /ipc request holds a thread until its command answers, and each
   // /events stream holds one for its life.
   std::size_t worker_threads = 256;

@@ -1,0 +1,23 @@
+#pragma once
+
+// Process control of the desktop host.
+
+#include "shell/plugins/services.h"
+
+namespace velmaris::shell::gtk {
+
+// Flushes the standard streams and ends the process at once with `code`:
+// running commands are not waited for (their stores are written atomically,
+// so none is left half-written).
+[[noreturn]] void end_process(int code);
+
+class DesktopProcess final : public ProcessControl {
+ public:
+  void exit(int code) override { end_process(code); }
+  // Starts the program again (/proc/self/exe with this run's arguments,
+  // through posix_spawn, never a shell), then ends this process with 0.
+  // Fails with "Restart error: {}" when the new instance cannot be started.
+  Status restart() override;
+};
+
+}  // namespace velmaris::shell::gtk

@@ -1,0 +1,78 @@
+#pragma once
+
+// The plug-in services of velmaris-web, which performs no native dialog,
+// opener, process or updater action:
+// - dialogs answer from a queue that tests fill through POST /test/dialog:
+//   every open, save or question takes the oldest queued answer; with nothing
+//   queued, open and save answer null and a question answers false (No); an
+//   alert answers null at once and takes nothing from the queue;
+// - the opener and the process plug-in act on nothing (their calls are
+//   recorded by the CallLog, which GET /test/recorded returns);
+// - the window is a fixed 1280 by 800 window whose title set_title changes.
+//
+// All members are thread-safe (calls arrive on the server's request threads).
+
+#include <deque>
+#include <mutex>
+#include <nlohmann/json.hpp>
+#include <string>
+
+#include "shell/plugins/services.h"
+
+namespace velmaris::shell::web {
+
+class QueuedDialogs final : public Dialogs {
+ public:
+  // Queues the JSON value the next open, save or question answers.
+  void enqueue(nlohmann::json answer);
+  // Queues the value of the JSON text `body`; fails with the JSON reader's
+  // message (and queues nothing) when it is not JSON.
+  Status enqueue_text(std::string_view body);
+
+  void message(MessageRequest request, ipc::Resolver resolver) override;
+  void open(FileRequest request, ipc::Resolver resolver) override;
+  void save(FileRequest request, ipc::Resolver resolver) override;
+
+ private:
+  // The oldest queued answer, or `fallback` when the queue is empty.
+  nlohmann::json take(nlohmann::json fallback);
+
+  std::mutex mutex_;
+  std::deque<nlohmann::json> answers_;
+};
+
+class CallLog final : public CallRecorder {
+ public:
+  void record(std::string_view command, const nlohmann::json& args) override;
+  // [{"command": …, "args": …}, …] in call order.
+  nlohmann::json recorded() const;
+
+ private:
+  mutable std::mutex mutex_;
+  nlohmann::json calls_ = nlohmann::json::array();
+};
+
+class InertOpener final : public SystemOpener {
+ public:
+  Status open(const std::string&) override { return Ok(); }
+};
+
+class InertProcess final : public ProcessControl {
+ public:
+  void exit(int) override {}
+  Status restart() override { return Ok(); }
+};
+
+class HeadlessWindow final : public WindowControl {
+ public:
+  void set_title(const std::string& title) override;
+  void toggle_maximize() override;
+  WindowFacts facts() override;
+
+ private:
+  std::mutex mutex_;
+  std::string title_ = "Velmaris";
+  bool maximized_ = false;
+};
+
+}  // namespace velmaris::shell::web

@@ -1,0 +1,172 @@
+// velmaris-web with the shell's own pieces: the embedded interface, the ACL
+// and plug-ins behind /ipc, and the /test/ routes.
+
+#include <gtest/gtest.h>
+#include <httplib.h>
+
+#include <chrono>
+#include <memory>
+#include <nlohmann/json.hpp>
+#include <string>
+#include <thread>
+
+#include "shell/assets/asset_collector.h"
+#include "shell/plugin_router.h"
+#include "shell/web/embedded_asset_lookup.h"
+#include "shell/web/web_host.h"
+#include "shell/web/web_services.h"
+#include "support/assert_ok.h"
+
+namespace velmaris::shell::web {
+namespace {
+
+constexpr std::string_view kKey = "ab#&+%/?=c.-:^!*<>()";
+
+class WebShellRoutes : public testing::Test {
+ protected:
+  static void SetUpTestSuite() { ::signal(SIGPIPE, SIG_IGN); }
+
+  void SetUp() override {
+    WebHostOptions options;
+    options.plugin_call = [this](std::string_view name, ipc::IpcArgs args, const ipc::Resolver& resolver) {
+      router_.route(name, std::move(args), resolver);
+    };
+    options.assets = embedded_asset_lookup(assets_);
+    options.test_routes.queue_dialog_answer = [this](std::string body) { return dialogs_.enqueue_text(body); };
+    options.test_routes.recorded_calls = [this] { return log_.recorded().dump(); };
+    host_ = std::make_unique<WebHost>(
+        std::string(kKey), [](std::string_view, ipc::IpcArgs, ipc::Resolver) { return false; }, events_,
+        std::move(options));
+    Result<int> port = host_->bind(0);
+    ASSERT_OK(port);
+    server_ = std::thread([this] { served_ = host_->serve(); });
+    client_ = std::make_unique<httplib::Client>("127.0.0.1", *port);
+    client_->set_url_encode(false);
+    client_->set_read_timeout(30, 0);
+  }
+
+  void TearDown() override {
+    host_->stop();
+    server_.join();
+    EXPECT_OK(served_);
+  }
+
+  httplib::Headers key() const { return {{"X-Velmaris-Key", std::string(kKey)}}; }
+
+  // POST /ipc/<encoded name>: status and body.
+  std::pair<int, std::string> ipc(std::string_view encoded_name, std::string body = "{}") {
+    httplib::Result result = client_->Post("/ipc/" + std::string(encoded_name), key(), body, "application/json");
+    if (!result) return {0, ""};
+    return {result->status, result->body};
+  }
+
+  std::shared_ptr<EventHub> events_ = std::make_shared<EventHub>();
+  QueuedDialogs dialogs_;
+  InertOpener opener_;
+  InertProcess process_;
+  HeadlessWindow window_;
+  CallLog log_;
+  CallRouter router_{ShellServices{dialogs_, opener_, process_, window_, *events_, &log_},
+                     [](std::string_view, ipc::IpcArgs, ipc::Resolver) { return false; }};
+  const AssetProvider assets_{embedded_assets()};
+  std::unique_ptr<WebHost> host_;
+  std::thread server_;
+  Status served_;
+  std::unique_ptr<httplib::Client> client_;
+};
+
+TEST_F(WebShellRoutes, ServesTheEmbeddedInterfaceWithThePolicy) {
+  httplib::Result page = client_->Get("/");
+  ASSERT_TRUE(page);
+  EXPECT_EQ(page->status, 200);
+  EXPECT_EQ(page->get_header_value("Content-Type"), "text/html; charset=utf-8");
+  EXPECT_EQ(page->get_header_value("Content-Security-Policy"), assets_.policy());
+  EXPECT_NE(page->body.find("<div id=\"root\"></div>"), std::string::npos);
+
+  for (const EmbeddedAsset& asset : embedded_assets().assets) {
+    if (!is_script_path(asset.path)) continue;
+    SCOPED_TRACE(asset.path);
+    httplib::Result script = client_->Get(std::string(asset.path));
+    ASSERT_TRUE(script);
+    EXPECT_EQ(script->status, 200);
+    EXPECT_EQ(script->get_header_value("Content-Type"), "text/javascript; charset=utf-8");
+    EXPECT_EQ(script->body.size(), asset.plain_size);
+  }
+  for (const char* missing : {"/INDEX.HTML", "/index.htm", "/assets/missing.js"}) {
+    SCOPED_TRACE(missing);
+    httplib::Result result = client_->Get(missing);
+    ASSERT_TRUE(result);
+    EXPECT_EQ(result->status, 404);
+  }
+}
+
+TEST_F(WebShellRoutes, PluginCallsPassTheAclFirst) {
+  EXPECT_EQ(ipc("plugin:dialog%7Cconfirm", R"({"message":"Sure?"})"),
+            std::make_pair(400, std::string("Command plugin:dialog|confirm not allowed by ACL")));
+  EXPECT_EQ(ipc("plugin%3Awindow%7Cset_size"),
+            std::make_pair(400, std::string("Command plugin:window|set_size not allowed by ACL")));
+  EXPECT_EQ(ipc("plugin:updater%7Ccheck"), std::make_pair(400, std::string("plugin updater not found")));
+  EXPECT_EQ(ipc("plugin:app%7Cversion"), std::make_pair(200, std::string(R"("0.7.2")")));
+  EXPECT_EQ(ipc("plugin:shell%7Copen", R"({"path":"/etc/passwd"})").first, 400);
+}
+
+TEST_F(WebShellRoutes, DialogsAnswerFromTheTestQueueAndCallsAreRecorded) {
+  // Nothing queued: open answers null, a question No; an alert answers at once.
+  EXPECT_EQ(ipc("plugin:dialog%7Copen", R"({"directory":true})"), std::make_pair(200, std::string("null")));
+  EXPECT_EQ(ipc("plugin:dialog%7Cmessage", R"({"message":"Delete?","buttons":"YesNo"})"),
+            std::make_pair(200, std::string("false")));
+
+  for (const char* answer : {R"("/media/KARAOKE")", "true", R"(["/a","/b"])"}) {
+    httplib::Result queued = client_->Post("/test/dialog", key(), answer, "application/json");
+    ASSERT_TRUE(queued);
+    EXPECT_EQ(queued->status, 200) << queued->body;
+  }
+  EXPECT_EQ(ipc("plugin:dialog%7Cmessage", R"({"message":"Saved"})"), std::make_pair(200, std::string("null")));
+  EXPECT_EQ(ipc("plugin:dialog%7Copen", R"({"directory":true})"),
+            std::make_pair(200, std::string(R"("/media/KARAOKE")")));
+  EXPECT_EQ(ipc("plugin:dialog%7Cmessage", R"({"message":"Delete?","buttons":"YesNo"})"),
+            std::make_pair(200, std::string("true")));
+  EXPECT_EQ(ipc("plugin:dialog%7Copen", R"({"multiple":true})"), std::make_pair(200, std::string(R"(["/a","/b"])")));
+  EXPECT_EQ(ipc("plugin:shell%7Copen", R"({"path":"https://example.com"})"), std::make_pair(200, std::string("null")));
+  EXPECT_EQ(ipc("plugin:process%7Crestart"), std::make_pair(200, std::string("null")));
+  EXPECT_EQ(ipc("plugin:updater%7Cdownload_and_install").first, 400);
+  EXPECT_EQ(ipc("plugin:window%7Cset_title", R"({"value":"Velmaris — Scan"})"),
+            std::make_pair(200, std::string("null")));
+
+  httplib::Result recorded = client_->Get("/test/recorded", key());
+  ASSERT_TRUE(recorded);
+  EXPECT_EQ(recorded->status, 200);
+  EXPECT_EQ(recorded->get_header_value("Content-Type"), "application/json");
+  std::vector<std::string> commands;
+  for (const nlohmann::json& call : nlohmann::json::parse(recorded->body)) commands.push_back(call.at("command"));
+  EXPECT_EQ(commands, (std::vector<std::string>{"plugin:dialog|open", "plugin:dialog|message", "plugin:dialog|message",
+                                                "plugin:dialog|open", "plugin:dialog|message", "plugin:dialog|open",
+                                                "plugin:shell|open", "plugin:process|restart",
+                                                "plugin:updater|download_and_install"}));
+  EXPECT_EQ(nlohmann::json::parse(recorded->body)[6]["args"],
+            nlohmann::json::parse(R"({"path":"https://example.com"})"));
+}
+
+TEST_F(WebShellRoutes, TestRoutesCheckOriginKeyAndMethod) {
+  httplib::Result foreign = client_->Post("/test/dialog", {{"Host", "evil.example:80"}}, "true", "application/json");
+  ASSERT_TRUE(foreign);
+  EXPECT_EQ(foreign->status, 403);
+  httplib::Result without_key = client_->Post("/test/dialog", "true", "application/json");
+  ASSERT_TRUE(without_key);
+  EXPECT_EQ(without_key->status, 401);
+  httplib::Result wrong_key = client_->Get("/test/recorded", {{"X-Velmaris-Key", "ab#&+%/?=c.-:^!*<>()x"}});
+  ASSERT_TRUE(wrong_key);
+  EXPECT_EQ(wrong_key->status, 401);
+  httplib::Result not_json = client_->Post("/test/dialog", key(), "{nope", "application/json");
+  ASSERT_TRUE(not_json);
+  EXPECT_EQ(not_json->status, 400);
+  EXPECT_NE(not_json->body.find("parse error"), std::string::npos) << not_json->body;
+  httplib::Result wrong_method = client_->Get("/test/dialog", key());
+  ASSERT_TRUE(wrong_method);
+  EXPECT_EQ(wrong_method->status, 405);
+  // Nothing was queued by the refused requests.
+  EXPECT_EQ(ipc("plugin:dialog%7Copen"), std::make_pair(200, std::string("null")));
+}
+
+}  // namespace
+}  // namespace velmaris::shell::web
