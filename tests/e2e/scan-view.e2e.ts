@@ -29,9 +29,12 @@ async function makeTree(root: string, folders: number, perFolder: number): Promi
 }
 
 let fixtures: string;
-/** A few thousand files: a scan that sends progress and finishes quickly. */
+/** A few thousand files: a scan that finishes quickly. */
 let smallTree: string;
-/** Enough files that the walk outlasts a click on Cancel after its first progress. */
+/**
+ * Enough files that the walk outlasts the delivery of its first progress
+ * events and a click on Cancel after the first of them.
+ */
 let largeTree: string;
 /** Two folders whose names the scan warns about. */
 let warnedTree: string;
@@ -79,7 +82,7 @@ describe("scan view", () => {
   test("a scan shows its progress, then the summary, which comes back after a reload", async () => {
     const { page } = await suite.open({ storage: ONBOARDED });
     await openScanView(page);
-    await chooseFolder(page, smallTree);
+    await chooseFolder(page, largeTree);
     const progressSeen = await countProgressEvents(page);
 
     await page.getByRole("button", { name: "Start Scan" }).click();
@@ -87,9 +90,9 @@ describe("scan view", () => {
     await summary.waitFor();
     expect(await progressSeen()).toBeGreaterThan(0);
 
-    await summary.getByRole("heading", { name: "SMALL DRIVE" }).waitFor();
-    await page.getByText("Scan complete: 3,000 files found on SMALL DRIVE").waitFor();
-    expect(await summary.getByText("3,000", { exact: true }).count()).toBeGreaterThan(0);
+    await summary.getByRole("heading", { name: "LARGE DRIVE" }).waitFor();
+    await page.getByText("Scan complete: 120,000 files found on LARGE DRIVE").waitFor();
+    expect(await summary.getByText("120,000", { exact: true }).count()).toBeGreaterThan(0);
     expect(await page.getByRole("alert").count()).toBe(0);
     expect(await page.getByRole("button", { name: "Scanning..." }).count()).toBe(0);
 
@@ -97,13 +100,13 @@ describe("scan view", () => {
       path: localStorage.getItem("velmaris_last_scan_path"),
       result: JSON.parse(localStorage.getItem("velmaris_last_scan_result") ?? "null") as { total_files: number },
     }));
-    expect(stored.path).toBe(smallTree);
-    expect(stored.result.total_files).toBe(3000);
+    expect(stored.path).toBe(largeTree);
+    expect(stored.result.total_files).toBe(120_000);
 
     await page.reload();
     await openScanView(page);
-    await page.getByRole("region", { name: "Scan summary" }).getByRole("heading", { name: "SMALL DRIVE" }).waitFor();
-    await page.getByTestId("scan-path").getByText(smallTree, { exact: true }).waitFor();
+    await page.getByRole("region", { name: "Scan summary" }).getByRole("heading", { name: "LARGE DRIVE" }).waitFor();
+    await page.getByTestId("scan-path").getByText(largeTree, { exact: true }).waitFor();
   });
 
   test("Cancel during a long walk shows no error and leaves no result", async () => {
@@ -128,8 +131,8 @@ describe("scan view", () => {
     await page.getByRole("button", { name: "Start Scan" }).click();
     const issues = page.getByRole("region", { name: "Folder Name Issues" });
     await issues.getByRole("heading", { name: "Folder Name Issues (2)" }).waitFor();
-    await issues.getByText("Double Space").waitFor();
-    await issues.getByText("Trailing Space").waitFor();
+    await issues.getByText("Double Space", { exact: true }).waitFor();
+    await issues.getByText("Trailing Space", { exact: true }).waitFor();
 
     await issues.getByRole("button", { name: "Fix" }).first().click();
     await page.locator("[data-toast-type=error]").waitFor();
