@@ -97,3 +97,20 @@ export function readCollapsedGroups(): CollapsedGroups | null {
 export function writeCollapsedGroups(groups: CollapsedGroups): void {
   writeJson(STORAGE_KEYS.sidebarCollapsed, groups);
 }
+
+/** The path last scanned in the scan view, or null. */
+export function readLastScanPath(): string | null {
+  const path = readText(STORAGE_KEYS.lastScanPath);
+  return path === null || path === "" ? null : path;
+}
+
+/** The last scan result as stored JSON (read it with the scan view's parser). */
+export function readLastScanResultJson(): unknown {
+  return readJson(STORAGE_KEYS.lastScanResult);
+}
+
+/** Keeps the path and result of the last single scan. */
+export function writeLastScan(path: string, result: unknown): void {
+  writeJson(STORAGE_KEYS.lastScanResult, result);
+  writeText(STORAGE_KEYS.lastScanPath, path);
+}

@@ -220,7 +220,8 @@ export interface CommandArgs {
   list_profiles: NoArgs;
   list_scans: { driveName: string };
   load_profile: { scanId: string; driveName: string };
-  scan_drive: { path: string };
+  /** `quickScan` is sent by the scan view and not read by the command. */
+  scan_drive: { path: string; quickScan?: boolean };
   search_all_profiles: { query: string };
   search_by_tag: { tag: string };
   set_file_tags: { filePath: string; tags: string[] };

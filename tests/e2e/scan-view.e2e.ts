@@ -1,0 +1,186 @@
+// The scan view and onboarding's scan step against the real scan command:
+// progress events reach the page, the summary shows and comes back after a
+// reload, Cancel is silent, and calls of subsystems not built yet fail as text.
+import { spawnSync } from "node:child_process";
+import { mkdir, mkdtemp, readFile, rm } from "node:fs/promises";
+import { tmpdir } from "node:os";
+import { join } from "node:path";
+import type { Page } from "playwright-core";
+import { afterAll, beforeAll, describe, expect, test } from "vitest";
+import { ONBOARDED } from "./support/browser";
+import { useSuite } from "./support/suite";
+
+const suite = useSuite();
+
+/** Empty files named like karaoke tracks: `folders` folders of `perFolder` each. */
+async function makeTree(root: string, folders: number, perFolder: number): Promise<void> {
+  for (let folder = 0; folder < folders; folder += 1) {
+    const dir = join(root, `Artist ${folder}`, "Karaoke");
+    await mkdir(dir, { recursive: true });
+    for (let start = 0; start < perFolder; start += 1000) {
+      const names = [];
+      for (let track = start; track < Math.min(perFolder, start + 1000); track += 1) {
+        names.push(`SC${folder}${track} - Artist ${folder} - Song ${track}.mp3`);
+      }
+      const touched = spawnSync("touch", ["--", ...names], { cwd: dir });
+      if (touched.status !== 0) throw new Error(`touch failed in ${dir}: ${touched.stderr.toString()}`);
+    }
+  }
+}
+
+let fixtures: string;
+/** A few thousand files: a scan that finishes quickly. */
+let smallTree: string;
+/**
+ * Enough files that the walk outlasts the delivery of its first progress
+ * events and a click on Cancel after the first of them.
+ */
+let largeTree: string;
+/** Two folders whose names the scan warns about. */
+let warnedTree: string;
+
+beforeAll(async () => {
+  fixtures = await mkdtemp(join(tmpdir(), "velmaris-e2e-scan-"));
+  smallTree = join(fixtures, "SMALL DRIVE");
+  largeTree = join(fixtures, "LARGE DRIVE");
+  warnedTree = join(fixtures, "WARNED DRIVE");
+  await makeTree(smallTree, 3, 1000);
+  await makeTree(largeTree, 60, 2000);
+  await mkdir(join(warnedTree, "Pop   Hits"), { recursive: true });
+  await mkdir(join(warnedTree, "Rock "), { recursive: true });
+  spawnSync("touch", [join(warnedTree, "Pop   Hits", "A - B.mp3"), join(warnedTree, "Rock ", "C - D.mp3")]);
+}, 120_000);
+
+afterAll(async () => {
+  await rm(fixtures, { recursive: true, force: true });
+});
+
+async function openScanView(page: Page): Promise<void> {
+  await page.getByRole("navigation", { name: "Main navigation" }).getByRole("button", { name: "Scan Drive", exact: true }).click();
+  await page.getByRole("heading", { name: "Scan Drive", level: 1 }).waitFor();
+}
+
+async function chooseFolder(page: Page, path: string): Promise<void> {
+  await suite.host().queueDialogAnswer(path);
+  await page.getByRole("button", { name: "Select Folder" }).click();
+  await page.getByTestId("scan-path").getByText(path, { exact: true }).waitFor();
+}
+
+/** Counts the progress events that reach the page, from now on. */
+async function countProgressEvents(page: Page): Promise<() => Promise<number>> {
+  await page.evaluate(() => {
+    const seen = window as unknown as { __progressSeen: number };
+    seen.__progressSeen = 0;
+    new MutationObserver(() => {
+      if (document.querySelector("[data-testid=scan-progress-heading]") !== null) seen.__progressSeen += 1;
+    }).observe(document.body, { subtree: true, childList: true, characterData: true });
+  });
+  return () => page.evaluate(() => (window as unknown as { __progressSeen: number }).__progressSeen);
+}
+
+describe("scan view", () => {
+  test("a scan shows its progress, then the summary, which comes back after a reload", async () => {
+    const { page } = await suite.open({ storage: ONBOARDED });
+    await openScanView(page);
+    await chooseFolder(page, largeTree);
+    const progressSeen = await countProgressEvents(page);
+
+    await page.getByRole("button", { name: "Start Scan" }).click();
+    const summary = page.getByRole("region", { name: "Scan summary" });
+    await summary.waitFor();
+    expect(await progressSeen()).toBeGreaterThan(0);
+
+    await summary.getByRole("heading", { name: "LARGE DRIVE" }).waitFor();
+    await page.getByText("Scan complete: 120,000 files found on LARGE DRIVE").waitFor();
+    expect(await summary.getByText("120,000", { exact: true }).count()).toBeGreaterThan(0);
+    expect(await page.getByRole("alert").count()).toBe(0);
+    expect(await page.getByRole("button", { name: "Scanning..." }).count()).toBe(0);
+
+    const stored = await page.evaluate(() => ({
+      path: localStorage.getItem("velmaris_last_scan_path"),
+      result: JSON.parse(localStorage.getItem("velmaris_last_scan_result") ?? "null") as { total_files: number },
+    }));
+    expect(stored.path).toBe(largeTree);
+    expect(stored.result.total_files).toBe(120_000);
+
+    await page.reload();
+    await openScanView(page);
+    await page.getByRole("region", { name: "Scan summary" }).getByRole("heading", { name: "LARGE DRIVE" }).waitFor();
+    await page.getByTestId("scan-path").getByText(largeTree, { exact: true }).waitFor();
+  });
+
+  test("Cancel during a long walk shows no error and leaves no result", async () => {
+    const { page } = await suite.open({ storage: ONBOARDED });
+    await openScanView(page);
+    await chooseFolder(page, largeTree);
+    await page.getByRole("button", { name: "Start Scan" }).click();
+    await page.getByTestId("scan-progress-heading").waitFor();
+    await page.getByRole("button", { name: "Cancel" }).click();
+
+    await page.getByRole("button", { name: "Start Scan" }).waitFor();
+    expect(await page.getByRole("region", { name: "Scan progress" }).count()).toBe(0);
+    expect(await page.getByRole("alert").count()).toBe(0);
+    expect(await page.getByRole("region", { name: "Scan summary" }).count()).toBe(0);
+    expect(await page.evaluate(() => localStorage.getItem("velmaris_last_scan_result"))).toBeNull();
+  });
+
+  test("folder-name issues are listed; a fix the native side cannot make shows its error", async () => {
+    const { page } = await suite.open({ storage: ONBOARDED });
+    await openScanView(page);
+    await chooseFolder(page, warnedTree);
+    await page.getByRole("button", { name: "Start Scan" }).click();
+    const issues = page.getByRole("region", { name: "Folder Name Issues" });
+    await issues.getByRole("heading", { name: "Folder Name Issues (2)" }).waitFor();
+    await issues.getByText("Double Space", { exact: true }).waitFor();
+    await issues.getByText("Trailing Space", { exact: true }).waitFor();
+
+    await issues.getByRole("button", { name: "Fix" }).first().click();
+    await page.locator("[data-toast-type=error]").waitFor();
+    expect(await issues.getByRole("button", { name: "Fix" }).count()).toBe(2);
+  });
+
+  test("the report card downloads as text with the scan's figures", async () => {
+    const { page } = await suite.open({ storage: ONBOARDED });
+    await openScanView(page);
+    await chooseFolder(page, smallTree);
+    await page.getByRole("button", { name: "Start Scan" }).click();
+    await page.getByRole("region", { name: "Scan summary" }).waitFor();
+
+    const [download] = await Promise.all([
+      page.waitForEvent("download"),
+      page.getByRole("button", { name: "Export Drive Report Card" }).click(),
+    ]);
+    const today = new Date().toISOString().slice(0, 10);
+    expect(download.suggestedFilename()).toBe(`drive-report-SMALL DRIVE-${today}.txt`);
+    const saved = await download.path();
+    const lines = (await readFile(saved, "utf8")).split("\n");
+    expect(lines.slice(0, 4)).toEqual(["DRIVE REPORT CARD", "=".repeat(50), "Drive: SMALL DRIVE", `Path: ${smallTree}`]);
+    expect(lines).toContain("Total Files:      3,000");
+    expect(lines).toContain("None found");
+    expect(lines.at(-1)).toBe("");
+  });
+
+  test("Scan All Mounted Drives shows the drive list's failure and scans nothing", async () => {
+    const { page } = await suite.open({ storage: ONBOARDED });
+    await openScanView(page);
+    await page.getByRole("button", { name: "Scan All Mounted Drives" }).click();
+    const alert = page.getByRole("alert");
+    await alert.waitFor();
+    expect(await alert.textContent()).toContain("list_mounted_drives");
+    expect(await page.getByRole("region", { name: "Scan summary" }).count()).toBe(0);
+  });
+});
+
+describe("onboarding", () => {
+  test("the scan step scans the chosen folder and shows its figures", async () => {
+    const { page } = await suite.open();
+    await page.getByRole("button", { name: "Let's Get Started" }).click();
+    await suite.host().queueDialogAnswer(smallTree);
+    await page.getByRole("button", { name: "Select a drive or folder..." }).click();
+    await page.getByRole("button", { name: "Start Scan" }).click();
+    await page.getByText("Scan Complete!").waitFor();
+    await page.getByText("3,000", { exact: true }).first().waitFor();
+    await page.getByRole("button", { name: "Continue" }).click();
+    await page.getByRole("heading", { name: "You're All Set!" }).waitFor();
+  });
+});

@@ -1,0 +1,197 @@
+import { describe, expect, test } from "vitest";
+import type { FolderWarning, ScanResult } from "@/types/records";
+import {
+  contentTagFigures,
+  fixedFolderName,
+  folderIssueLabel,
+  hasContentTags,
+  listedWarnings,
+  parseScanResult,
+  progressPercent,
+  progressStage,
+  reportCardFileName,
+  reportCardText,
+  shortenPath,
+} from "@/views/scan/scan-figures";
+
+describe("progressStage and progressPercent", () => {
+  test.each([
+    [0, "Getting started...", 0],
+    [950, "Getting started...", 0.475],
+    [999, "Getting started...", 0.4995],
+    [1_000, "Scanning folders...", 0.5],
+    [9_999, "Scanning folders...", 4.9995],
+    [10_000, "Deep scanning...", 5],
+    [49_999, "Deep scanning...", 24.9995],
+    [50_000, "Large drive — keep going...", 25],
+    [99_999, "Large drive — keep going...", 49.9995],
+    [100_000, "Massive library — almost there...", 50],
+    [190_000, "Massive library — almost there...", 95],
+    [199_999, "Massive library — almost there...", 95],
+    [250_000, "Massive library — almost there...", 95],
+  ])("%i files: %s, %f %%", (files, stage, percent) => {
+    expect(progressStage(files)).toBe(stage);
+    expect(progressPercent(files)).toBeCloseTo(percent, 10);
+  });
+});
+
+describe("shortenPath", () => {
+  const long = "/Volumes/DJ Drive/Karaoke/Pop Hits/2019 Releases/Some Artist - Some Long Title (Karaoke Version).mp4";
+  test.each([
+    ["a path of 100 characters keeps its root and its file", long, 80, "/Volumes/DJ Drive/.../Some Artist - Some Long Title (Karaoke Version).mp4"],
+    ["a path that fits stays", "/media/dj/Karaoke/a.mp3", 80, "/media/dj/Karaoke/a.mp3"],
+    ["exactly the limit stays", "/ab/cd", 6, "/ab/cd"],
+    ["three parts keep their tail", "/folder/abcdefghij", 6, "...efghij"],
+    ["a name without slashes keeps its tail", "abcdefghij", 4, "...ghij"],
+    ["four parts keep the first three and the last", "/a/b/cccccccc", 6, "/a/b/.../cccccccc"],
+    ["code points count as one character each", "/🎤🎤/🎵🎵", 6, "/🎤🎤/🎵🎵"],
+  ])("%s", (_name, path, max, shown) => {
+    expect(shortenPath(path, max)).toBe(shown);
+  });
+
+  test("the example path has 100 characters", () => {
+    expect(long.length).toBe(100);
+  });
+});
+
+describe("folderIssueLabel", () => {
+  test.each([
+    ["trailing_space", "Trailing Space"],
+    ["leading_space", "Leading Space"],
+    ["trailing_dot", "Trailing Dot"],
+    ["leading_dot", "Hidden Folder"],
+    ["double_space", "Double Space"],
+    ["special_characters", "Special Characters"],
+    ["reserved_name", "reserved_name"],
+    ["toString", "toString"],
+    ["", ""],
+  ])("%j reads %j", (issue, label) => {
+    expect(folderIssueLabel(issue)).toBe(label);
+  });
+});
+
+describe("fixedFolderName", () => {
+  test.each([
+    ["double_space", "Pop   Hits", "Pop Hits"],
+    ["double_space", "A  B \t C", "A B C"],
+    ["double_space", "Pop Hits", null],
+    ["trailing_space", "Pop Hits  ", "Pop Hits"],
+    ["trailing_space", "Pop  Hits", null],
+    ["leading_space", " \tPop Hits", "Pop Hits"],
+    ["leading_space", "Pop Hits ", null],
+    ["trailing_dot", "Pop Hits.", null],
+    ["special_characters", "Pop:Hits", null],
+  ])("%s on %j gives %j", (issue, name, fixed) => {
+    expect(fixedFolderName(issue, name)).toBe(fixed);
+  });
+});
+
+function warning(folderName: string, issue = "trailing_dot"): FolderWarning {
+  return { path: `/media/dj/${folderName}`, folder_name: folderName, issue, description: `about ${folderName}` };
+}
+
+const RESULT: ScanResult = {
+  drive_name: "GIG DRIVE",
+  drive_path: "/media/dj/GIG DRIVE",
+  total_files: 12_345,
+  total_size_bytes: 1_610_612_736,
+  karaoke_count: 8_000,
+  music_video_count: 150,
+  audio_count: 4_000,
+  visual_count: 95,
+  other_count: 100,
+  corrupt_count: 3,
+  scan_duration_ms: 12_340,
+  resource_fork_files_skipped: 7,
+  folder_warnings: [warning("Hits."), warning(".kelv_trash", "leading_dot")],
+};
+
+test("the issue list leaves out only the application's own folders", () => {
+  const listed = listedWarnings([warning(".kelv_trash", "leading_dot"), warning(".hidden", "leading_dot"), warning("kelv_x")]);
+  expect(listed.map((item) => item.folder_name)).toEqual([".hidden", "kelv_x"]);
+});
+
+describe("reportCardText", () => {
+  test("writes every line, all warnings included, ending with a line end", () => {
+    const text = reportCardText(RESULT, { generatedAt: "14/12/2026, 11:00:00", version: "1.2.3", locale: "en-US" });
+    const rule = "─".repeat(50);
+    expect(text.split("\n")).toEqual([
+      "DRIVE REPORT CARD",
+      "=".repeat(50),
+      "Drive: GIG DRIVE",
+      "Path: /media/dj/GIG DRIVE",
+      "Scanned: 14/12/2026, 11:00:00",
+      "Scan Duration: 12.3s",
+      "",
+      rule,
+      "FILE INVENTORY",
+      rule,
+      "Total Files:      12,345",
+      "Total Size:       1.5 GB",
+      "Karaoke:          8,000",
+      "Music Videos:     150",
+      "Audio:            4,000",
+      "Visuals:          95",
+      "Other:            100",
+      "Corrupt/Suspect:  3 ⚠",
+      "",
+      rule,
+      "FOLDER ISSUES",
+      rule,
+      "trailing_dot: /media/dj/Hits.",
+      "leading_dot: /media/dj/.kelv_trash",
+      "",
+      rule,
+      "Generated by Velmaris v1.2.3 — Ostrane Labs",
+      "",
+    ]);
+  });
+
+  test("no warnings, nothing corrupt, version unknown", () => {
+    const clean = { ...RESULT, corrupt_count: 0, folder_warnings: [] };
+    const lines = reportCardText(clean, { generatedAt: "now", version: null, locale: "en-US" }).split("\n");
+    expect(lines).toContain("Corrupt/Suspect:  0 ✓");
+    expect(lines[22]).toBe("None found");
+    expect(lines.at(-2)).toBe("Generated by Velmaris v? — Ostrane Labs");
+  });
+});
+
+test.each([
+  ["2026-12-14T23:30:00Z", "GIG DRIVE", "drive-report-GIG DRIVE-2026-12-14.txt"],
+  ["2026-01-02T00:00:00Z", "A", "drive-report-A-2026-01-02.txt"],
+])("report file name on %s", (iso, drive, name) => {
+  expect(reportCardFileName(drive, new Date(iso))).toBe(name);
+});
+
+describe("parseScanResult", () => {
+  test("a stored result reads back", () => {
+    expect(parseScanResult(JSON.parse(JSON.stringify(RESULT)))).toEqual(RESULT);
+  });
+
+  test.each([
+    ["null", null],
+    ["a string", "GIG DRIVE"],
+    ["an array", [RESULT]],
+    ["no drive name", { ...RESULT, drive_name: undefined }],
+    ["a count as text", { ...RESULT, total_files: "12" }],
+    ["a missing count", { ...RESULT, corrupt_count: undefined }],
+    ["warnings not a list", { ...RESULT, folder_warnings: {} }],
+    ["a warning without a path", { ...RESULT, folder_warnings: [{ folder_name: "x", issue: "y", description: "z" }] }],
+  ])("%s counts as none", (_name, value) => {
+    expect(parseScanResult(value)).toBeNull();
+  });
+});
+
+describe("content tags", () => {
+  test.each([
+    [{ dj_service: 0, promo_pack: 0, karaoke_video: 0 }, false],
+    [{ dj_service: 2, promo_pack: 0, karaoke_video: 0 }, true],
+    [{ dj_service: 0, promo_pack: 1, karaoke_video: 0 }, true],
+    [{ dj_service: 0, promo_pack: 0, karaoke_video: 5 }, true],
+    [{}, false],
+    [{ dj_service: "3" }, false],
+    [null, false],
+  ])("%j shows the tag cards: %s", (counts, shown) => {
+    expect(hasContentTags(contentTagFigures(counts))).toBe(shown);
+  });
+});

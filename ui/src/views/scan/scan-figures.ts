@@ -1,0 +1,188 @@
+// The scan view's pure figures and texts: progress stage and bar, shortened
+// paths, folder-issue labels and fixes, the stored result, the report card.
+import { formatCount, formatDuration, formatSize } from "@/lib/format";
+import type { FolderWarning, ScanResult } from "@/types/records";
+
+/** The files at which the progress bar would be full (it stops at 95 %). */
+export const PROGRESS_FULL_FILES = 200_000;
+
+/** The stage line for `filesScanned` files found so far. */
+export function progressStage(filesScanned: number): string {
+  if (filesScanned < 1_000) return "Getting started...";
+  if (filesScanned < 10_000) return "Scanning folders...";
+  if (filesScanned < 50_000) return "Deep scanning...";
+  if (filesScanned < 100_000) return "Large drive — keep going...";
+  return "Massive library — almost there...";
+}
+
+/** The progress bar's width in per cent: n / 200,000, at most 95. */
+export function progressPercent(filesScanned: number): number {
+  return Math.min(95, (filesScanned / PROGRESS_FULL_FILES) * 100);
+}
+
+/**
+ * `path` in at most about `max` characters (code points): unchanged when it
+ * fits; with at most three "/"-parts, "..." and its last `max` characters;
+ * else its first three parts, "/.../" and its last part.
+ */
+export function shortenPath(path: string, max: number): string {
+  const chars = Array.from(path);
+  if (chars.length <= max) return path;
+  const parts = path.split("/");
+  if (parts.length <= 3) return `...${chars.slice(-max).join("")}`;
+  return `${parts.slice(0, 3).join("/")}/.../${parts[parts.length - 1]}`;
+}
+
+const ISSUE_LABELS: Record<string, string> = {
+  trailing_space: "Trailing Space",
+  leading_space: "Leading Space",
+  trailing_dot: "Trailing Dot",
+  leading_dot: "Hidden Folder",
+  double_space: "Double Space",
+  special_characters: "Special Characters",
+};
+
+/** The badge of a folder issue; an unknown issue shows its own text. */
+export function folderIssueLabel(issue: string): string {
+  return Object.hasOwn(ISSUE_LABELS, issue) ? (ISSUE_LABELS[issue] as string) : issue;
+}
+
+/** True for the issues that the view can fix by a rename. */
+export function isFixableIssue(issue: string): boolean {
+  return issue === "double_space" || issue === "trailing_space" || issue === "leading_space";
+}
+
+/**
+ * The fixed name for a fixable issue: runs of white space made one space,
+ * trailing or leading white space removed. Null when the issue is not
+ * fixable or the name would not change.
+ */
+export function fixedFolderName(issue: string, folderName: string): string | null {
+  let fixed: string;
+  if (issue === "double_space") fixed = folderName.replace(/\s{2,}/gu, " ");
+  else if (issue === "trailing_space") fixed = folderName.replace(/\s+$/u, "");
+  else if (issue === "leading_space") fixed = folderName.replace(/^\s+/u, "");
+  else return null;
+  return fixed === folderName ? null : fixed;
+}
+
+/** The application's own folders on a drive, which the issue list leaves out. */
+const OWN_FOLDER_PREFIX = ".kelv_";
+
+/** The warnings listed under "Folder Name Issues": all but our own folders'. */
+export function listedWarnings(warnings: readonly FolderWarning[]): FolderWarning[] {
+  return warnings.filter((warning) => !warning.folder_name.startsWith(OWN_FOLDER_PREFIX));
+}
+
+const COUNT_FIELDS = [
+  "total_files",
+  "total_size_bytes",
+  "karaoke_count",
+  "music_video_count",
+  "audio_count",
+  "visual_count",
+  "other_count",
+  "corrupt_count",
+  "scan_duration_ms",
+  "resource_fork_files_skipped",
+] as const;
+
+function isRecord(value: unknown): value is Record<string, unknown> {
+  return value !== null && typeof value === "object" && !Array.isArray(value);
+}
+
+function isFolderWarning(value: unknown): value is FolderWarning {
+  return (
+    isRecord(value) &&
+    typeof value.path === "string" &&
+    typeof value.folder_name === "string" &&
+    typeof value.issue === "string" &&
+    typeof value.description === "string"
+  );
+}
+
+/** A stored scan result, or null when the value is not one (unreadable counts as none). */
+export function parseScanResult(value: unknown): ScanResult | null {
+  if (!isRecord(value)) return null;
+  if (typeof value.drive_name !== "string" || typeof value.drive_path !== "string") return null;
+  if (!COUNT_FIELDS.every((field) => typeof value[field] === "number" && Number.isFinite(value[field]))) return null;
+  if (!Array.isArray(value.folder_warnings) || !value.folder_warnings.every(isFolderWarning)) return null;
+  return value as unknown as ScanResult;
+}
+
+/** The content-tag counts that decide the three tag cards. */
+export interface ContentTagFigures {
+  dj_service: number;
+  promo_pack: number;
+  karaoke_video: number;
+}
+
+/** The three counts of `get_content_tag_counts`' answer; a missing count is 0. */
+export function contentTagFigures(counts: unknown): ContentTagFigures {
+  const read = (key: string) => {
+    const value = isRecord(counts) ? counts[key] : undefined;
+    return typeof value === "number" && Number.isFinite(value) ? value : 0;
+  };
+  return { dj_service: read("dj_service"), promo_pack: read("promo_pack"), karaoke_video: read("karaoke_video") };
+}
+
+export function hasContentTags(figures: ContentTagFigures): boolean {
+  return figures.dj_service > 0 || figures.promo_pack > 0 || figures.karaoke_video > 0;
+}
+
+/** Music videos above which an untagged scan suggests a re-scan. */
+export const RESCAN_HINT_MUSIC_VIDEOS = 100;
+
+const RULE = "─".repeat(50);
+const LABEL_WIDTH = 18;
+
+export interface ReportCardContext {
+  /** The local date and time of the report. */
+  generatedAt: string;
+  /** The application version; null while unknown ("?"). */
+  version: string | null;
+  /** The locale of counts; the page's when undefined. */
+  locale?: string;
+}
+
+/** The report card's text: its lines joined by line feeds, ending with one. */
+export function reportCardText(result: ScanResult, context: ReportCardContext): string {
+  const count = (n: number) => formatCount(n, context.locale);
+  const row = (label: string, value: string) => `${label.padEnd(LABEL_WIDTH, " ")}${value}`;
+  const issues = result.folder_warnings.map((warning) => `${warning.issue}: ${warning.path}`);
+  const lines = [
+    "DRIVE REPORT CARD",
+    "=".repeat(50),
+    `Drive: ${result.drive_name}`,
+    `Path: ${result.drive_path}`,
+    `Scanned: ${context.generatedAt}`,
+    `Scan Duration: ${formatDuration(result.scan_duration_ms)}`,
+    "",
+    RULE,
+    "FILE INVENTORY",
+    RULE,
+    row("Total Files:", count(result.total_files)),
+    row("Total Size:", formatSize(result.total_size_bytes)),
+    row("Karaoke:", count(result.karaoke_count)),
+    row("Music Videos:", count(result.music_video_count)),
+    row("Audio:", count(result.audio_count)),
+    row("Visuals:", count(result.visual_count)),
+    row("Other:", count(result.other_count)),
+    row("Corrupt/Suspect:", `${count(result.corrupt_count)}${result.corrupt_count > 0 ? " ⚠" : " ✓"}`),
+    "",
+    RULE,
+    "FOLDER ISSUES",
+    RULE,
+    ...(issues.length > 0 ? issues : ["None found"]),
+    "",
+    RULE,
+    `Generated by Velmaris v${context.version ?? "?"} — Ostrane Labs`,
+    "",
+  ];
+  return lines.join("\n");
+}
+
+/** "drive-report-{drive}-{YYYY-MM-DD}.txt" with the UTC date of `now`. */
+export function reportCardFileName(driveName: string, now: Date): string {
+  return `drive-report-${driveName}-${now.toISOString().slice(0, 10)}.txt`;
+}
