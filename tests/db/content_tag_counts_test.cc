@@ -54,26 +54,11 @@ TEST_F(ContentTagCountsTest, RowsFromBeforeTheMigrationCountNowhere) {
   std::filesystem::create_directories(profiles());
   {
     Connection old = open_file(profiles() / "Old.db");
-    exec(old,
-         "CREATE TABLE scans (id TEXT PRIMARY KEY, drive_name TEXT NOT NULL, drive_path TEXT NOT "
-         "NULL,"
-         " total_files INTEGER NOT NULL, total_size_bytes INTEGER NOT NULL, karaoke_count INTEGER "
-         "NOT NULL,"
-         " music_video_count INTEGER NOT NULL, audio_count INTEGER NOT NULL, visual_count INTEGER "
-         "NOT NULL,"
-         " other_count INTEGER NOT NULL, corrupt_count INTEGER NOT NULL, scan_duration_ms INTEGER "
-         "NOT NULL,"
-         " scanned_at TEXT NOT NULL DEFAULT (datetime('now')));"
-         "CREATE TABLE media_files (id TEXT PRIMARY KEY, scan_id TEXT NOT NULL, filename TEXT NOT "
-         "NULL,"
-         " path TEXT NOT NULL, extension TEXT NOT NULL, size_bytes INTEGER NOT NULL, media_type "
-         "TEXT NOT NULL,"
-         " artist TEXT, title TEXT, brand TEXT, is_corrupt INTEGER NOT NULL DEFAULT 0,"
-         " FOREIGN KEY (scan_id) REFERENCES scans(id));"
-         "INSERT INTO scans VALUES ('s1', 'Old', '/m', 1, 1, 0, 1, 0, 0, 0, 0, 1, '2020-01-01 "
-         "00:00:00');"
-         "INSERT INTO media_files (id, scan_id, filename, path, extension, size_bytes, media_type)"
-         " VALUES ('f1', 's1', 'v.mp4', '/m/v.mp4', 'mp4', 1, 'music_video');");
+    exec(old, schema_before_content_tag() +
+                  "INSERT INTO scans VALUES ('s1', 'Old', '/m', 1, 1, 0, 1, 0, 0, 0, 0, 1, '2020-01-01 "
+                  "00:00:00');"
+                  "INSERT INTO media_files (id, scan_id, filename, path, extension, size_bytes, media_type)"
+                  " VALUES ('f1', 's1', 'v.mp4', '/m/v.mp4', 'mp4', 1, 'music_video');");
   }
   Result<ContentTagCounts> counts = get_content_tag_counts("s1", "Old");
   ASSERT_OK(counts);

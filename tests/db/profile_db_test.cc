@@ -72,28 +72,12 @@ class ProfileDbTest : public ProfileTest {
     Connection db = open_file(path);
     std::string fillers;
     for (int i = 0; i < filler_columns; ++i) fillers += ", filler_" + std::to_string(i);
-    exec(db,
-         "CREATE TABLE scans (id TEXT PRIMARY KEY, drive_name TEXT NOT NULL, drive_path TEXT NOT "
-         "NULL,"
-         " total_files INTEGER NOT NULL, total_size_bytes INTEGER NOT NULL, karaoke_count INTEGER "
-         "NOT NULL,"
-         " music_video_count INTEGER NOT NULL, audio_count INTEGER NOT NULL, visual_count INTEGER "
-         "NOT NULL,"
-         " other_count INTEGER NOT NULL, corrupt_count INTEGER NOT NULL, scan_duration_ms INTEGER "
-         "NOT NULL,"
-         " scanned_at TEXT NOT NULL DEFAULT (datetime('now')));"
-         "CREATE TABLE media_files (id TEXT PRIMARY KEY, scan_id TEXT NOT NULL, filename TEXT NOT "
-         "NULL,"
-         " path TEXT NOT NULL, extension TEXT NOT NULL, size_bytes INTEGER NOT NULL, media_type "
-         "TEXT NOT NULL,"
-         " artist TEXT, title TEXT, brand TEXT, is_corrupt INTEGER NOT NULL DEFAULT 0" +
-             fillers +
-             ", FOREIGN KEY (scan_id) REFERENCES scans(id));"
-             "INSERT INTO scans VALUES ('s1', 'Old', '/media/Old', 1, 10, 1, 0, 0, 0, 0, 0, 5, "
-             "'2023-01-01 00:00:00');"
-             "INSERT INTO media_files (id, scan_id, filename, path, extension, size_bytes, "
-             "media_type)"
-             " VALUES ('f1', 's1', 'a.mp3', '/media/Old/a.mp3', 'mp3', 10, 'audio');");
+    exec(db, schema_before_content_tag(fillers) +
+                 "INSERT INTO scans VALUES ('s1', 'Old', '/media/Old', 1, 10, 1, 0, 0, 0, 0, 0, 5, "
+                 "'2023-01-01 00:00:00');"
+                 "INSERT INTO media_files (id, scan_id, filename, path, extension, size_bytes, "
+                 "media_type)"
+                 " VALUES ('f1', 's1', 'a.mp3', '/media/Old/a.mp3', 'mp3', 10, 'audio');");
   }
 };
 

@@ -52,6 +52,20 @@ class ProfileTest : public ::testing::Test {
   static constexpr const char* kNotADatabase =
       "these bytes are plain text and not a database, long enough to hold a database header";
 
+  // The schema as databases made before the content_tag column hold it;
+  // `extra_media_columns` (", a, b") widens media_files.
+  static std::string schema_before_content_tag(const std::string& extra_media_columns = "") {
+    return "CREATE TABLE scans (id TEXT PRIMARY KEY, drive_name TEXT NOT NULL, drive_path TEXT NOT NULL,"
+           " total_files INTEGER NOT NULL, total_size_bytes INTEGER NOT NULL, karaoke_count INTEGER NOT NULL,"
+           " music_video_count INTEGER NOT NULL, audio_count INTEGER NOT NULL, visual_count INTEGER NOT NULL,"
+           " other_count INTEGER NOT NULL, corrupt_count INTEGER NOT NULL, scan_duration_ms INTEGER NOT NULL,"
+           " scanned_at TEXT NOT NULL DEFAULT (datetime('now')));"
+           "CREATE TABLE media_files (id TEXT PRIMARY KEY, scan_id TEXT NOT NULL, filename TEXT NOT NULL,"
+           " path TEXT NOT NULL, extension TEXT NOT NULL, size_bytes INTEGER NOT NULL, media_type TEXT NOT NULL,"
+           " artist TEXT, title TEXT, brand TEXT, is_corrupt INTEGER NOT NULL DEFAULT 0" +
+           extra_media_columns + ", FOREIGN KEY (scan_id) REFERENCES scans(id));";
+  }
+
   static void exec(Connection& db, const std::string& sql) {
     Status done = db.execute_batch(sql);
     ASSERT_TRUE(done.has_value()) << sql << ": " << done.error();
