@@ -32,6 +32,25 @@ class ProfileExchangeTest : public db::ProfileTest {
     return sys_days{year{2025} / March / 14} + hours{9} + minutes{30} + seconds{5} + milliseconds{500};
   }
 
+  // A file with every column set, and text that needs escapes.
+  static db::ScanFileRow tagged_file() {
+    return db::ScanFileRow{.filename = "SC8125-01 - Queen - Bohemian \"Rhapsody\".mp4",
+                           .path = "/media/DJ/Karaoke/SC8125-01.mp4",
+                           .extension = "mp4",
+                           .size_bytes = 73400320,
+                           .media_type = "karaoke",
+                           .artist = "Queen",
+                           .title = "Bohemian \"Rhapsody\"\\ caf\xC3\xA9\x01",
+                           .brand = "SC",
+                           .is_corrupt = true,
+                           .content_tag = "karaoke_video"};
+  }
+  // A file without artist, title, brand or content tag.
+  static db::ScanFileRow plain_file() {
+    return db::ScanFileRow{.filename = "notes.txt", .path = "/media/DJ/notes.txt", .extension = "txt",
+                           .size_bytes = 0, .media_type = "other"};
+  }
+
   // The rows of `scan_id` in the database of `drive_name`, by filename.
   std::vector<StoredFile> stored_files(const std::string& drive_name, const std::string& scan_id) {
     db::Connection db = open_file(profiles() / db::database_file_name(drive_name));

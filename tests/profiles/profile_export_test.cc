@@ -31,18 +31,8 @@ class ProfileExportTest : public ProfileExchangeTest {
 };
 
 TEST_F(ProfileExportTest, WritesTheExactLayout) {
-  db::ScanFileRow tagged{.filename = "SC8125-01 - Queen - Bohemian \"Rhapsody\".mp4",
-                         .path = "/media/DJ/SC8125-01.mp4",
-                         .extension = "mp4",
-                         .size_bytes = 73400320,
-                         .media_type = "karaoke",
-                         .artist = "Queen",
-                         .title = "Bohemian \"Rhapsody\"\\ caf\xC3\xA9\x01",
-                         .brand = "SC",
-                         .is_corrupt = true,
-                         .content_tag = "karaoke_video"};
-  db::ScanFileRow plain{.filename = "notes.txt", .path = "/media/DJ/notes.txt", .extension = "txt",
-                        .size_bytes = 0, .media_type = "other"};
+  const db::ScanFileRow tagged = tagged_file();
+  const db::ScanFileRow plain = plain_file();
   db::ScanFileRow negative{.filename = "broken.mp3", .path = "/media/DJ/broken.mp3", .extension = "mp3",
                            .size_bytes = 5, .media_type = "audio"};
   store_scan("DJ", "s1", {tagged, negative, plain}, 3);

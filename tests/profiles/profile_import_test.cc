@@ -72,18 +72,8 @@ class ProfileImportTest : public ProfileExchangeTest {
 };
 
 TEST_F(ProfileImportTest, RoundTripKeepsTheExportedFieldsAndFillsTheRest) {
-  db::ScanFileRow tagged{.filename = "SC8125-01 - Queen - Bohemian Rhapsody.mp4",
-                         .path = "/media/DJ/Karaoke/SC8125-01.mp4",
-                         .extension = "mp4",
-                         .size_bytes = 73400320,
-                         .media_type = "karaoke",
-                         .artist = "Queen",
-                         .title = "Bohemian \"Rhapsody\" \xC3\xA9",
-                         .brand = "SC",
-                         .is_corrupt = true,
-                         .content_tag = "karaoke_video"};
-  db::ScanFileRow plain{.filename = "notes.txt", .path = "/media/DJ/notes.txt", .extension = "txt",
-                        .size_bytes = 0, .media_type = "other"};
+  const db::ScanFileRow tagged = tagged_file();
+  const db::ScanFileRow plain = plain_file();
   store_scan("DJ", "s1", {tagged, plain}, 2);
   set_scanned_at("DJ", "s1", "2025-03-01 20:15:00");
   {
@@ -116,7 +106,7 @@ TEST_F(ProfileImportTest, RoundTripKeepsTheExportedFieldsAndFillsTheRest) {
 
   EXPECT_EQ(stored_files("DJ (imported)", "s1"),
             (std::vector<StoredFile>{
-                {tagged.filename.data(), "", "mp4", 73400320, "karaoke", "Queen", "Bohemian \"Rhapsody\" \xC3\xA9",
+                {std::string(tagged.filename), "", "mp4", 73400320, "karaoke", "Queen", std::string(*tagged.title),
                  "SC", 0, std::nullopt},
                 {"notes.txt", "", "txt", 0, "other", std::nullopt, std::nullopt, std::nullopt, 0, std::nullopt},
             }));
