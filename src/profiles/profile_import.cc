@@ -15,7 +15,10 @@
 namespace velmaris::profiles {
 namespace {
 
-constexpr const char* kDeleteEarlierFiles = "DELETE FROM media_files WHERE scan_id = ?1";
+// In batches: one DELETE of every row would first gather all their row ids
+// in memory, so the memory of a repeated import would grow with the scan.
+constexpr const char* kDeleteEarlierFiles =
+    "DELETE FROM media_files WHERE rowid IN (SELECT rowid FROM media_files WHERE scan_id = ?1 LIMIT 10000)";
 
 // The page cache of the import's connection: the random keys of the id,
 // filename and artist indexes touch pages all over the file, and the
@@ -55,7 +58,10 @@ Status write_scan_row(db::Connection& db, const ExportedProfileHeader& header, c
   Result<db::Statement> remove = db.prepare(kDeleteEarlierFiles);
   if (!remove) return Err(std::move(remove.error()));
   if (Status bound = remove->bind_text(1, header.scan_id); !bound) return bound;
-  if (Status removed = remove->run(); !removed) return removed;
+  do {
+    if (Status removed = remove->run(); !removed) return removed;
+    remove->reset();
+  } while (db.changes() > 0);
   return db::insert_scan_row(db, header.scan_id, imported_scan_row(header, drive_name),
                              db::OnExistingScan::kReplace);
 }

@@ -130,7 +130,11 @@ TEST_F(ProfileImportTest, ImportingTheSameExportAgainReplacesItsRows) {
   EXPECT_EQ(*run_import(file), "Imported 2 files from DJ");
   EXPECT_EQ(imported_state(), once);
 
-  // A newer export of the same scan with fewer files: only those remain.
+  // A newer export of the same scan with fewer files: only those remain,
+  // however many there were (the earlier rows go in batches of 10,000).
+  std::string rows;
+  for (int i = 0; i < 10050; ++i) rows += (i > 0 ? ",\n" : "") + file_object(fmt::format("f{:05}.mp3", i));
+  EXPECT_EQ(*run_import(write_export(head() + rows + kTail)), "Imported 10050 files from DJ");
   ASSERT_OK(run_import(write_export(head() + file_object("c.mp3") + kTail)));
   EXPECT_EQ(imported_state(), "s1|DJ (imported)|imported|2|2025-03-01 20:15:00|1;c.mp3;");
 }

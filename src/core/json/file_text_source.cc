@@ -28,23 +28,6 @@ bool FileTextSource::fill() {
   return true;
 }
 
-bool FileTextSource::at_end() {
-  if (next_ < filled_) return false;
-  reached_end_ = !fill();
-  return reached_end_;
-}
-
-void FileTextSource::advance() {
-  const char taken = buffer_[next_++];
-  previous_ = position_;
-  if (taken == '\n') {
-    ++position_.line;
-    position_.column = 0;
-  } else {
-    ++position_.column;
-  }
-}
-
 void FileTextSource::drain() {
   next_ = filled_;
   while (fill()) {

@@ -87,9 +87,23 @@ class FileTextSource {
   bool valid_utf8() const { return !utf8_.failed(); }
 
  private:
-  bool at_end();
+  // Inline: the parser calls these for every character.
+  bool at_end() {
+    if (next_ < filled_) return false;
+    reached_end_ = !fill();
+    return reached_end_;
+  }
   const char& current() const { return buffer_[next_]; }
-  void advance();
+  void advance() {
+    const char taken = buffer_[next_++];
+    previous_ = position_;
+    if (taken == '\n') {
+      ++position_.line;
+      position_.column = 0;
+    } else {
+      ++position_.column;
+    }
+  }
   bool fill();
 
   fs::FileSystem& file_system_;
