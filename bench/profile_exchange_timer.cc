@@ -58,9 +58,15 @@ int prepare(std::uint64_t files) {
     const std::string title = fmt::format("Song Title Number {}", i);
     const std::string filename = fmt::format("SC{:06} - {} - {}.mp4", i, artist, title);
     const std::string path = fmt::format("/media/Bench Drive/Folder {}/{}", i % 300, filename);
-    db::ScanFileRow row{.filename = filename, .path = path, .extension = "mp4", .size_bytes = 3'000'000 + i,
-                        .media_type = types[i % 5], .artist = artist, .title = title,
-                        .brand = i % 3 == 0 ? std::optional<std::string_view>() : std::optional<std::string_view>("SC")};
+    db::ScanFileRow row{
+        .filename = filename,
+        .path = path,
+        .extension = "mp4",
+        .size_bytes = 3'000'000 + i,
+        .media_type = types[i % 5],
+        .artist = artist,
+        .title = title,
+        .brand = i % 3 == 0 ? std::optional<std::string_view>() : std::optional<std::string_view>("SC")};
     if (auto added = writer->add_file(row); !added) return fmt::print(stderr, "{}\n", added.error()), 1;
   }
   db::ScanRow scan{.drive_name = kDrive, .drive_path = "/media/Bench Drive", .total_files = files};

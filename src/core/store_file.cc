@@ -7,8 +7,7 @@
 
 namespace velmaris {
 
-Result<std::optional<std::string>> read_store_file(fs::FileSystem& file_system,
-                                                   const std::filesystem::path& store) {
+Result<std::optional<std::string>> read_store_file(fs::FileSystem& file_system, const std::filesystem::path& store) {
   auto content = file_system.read_file(store);
   if (content) return std::optional<std::string>(std::move(*content));
   if (content.error_code() == ENOENT) return std::optional<std::string>();

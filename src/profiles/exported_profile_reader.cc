@@ -1,13 +1,12 @@
 #include "profiles/exported_profile_reader.h"
 
 #include <fcntl.h>
+#include <fmt/format.h>
 
 #include <array>
+#include <nlohmann/json.hpp>
 #include <optional>
 #include <utility>
-
-#include <fmt/format.h>
-#include <nlohmann/json.hpp>
 
 #include "core/json/file_text_source.h"
 #include "core/json/read_error.h"
@@ -20,12 +19,12 @@ constexpr const char* kNotUtf8 = "stream did not contain valid UTF-8";
 
 // What the next value of the document is for.
 enum class Slot {
-  kRoot,          // the ExportedProfile itself
-  kNone,          // nothing: a key comes first
-  kHeader,        // the header member `header_member_`
-  kFiles,         // the `files` member
-  kFile,          // an element of `files`
-  kIgnored,       // a member of another name, or an element past the last
+  kRoot,     // the ExportedProfile itself
+  kNone,     // nothing: a key comes first
+  kHeader,   // the header member `header_member_`
+  kFiles,    // the `files` member
+  kFile,     // an element of `files`
+  kIgnored,  // a member of another name, or an element past the last
 };
 
 // Follows nlohmann's SAX events through one ExportedProfile. Only one file
@@ -92,9 +91,9 @@ class ProfileHandler {
   std::array<bool, kExportedProfileMembers> seen_{};  // object form
   std::size_t elements_ = 0;                          // array form: elements begun
   bool in_files_ = false;
-  std::size_t depth_ = 0;         // open arrays and objects of the document
-  std::size_t skip_depth_ = 0;    // open containers of an ignored value
-  json::ValueBuilder element_;    // the file element being built
+  std::size_t depth_ = 0;       // open arrays and objects of the document
+  std::size_t skip_depth_ = 0;  // open containers of an ignored value
+  json::ValueBuilder element_;  // the file element being built
   ExportedProfileSummary summary_;
   std::optional<ProfileReadError> error_;
 };
@@ -295,7 +294,8 @@ std::expected<ExportedProfileSummary, ProfileReadError> read_exported_profile(fs
     return std::unexpected(*handler.error());
   }
   source.drain();
-  if (source.read_error()) return std::unexpected(ProfileReadError{ProfileReadError::Kind::kRead, *source.read_error()});
+  if (source.read_error())
+    return std::unexpected(ProfileReadError{ProfileReadError::Kind::kRead, *source.read_error()});
   if (!source.valid_utf8()) return std::unexpected(ProfileReadError{ProfileReadError::Kind::kRead, kNotUtf8});
   if (!parsed) {
     if (handler.error()) return std::unexpected(*handler.error());

@@ -1,9 +1,9 @@
 #include "profiles/profile_import.h"
 
+#include <fmt/format.h>
+
 #include <cstdint>
 #include <utility>
-
-#include <fmt/format.h>
 
 #include "core/fs/posix_file_system.h"
 #include "db/media_file_insert.h"
@@ -62,8 +62,7 @@ Status write_scan_row(db::Connection& db, const ExportedProfileHeader& header, c
     if (Status removed = remove->run(); !removed) return removed;
     remove->reset();
   } while (db.changes() > 0);
-  return db::insert_scan_row(db, header.scan_id, imported_scan_row(header, drive_name),
-                             db::OnExistingScan::kReplace);
+  return db::insert_scan_row(db, header.scan_id, imported_scan_row(header, drive_name), db::OnExistingScan::kReplace);
 }
 
 }  // namespace

@@ -38,13 +38,13 @@ class ProfileExchangeCommandsTest : public db::ProfileTest {
 // The page's road: export a listed scan to a chosen file, import that file,
 // and find the import among the profiles.
 TEST_F(ProfileExchangeCommandsTest, ExportThenImportThroughTheCommands) {
-  db::ScanFileRow file{.filename = "a.mp3", .path = "/media/DJ/a.mp3", .extension = "mp3", .size_bytes = 3,
-                       .media_type = "audio"};
+  db::ScanFileRow file{
+      .filename = "a.mp3", .path = "/media/DJ/a.mp3", .extension = "mp3", .size_bytes = 3, .media_type = "audio"};
   store_scan("DJ", "s1", {file}, 1);
   const std::string output = (home_ / "dj.json").string();
 
-  Result<std::string> exported =
-      call("export_drive_profile", fmt::format(R"({{"scanId":"s1","driveName":"DJ","outputPath":{}}})", quoted(output)));
+  Result<std::string> exported = call(
+      "export_drive_profile", fmt::format(R"({{"scanId":"s1","driveName":"DJ","outputPath":{}}})", quoted(output)));
   ASSERT_OK(exported);
   EXPECT_EQ(*exported, quoted(output));
 

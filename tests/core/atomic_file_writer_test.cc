@@ -1,11 +1,11 @@
 #include "core/atomic_file_writer.h"
 
+#include <gtest/gtest.h>
+
 #include <cerrno>
 #include <filesystem>
 #include <string>
 #include <vector>
-
-#include <gtest/gtest.h>
 
 #include "core/fs/fault_injecting_file_system.h"
 #include "core/os_error.h"

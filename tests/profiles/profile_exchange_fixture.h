@@ -20,9 +20,9 @@ namespace velmaris::profiles {
 
 // One media_files row as a comparable tuple: filename, path, extension,
 // size_bytes, media_type, artist, title, brand, is_corrupt, content_tag.
-using StoredFile = std::tuple<std::string, std::string, std::string, std::int64_t, std::string,
-                              std::optional<std::string>, std::optional<std::string>, std::optional<std::string>,
-                              std::int64_t, std::optional<std::string>>;
+using StoredFile =
+    std::tuple<std::string, std::string, std::string, std::int64_t, std::string, std::optional<std::string>,
+               std::optional<std::string>, std::optional<std::string>, std::int64_t, std::optional<std::string>>;
 
 class ProfileExchangeTest : public db::ProfileTest {
  protected:
@@ -47,8 +47,11 @@ class ProfileExchangeTest : public db::ProfileTest {
   }
   // A file without artist, title, brand or content tag.
   static db::ScanFileRow plain_file() {
-    return db::ScanFileRow{.filename = "notes.txt", .path = "/media/DJ/notes.txt", .extension = "txt",
-                           .size_bytes = 0, .media_type = "other"};
+    return db::ScanFileRow{.filename = "notes.txt",
+                           .path = "/media/DJ/notes.txt",
+                           .extension = "txt",
+                           .size_bytes = 0,
+                           .media_type = "other"};
   }
 
   // The rows of `scan_id` in the database of `drive_name`, by filename.
@@ -66,8 +69,8 @@ class ProfileExchangeTest : public db::ProfileTest {
       EXPECT_TRUE(row.has_value());
       if (!row || !*row) break;
       rows.emplace_back(*query->text(0), *query->text(1), *query->text(2), *query->int64(3), *query->text(4),
-                        *query->optional_text(5), *query->optional_text(6), *query->optional_text(7),
-                        *query->int64(8), *query->optional_text(9));
+                        *query->optional_text(5), *query->optional_text(6), *query->optional_text(7), *query->int64(8),
+                        *query->optional_text(9));
     }
     return rows;
   }

@@ -11,8 +11,8 @@
 #include "core/fs/fault_injecting_file_system.h"
 #include "core/fs/posix_file_system.h"
 #include "core/os_error.h"
-#include "profiles/exported_profile.h"
 #include "profile_exchange_fixture.h"
+#include "profiles/exported_profile.h"
 #include "support/assert_ok.h"
 #include "support/temp_folder.h"
 
@@ -24,8 +24,7 @@ using testing::write_test_file;
 
 class ProfileExportTest : public ProfileExchangeTest {
  protected:
-  Result<std::string> run_export(const std::string& scan_id, const std::string& drive_name,
-                                 const std::string& output) {
+  Result<std::string> run_export(const std::string& scan_id, const std::string& drive_name, const std::string& output) {
     return export_drive_profile(scan_id, drive_name, output, clock_, fs::PosixFileSystem::instance());
   }
 };
@@ -33,14 +32,18 @@ class ProfileExportTest : public ProfileExchangeTest {
 TEST_F(ProfileExportTest, WritesTheExactLayout) {
   const db::ScanFileRow tagged = tagged_file();
   const db::ScanFileRow plain = plain_file();
-  db::ScanFileRow negative{.filename = "broken.mp3", .path = "/media/DJ/broken.mp3", .extension = "mp3",
-                           .size_bytes = 5, .media_type = "audio"};
+  db::ScanFileRow negative{.filename = "broken.mp3",
+                           .path = "/media/DJ/broken.mp3",
+                           .extension = "mp3",
+                           .size_bytes = 5,
+                           .media_type = "audio"};
   store_scan("DJ", "s1", {tagged, negative, plain}, 3);
   set_scanned_at("DJ", "s1", "2025-03-01 20:15:00");
   {
     db::Connection db = open_file(profiles() / "DJ.db");
     exec(db,
-         "UPDATE scans SET drive_name = 'Stored Name', total_size_bytes = 73400325, karaoke_count = 1, music_video_count = 0, audio_count = 1, "
+         "UPDATE scans SET drive_name = 'Stored Name', total_size_bytes = 73400325, karaoke_count = 1, "
+         "music_video_count = 0, audio_count = 1, "
          "visual_count = 9, other_count = 1; UPDATE media_files SET size_bytes = -5 WHERE filename = 'broken.mp3'");
   }
 
@@ -161,8 +164,14 @@ TEST_F(ProfileExportTest, AFailedWriteKeepsTheEarlierFile) {
   for (int i = 0; i < 3000; ++i) names.push_back(fmt::format("Artist {:04} - Title of the song {:04}.mp3", i, i));
   std::vector<db::ScanFileRow> files;
   for (const std::string& name : names) {
-    files.push_back(db::ScanFileRow{.filename = name, .path = "/m/" + name, .extension = "mp3", .size_bytes = 1,
-                                    .media_type = "audio", .artist = "Artist", .title = "Title", .brand = "XX"});
+    files.push_back(db::ScanFileRow{.filename = name,
+                                    .path = "/m/" + name,
+                                    .extension = "mp3",
+                                    .size_bytes = 1,
+                                    .media_type = "audio",
+                                    .artist = "Artist",
+                                    .title = "Title",
+                                    .brand = "XX"});
   }
   store_scan("DJ", "s1", files, files.size());
   const std::filesystem::path output = out_ / "dj.json";

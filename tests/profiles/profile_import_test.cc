@@ -63,8 +63,8 @@ class ProfileImportTest : public ProfileExchangeTest {
     std::string state;
     EXPECT_TRUE(scans.has_value());
     while (scans && *scans->step()) {
-      state += fmt::format("{}|{}|{}|{}|{}|{};", *scans->text(0), *scans->text(1), *scans->text(2),
-                           *scans->int64(3), *scans->text(4), *scans->int64(5));
+      state += fmt::format("{}|{}|{}|{}|{}|{};", *scans->text(0), *scans->text(1), *scans->text(2), *scans->int64(3),
+                           *scans->text(4), *scans->int64(5));
     }
     for (const StoredFile& file_row : stored_files("DJ (imported)", "s1")) state += std::get<0>(file_row) + ";";
     return state;
@@ -78,8 +78,9 @@ TEST_F(ProfileImportTest, RoundTripKeepsTheExportedFieldsAndFillsTheRest) {
   set_scanned_at("DJ", "s1", "2025-03-01 20:15:00");
   {
     db::Connection db = open_file(profiles() / "DJ.db");
-    exec(db, "UPDATE scans SET total_size_bytes = 73400320, karaoke_count = 1, visual_count = 4, other_count = 1, "
-             "corrupt_count = 1, scan_duration_ms = 900");
+    exec(db,
+         "UPDATE scans SET total_size_bytes = 73400320, karaoke_count = 1, visual_count = 4, other_count = 1, "
+         "corrupt_count = 1, scan_duration_ms = 900");
   }
   const std::filesystem::path file = out_ / "dj.json";
   ASSERT_OK(export_drive_profile("s1", "DJ", file.string(), clock_, fs::PosixFileSystem::instance()));
@@ -150,7 +151,8 @@ TEST_F(ProfileImportTest, AcceptsEveryFormTheFormatAllows) {
       {"other version, optional members missing, members reordered, other members ignored",
        head("2.0") +
            R"({"extra": {"deep": [1, {"filename": 5}]}, "media_type": "karaoke", "size_bytes": 7,)"
-           R"( "extension": "cdg", "filename": "x.cdg", "extra": null})" + kTail,
+           R"( "extension": "cdg", "filename": "x.cdg", "extra": null})" +
+           kTail,
        "Imported 1 files from DJ",
        {{"x.cdg", "", "cdg", 7, "karaoke", std::nullopt, std::nullopt, std::nullopt, 0, std::nullopt}}},
       {"array forms",
@@ -217,12 +219,10 @@ TEST_F(ProfileImportTest, RejectsABadDocumentAndChangesNothing) {
        "Parse error: invalid type: null, expected a sequence at line 12 column 15"},
       {"a file as text", head() + "\"a.mp3\"" + kTail,
        "Parse error: invalid type: string \"a.mp3\", expected struct ExportedFile at line 12 column 19"},
-      {"a bad file late in the file", head() + many_files + file_object("late.mp3", 0).replace(
-                                                                 file_object("late.mp3", 0).find("0,"), 1, "-1") +
-                                          kTail,
+      {"a bad file late in the file",
+       head() + many_files + file_object("late.mp3", 0).replace(file_object("late.mp3", 0).find("0,"), 1, "-1") + kTail,
        "Parse error: invalid value: integer `-1`, expected u64 at line 2012 column 129"},
-      {"not an object", "[1, 2]",
-       "Parse error: invalid type: integer `1`, expected a string at line 1 column 2"},
+      {"not an object", "[1, 2]", "Parse error: invalid type: integer `1`, expected a string at line 1 column 2"},
       {"too short an array", R"(["1.0", "DJ"])",
        "Parse error: invalid length 2, expected struct ExportedProfile with 11 elements at line 1 column 13"},
       {"too long an array", R"(["1.0", "DJ", "s1", 0, 0, 0, 0, 0, "x", "t", [], {"more": []}])",
@@ -231,8 +231,9 @@ TEST_F(ProfileImportTest, RejectsABadDocumentAndChangesNothing) {
       {"cut short", head() + file_object("a.mp3"),
        "Parse error: parse error at line 12, column 139: syntax error while parsing array - unexpected end of input; "
        "expected ']'"},
-      {"empty", "", "Parse error: parse error at line 1, column 1: syntax error while parsing value - unexpected end "
-                    "of input; expected '[', '{', or a literal"},
+      {"empty", "",
+       "Parse error: parse error at line 1, column 1: syntax error while parsing value - unexpected end "
+       "of input; expected '[', '{', or a literal"},
       {"too deep", head() + "{\"x\": " + std::string(200, '[') + std::string(200, ']') + "}" + kTail,
        "Parse error: recursion limit exceeded"},
   };
@@ -304,8 +305,9 @@ TEST_F(ProfileImportTest, AFailureWhileStoringLeavesTheEarlierImport) {
 
   {
     db::Connection db = open_file(profiles() / "DJ__imported_.db");
-    exec(db, "CREATE TRIGGER refuse BEFORE INSERT ON media_files WHEN NEW.filename = 'f2500.mp3' "
-             "BEGIN SELECT RAISE(ABORT, 'refused'); END");
+    exec(db,
+         "CREATE TRIGGER refuse BEFORE INSERT ON media_files WHEN NEW.filename = 'f2500.mp3' "
+         "BEGIN SELECT RAISE(ABORT, 'refused'); END");
   }
   EXPECT_ERR(run_import(file), "Insert error: refused");
   EXPECT_EQ(imported_state(), before);
