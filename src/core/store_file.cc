@@ -36,16 +36,20 @@ Status write_store_file_atomic(fs::FileSystem& file_system, const std::filesyste
   const std::filesystem::path folder = store.has_parent_path() ? store.parent_path() : ".";
   auto created = file_system.create_folders(folder);
   if (!created) return fs::to_error(created);
+  return replace_file_atomic(file_system, store, bytes);
+}
 
-  auto existing = file_system.lstat(store);
+Status replace_file_atomic(fs::FileSystem& file_system, const std::filesystem::path& target, std::string_view bytes) {
+  const std::filesystem::path folder = target.has_parent_path() ? target.parent_path() : ".";
+  auto existing = file_system.lstat(target);
   if (existing && existing->type != fs::FileType::kRegular) {
-    return Err("Not a regular file: {}", store.string());
+    return Err("Not a regular file: {}", target.string());
   }
   if (!existing && existing.error_code() != ENOENT) return fs::to_error(existing);
 
-  // A rewritten store keeps its permissions (the umask can only narrow them).
+  // A replaced file keeps its permissions (the umask can only narrow them).
   const mode_t mode = existing ? (existing->permissions & 0777) : 0666;
-  const std::filesystem::path temporary = fs::temporary_sibling(store);
+  const std::filesystem::path temporary = fs::temporary_sibling(target);
   auto file = file_system.open(temporary, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW, mode);
   if (!file) return fs::to_error(file);
   auto written = write_and_sync(file_system, *file, bytes);
@@ -54,7 +58,7 @@ Status write_store_file_atomic(fs::FileSystem& file_system, const std::filesyste
     (void)file_system.unlink(temporary);
     return fs::to_error(written);
   }
-  auto renamed = file_system.rename(temporary, store);
+  auto renamed = file_system.rename(temporary, target);
   if (!renamed) {
     (void)file_system.unlink(temporary);
     return fs::to_error(renamed);
