@@ -105,6 +105,13 @@ TEST_F(ExportInsuranceHtmlTest, NeverWritesThroughWhatIsNotARegularFile) {
   EXPECT_TRUE(std::filesystem::is_symlink(file));
 }
 
+TEST_F(ExportInsuranceHtmlTest, ADriveNameWithANulByteWritesNothing) {
+  std::filesystem::create_directory(desktop());
+  EXPECT_ERR(export_insurance_html(small_report(std::string("DJ\0/../../x", 12)), clock_, file_system_),
+             "Write error: Invalid argument (os error 22)");
+  EXPECT_TRUE(std::filesystem::is_empty(desktop()));
+}
+
 TEST_F(ExportInsuranceHtmlTest, AnUnusableHomeFallsBackToTmp) {
   ::setenv("HOME", "relative/home", 1);
   Result<std::string> path = export_insurance_html(small_report("DJ"), clock_, file_system_);
