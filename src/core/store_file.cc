@@ -23,7 +23,11 @@ Status write_store_file_atomic(fs::FileSystem& file_system, const std::filesyste
   const std::filesystem::path folder = store.has_parent_path() ? store.parent_path() : ".";
   auto created = file_system.create_folders(folder);
   if (!created) return fs::to_error(created);
-  Result<AtomicFileWriter> file = AtomicFileWriter::create(file_system, store);
+  return replace_file_atomic(file_system, store, bytes);
+}
+
+Status replace_file_atomic(fs::FileSystem& file_system, const std::filesystem::path& target, std::string_view bytes) {
+  Result<AtomicFileWriter> file = AtomicFileWriter::create(file_system, target);
   if (!file) return Err(std::move(file.error()));
   if (Status written = file->append(bytes); !written) return written;
   return file->commit();

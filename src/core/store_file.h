@@ -31,21 +31,26 @@ Result<std::optional<std::string>> read_store_file(fs::FileSystem& file_system,
 // The same on the real file system.
 Result<std::optional<std::string>> read_store_file(const std::filesystem::path& store);
 
-// Replaces the store's content with `bytes`:
-//   1. creates the store's folder and its parents when missing;
-//   2. refuses when something other than a regular file is at `store` (a
-//      folder, symlink, FIFO or device is never replaced): "Not a regular
-//      file: {store}";
-//   3. writes `bytes` to a new temporary file in the same folder
-//      (temporary_sibling; an existing store's permissions kept), fsyncs it,
-//      renames it over `store` (replacing the store's older self), and fsyncs
-//      the folder.
-// If 3 fails before the rename, the temporary file is removed and `store`
-// holds its old bytes. If only the folder's fsync fails, `store` already holds
-// the new bytes and the error is still returned (durability is not known).
+// Replaces the store's content with `bytes`: creates the store's folder and
+// its parents when missing, then replace_file_atomic.
 Status write_store_file_atomic(fs::FileSystem& file_system, const std::filesystem::path& store,
                                std::string_view bytes);
 // The same on the real file system.
 Status write_store_file_atomic(const std::filesystem::path& store, std::string_view bytes);
+
+// Replaces the content of `target` with `bytes`, in a folder that must exist
+// (a missing folder fails with the OS text of ENOENT; it is never created):
+//   1. refuses when something other than a regular file is at `target` (a
+//      folder, symlink, FIFO or device is never replaced): "Not a regular
+//      file: {target}";
+//   2. writes `bytes` to a new temporary file in the same folder
+//      (temporary_sibling; an existing file's permissions kept), fsyncs it,
+//      renames it over `target` (replacing its older self), and fsyncs the
+//      folder.
+// If 2 fails before the rename, the temporary file is removed and `target`
+// holds its old bytes (or stays absent). If only the folder's fsync fails,
+// `target` already holds the new bytes and the error is still returned
+// (durability is not known).
+Status replace_file_atomic(fs::FileSystem& file_system, const std::filesystem::path& target, std::string_view bytes);
 
 }  // namespace velmaris

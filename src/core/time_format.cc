@@ -114,6 +114,11 @@ std::string format_utc_date_compact(TimePoint time) {
   return fmt::format("{:04}{:02}{:02}", civil.year, civil.month, civil.day);
 }
 
+std::string format_utc_date_long(TimePoint time) {
+  const CivilTime civil = utc_civil_time(time);
+  return fmt::format("{} {:02}, {:04}", month_name(civil.month), civil.day, civil.year);
+}
+
 std::string_view month_name(unsigned month) {
   static constexpr std::array<std::string_view, 12> kMonthNames = {
       "January", "February", "March",     "April",   "May",      "June",

@@ -33,6 +33,9 @@ std::string format_local_date(TimePoint time);
 // UTC "YYYYMMDD".
 std::string format_utc_date_compact(TimePoint time);
 
+// UTC "{English month name} {DD}, {YYYY}": "March 05, 2026".
+std::string format_utc_date_long(TimePoint time);
+
 // "January" .. "December" for 1 .. 12; the empty text for any other number.
 std::string_view month_name(unsigned month);
 

@@ -69,6 +69,17 @@ TEST_F(StoreFileTest, WritesCreatingItsFoldersAndRewritesWhole) {
   EXPECT_TRUE(temporaries().empty());
 }
 
+TEST_F(StoreFileTest, ReplacingNeedsTheFolderToExistAndNeverCreatesIt) {
+  EXPECT_ERR(replace_file_atomic(file_system_, store(), "{}"), "No such file or directory (os error 2)");
+  EXPECT_FALSE(std::filesystem::exists(store().parent_path()));
+  EXPECT_EQ(file_system_.count(FsOp::kCreateFolders), 0);
+
+  std::filesystem::create_directories(store().parent_path());
+  ASSERT_OK(replace_file_atomic(file_system_, store(), "{}"));
+  EXPECT_EQ(read_test_file(store()), "{}");
+  EXPECT_TRUE(temporaries().empty());
+}
+
 TEST_F(StoreFileTest, RewritingKeepsTheStoresPermissions) {
   write_test_file(store(), "old");
   ASSERT_EQ(::chmod(store().c_str(), 0600), 0);

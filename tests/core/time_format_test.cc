@@ -49,6 +49,23 @@ TEST(TimeFormatTest, UtcCompactDate) {
   EXPECT_EQ(format_utc_date_compact(TimePoint{} - 1ns), "19691231");
 }
 
+TEST(TimeFormatTest, UtcLongDateHasEnglishMonthAndTwoDigitDay) {
+  struct Case {
+    TimePoint time;
+    const char* text;
+  };
+  const Case cases[] = {
+      {std::chrono::sys_days{2026y / 3 / 5}, "March 05, 2026"},
+      {kTestTime, "December 14, 2026"},
+      {std::chrono::sys_days{2025y / 1 / 31} + 23h + 59min + 59s, "January 31, 2025"},
+      {TimePoint{} - 1ns, "December 31, 1969"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    EXPECT_EQ(format_utc_date_long(c.time), c.text);
+  }
+}
+
 TEST(TimeFormatTest, MonthNamesInEnglish) {
   EXPECT_EQ(month_name(1), "January");
   EXPECT_EQ(month_name(2), "February");
@@ -124,6 +141,7 @@ TEST_F(LocalTimeFormatTest, UtcFormsIgnoreTheLocalZone) {
   const TimePoint late_evening = kTestTime + 14h + 30min;  // 23:45:56 UTC
   EXPECT_EQ(format_rfc3339_utc(late_evening), "2026-12-14T23:45:56+00:00");
   EXPECT_EQ(format_utc_date_compact(late_evening), "20261214");
+  EXPECT_EQ(format_utc_date_long(late_evening), "December 14, 2026");
 }
 
 }  // namespace

@@ -146,7 +146,7 @@ describe("command palette", () => {
     expect(await palette(page).locator('[aria-selected="true"]').innerText()).toBe("Insurance\nFleet");
     await page.keyboard.press("Enter");
     await palette(page).waitFor({ state: "detached" });
-    await expectView(page, "Insurance", "Insurance");
+    await expectView(page, "Insurance & Hardware", "Insurance");
 
     await openPalette(page);
     expect(await palette(page).getByRole("textbox").inputValue()).toBe("");

@@ -1,24 +1,10 @@
 import { expect, test } from "vitest";
 import { profileAgesTooltip } from "@/app/sidebar";
 import type { ScanProfile } from "@/types/records";
+import { scanProfile } from "../support/scan-profile";
 
 function profile(drive_name: string, scanned_at: string): ScanProfile {
-  return {
-    scan_id: "id",
-    drive_name,
-    drive_path: `/media/${drive_name}`,
-    total_files: 0,
-    total_size_bytes: 0,
-    karaoke_count: 0,
-    music_video_count: 0,
-    audio_count: 0,
-    visual_count: 0,
-    other_count: 0,
-    corrupt_count: 0,
-    scan_duration_ms: 0,
-    scanned_at,
-    db_path: "",
-  };
+  return scanProfile({ drive_name, scanned_at });
 }
 
 test("the Drive Profiles tooltip gives each drive's age, reading stored times as UTC", () => {

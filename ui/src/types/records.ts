@@ -113,6 +113,33 @@ export interface FileTags {
   tags: string[];
 }
 
+export type RiskLevel = "Low" | "Medium" | "High" | "Critical";
+
+export interface InsuranceCategory {
+  media_type: string;
+  file_count: number;
+  size_bytes: number;
+  estimated_value_usd: number;
+  price_per_file: number;
+  notes: string;
+}
+
+/** Made by generate_insurance_report; handed back whole to export_insurance_html. */
+export interface InsuranceReport {
+  drive_name: string;
+  scan_id: string;
+  total_files: number;
+  total_size_bytes: number;
+  total_size_display: string;
+  estimated_value_usd: number;
+  replacement_hours: number;
+  breakdown: InsuranceCategory[];
+  risk_level: RiskLevel;
+  risk_message: string;
+  recommendations: string[];
+  generated_at: string;
+}
+
 export interface ReportPath {
   output_path: string;
 }
@@ -151,7 +178,6 @@ export type GigEntry = JsonObject;
 export type GigReadiness = JsonObject;
 export type GigStats = JsonObject;
 export type HardwareAdvice = JsonObject;
-export type InsuranceReport = JsonObject;
 export type LooseFile = JsonObject;
 export type MergeResult = JsonObject;
 export type MissingFilesReport = JsonObject;

@@ -1,6 +1,200 @@
-import { NotAvailable } from "@/components/ui/not-available";
+import { useEffect, useRef, useState } from "react";
+import { Shield } from "lucide-react";
+import { isInShell } from "@/shell/in-shell";
+import { invoke, rejectionText } from "@/shell/invoke";
+import { fileTarget, openPath } from "@/shell/opener";
+import type { InsuranceReport, ScanProfile } from "@/types/records";
+import { HardwarePanel } from "@/views/insurance/hardware-panel";
+import {
+  profileOptionLabel,
+  readDriveFacts,
+  readHardwareAdvice,
+  readVirtualDjCheck,
+  showsHardwarePanel,
+  type HardwareAdviceShown,
+  type VirtualDjShown,
+} from "@/views/insurance/insurance-figures";
+import { ReportPanel } from "@/views/insurance/report-panel";
+import { VirtualDjPanel } from "@/views/insurance/virtualdj-panel";
 import type { ViewProps } from "@/views/view-props";
 
+/**
+ * Advice for the drive that holds the profile: its facts, then the advice
+ * for them. Null when either call fails (the drive is not mounted, or the
+ * subsystem is missing): the panel then stays hidden, silently.
+ */
+async function hardwareAdvice(profile: ScanProfile): Promise<HardwareAdviceShown | null> {
+  try {
+    const facts = readDriveFacts(await invoke("get_drive_health", { path: profile.drive_path }));
+    if (facts === null) return null;
+    const advice = await invoke("get_hardware_recommendations", { ...facts, driveName: profile.drive_name });
+    return readHardwareAdvice(advice);
+  } catch {
+    return null;
+  }
+}
+
+/** What the drive holds of VirtualDJ; null when the check fails (silently). */
+async function virtualDjCheck(profile: ScanProfile): Promise<VirtualDjShown | null> {
+  try {
+    return readVirtualDjCheck(await invoke("check_virtualdj", { drivePath: profile.drive_path }));
+  } catch {
+    return null;
+  }
+}
+
 export default function InsuranceView(_props: ViewProps) {
-  return <NotAvailable title="Insurance" />;
+  const [profiles, setProfiles] = useState<ScanProfile[] | null>(null);
+  const [scanId, setScanId] = useState("");
+  const [report, setReport] = useState<InsuranceReport | null>(null);
+  const [advice, setAdvice] = useState<HardwareAdviceShown | null>(null);
+  const [check, setCheck] = useState<VirtualDjShown | null>(null);
+  const [generating, setGenerating] = useState(false);
+  const [exporting, setExporting] = useState(false);
+  const [error, setError] = useState<string | null>(null);
+  const live = useRef(true);
+  // Each choice and each Generate starts a new round; answers of an older
+  // round are not shown.
+  const round = useRef(0);
+
+  useEffect(() => {
+    live.current = true;
+    if (isInShell()) {
+      invoke("list_profiles", {})
+        .then((listed) => {
+          if (live.current) setProfiles(listed);
+        })
+        .catch((reason: unknown) => {
+          if (!live.current) return;
+          setProfiles([]);
+          setError(rejectionText(reason));
+        });
+    }
+    return () => {
+      live.current = false;
+    };
+  }, []);
+
+  const choose = (chosen: string) => {
+    round.current += 1;
+    setScanId(chosen);
+    setReport(null);
+    setAdvice(null);
+    setCheck(null);
+    setError(null);
+    setGenerating(false);
+  };
+
+  const generate = async () => {
+    const profile = profiles?.find((candidate) => candidate.scan_id === scanId);
+    if (profile === undefined || generating) return;
+    const mine = ++round.current;
+    const current = () => live.current && round.current === mine;
+    setGenerating(true);
+    setError(null);
+    setReport(null);
+    setAdvice(null);
+    setCheck(null);
+    try {
+      let made: InsuranceReport;
+      try {
+        made = await invoke("generate_insurance_report", { scanId: profile.scan_id, driveName: profile.drive_name });
+      } catch (reason) {
+        if (current()) setError(rejectionText(reason));
+        return;
+      }
+      if (!current()) return;
+      setReport(made);
+      const shownAdvice = await hardwareAdvice(profile);
+      if (!current()) return;
+      setAdvice(shownAdvice);
+      const shownCheck = await virtualDjCheck(profile);
+      if (!current()) return;
+      setCheck(shownCheck);
+    } finally {
+      if (current()) setGenerating(false);
+    }
+  };
+
+  const exportReport = async () => {
+    if (report === null || exporting) return;
+    setExporting(true);
+    setError(null);
+    try {
+      const path = await invoke("export_insurance_html", { report });
+      await openPath(fileTarget(path));
+    } catch (reason) {
+      if (live.current) setError(rejectionText(reason));
+    } finally {
+      if (live.current) setExporting(false);
+    }
+  };
+
+  return (
+    <section className="p-8" aria-label="Insurance">
+      <div className="mb-6 flex items-center gap-3">
+        <div className="rounded-lg bg-kelv-success/15 p-2">
+          <Shield className="h-6 w-6 text-kelv-success" aria-hidden="true" />
+        </div>
+        <div>
+          <h1 className="text-2xl font-bold text-kelv-yellow">Insurance &amp; Hardware</h1>
+          <p className="text-sm text-kelv-muted">Replacement value, hardware recommendations, and VirtualDJ detection</p>
+        </div>
+      </div>
+
+      {profiles !== null && profiles.length === 0 && (
+        <div className="mb-4 rounded-md border border-kelv-yellow/30 bg-kelv-yellow/10 p-3 text-sm text-kelv-yellow">
+          No drive profiles found. Scan a drive first.
+        </div>
+      )}
+      {profiles !== null && profiles.length > 0 && (
+        <div className="mb-6 flex flex-wrap items-end gap-3">
+          <div className="min-w-80 flex-1">
+            <label htmlFor="insurance-profile" className="mb-1 block text-sm text-kelv-muted">
+              Select Drive Profile
+            </label>
+            <select
+              id="insurance-profile"
+              className="kelv-input w-full"
+              value={scanId}
+              onChange={(event) => choose(event.target.value)}
+            >
+              <option value="">Select a drive...</option>
+              {profiles.map((profile) => (
+                <option key={profile.scan_id} value={profile.scan_id}>
+                  {profileOptionLabel(profile)}
+                </option>
+              ))}
+            </select>
+          </div>
+          <button
+            type="button"
+            onClick={() => void generate()}
+            disabled={generating || scanId === ""}
+            className="flex items-center gap-2 rounded-md bg-kelv-yellow px-6 py-2.5 text-sm font-bold text-kelv-black hover:bg-kelv-yellow-dim disabled:opacity-50"
+          >
+            {generating && (
+              <span
+                className="h-4 w-4 animate-spin rounded-full border-2 border-kelv-black/30 border-t-kelv-black"
+                aria-hidden="true"
+              />
+            )}
+            Generate Report
+          </button>
+        </div>
+      )}
+
+      {error !== null && (
+        <div role="alert" className="mb-4 rounded-md border border-kelv-danger/40 bg-kelv-danger/15 p-3 text-sm text-kelv-danger">
+          {error}
+        </div>
+      )}
+
+      {report !== null && (
+        <ReportPanel report={report} exporting={exporting} onExport={() => void exportReport()} />
+      )}
+      {showsHardwarePanel(advice) && <HardwarePanel advice={advice} />}
+      {check !== null && <VirtualDjPanel check={check} />}
+    </section>
+  );
 }

@@ -1,0 +1,129 @@
+// The insurance view against the real report and export commands: a scanned
+// drive's report shows, Export HTML and Save as PDF write the page on the
+// Desktop of the server's HOME and hand it to the opener, and an export
+// without a Desktop folder shows its error. The drive-facts, hardware and
+// VirtualDJ commands are not built yet: their failures must stay silent.
+import { spawnSync } from "node:child_process";
+import { mkdir, mkdtemp, readdir, readFile, rm } from "node:fs/promises";
+import { tmpdir } from "node:os";
+import { join } from "node:path";
+import type { Page } from "playwright-core";
+import { afterAll, beforeAll, expect, test } from "vitest";
+import { ONBOARDED } from "./support/browser";
+import { useSuite } from "./support/suite";
+
+const suite = useSuite();
+
+const DRIVE = "INSURE DRIVE";
+const PAGE_NAME = /^VELMARIS_Insurance_INSURE_DRIVE_\d{8}\.html$/;
+
+let fixtures: string;
+let drive: string;
+
+beforeAll(async () => {
+  fixtures = await mkdtemp(join(tmpdir(), "velmaris-e2e-insurance-"));
+  drive = join(fixtures, DRIVE);
+  await mkdir(drive, { recursive: true });
+  // 4 karaoke tracks, 2 music videos, 1 audio file: $5.19 in all.
+  const names = ["a.cdg", "b.cdg", "c.cdg", "d.cdg", "e.mp4", "f.mp4", "g.mp3"];
+  const touched = spawnSync("touch", ["--", ...names], { cwd: drive });
+  if (touched.status !== 0) throw new Error(`touch failed: ${touched.stderr.toString()}`);
+});
+
+afterAll(async () => {
+  await rm(fixtures, { recursive: true, force: true });
+});
+
+const desktop = () => join(suite.host().home, "Desktop");
+
+async function openerTargets(): Promise<unknown[]> {
+  return (await suite.host().recorded())
+    .filter((call) => call.command === "plugin:shell|open")
+    .map((call) => call.args);
+}
+
+/** Scans the fixture drive through the scan view. */
+async function scanDrive(page: Page): Promise<void> {
+  await page.getByRole("navigation", { name: "Main navigation" }).getByRole("button", { name: "Scan Drive", exact: true }).click();
+  await suite.host().queueDialogAnswer(drive);
+  await page.getByRole("button", { name: "Select Folder" }).click();
+  await page.getByTestId("scan-path").getByText(drive, { exact: true }).waitFor();
+  await page.getByRole("button", { name: "Start Scan" }).click();
+  await page.getByRole("region", { name: "Scan summary" }).getByRole("heading", { name: DRIVE }).waitFor();
+}
+
+/** Opens the insurance view (through the palette) and generates the drive's report. */
+async function generateReport(page: Page): Promise<void> {
+  await page.keyboard.press("Control+k");
+  const palette = page.getByRole("dialog", { name: "Command palette" });
+  await palette.waitFor();
+  await page.keyboard.type("insurance");
+  await page.keyboard.press("Enter");
+  await page.getByRole("heading", { level: 1, name: "Insurance & Hardware" }).waitFor();
+
+  const choice = page.getByLabel("Select Drive Profile");
+  await choice.selectOption({ label: `${DRIVE} — 7 files (0 B)` });
+  await page.getByRole("button", { name: "Generate Report" }).click();
+  await page.getByRole("region", { name: "Insurance Report" }).waitFor();
+  // The side panels' calls run after the report; Generate is enabled again once they are done.
+  await page.getByRole("button", { name: "Generate Report", disabled: false }).waitFor();
+}
+
+test("a scanned drive's report shows; both export buttons write the page on the Desktop and open it", async () => {
+  await mkdir(desktop(), { recursive: true });
+  const { page } = await suite.open({ storage: ONBOARDED });
+  await scanDrive(page);
+  await generateReport(page);
+
+  const report = page.getByRole("region", { name: "Insurance Report" });
+  await report.getByText("$5.19", { exact: true }).waitFor();
+  await report.getByText("0.1 hrs", { exact: true }).waitFor();
+  await report.getByText("Risk Level: Low").waitFor();
+  const rows = await report.getByRole("row").allInnerTexts();
+  expect(rows.slice(1).map((row) => row.split("\t"))).toEqual([
+    ["Karaoke Tracks", "4", "0 B", "$0.30", "$1.20"],
+    ["Music Videos", "2", "0 B", "$1.50", "$3.00"],
+    ["Audio Files", "1", "0 B", "$0.99", "$0.99"],
+  ]);
+  await report.getByText("Keep this insurance report for your records").waitFor();
+  // The drive-facts, advice and VirtualDJ calls failed: nothing of them shows.
+  expect(await page.getByRole("alert").count()).toBe(0);
+  expect(await page.getByRole("region", { name: "Hardware Recommendations" }).count()).toBe(0);
+  expect(await page.getByRole("region", { name: "VirtualDJ Detection" }).count()).toBe(0);
+
+  const before = (await openerTargets()).length;
+  await report.getByRole("button", { name: "Export HTML" }).click();
+  await expect.poll(async () => (await openerTargets()).length).toBe(before + 1);
+  const written = (await readdir(desktop())).filter((name) => PAGE_NAME.test(name));
+  expect(written).toHaveLength(1);
+  const path = join(desktop(), written[0] ?? "");
+  expect((await openerTargets()).slice(before)).toEqual([{ path: `file://${path}` }]);
+
+  const html = await readFile(path, "utf8");
+  const lines = html.split("\n");
+  expect(lines).toHaveLength(42);
+  expect(lines[17]).toBe(`<h2>Drive: ${DRIVE}</h2>`);
+  expect(lines[20]).toBe('<div class="value">$5.19</div>');
+
+  await report.getByRole("button", { name: "Save as PDF" }).click();
+  await expect.poll(async () => (await openerTargets()).slice(before)).toEqual([
+    { path: `file://${path}` },
+    { path: `file://${path}` },
+  ]);
+  expect((await readdir(desktop())).filter((name) => PAGE_NAME.test(name))).toEqual(written);
+  expect(await page.getByRole("alert").count()).toBe(0);
+});
+
+test("without a Desktop folder the export shows its error and the report stays", async () => {
+  await rm(desktop(), { recursive: true, force: true });
+  const { page } = await suite.open({ storage: ONBOARDED });
+  await scanDrive(page);
+  await generateReport(page);
+  const before = (await openerTargets()).length;
+
+  await page.getByRole("button", { name: "Export HTML" }).click();
+  await page.getByRole("alert").getByText("Write error: No such file or directory (os error 2)").waitFor();
+  await page.getByRole("region", { name: "Insurance Report" }).getByText("$5.19", { exact: true }).waitFor();
+  expect(await openerTargets()).toHaveLength(before);
+  await expect(readdir(desktop())).rejects.toThrow();
+});
