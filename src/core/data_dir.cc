@@ -13,13 +13,13 @@ constexpr std::string_view kFallbackHome = "/tmp";
 
 }  // namespace
 
-std::filesystem::path data_dir() {
+std::filesystem::path home_dir() {
   const char* home_variable = std::getenv("HOME");
   const std::string_view home = home_variable != nullptr ? home_variable : "";
-  if (home.empty() || home.front() != '/' || !text::is_valid_utf8(home)) {
-    return std::filesystem::path(kFallbackHome) / kFolderName;
-  }
-  return std::filesystem::path(home) / kFolderName;
+  if (home.empty() || home.front() != '/' || !text::is_valid_utf8(home)) return std::filesystem::path(kFallbackHome);
+  return std::filesystem::path(home);
 }
+
+std::filesystem::path data_dir() { return home_dir() / kFolderName; }
 
 }  // namespace velmaris

@@ -7,10 +7,12 @@
 
 namespace velmaris {
 
-// `$HOME/.velmaris`; `/tmp/.velmaris` when HOME is unset, empty, relative or
-// not valid UTF-8 (an empty or relative HOME would scatter the stores into
-// whatever folder the process runs in). Reads HOME on every call; never
-// creates or touches the folder.
+// The user's home folder: `$HOME`, or `/tmp` when HOME is unset, empty,
+// relative or not valid UTF-8 (an empty or relative HOME would scatter files
+// into whatever folder the process runs in). Reads HOME on every call.
+std::filesystem::path home_dir();
+
+// `home_dir()/.velmaris`. Never creates or touches the folder.
 std::filesystem::path data_dir();
 
 }  // namespace velmaris

@@ -30,49 +30,16 @@
 // instead (defer_foreign_keys, which lasts for this transaction only).
 
 #include <cstdint>
-#include <memory>
 #include <optional>
 #include <string>
-#include <string_view>
 
 #include "core/result.h"
-#include "core/uuid_source.h"
+#include "db/media_file_insert.h"
+#include "db/scan_row.h"
 #include "db/sqlite_connection.h"
-#include "db/sqlite_statement.h"
 #include "db/sqlite_transaction.h"
 
 namespace velmaris::db {
-
-// One file as stored. The views need to live only for the call of add_file.
-struct ScanFileRow {
-  std::string_view id{};  // the file's id; empty: add_file makes a new one
-  std::string_view filename{};
-  std::string_view path{};
-  std::string_view extension{};
-  std::uint64_t size_bytes = 0;
-  std::string_view media_type{};  // "karaoke", "music_video", "audio", "visual", "other"
-  std::optional<std::string_view> artist{};
-  std::optional<std::string_view> title{};
-  std::optional<std::string_view> brand{};
-  bool is_corrupt = false;
-  std::optional<std::string_view> content_tag{};  // "dj_service", "promo_pack", "karaoke_video"
-};
-
-// The values of the scans row; its id is the writer's scan id, and
-// scanned_at is left to the column's default (UTC datetime('now') at commit).
-struct ScanRow {
-  std::string drive_name;
-  std::string drive_path;
-  std::uint64_t total_files = 0;
-  std::uint64_t total_size_bytes = 0;
-  std::uint64_t karaoke_count = 0;
-  std::uint64_t music_video_count = 0;
-  std::uint64_t audio_count = 0;
-  std::uint64_t visual_count = 0;
-  std::uint64_t other_count = 0;
-  std::uint64_t corrupt_count = 0;
-  std::uint64_t scan_duration_ms = 0;
-};
 
 class ScanWriter {
  public:
@@ -94,7 +61,8 @@ class ScanWriter {
   // writer is finished (later calls fail).
   [[nodiscard]] Status add_file(const ScanFileRow& file);
 
-  // Inserts the scans row (fails with "Failed to save scan: {}"), releases the
+  // Inserts the scans row (fails with "Failed to save scan: {}"; its
+  // scanned_at, when empty, is the time of the commit), releases the
   // file statement and commits (fails with "Commit error: {}"). On failure
   // the transaction is rolled back: nothing of the scan is stored.
   [[nodiscard]] Status commit(const ScanRow& scan);
@@ -103,20 +71,18 @@ class ScanWriter {
   std::uint64_t files_added() const { return files_added_; }
 
  private:
-  ScanWriter(Connection& db, Transaction transaction, Statement insert_file, std::string scan_id)
+  ScanWriter(Connection& db, Transaction transaction, MediaFileInsert insert_file, std::string scan_id)
       : db_(&db),
         transaction_(std::move(transaction)),
         insert_file_(std::move(insert_file)),
         scan_id_(std::move(scan_id)) {}
 
-  Status insert_scan_row(const ScanRow& scan);
   void abandon();
 
   Connection* db_;
   std::optional<Transaction> transaction_;  // empty once committed or rolled back
-  std::optional<Statement> insert_file_;
+  std::optional<MediaFileInsert> insert_file_;
   std::string scan_id_;
-  std::unique_ptr<UuidSource> file_ids_ = std::make_unique<UuidSource>();
   std::uint64_t files_added_ = 0;
 };
 

@@ -83,6 +83,8 @@ Status Connection::execute(std::string_view sql) {
 
 bool Connection::in_transaction() const { return sqlite3_get_autocommit(db_) == 0; }
 
+std::int64_t Connection::changes() const { return sqlite3_changes64(db_); }
+
 std::string Connection::error_text() const {
   if (db_ == nullptr) return "database connection is closed";
   return sqlite3_errmsg(db_);

@@ -15,6 +15,7 @@
 // step's prefix in front.
 
 #include <chrono>
+#include <cstdint>
 #include <filesystem>
 #include <string>
 #include <string_view>
@@ -55,6 +56,9 @@ class Connection {
 
   // Whether a transaction is open on this connection.
   bool in_transaction() const;
+
+  // How many rows the last INSERT, UPDATE or DELETE changed.
+  std::int64_t changes() const;
 
   // The engine's text for the most recent failure on this connection.
   std::string error_text() const;

@@ -1,0 +1,79 @@
+#include "core/atomic_file_writer.h"
+
+#include <fcntl.h>
+
+#include <cerrno>
+#include <utility>
+
+#include "core/fs/temporary_name.h"
+
+namespace velmaris {
+namespace {
+
+constexpr const char* kFinishedText = "the file is no longer open for writing";
+
+std::filesystem::path folder_of(const std::filesystem::path& target) {
+  return target.has_parent_path() ? target.parent_path() : std::filesystem::path(".");
+}
+
+}  // namespace
+
+Result<AtomicFileWriter> AtomicFileWriter::create(fs::FileSystem& file_system, const std::filesystem::path& target) {
+  auto existing = file_system.lstat(target);
+  if (existing && existing->type != fs::FileType::kRegular) {
+    return Err("Not a regular file: {}", target.string());
+  }
+  if (!existing && existing.error_code() != ENOENT) return fs::to_error(existing);
+
+  // The umask can only narrow a replaced file's permissions.
+  const mode_t mode = existing ? (existing->permissions & 0777) : 0666;
+  std::filesystem::path temporary = fs::temporary_sibling(target);
+  auto file = file_system.open(temporary, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW, mode);
+  if (!file) return fs::to_error(file);
+  return AtomicFileWriter(file_system, target, std::move(temporary), std::move(*file));
+}
+
+AtomicFileWriter::AtomicFileWriter(AtomicFileWriter&& other) noexcept
+    : file_system_(other.file_system_),
+      target_(std::move(other.target_)),
+      temporary_(std::move(other.temporary_)),
+      file_(std::exchange(other.file_, std::nullopt)) {}
+
+AtomicFileWriter::~AtomicFileWriter() { abandon(); }
+
+void AtomicFileWriter::abandon() {
+  if (!file_) return;
+  file_.reset();
+  (void)file_system_->unlink(temporary_);
+}
+
+Status AtomicFileWriter::append(std::string_view bytes) {
+  if (!file_) return Err(kFinishedText);
+  auto written = fs::write_all(*file_system_, *file_, bytes);
+  if (!written) {
+    abandon();
+    return fs::to_error(written);
+  }
+  return Ok();
+}
+
+Status AtomicFileWriter::commit() {
+  if (!file_) return Err(kFinishedText);
+  auto synced = file_system_->sync(*file_);
+  if (!synced) {
+    abandon();
+    return fs::to_error(synced);
+  }
+  file_->reset();
+  auto renamed = file_system_->rename(temporary_, target_);
+  if (!renamed) {
+    abandon();
+    return fs::to_error(renamed);
+  }
+  file_.reset();
+  auto folder_synced = file_system_->sync_folder(folder_of(target_));
+  if (!folder_synced) return fs::to_error(folder_synced);
+  return Ok();
+}
+
+}  // namespace velmaris

@@ -1,0 +1,59 @@
+#pragma once
+
+// The insert of one scan's media_files rows: one statement compiled once and
+// re-bound per file, shared by the scan and the profile import.
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "core/result.h"
+#include "core/uuid_source.h"
+#include "db/sqlite_connection.h"
+#include "db/sqlite_statement.h"
+
+namespace velmaris::db {
+
+// One file as stored. The views need to live only for the call of insert.
+struct ScanFileRow {
+  std::string_view id{};  // the file's id; empty: a new random one
+  std::string_view filename{};
+  std::string_view path{};
+  std::string_view extension{};
+  std::uint64_t size_bytes = 0;
+  std::string_view media_type{};  // "karaoke", "music_video", "audio", "visual", "other"
+  std::optional<std::string_view> artist{};
+  std::optional<std::string_view> title{};
+  std::optional<std::string_view> brand{};
+  bool is_corrupt = false;
+  std::optional<std::string_view> content_tag{};  // "dj_service", "promo_pack", "karaoke_video"
+};
+
+// The largest size_bytes a row can hold (an SQLite INTEGER is signed 64-bit).
+inline constexpr std::uint64_t kLargestStorableSize = 0x7FFF'FFFF'FFFF'FFFF;
+
+class MediaFileInsert {
+ public:
+  // Compiles the insert for rows of `scan_id`. Fails with the engine's text.
+  // `db` must outlive the insert.
+  [[nodiscard]] static Result<MediaFileInsert> prepare(Connection& db, std::string scan_id);
+
+  // Inserts one row under file.id, or under a new random version-4 UUID when
+  // file.id is empty. Fails with the engine's text, or with "Integer {} is too
+  // large to store" for a size above kLargestStorableSize; the statement is
+  // ready for the next row either way.
+  [[nodiscard]] Status insert(const ScanFileRow& file);
+
+ private:
+  MediaFileInsert(Statement statement, std::string scan_id)
+      : statement_(std::move(statement)), scan_id_(std::move(scan_id)) {}
+
+  Statement statement_;
+  std::string scan_id_;
+  std::string made_id_;  // reused buffer for new ids
+  std::unique_ptr<UuidSource> file_ids_ = std::make_unique<UuidSource>();
+};
+
+}  // namespace velmaris::db
