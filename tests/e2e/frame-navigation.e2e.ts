@@ -61,6 +61,8 @@ describe("sidebar", () => {
   test("unbuilt views show their title and 'Not available yet' and call nothing", async () => {
     const { page } = await suite.open({ storage: ONBOARDED });
     await expectView(page, "Dashboard", "Dashboard");
+    // The dashboard's own calls have all been answered once its empty state shows.
+    await page.getByText("No drives scanned yet").waitFor();
     const calls: string[] = [];
     page.on("request", (request) => {
       if (request.url().includes("/ipc/")) calls.push(request.url());

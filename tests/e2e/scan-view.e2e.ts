@@ -8,25 +8,10 @@ import { join } from "node:path";
 import type { Page } from "playwright-core";
 import { afterAll, beforeAll, describe, expect, test } from "vitest";
 import { ONBOARDED } from "./support/browser";
+import { makeTree } from "./support/fixtures";
 import { useSuite } from "./support/suite";
 
 const suite = useSuite();
-
-/** Empty files named like karaoke tracks: `folders` folders of `perFolder` each. */
-async function makeTree(root: string, folders: number, perFolder: number): Promise<void> {
-  for (let folder = 0; folder < folders; folder += 1) {
-    const dir = join(root, `Artist ${folder}`, "Karaoke");
-    await mkdir(dir, { recursive: true });
-    for (let start = 0; start < perFolder; start += 1000) {
-      const names = [];
-      for (let track = start; track < Math.min(perFolder, start + 1000); track += 1) {
-        names.push(`SC${folder}${track} - Artist ${folder} - Song ${track}.mp3`);
-      }
-      const touched = spawnSync("touch", ["--", ...names], { cwd: dir });
-      if (touched.status !== 0) throw new Error(`touch failed in ${dir}: ${touched.stderr.toString()}`);
-    }
-  }
-}
 
 let fixtures: string;
 /** A few thousand files: a scan that finishes quickly. */

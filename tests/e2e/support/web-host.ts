@@ -26,6 +26,8 @@ export interface WebHost {
   queueDialogAnswer(answer: unknown): Promise<void>;
   /** The dialog, opener, process and updater calls so far (GET /test/recorded). */
   recorded(): Promise<RecordedCall[]>;
+  /** Calls a command as the page would (POST /ipc/<name>); rejects with its rejection text. */
+  invoke(name: string, args: object): Promise<unknown>;
   stop(): Promise<void>;
 }
 
@@ -87,6 +89,15 @@ export async function startWebHost(): Promise<WebHost> {
       const response = await fetch(`${origin}/test/recorded`, { headers });
       if (!response.ok) throw new Error(`GET /test/recorded answered ${response.status}`);
       return (await response.json()) as RecordedCall[];
+    },
+    async invoke(name, args) {
+      const response = await fetch(`${origin}/ipc/${encodeURIComponent(name)}`, {
+        method: "POST",
+        headers,
+        body: JSON.stringify(args),
+      });
+      if (!response.ok) throw new Error(`${name} answered ${response.status}: ${await response.text()}`);
+      return (await response.json()) as unknown;
     },
     async stop() {
       if (child.exitCode === null && child.signalCode === null) {

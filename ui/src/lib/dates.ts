@@ -52,6 +52,17 @@ export function parseTimestamp(text: string): number | null {
 }
 
 export const DAY_MS = 86_400_000;
+const MINUTE_MS = 60_000;
+
+/**
+ * Whole days (86,400,000 ms) from a time text to `now`; 0 for a time in the
+ * future; null when the text cannot be read.
+ */
+export function ageInDays(text: string, now: number): number | null {
+  const then = parseTimestamp(text);
+  if (then === null) return null;
+  return Math.max(0, Math.floor((now - then) / DAY_MS));
+}
 
 /**
  * Age of a time text in the sidebar's words: "today" (less than a whole day),
@@ -59,10 +70,52 @@ export const DAY_MS = 86_400_000;
  * time in the future reads "today".
  */
 export function formatAge(text: string, now: number): string | null {
-  const then = parseTimestamp(text);
-  if (then === null) return null;
-  const days = Math.max(0, Math.floor((now - then) / DAY_MS));
+  const days = ageInDays(text, now);
+  if (days === null) return null;
   if (days === 0) return "today";
   if (days === 1) return "yesterday";
   return `${days}d ago`;
+}
+
+/**
+ * Age of a time text in short words: "just now" below a minute (a time in
+ * the future too), "{m}m ago" below an hour, "{h}h ago" below a day,
+ * "{d}d ago" below 30 days, else "{months}mo ago" (30-day months). A text
+ * that cannot be read is shown as it is.
+ */
+export function formatRelativeAge(text: string, now: number): string {
+  const then = parseTimestamp(text);
+  if (then === null) return text;
+  const minutes = Math.floor((now - then) / MINUTE_MS);
+  if (minutes < 1) return "just now";
+  if (minutes < 60) return `${minutes}m ago`;
+  const hours = Math.floor(minutes / 60);
+  if (hours < 24) return `${hours}h ago`;
+  const days = Math.floor(hours / 24);
+  if (days < 30) return `${days}d ago`;
+  return `${Math.floor(days / 30)}mo ago`;
+}
+
+/**
+ * A stored time as a reader wants it: the first "T" made a space, cut to
+ * 19 characters ("2024-05-01T09:30:00Z" reads "2024-05-01 09:30:00").
+ */
+export function formatStoredTime(text: string): string {
+  return text.replace("T", " ").slice(0, 19);
+}
+
+/** The UTC calendar date of `now` as "YYYY-MM-DD". */
+export function utcDate(now: Date): string {
+  return now.toISOString().slice(0, 10);
+}
+
+/**
+ * The local calendar date of a time text, in `locale` (the page's when
+ * undefined) and `timeZone` (the page's when undefined); the text itself
+ * when it cannot be read.
+ */
+export function formatLocalDate(text: string, locale?: string, timeZone?: string): string {
+  const then = parseTimestamp(text);
+  if (then === null) return text;
+  return new Date(then).toLocaleDateString(locale, timeZone === undefined ? {} : { timeZone });
 }

@@ -114,3 +114,9 @@ export function writeLastScan(path: string, result: unknown): void {
   writeJson(STORAGE_KEYS.lastScanResult, result);
   writeText(STORAGE_KEYS.lastScanPath, path);
 }
+
+/** The two scan ids the dashboard's quick compare hands to the compare view. */
+export function writeQuickCompare(masterScanId: string, targetScanId: string): void {
+  writeText(STORAGE_KEYS.quickCompareMaster, masterScanId);
+  writeText(STORAGE_KEYS.quickCompareTarget, targetScanId);
+}

@@ -2,6 +2,7 @@ import { useEffect, useState } from "react";
 import { Download } from "lucide-react";
 import { StatCard, type StatAccent } from "@/components/ui/stat-card";
 import { useAppVersion } from "@/hooks/use-app-version";
+import { downloadText } from "@/lib/download";
 import { formatCount, formatDuration, formatSize } from "@/lib/format";
 import { isInShell } from "@/shell/in-shell";
 import { invoke, rejectionText } from "@/shell/invoke";
@@ -21,18 +22,6 @@ import { TypeBreakdown } from "@/views/scan/type-breakdown";
 async function findScanId(driveName: string): Promise<string | null> {
   const profiles = await invoke("list_profiles", {});
   return profiles.find((profile) => profile.drive_name === driveName)?.scan_id ?? null;
-}
-
-/** Hands `text` to the browser as a plain-text download named `fileName`. */
-function downloadText(fileName: string, text: string): void {
-  const url = URL.createObjectURL(new Blob([text], { type: "text/plain" }));
-  const link = document.createElement("a");
-  link.href = url;
-  link.download = fileName;
-  document.body.append(link);
-  link.click();
-  link.remove();
-  setTimeout(() => URL.revokeObjectURL(url), 0);
 }
 
 type MediaType = "karaoke" | "music_video" | "audio" | "visual" | "other";
