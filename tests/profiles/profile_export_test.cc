@@ -118,6 +118,8 @@ TEST_F(ProfileExportTest, FailuresWriteNothing) {
        "Write error: Not a regular file: " + (out_ / "folder").string()},
       {"a symlink at the path", "s1", "DJ", (out_ / "link.json").string(),
        "Write error: Not a regular file: " + (out_ / "link.json").string()},
+      {"a NUL in the path", "s1", "DJ", (out_ / "a.json").string() + std::string("\0.json", 6),
+       "Write error: Invalid argument (os error 22)"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
