@@ -45,6 +45,16 @@ template <class T>
   return std::optional<T>(std::move(*value));
 }
 
+// The store's value, or T{} when the file is missing, cannot be read or does
+// not read as T: for the stores that count any fault as empty. Never fails.
+template <class T>
+[[nodiscard]] T read_json_store_or_empty(fs::FileSystem& file_system, const std::filesystem::path& store,
+                                         json::DuplicateKeys duplicates) {
+  StoreResult<std::optional<T>> value = read_json_store<T>(file_system, store, duplicates);
+  if (!value || !value->has_value()) return T{};
+  return std::move(**value);
+}
+
 // Writes `value` pretty-printed (two-space indent, no trailing newline).
 template <class T>
 [[nodiscard]] StoreResult<void> write_json_store(fs::FileSystem& file_system, const std::filesystem::path& store,

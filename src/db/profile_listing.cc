@@ -22,9 +22,9 @@ struct DirCloser {
   void operator()(DIR* dir) const { ::closedir(dir); }
 };
 
-// The names of the profile databases in `folder`, in listing order; the OS
-// text when the folder cannot be opened.
-Result<std::vector<std::string>> database_entry_names(const std::filesystem::path& folder) {
+}  // namespace
+
+Result<std::vector<std::string>> profile_database_names(const std::filesystem::path& folder) {
   std::unique_ptr<DIR, DirCloser> dir(::opendir(folder.c_str()));
   if (!dir) return Err(os_error_text(errno));
   std::vector<std::string> names;
@@ -38,10 +38,8 @@ Result<std::vector<std::string>> database_entry_names(const std::filesystem::pat
   return names;
 }
 
-}  // namespace
-
 Result<std::vector<ScanProfile>> list_profile_summaries(const std::filesystem::path& folder) {
-  Result<std::vector<std::string>> names = database_entry_names(folder);
+  Result<std::vector<std::string>> names = profile_database_names(folder);
   if (!names) return Err("Failed to read profiles dir: {}", names.error());
 
   static const std::string kNewestScan =
@@ -68,7 +66,7 @@ Result<std::vector<ScanProfile>> list_profile_summaries(const std::filesystem::p
 Result<std::vector<ScanProfile>> list_profile_summaries() { return list_profile_summaries(profiles_dir()); }
 
 std::vector<DbStatsEntry> get_db_stats(const std::filesystem::path& folder) {
-  Result<std::vector<std::string>> names = database_entry_names(folder);
+  Result<std::vector<std::string>> names = profile_database_names(folder);
   if (!names) return {};
 
   std::vector<DbStatsEntry> entries;

@@ -31,6 +31,10 @@ VELMARIS_RECORD(DbStatsEntry, drive_name, db_path, size_bytes, scan_count);
 
 namespace velmaris::db {
 
+// The file names of the profile databases in `folder`, in listing order.
+// Fails with the OS text when the folder cannot be listed.
+[[nodiscard]] Result<std::vector<std::string>> profile_database_names(const std::filesystem::path& folder);
+
 // The newest scan of every profile database in `folder` (newest by
 // scanned_at, ties to the row inserted last), with db_path set to the file's
 // path, sorted by scanned_at descending (byte order; a stable sort, so equal

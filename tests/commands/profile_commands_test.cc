@@ -4,31 +4,14 @@
 #include <filesystem>
 #include <string>
 
-#include "commands/all_commands.h"
-#include "db/profile_test_fixture.h"
-#include "ipc/dispatch_harness.h"
+#include "commands/command_test_fixture.h"
 #include "support/assert_ok.h"
 
 namespace velmaris::commands {
 namespace {
 
-// The profile commands end to end: arguments decoded from the page's JSON,
-// results written as the page reads them.
-class ProfileCommandsTest : public db::ProfileTest {
- protected:
-  void SetUp() override {
-    db::ProfileTest::SetUp();
-    register_all_commands(harness_.registry());
-  }
-
-  Result<std::string> call(std::string_view name, std::string args) {
-    std::optional<Result<std::string>> answer = harness_.call_json(name, std::move(args));
-    if (!answer) return Err("not dispatched");
-    return *answer;
-  }
-
-  ipc::testing::DispatchHarness harness_;
-};
+// The profile commands as the page calls them.
+using ProfileCommandsTest = CommandTest;
 
 TEST_F(ProfileCommandsTest, ListsLoadsCountsAndDeletesAScan) {
   db::ScanFileRow tagged;
