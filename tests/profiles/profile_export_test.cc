@@ -164,10 +164,10 @@ TEST_F(ProfileExportTest, TheDefaultPathIsOnTheDesktopAndTheDesktopIsNeverCreate
 TEST_F(ProfileExportTest, AFailedWriteKeepsTheEarlierFile) {
   std::vector<std::string> names;
   for (int i = 0; i < 3000; ++i) names.push_back(fmt::format("Artist {:04} - Title of the song {:04}.mp3", i, i));
-  std::vector<db::ScanFileRow> files;
+  std::vector<db::ScanFileRow> files;  // views into `names`
   for (const std::string& name : names) {
     files.push_back(db::ScanFileRow{.filename = name,
-                                    .path = "/m/" + name,
+                                    .path = name,
                                     .extension = "mp3",
                                     .size_bytes = 1,
                                     .media_type = "audio",
