@@ -53,7 +53,8 @@ db::ScanRow imported_scan_row(const ExportedProfileHeader& header, std::string d
   return row;
 }
 
-// Replaces the earlier rows of the scan by the scans row of `checked`.
+// Removes the file rows an earlier import of the scan stored, and writes the
+// scan's row (replacing an earlier one).
 Status write_scan_row(db::Connection& db, const ExportedProfileHeader& header, const std::string& drive_name) {
   Result<db::Statement> remove = db.prepare(kDeleteEarlierFiles);
   if (!remove) return Err(std::move(remove.error()));

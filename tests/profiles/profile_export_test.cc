@@ -118,6 +118,8 @@ TEST_F(ProfileExportTest, FailuresWriteNothing) {
        "Write error: Not a regular file: " + (out_ / "folder").string()},
       {"a symlink at the path", "s1", "DJ", (out_ / "link.json").string(),
        "Write error: Not a regular file: " + (out_ / "link.json").string()},
+      {"a NUL in the path", "s1", "DJ", (out_ / "a.json").string() + std::string("\0.json", 6),
+       "Write error: Invalid argument (os error 22)"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -162,10 +164,10 @@ TEST_F(ProfileExportTest, TheDefaultPathIsOnTheDesktopAndTheDesktopIsNeverCreate
 TEST_F(ProfileExportTest, AFailedWriteKeepsTheEarlierFile) {
   std::vector<std::string> names;
   for (int i = 0; i < 3000; ++i) names.push_back(fmt::format("Artist {:04} - Title of the song {:04}.mp3", i, i));
-  std::vector<db::ScanFileRow> files;
+  std::vector<db::ScanFileRow> files;  // views into `names`
   for (const std::string& name : names) {
     files.push_back(db::ScanFileRow{.filename = name,
-                                    .path = "/m/" + name,
+                                    .path = name,
                                     .extension = "mp3",
                                     .size_bytes = 1,
                                     .media_type = "audio",

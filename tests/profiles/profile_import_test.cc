@@ -260,6 +260,9 @@ TEST_F(ProfileImportTest, AFileThatCannotBeReadWinsOverAnyFaultOfTheDocument) {
   }
   EXPECT_ERR(run_import(out_ / "missing.json"), "Read error: No such file or directory (os error 2)");
   EXPECT_ERR(run_import(out_.path()), "Read error: Is a directory (os error 21)");
+  write_export(head() + kTail, "a.json");
+  EXPECT_ERR(import_drive_profile((out_ / "a.json").string() + std::string("\0", 1), fs::PosixFileSystem::instance()),
+             "Read error: Invalid argument (os error 22)");
   EXPECT_EQ(imported_state(), "no database");
 }
 
