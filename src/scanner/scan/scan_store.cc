@@ -3,6 +3,7 @@
 #include <fmt/format.h>
 
 #include <algorithm>
+#include <exception>
 #include <system_error>
 #include <utility>
 
@@ -112,7 +113,14 @@ ScanStore::ScanStore(Key, db::Connection db, stdfs::path final_path, std::option
         if (private_path_) return true;
         return options_.start_early && options_.start_early(files_walked, std::chrono::steady_clock::now() - opened_);
       }) {
-  thread_ = std::thread([this] { store_loop(); });
+  thread_ = std::thread([this] {
+    // Nothing may escape the thread; a failure ends the scan like a task's.
+    try {
+      store_loop();
+    } catch (const std::exception& error) {
+      fail(fmt::format("Task error: {}", error.what()));
+    }
+  });
 }
 
 ScanStore::~ScanStore() {
