@@ -1,19 +1,19 @@
 #!/usr/bin/env python3
 """Times scan_drive against find(1) on the same warm tree, in the same run.
 
-    bench/scan_bench.py [--tree TREE] [--files N] [--runs R] [--timer build/bench/scan_timer]
+    bench/scan_bench.py [--tree TREE] [--files N] [--runs R] [--timer build/bench/scan_timer] [--rescan]
 
 Generates TREE with make_library.py when it does not exist (default
 /tmp/velmaris-bench-library with N = 200,000 files), warms it with one find,
 then alternates R rounds of:
   find TREE -type f -printf '%s %p\\n' > /dev/null
-  scan_timer TREE traverse | walk | scan | stream   (each in a fresh process)
+  scan_timer TREE traverse | walk | scan [| rescan]   (each in a fresh process)
 and reports the medians: the ratio scan/find, files per second, the split
 between walking (traverse), parsing and classifying (walk - traverse) and the
 database (scan - walk), and the scan's peak memory above the idle process,
 per scanned file. Each scan goes into a fresh HOME, so every run stores a
-first scan of the drive. "stream" is a comparison only (rows written on a
-second thread during the walk, which scan_drive does not do).
+first scan of the drive. With --rescan, also the time of a second scan of the
+drive into the database the first one made.
 """
 
 import argparse
@@ -54,18 +54,20 @@ def main():
     parser.add_argument("--files", type=int, default=200_000)
     parser.add_argument("--runs", type=int, default=5)
     parser.add_argument("--timer", default=os.path.join(HERE, "..", "build", "bench", "scan_timer"))
+    parser.add_argument("--rescan", action="store_true", help="also time a second scan into an existing database")
     args = parser.parse_args()
+    modes = ("traverse", "walk", "scan") + (("rescan",) if args.rescan else ())
 
     if not os.path.exists(args.tree):
         subprocess.run([sys.executable, os.path.join(HERE, "make_library.py"), args.tree, "--files",
                         str(args.files)], check=True)
     run_find(args.tree)  # warm the caches
 
-    times = {"find": [], "traverse": [], "walk": [], "scan": [], "stream": []}
+    times = {"find": [], **{mode: [] for mode in modes}}
     scan_runs = []
     for _ in range(args.runs):
         times["find"].append(run_find(args.tree))
-        for mode in ("traverse", "walk", "scan", "stream"):
+        for mode in modes:
             result = run_timer(args.timer, args.tree, mode)
             times[mode].append(result["seconds"])
             if mode == "scan":
@@ -80,9 +82,11 @@ def main():
           f"{files / median['scan']:,.0f} files/s")
     print(f"  walk:        {median['traverse']:.3f} s  (listing and metadata)")
     print(f"  parse:       {median['walk'] - median['traverse']:.3f} s  (classification, names, tags, warnings)")
-    print(f"  database:    {median['scan'] - median['walk']:.3f} s  (open, one transaction, commit)")
-    print(f"(streamed:     {median['stream']:.3f} s  ratio {median['stream'] / median['find']:.2f}, "
-          "the database written during the walk)")
+    print(f"  database:    {median['scan'] - median['walk']:.3f} s  (what the storing adds to the walk: "
+          "open, the rows not stored during the walk, commit)")
+    if args.rescan:
+        print(f"second scan:   {median['rescan']:.3f} s  ratio {median['rescan'] / median['find']:.2f}  "
+              "(into the database of the first)")
     print(f"peak memory:   {extra_bytes / 2**20:.1f} MiB above the idle process, "
           f"{extra_bytes / files:.0f} bytes per scanned file")
     print("all runs (s): " + ", ".join(f"{name} " + " ".join(f"{v:.2f}" for v in values)

@@ -80,7 +80,10 @@ std::string database_file_name(std::string_view drive_name) {
 }
 
 Result<Connection> open_profile_db(std::string_view drive_name) {
-  const std::filesystem::path path = profiles_dir() / database_file_name(drive_name);
+  return open_profile_db_file(profiles_dir() / database_file_name(drive_name));
+}
+
+Result<Connection> open_profile_db_file(const std::filesystem::path& path) {
   Result<Connection> db = Connection::open(path);
   if (!db) return Err("Failed to open database: {}", db.error());
   if (auto timeout = db->set_busy_timeout(kBusyTimeout); !timeout) {

@@ -58,4 +58,8 @@ std::string database_file_name(std::string_view drive_name);
 // Every step is idempotent: opening an up-to-date file changes nothing.
 [[nodiscard]] Result<Connection> open_profile_db(std::string_view drive_name);
 
+// open_profile_db's steps on the database file at `path`, with the same
+// error texts.
+[[nodiscard]] Result<Connection> open_profile_db_file(const std::filesystem::path& path);
+
 }  // namespace velmaris::db

@@ -7,7 +7,24 @@
 
 namespace velmaris::db {
 
+namespace {
+
+// The engine counts every allocation for sqlite3_memory_used behind one
+// process-wide mutex, which a large insert pays for on every row; nothing
+// here reads those counts. The setting is only accepted before the engine
+// initialises (the first open does that), so it is made once, before it.
+void configure_engine() {
+  static const bool configured = [] {
+    (void)sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0);  // refused once initialised: then counting stays on
+    return true;
+  }();
+  (void)configured;
+}
+
+}  // namespace
+
 Result<Connection> Connection::open(const std::filesystem::path& path) {
+  configure_engine();
   constexpr int kFlags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_URI | SQLITE_OPEN_NOMUTEX;
   sqlite3* raw = nullptr;
   const int rc = sqlite3_open_v2(path.c_str(), &raw, kFlags, nullptr);

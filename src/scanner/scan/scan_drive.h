@@ -4,16 +4,17 @@
 // scan in the drive's profile database, and answers with its totals and
 // naming warnings.
 //
-// Phases: the cancel flag is cleared; the walk runs (progress reports, and
-// cancellation at its next entry); then the database phase, which cannot be
-// cancelled and reports nothing. The recorded files are kept packed in
-// memory until the walk has finished, so that a walk that fails or is
-// cancelled opens (and creates) no database and stores nothing, and the
-// database's write lock is held only while the rows go in, not for the
-// length of a walk over a slow drive.
+// Phases: the cancel flag is cleared; the path is checked (a path that
+// cannot be walked opens no database); the drive's database is opened and
+// the walk runs (progress reports, and cancellation at its next entry) while
+// a second thread stores the recorded files (see scan_store.h for when it
+// starts and which file it writes); then the last rows, the scans row and
+// the commit, which cannot be cancelled and report nothing.
 //
 // The scans row and all its media_files rows are stored in one transaction:
-// a failure at any step of the database phase leaves nothing of the scan.
+// a failure at any step leaves nothing of the scan, and a walk that fails or
+// is cancelled leaves no trace (a database this scan would have created does
+// not appear).
 //
 // Blocks for the whole scan: run it on a blocking worker.
 
@@ -25,6 +26,7 @@
 
 #include "core/json/record.h"
 #include "core/result.h"
+#include "scanner/scan/scan_store.h"
 #include "scanner/walker/scan_types.h"
 #include "scanner/walker/walk_drive.h"
 #include "scanner/walker/walk_file_system.h"
@@ -64,12 +66,17 @@ struct ScanDriveHooks {
   // The process-wide scan-cancel flag (ipc::scan_cancel_flag() in the
   // application): cleared at the start, read at every entry of the walk.
   std::atomic<bool>& cancel;
+  // How the rows are stored while the walk runs; the defaults are the
+  // application's.
+  ScanStoreOptions store{};
 };
 
 // Scans `path` into the profile database of its drive name. Fails with:
-//   the walk's errors ("Path does not exist: {}", "Path is not a directory:
-//   {}", "Scan cancelled"): nothing stored, no database opened or created;
-//   open_profile_db's errors (the database may have been created empty);
+//   "Path does not exist: {}", "Path is not a directory: {}": no database
+//   opened or created;
+//   open_profile_db's errors (an existing database that cannot be opened or
+//   set up);
+//   "Scan cancelled" (and the walk's other errors): nothing stored;
 //   "Transaction error: {}", "Prepare error: {}", "Insert error: {}",
 //   "Failed to save scan: {}", "Commit error: {}": nothing of the scan
 //   stored.

@@ -9,11 +9,11 @@
 namespace velmaris::scanner {
 namespace {
 
-// Blocks of 8 MiB, aligned for transparent huge pages: the kernel then
-// clears and maps a block in four faults instead of 2048, which a walk of a
-// million files would otherwise feel.
-constexpr std::size_t kBlockBytes = 8 << 20;
+// Blocks are aligned for transparent huge pages: the kernel then clears and
+// maps 2 MiB in one fault instead of 512, which a walk of a million files
+// would otherwise feel.
 constexpr std::size_t kHugePageBytes = 2 << 20;
+constexpr std::size_t kSmallPageBytes = 4096;
 constexpr std::uint8_t kAbsent = 0xFF;
 
 // A record: this header, then the texts back to back in the order of the
@@ -48,10 +48,13 @@ void ScannedFileBuffer::FreeBlock::operator()(char* bytes) const { std::free(byt
 
 char* ScannedFileBuffer::allocate(std::size_t bytes) {
   if (blocks_.empty() || blocks_.back().capacity - blocks_.back().used < bytes) {
-    const std::size_t capacity = (std::max(kBlockBytes, bytes) + kHugePageBytes - 1) / kHugePageBytes * kHugePageBytes;
-    char* block = static_cast<char*>(std::aligned_alloc(kHugePageBytes, capacity));
+    // Blocks of less than a huge page are rounded to small pages instead.
+    const bool huge = block_bytes_ >= kHugePageBytes;
+    const std::size_t unit = huge ? kHugePageBytes : kSmallPageBytes;
+    const std::size_t capacity = (std::max(block_bytes_, bytes) + unit - 1) / unit * unit;
+    char* block = static_cast<char*>(std::aligned_alloc(unit, capacity));
     if (block == nullptr) throw std::bad_alloc();
-    (void)::madvise(block, capacity, MADV_HUGEPAGE);  // a hint; without it the block works the same
+    if (huge) (void)::madvise(block, capacity, MADV_HUGEPAGE);  // a hint; without it the block works the same
     blocks_.push_back(Block{std::unique_ptr<char[], FreeBlock>(block), capacity, 0});
     reserved_ += capacity;
   }
@@ -97,6 +100,15 @@ void ScannedFileBuffer::add_file(const ScannedFile& file) {
     at += lengths[i];
   }
   ++count_;
+  used_ += total;
+}
+
+void ScannedFileBuffer::clear() {
+  if (blocks_.size() > 1) blocks_.resize(1);
+  if (!blocks_.empty()) blocks_.front().used = 0;
+  reserved_ = blocks_.empty() ? 0 : blocks_.front().capacity;
+  count_ = 0;
+  used_ = 0;
 }
 
 BufferedFile ScannedFileBuffer::decode(const char* block, std::size_t& offset) {

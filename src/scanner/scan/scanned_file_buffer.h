@@ -36,14 +36,24 @@ struct BufferedFile {
 
 class ScannedFileBuffer final : public ScannedFileSink {
  public:
-  ScannedFileBuffer() = default;
+  static constexpr std::size_t kDefaultBlockBytes = 8 << 20;
+
+  // Memory is taken in blocks of `block_bytes` (rounded up to whole 2 MiB
+  // huge pages from 2 MiB on, to 4 KiB pages below), or
+  // larger for a record that does not fit in one.
+  explicit ScannedFileBuffer(std::size_t block_bytes = kDefaultBlockBytes) : block_bytes_(block_bytes) {}
   ScannedFileBuffer(const ScannedFileBuffer&) = delete;
   ScannedFileBuffer& operator=(const ScannedFileBuffer&) = delete;
 
   // Appends a copy of `file`.
   void add_file(const ScannedFile& file) override;
 
+  // Forgets every file, keeping the first block for reuse.
+  void clear();
+
   std::uint64_t size() const { return count_; }
+  // Bytes the files take in the blocks.
+  std::size_t used_bytes() const { return used_; }
   // Bytes held in blocks (for measurements).
   std::size_t reserved_bytes() const { return reserved_; }
 
@@ -73,8 +83,10 @@ class ScannedFileBuffer final : public ScannedFileSink {
   static BufferedFile decode(const char* block, std::size_t& offset);
   char* allocate(std::size_t bytes);
 
+  std::size_t block_bytes_;
   std::vector<Block> blocks_;
   std::uint64_t count_ = 0;
+  std::size_t used_ = 0;
   std::size_t reserved_ = 0;
 };
 

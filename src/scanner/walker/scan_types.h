@@ -16,7 +16,7 @@ namespace velmaris {
 
 // One recorded file.
 struct ScannedFile {
-  std::string id;         // a new random version-4 UUID, lower-case hyphenated
+  std::string id;         // a new random version-4 UUID, lower-case hyphenated, ascending within a walk
   std::string filename;   // last path component; empty when not valid UTF-8
   std::string path;       // full path, invalid UTF-8 replaced by U+FFFD
   std::string extension;  // lower-cased; empty when there is none

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "core/text/utf8_lossy.h"
-#include "core/uuid_source.h"
+#include "core/ascending_uuid_source.h"
 #include "scanner/parser/content_tag.h"
 #include "scanner/parser/filename_parser.h"
 #include "scanner/walker/classification.h"
@@ -236,7 +236,7 @@ class Walk {
   std::size_t depth_ = 0;
   std::unordered_set<std::string> examined_with_replacement_;
   std::string name_text_storage_;
-  UuidSource ids_;
+  AscendingUuidSource ids_;  // ascending, so the rows append to the id index
   ScannedFile file_;  // reused for every file, so its strings keep their capacity
 };
 
@@ -251,12 +251,16 @@ class CollectingFileSink final : public ScannedFileSink {
 
 }  // namespace
 
-Result<WalkSummary> walk_drive(std::string_view path, const WalkHooks& hooks) {
-  const std::string path_string(path);
+Status check_walk_root(std::string_view path, WalkFileSystem& file_system) {
   if (path.find('\0') != std::string_view::npos) return Err("Path does not exist: {}", path);
-  Result<EntryStatus> root = hooks.file_system.stat_path(path_string);
+  Result<EntryStatus> root = file_system.stat_path(std::string(path));
   if (!root) return Err("Path does not exist: {}", path);
   if (!root->is_directory) return Err("Path is not a directory: {}", path);
+  return Ok();
+}
+
+Result<WalkSummary> walk_drive(std::string_view path, const WalkHooks& hooks) {
+  if (Status root = check_walk_root(path, hooks.file_system); !root) return Err(std::move(root.error()));
   return Walk(path, hooks).run();
 }
 

@@ -56,6 +56,11 @@ struct WalkHooks {
   const std::atomic<bool>& cancel;
 };
 
+// The root test walk_drive makes before it walks: fails with "Path does not
+// exist: {path}" (metadata unreadable, or a NUL byte in it) or "Path is not a
+// directory: {path}".
+[[nodiscard]] Status check_walk_root(std::string_view path, WalkFileSystem& file_system);
+
 // Walks `path` (as the user gave it), handing each recorded file to
 // hooks.files, and returns the totals and warnings. Fails with:
 //   "Path does not exist: {path}"      the path's metadata (following links)

@@ -3,19 +3,27 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
 #include "core/json/codec.h"
+#include "db/profile_db.h"
+#include "db/profile_listing.h"
 #include "db/sqlite_connection.h"
 #include "scanner/walker/real_walk_file_system.h"
 #include "support/assert_ok.h"
 #include "support/temp_folder.h"
+#include "support/uuid_form.h"
 
 namespace velmaris::scanner {
 namespace {
@@ -36,6 +44,30 @@ class CallbackProgress final : public ScanProgressSink {
   std::function<void(const ScanProgress&)> on_report;
 };
 
+// The rows the storing thread reports inserted, for a walk to wait on: no
+// test waits on time, only on this count.
+class InsertedRows {
+ public:
+  void report(std::uint64_t rows) {
+    std::lock_guard lock(mutex_);
+    rows_ = rows;
+    changed_.notify_all();
+  }
+  void wait_for(std::uint64_t rows) {
+    std::unique_lock lock(mutex_);
+    changed_.wait(lock, [&] { return rows_ >= rows; });
+  }
+  std::uint64_t now() {
+    std::lock_guard lock(mutex_);
+    return rows_;
+  }
+
+ private:
+  std::mutex mutex_;
+  std::condition_variable changed_;
+  std::uint64_t rows_ = 0;
+};
+
 class ScanDriveTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -48,11 +80,42 @@ class ScanDriveTest : public ::testing::Test {
 
   Result<ScanResult> scan(const fs::path& path) { return scan(path.string()); }
   Result<ScanResult> scan(const std::string& path) {
-    return scan_drive(path, ScanDriveHooks{file_system_, progress_, cancel_});
+    return scan_drive(path, ScanDriveHooks{file_system_, progress_, cancel_, store_});
+  }
+
+  // Every file a batch of its own, each reported to inserted_ once stored.
+  void store_file_by_file() {
+    store_.batch_bytes = 1;
+    store_.on_rows_inserted = [this](std::uint64_t rows) { inserted_.report(rows); };
   }
 
   fs::path profiles() const { return home_.path() / ".velmaris" / "profiles"; }
   bool any_database() const { return fs::exists(profiles()) && !fs::is_empty(profiles()); }
+  std::vector<std::string> profile_file_names() const {
+    std::vector<std::string> names;
+    if (!fs::exists(profiles())) return names;
+    for (const fs::directory_entry& entry : fs::directory_iterator(profiles())) {
+      names.push_back(entry.path().filename().string());
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+  }
+
+  // Whether another connection can take the database's write lock now,
+  // without waiting.
+  bool can_write_now(const std::string& database) {
+    Result<db::Connection> db = db::Connection::open(profiles() / database);
+    EXPECT_TRUE(db.has_value()) << db.error();
+    if (!db) return false;
+    EXPECT_OK(db->set_busy_timeout(std::chrono::milliseconds(0)));
+    if (!db->execute("BEGIN IMMEDIATE")) return false;
+    EXPECT_OK(db->execute("ROLLBACK"));
+    return true;
+  }
+
+  void write_drive(const fs::path& root, int files) {
+    for (int i = 0; i < files; ++i) write_test_file(root / (std::to_string(i) + ".mp3"), "x");
+  }
 
   // Every row of a query as text, columns joined by "|", NULL as "NULL".
   std::vector<std::string> rows(const std::string& database, const std::string& sql, int columns) {
@@ -89,6 +152,8 @@ class ScanDriveTest : public ::testing::Test {
   RealWalkFileSystem file_system_;
   CallbackProgress progress_;
   std::atomic<bool> cancel_{false};
+  ScanStoreOptions store_;
+  InsertedRows inserted_;
 };
 
 TEST_F(ScanDriveTest, FixtureTreeIsStoredAsOneScanWithItsFiles) {
@@ -228,6 +293,131 @@ TEST_F(ScanDriveTest, RootScanGoesToTheUnknownDrive) {
   ASSERT_OK(result);
   EXPECT_EQ(result->drive_name, "Unknown Drive");
   EXPECT_TRUE(fs::exists(profiles() / "Unknown_Drive.db"));
+}
+
+TEST_F(ScanDriveTest, FirstScanOfADriveFillsAPrivateFileThatACancelRemoves) {
+  const fs::path root = drives_ / "New Drive";
+  write_drive(root, 501);
+  store_file_by_file();
+  progress_.on_report = [this](const ScanProgress&) {
+    inserted_.wait_for(500);  // the rows go in while the walk runs
+    EXPECT_FALSE(fs::exists(profiles() / "New_Drive.db")) << "no database appears before the commit";
+    Result<std::vector<ScanProfile>> listed = db::list_profile_summaries(profiles());
+    ASSERT_OK(listed);
+    EXPECT_THAT(*listed, IsEmpty()) << "the scan's private file is no profile";
+    EXPECT_EQ(profile_file_names().size(), 2u) << "the private file and its journal";
+    cancel_scan(cancel_);
+  };
+  EXPECT_ERR(scan(root), "Scan cancelled");
+  EXPECT_THAT(profile_file_names(), IsEmpty());
+
+  progress_.on_report = nullptr;
+  Result<ScanResult> again = scan(root);
+  ASSERT_OK(again);
+  EXPECT_THAT(profile_file_names(), ElementsAre("New_Drive.db"));
+  EXPECT_THAT(rows("New_Drive.db", "SELECT count(*), count(DISTINCT scan_id) FROM media_files", 2),
+              ElementsAre("501|1"));
+  EXPECT_THAT(rows("New_Drive.db", "SELECT total_files FROM scans", 1), ElementsAre("501"));
+}
+
+TEST_F(ScanDriveTest, ScanIntoAnExistingDatabaseDuringTheWalkRollsBackOnCancel) {
+  const fs::path root = drives_ / "Drive";
+  write_drive(root, 501);
+  ASSERT_OK(scan(root));  // the database now exists
+  store_file_by_file();
+  store_.start_early = [](std::uint64_t, std::chrono::steady_clock::duration) { return true; };
+  progress_.on_report = [this](const ScanProgress&) {
+    inserted_.wait_for(500);
+    EXPECT_FALSE(can_write_now("Drive.db")) << "the scan's transaction holds the write lock";
+    cancel_scan(cancel_);
+  };
+  EXPECT_ERR(scan(root), "Scan cancelled");
+  EXPECT_THAT(profile_file_names(), ElementsAre("Drive.db")) << "no journal left";
+  EXPECT_THAT(rows("Drive.db", "SELECT count(*) FROM scans", 1), ElementsAre("1"));
+  EXPECT_THAT(rows("Drive.db", "SELECT count(*) FROM media_files", 1), ElementsAre("501"));
+  EXPECT_TRUE(can_write_now("Drive.db"));
+}
+
+TEST_F(ScanDriveTest, ScanIntoAnExistingDatabaseWaitsForTheWalkUnlessItIsFast) {
+  const fs::path root = drives_ / "Drive";
+  write_drive(root, 501);
+  ASSERT_OK(scan(root));
+  store_file_by_file();
+  store_.start_early = [](std::uint64_t, std::chrono::steady_clock::duration) { return false; };
+  progress_.on_report = [this](const ScanProgress&) {
+    EXPECT_TRUE(can_write_now("Drive.db")) << "a slow walk leaves the database unlocked";
+    EXPECT_EQ(inserted_.now(), 0u);
+  };
+  ASSERT_OK(scan(root));
+  EXPECT_EQ(inserted_.now(), 501u);
+  EXPECT_THAT(rows("Drive.db", "SELECT count(*) FROM scans", 1), ElementsAre("2"));
+  EXPECT_THAT(rows("Drive.db", "SELECT count(*) FROM media_files", 1), ElementsAre("1002"));
+}
+
+TEST_F(ScanDriveTest, DatabaseCreatedByAnotherCommandDuringTheFirstScanReceivesIt) {
+  const fs::path root = drives_ / "Drive";
+  write_drive(root, 501);
+  store_file_by_file();
+  progress_.on_report = [this](const ScanProgress&) {
+    inserted_.wait_for(500);
+    // Another command stores a scan of the same drive name meanwhile.
+    Result<db::Connection> other = db::open_profile_db("Drive");
+    ASSERT_OK(other);
+    ASSERT_OK(other->execute(
+        "INSERT INTO scans (id, drive_name, drive_path, total_files, total_size_bytes, karaoke_count, "
+        "music_video_count, audio_count, visual_count, other_count, corrupt_count, scan_duration_ms) "
+        "VALUES ('other', 'Drive', '/elsewhere/Drive', 0, 0, 0, 0, 0, 0, 0, 0, 0)"));
+  };
+  Result<ScanResult> result = scan(root);
+  ASSERT_OK(result);
+  EXPECT_THAT(profile_file_names(), ElementsAre("Drive.db"));
+  EXPECT_THAT(rows("Drive.db", "SELECT drive_path, total_files FROM scans ORDER BY rowid", 2),
+              ElementsAre("/elsewhere/Drive|0", root.string() + "|501"));
+  EXPECT_THAT(rows("Drive.db",
+                   "SELECT count(*) FROM media_files WHERE scan_id = (SELECT id FROM scans WHERE id <> 'other')", 1),
+              ElementsAre("501"));
+}
+
+TEST_F(ScanDriveTest, FileIdsAreDistinctVersion4IdsAscendingInWalkOrder) {
+  const fs::path root = drives_ / "Drive";
+  write_drive(root, 1200);
+  for (int scan_number = 0; scan_number < 2; ++scan_number) ASSERT_OK(scan(root));
+  const std::vector<std::string> scans = rows("Drive.db", "SELECT id FROM scans ORDER BY rowid", 1);
+  ASSERT_EQ(scans.size(), 2u);
+  std::set<std::string> all_ids;
+  for (const std::string& scan_id : scans) {
+    SCOPED_TRACE(scan_id);
+    const std::vector<std::string> ids =
+        rows("Drive.db", "SELECT id FROM media_files WHERE scan_id = '" + scan_id + "' ORDER BY rowid", 1);
+    ASSERT_EQ(ids.size(), 1200u);
+    for (std::size_t i = 0; i < ids.size(); ++i) {
+      ASSERT_TRUE(velmaris::testing::is_uuid_v4_text(ids[i])) << ids[i];
+      if (i > 0) {
+        ASSERT_LT(ids[i - 1], ids[i]) << i;
+      }
+      all_ids.insert(ids[i]);
+    }
+  }
+  EXPECT_EQ(all_ids.size(), 2400u) << "no id is shared between the scans";
+}
+
+TEST(ScanStoreTest, StartsEarlyOnlyOnAFastWalkOfManyFiles) {
+  using std::chrono::milliseconds;
+  struct Case {
+    std::uint64_t files;
+    milliseconds walked;
+    bool early;
+  };
+  const Case cases[] = {
+      {19'999, milliseconds(0), false},     {20'000, milliseconds(0), true},
+      {20'000, milliseconds(400), true},    {20'000, milliseconds(401), false},
+      {100'000, milliseconds(2000), true},  {100'000, milliseconds(2100), false},
+      {1'000'000, milliseconds(60'000), false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::Message() << c.files << " files in " << c.walked.count() << " ms");
+    EXPECT_EQ(starts_early_by_default(c.files, c.walked), c.early);
+  }
 }
 
 TEST(ScanResultTest, JsonFormIsFieldsInOrderWithIssueNames) {

@@ -86,6 +86,22 @@ TEST(ScannedFileBufferTest, KeepsAFileLargerThanABlock) {
   EXPECT_EQ(lengths[1], huge.path.size());
 }
 
+TEST(ScannedFileBufferTest, ClearedBufferHoldsOnlyWhatComesAfter) {
+  ScannedFileBuffer buffer(64 * 1024);
+  for (int i = 0; i < 1000; ++i) buffer.add_file(make_file(i));  // several small blocks
+  buffer.clear();
+  EXPECT_EQ(buffer.size(), 0u);
+  EXPECT_EQ(buffer.used_bytes(), 0u);
+  EXPECT_LE(buffer.reserved_bytes(), std::size_t{64} * 1024) << "only the first block is kept";
+  buffer.add_file(make_file(7));
+  std::vector<std::string> ids;
+  ASSERT_OK(buffer.for_each([&](const BufferedFile& file) -> Status {
+    ids.emplace_back(file.id);
+    return Ok();
+  }));
+  EXPECT_EQ(ids, std::vector<std::string>{"id-7"});
+}
+
 TEST(ScannedFileBufferTest, EmptyBufferVisitsNothing) {
   ScannedFileBuffer buffer;
   int visited = 0;
