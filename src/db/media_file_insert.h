@@ -10,7 +10,7 @@
 #include <string_view>
 
 #include "core/result.h"
-#include "core/uuid_source.h"
+#include "core/ascending_uuid_source.h"
 #include "db/sqlite_connection.h"
 #include "db/sqlite_statement.h"
 
@@ -40,10 +40,11 @@ class MediaFileInsert {
   // `db` must outlive the insert.
   [[nodiscard]] static Result<MediaFileInsert> prepare(Connection& db, std::string scan_id);
 
-  // Inserts one row under file.id, or under a new random version-4 UUID when
-  // file.id is empty. Fails with the engine's text, or with "Integer {} is too
-  // large to store" for a size above kLargestStorableSize; the statement is
-  // ready for the next row either way.
+  // Inserts one row under file.id, or, when file.id is empty, under a new
+  // random version-4 UUID greater than the last one this insert made. Fails
+  // with the engine's text, or with "Integer {} is too large to store" for a
+  // size above kLargestStorableSize; the statement is ready for the next row
+  // either way.
   [[nodiscard]] Status insert(const ScanFileRow& file);
 
  private:
@@ -53,7 +54,8 @@ class MediaFileInsert {
   Statement statement_;
   std::string scan_id_;
   std::string made_id_;  // reused buffer for new ids
-  std::unique_ptr<UuidSource> file_ids_ = std::make_unique<UuidSource>();
+  // Ascending, so the rows append to the id index.
+  std::unique_ptr<AscendingUuidSource> file_ids_ = std::make_unique<AscendingUuidSource>();
 };
 
 }  // namespace velmaris::db
