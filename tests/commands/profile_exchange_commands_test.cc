@@ -4,35 +4,20 @@
 #include <filesystem>
 #include <string>
 
-#include "commands/all_commands.h"
+#include "commands/command_test_fixture.h"
 #include "core/json/string_escape.h"
-#include "db/profile_test_fixture.h"
-#include "ipc/dispatch_harness.h"
 #include "support/assert_ok.h"
 
 namespace velmaris::commands {
 namespace {
 
-class ProfileExchangeCommandsTest : public db::ProfileTest {
+class ProfileExchangeCommandsTest : public CommandTest {
  protected:
-  void SetUp() override {
-    db::ProfileTest::SetUp();
-    register_all_commands(harness_.registry());
-  }
-
-  Result<std::string> call(std::string_view name, std::string args) {
-    std::optional<Result<std::string>> answer = harness_.call_json(name, std::move(args));
-    if (!answer) return Err("not dispatched");
-    return *answer;
-  }
-
   static std::string quoted(const std::string& text) {
     std::string out;
     json::append_json_string(out, text);
     return out;
   }
-
-  ipc::testing::DispatchHarness harness_;
 };
 
 // The page's road: export a listed scan to a chosen file, import that file,
