@@ -53,7 +53,7 @@ async function scanDrive(page: Page): Promise<void> {
 }
 
 /** Opens the insurance view (through the palette) and generates the drive's report. */
-async function generateReport(page: Page): Promise<void> {
+async function generateReport(page: Page, option = `${DRIVE} — 7 files (0 B)`): Promise<void> {
   await page.keyboard.press("Control+k");
   const palette = page.getByRole("dialog", { name: "Command palette" });
   await palette.waitFor();
@@ -62,7 +62,7 @@ async function generateReport(page: Page): Promise<void> {
   await page.getByRole("heading", { level: 1, name: "Insurance & Hardware" }).waitFor();
 
   const choice = page.getByLabel("Select Drive Profile");
-  await choice.selectOption({ label: `${DRIVE} — 7 files (0 B)` });
+  await choice.selectOption({ label: option });
   await page.getByRole("button", { name: "Generate Report" }).click();
   await page.getByRole("region", { name: "Insurance Report" }).waitFor();
   // The side panels' calls run after the report; Generate is enabled again once they are done.
@@ -126,4 +126,21 @@ test("without a Desktop folder the export shows its error and the report stays",
   await page.getByRole("region", { name: "Insurance Report" }).getByText("$5.19", { exact: true }).waitFor();
   expect(await openerTargets()).toHaveLength(before);
   await expect(readdir(desktop())).rejects.toThrow();
+});
+
+test("an imported copy of a drive, which keeps the drive's scan id, gets its own report", async () => {
+  await mkdir(desktop(), { recursive: true });
+  const { page } = await suite.open({ storage: ONBOARDED });
+  await scanDrive(page);
+  const profiles = (await suite.host().invoke("list_profiles", {})) as { scan_id: string; drive_name: string }[];
+  const scanned = profiles.find((profile) => profile.drive_name === DRIVE);
+  if (scanned === undefined) throw new Error("the scanned drive is not listed");
+  const exported = join(fixtures, "insure.json");
+  await suite.host().invoke("export_drive_profile", { scanId: scanned.scan_id, driveName: DRIVE, outputPath: exported });
+  await suite.host().invoke("import_drive_profile", { filePath: exported });
+
+  await generateReport(page, `${DRIVE} (imported) — 7 files (0 B)`);
+  await page.getByRole("region", { name: "Insurance Report" }).getByRole("button", { name: "Export HTML" }).click();
+  const imported = /^VELMARIS_Insurance_INSURE_DRIVE_\(imported\)_\d{8}\.html$/;
+  await expect.poll(async () => (await readdir(desktop())).filter((name) => imported.test(name))).toHaveLength(1);
 });

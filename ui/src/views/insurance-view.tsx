@@ -45,7 +45,9 @@ async function virtualDjCheck(profile: ScanProfile): Promise<VirtualDjShown | nu
 
 export default function InsuranceView(_props: ViewProps) {
   const [profiles, setProfiles] = useState<ScanProfile[] | null>(null);
-  const [scanId, setScanId] = useState("");
+  // The chosen profile's place in the list, "" for none. Not its scan id: an
+  // imported profile keeps the scan id of the drive it was exported from.
+  const [choice, setChoice] = useState("");
   const [report, setReport] = useState<InsuranceReport | null>(null);
   const [advice, setAdvice] = useState<HardwareAdviceShown | null>(null);
   const [check, setCheck] = useState<VirtualDjShown | null>(null);
@@ -77,7 +79,7 @@ export default function InsuranceView(_props: ViewProps) {
 
   const choose = (chosen: string) => {
     round.current += 1;
-    setScanId(chosen);
+    setChoice(chosen);
     setReport(null);
     setAdvice(null);
     setCheck(null);
@@ -86,7 +88,7 @@ export default function InsuranceView(_props: ViewProps) {
   };
 
   const generate = async () => {
-    const profile = profiles?.find((candidate) => candidate.scan_id === scanId);
+    const profile = choice === "" ? undefined : profiles?.[Number(choice)];
     if (profile === undefined || generating) return;
     const mine = ++round.current;
     const current = () => live.current && round.current === mine;
@@ -156,12 +158,12 @@ export default function InsuranceView(_props: ViewProps) {
             <select
               id="insurance-profile"
               className="kelv-input w-full"
-              value={scanId}
+              value={choice}
               onChange={(event) => choose(event.target.value)}
             >
               <option value="">Select a drive...</option>
-              {profiles.map((profile) => (
-                <option key={profile.scan_id} value={profile.scan_id}>
+              {profiles.map((profile, index) => (
+                <option key={`${profile.drive_name}\u0000${profile.scan_id}`} value={String(index)}>
                   {profileOptionLabel(profile)}
                 </option>
               ))}
@@ -170,7 +172,7 @@ export default function InsuranceView(_props: ViewProps) {
           <button
             type="button"
             onClick={() => void generate()}
-            disabled={generating || scanId === ""}
+            disabled={generating || choice === ""}
             className="flex items-center gap-2 rounded-md bg-kelv-yellow px-6 py-2.5 text-sm font-bold text-kelv-black hover:bg-kelv-yellow-dim disabled:opacity-50"
           >
             {generating && (

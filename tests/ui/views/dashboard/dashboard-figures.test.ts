@@ -275,7 +275,7 @@ describe("fleet report", () => {
     karaoke_count: 10_000,
     music_video_count: 1_000,
     audio_count: 1_345,
-    corrupt_count: 2,
+    corrupt_count: 1_234, // written without grouping, unlike the counts
     scanned_at: "2026-06-09 23:30:00",
   });
   const second = profile({
@@ -307,7 +307,7 @@ describe("fleet report", () => {
         "Path: /media/dj/KELV MAIN",
         "Files: 12,345 | Size: 1.5 GB",
         "Karaoke: 10,000 | Videos: 1,000 | Audio: 1,345",
-        "Corrupt: 2 | Scanned: 6/9/2026",
+        "Corrupt: 1234 | Scanned: 6/9/2026",
         "",
         RULE,
         "",
@@ -374,7 +374,7 @@ describe("fleet report", () => {
 
   test("the scan date is the local date of the UTC time", () => {
     const text = fleetReportText([first], { ...context, timeZone: "Asia/Tokyo" });
-    expect(text.split("\n")).toContain("Corrupt: 2 | Scanned: 6/10/2026");
+    expect(text.split("\n")).toContain("Corrupt: 1234 | Scanned: 6/10/2026");
   });
 
   test("the text ends with exactly one line feed", () => {

@@ -244,7 +244,7 @@ function driveBlock(profile: DashboardProfile, context: FleetReportContext): str
     `Path: ${profile.drive_path}`,
     `Files: ${count(profile.total_files)} | Size: ${formatSize(profile.total_size_bytes)}`,
     `Karaoke: ${count(profile.karaoke_count)} | Videos: ${count(profile.music_video_count)} | Audio: ${count(profile.audio_count)}`,
-    `Corrupt: ${count(profile.corrupt_count)} | Scanned: ${formatLocalDate(profile.scanned_at, context.locale, context.timeZone)}`,
+    `Corrupt: ${profile.corrupt_count} | Scanned: ${formatLocalDate(profile.scanned_at, context.locale, context.timeZone)}`,
     "",
   ];
 }

@@ -108,7 +108,7 @@ export function DriveActivity({ profiles, now, navigate }: DriveListProps) {
                   <span className="text-kelv-muted">{formatCount(profile.total_files)} files</span>
                   <span className="text-kelv-muted">{formatSize(profile.total_size_bytes)}</span>
                   {profile.corrupt_count > 0 && (
-                    <span className="text-kelv-danger">{formatCount(profile.corrupt_count)} corrupt</span>
+                    <span className="text-kelv-danger">{profile.corrupt_count} corrupt</span>
                   )}
                 </button>
               </li>
