@@ -12,6 +12,7 @@
 #include "core/uuid.h"
 #include "db/profile_db.h"
 #include "db/sqlite_transaction.h"
+#include "scanner/scan/private_database.h"
 
 namespace velmaris::scanner {
 namespace {
@@ -60,14 +61,6 @@ bool exists_or_unknown(const stdfs::path& path) {
   return status.type() != stdfs::file_type::not_found;
 }
 
-// A database file and the engine's companions of it.
-void remove_database_file(const stdfs::path& path) {
-  std::error_code ignored;
-  for (const char* suffix : {"", "-journal", "-wal", "-shm"}) {
-    stdfs::remove(stdfs::path(path.native() + suffix), ignored);
-  }
-}
-
 constexpr const char* kScanColumns =
     "id, drive_name, drive_path, total_files, total_size_bytes, karaoke_count, music_video_count, audio_count, "
     "visual_count, other_count, corrupt_count, scan_duration_ms, scanned_at";
@@ -90,7 +83,16 @@ Result<std::unique_ptr<ScanStore>> ScanStore::open(std::string_view drive_name, 
   stdfs::path final_path = folder / db::database_file_name(drive_name);
   std::string scan_id = new_uuid_v4();
   std::optional<stdfs::path> private_path;
-  if (!exists_or_unknown(final_path)) private_path = folder / fmt::format(".scan-{}.db-new", scan_id);
+  fs::File private_claim;
+  if (!exists_or_unknown(final_path)) {
+    // Files of scans that died with their process go first; then this scan's
+    // own, held locked until the store is done.
+    remove_abandoned_private_databases(folder);
+    private_path = private_database_path(folder, scan_id);
+    Result<fs::File> claim = claim_private_database(*private_path);
+    if (!claim) return Err("Failed to open database: {}", claim.error());
+    private_claim = std::move(*claim);
+  }
 
   Result<db::Connection> db = db::open_profile_db_file(private_path ? *private_path : final_path);
   if (!db) {
@@ -98,14 +100,15 @@ Result<std::unique_ptr<ScanStore>> ScanStore::open(std::string_view drive_name, 
     return Err(std::move(db.error()));
   }
   return std::make_unique<ScanStore>(Key(), std::move(*db), std::move(final_path), std::move(private_path),
-                                     std::move(scan_id), std::move(options));
+                                     std::move(private_claim), std::move(scan_id), std::move(options));
 }
 
 ScanStore::ScanStore(Key, db::Connection db, stdfs::path final_path, std::optional<stdfs::path> private_path,
-                     std::string scan_id, ScanStoreOptions options)
+                     fs::File private_claim, std::string scan_id, ScanStoreOptions options)
     : db_(std::move(db)),
       final_path_(std::move(final_path)),
       private_path_(std::move(private_path)),
+      private_claim_(std::move(private_claim)),
       scan_id_(std::move(scan_id)),
       options_(std::move(options)),
       queue_(options_.batch_bytes, [this](std::uint64_t files_walked) {

@@ -11,6 +11,8 @@
 // - The drive has no database yet: a private new database in the profiles
 //   folder (".scan-<scan id>.db-new", a name no listing takes for a profile),
 //   filled from the walk's first batch on, since no other command can see it.
+//   The scan holds it locked; a file left by a scan whose process died is
+//   removed by the next first scan (private_database.h).
 //   Once committed, it takes the drive's file name with a rename that never
 //   replaces (the folder then synced), so a cancelled or failed scan leaves
 //   no database behind and the new file appears whole or not at all. Should
@@ -44,6 +46,7 @@
 #include <string_view>
 #include <thread>
 
+#include "core/fs/file.h"
 #include "core/result.h"
 #include "db/scan_writer.h"
 #include "db/sqlite_connection.h"
@@ -81,7 +84,7 @@ class ScanStore {
     Key() = default;
   };
   ScanStore(Key, db::Connection db, std::filesystem::path final_path, std::optional<std::filesystem::path> private_path,
-            std::string scan_id, ScanStoreOptions options);
+            fs::File private_claim, std::string scan_id, ScanStoreOptions options);
 
   ScanStore(const ScanStore&) = delete;
   ScanStore& operator=(const ScanStore&) = delete;
@@ -115,6 +118,7 @@ class ScanStore {
   std::optional<db::Connection> db_;
   const std::filesystem::path final_path_;
   const std::optional<std::filesystem::path> private_path_;  // set while the rows go to a private file
+  fs::File private_claim_;  // holds the private file's lock (see private_database.h) until the store is gone
   const std::string scan_id_;
   const ScanStoreOptions options_;
   const std::chrono::steady_clock::time_point opened_ = std::chrono::steady_clock::now();

@@ -19,6 +19,7 @@
 #include "core/json/codec.h"
 #include "db/profile_db.h"
 #include "db/profile_listing.h"
+#include "scanner/scan/private_database.h"
 #include "db/sqlite_connection.h"
 #include "scanner/walker/real_walk_file_system.h"
 #include "support/assert_ok.h"
@@ -318,6 +319,30 @@ TEST_F(ScanDriveTest, FirstScanOfADriveFillsAPrivateFileThatACancelRemoves) {
   EXPECT_THAT(rows("New_Drive.db", "SELECT count(*), count(DISTINCT scan_id) FROM media_files", 2),
               ElementsAre("501|1"));
   EXPECT_THAT(rows("New_Drive.db", "SELECT total_files FROM scans", 1), ElementsAre("501"));
+}
+
+// A process that dies mid-scan leaves its private file behind; the next
+// first scan removes it, but never the file of a scan still running.
+TEST_F(ScanDriveTest, FirstScanRemovesPrivateFilesOfDeadScansButNotOfRunningOnes) {
+  fs::create_directories(profiles());
+  const fs::path dead = private_database_path(profiles(), "dead");
+  write_test_file(dead, "partial");
+  write_test_file(fs::path(dead.native() + "-journal"), "journal");
+  const fs::path running = private_database_path(profiles(), "running");
+  Result<velmaris::fs::File> held = claim_private_database(running);
+  ASSERT_OK(held);
+  EXPECT_ERR(claim_private_database(running), "File exists (os error 17)");
+
+  const fs::path root = drives_ / "Fresh Drive";
+  write_drive(root, 3);
+  ASSERT_OK(scan(root));
+  EXPECT_THAT(profile_file_names(), ElementsAre(running.filename().string(), "Fresh_Drive.db"));
+
+  held->reset();  // its scan ends without cleaning up, as a killed process would
+  ASSERT_OK(scan(drives_ / "Fresh Drive"));  // a rescan: no private file, no sweep
+  write_drive(drives_ / "Other Drive", 1);
+  ASSERT_OK(scan(drives_ / "Other Drive"));
+  EXPECT_THAT(profile_file_names(), ElementsAre("Fresh_Drive.db", "Other_Drive.db"));
 }
 
 TEST_F(ScanDriveTest, ScanIntoAnExistingDatabaseDuringTheWalkRollsBackOnCancel) {
