@@ -57,7 +57,12 @@ async function generateReport(page: Page, option = `${DRIVE} — 7 files (0 B)`)
   await page.keyboard.press("Control+k");
   const palette = page.getByRole("dialog", { name: "Command palette" });
   await palette.waitFor();
+  // Typing before the palette's field has the focus would lose the keys.
+  await expect
+    .poll(() => page.evaluate(() => document.activeElement?.getAttribute("placeholder")))
+    .toBe("Search views...");
   await page.keyboard.type("insurance");
+  await palette.getByRole("option", { name: /Insurance/, selected: true }).waitFor();
   await page.keyboard.press("Enter");
   await page.getByRole("heading", { level: 1, name: "Insurance & Hardware" }).waitFor();
 
