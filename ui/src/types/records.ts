@@ -17,8 +17,8 @@ export interface AppInfo {
   codename: string;
 }
 
-export interface ScanProfile {
-  scan_id: string;
+/** The drive and the figures of one scan, as both its stored profile and the scan's own result carry them. */
+export interface ScanFigures {
   drive_name: string;
   drive_path: string;
   total_files: number;
@@ -30,6 +30,10 @@ export interface ScanProfile {
   other_count: number;
   corrupt_count: number;
   scan_duration_ms: number;
+}
+
+export interface ScanProfile extends ScanFigures {
+  scan_id: string;
   scanned_at: string;
   db_path: string;
 }
@@ -50,18 +54,7 @@ export interface FolderWarning {
   description: string;
 }
 
-export interface ScanResult {
-  drive_name: string;
-  drive_path: string;
-  total_files: number;
-  total_size_bytes: number;
-  karaoke_count: number;
-  music_video_count: number;
-  audio_count: number;
-  visual_count: number;
-  other_count: number;
-  corrupt_count: number;
-  scan_duration_ms: number;
+export interface ScanResult extends ScanFigures {
   resource_fork_files_skipped: number;
   folder_warnings: FolderWarning[];
 }
