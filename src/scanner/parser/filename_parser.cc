@@ -2,6 +2,7 @@
 
 #include "core/text/unicode.h"
 #include "core/text/utf8_decode.h"
+#include "core/text/white_space.h"
 #include "scanner/parser/filename_patterns.h"
 #include "scanner/parser/karaoke_brand_codes.h"
 
@@ -57,21 +58,7 @@ std::optional<std::string_view> quoted_group(const text::RegexMatch& match, std:
 
 }  // namespace
 
-std::string_view trim_white_space(std::string_view text) {
-  std::size_t begin = text.size();
-  std::size_t end = 0;
-  std::size_t offset = 0;
-  while (offset < text.size()) {
-    const text::DecodedCodePoint point = code_point_at(text, offset);
-    if (!is_white_space(point)) {
-      if (begin == text.size()) begin = offset;
-      end = offset + point.length;
-    }
-    offset += point.length;
-  }
-  if (begin == text.size()) return text.substr(text.size());
-  return text.substr(begin, end - begin);
-}
+std::string_view trim_white_space(std::string_view text) { return text::trim_white_space(text); }
 
 std::string_view trim_quotes(std::string_view text) {
   std::string_view trimmed = trim_white_space(text);
