@@ -3,6 +3,7 @@
 #include <fcntl.h>
 
 #include <array>
+#include <cstring>
 #include <span>
 
 #include "core/text/utf8_lossy.h"
@@ -13,19 +14,43 @@ namespace {
 
 constexpr std::string_view kSkippedPrefixes[] = {"sending", "sent ",     "total ",  "rsync",  "Number",
                                                  "Total",   "File list", "Literal", "Matched"};
-constexpr std::string_view kSkippedParts[] = {"bytes/sec", "speedup is", "to-chk=", "xfr#"};
+// The progress line's parts first: most of the lines that are not names are
+// progress lines.
+constexpr std::string_view kSkippedParts[] = {"xfr#", "to-chk=", "bytes/sec", "speedup is"};
 
 constexpr std::size_t kReadBufferSize = 8 * 1024;
+
+// Whether `line` contains `part` (not empty): memchr to each occurrence of
+// its first byte, the few bytes after it compared inline (a log line holds
+// many of the parts' first letters, and a call per candidate costs more than
+// the comparison).
+bool contains(std::string_view line, std::string_view part) {
+  if (line.size() < part.size()) return false;
+  const char* at = line.data();
+  const char* const last = line.data() + (line.size() - part.size());
+  while (at <= last) {
+    at = static_cast<const char*>(std::memchr(at, part.front(), static_cast<std::size_t>(last - at) + 1));
+    if (at == nullptr) return false;
+    std::size_t i = 1;
+    while (i < part.size() && at[i] == part[i]) ++i;
+    if (i == part.size()) return true;
+    ++at;
+  }
+  return false;
+}
 
 }  // namespace
 
 bool counts_as_file(std::string_view line) {
   if (line.empty() || line.ends_with('/')) return false;
-  for (const std::string_view prefix : kSkippedPrefixes) {
-    if (line.starts_with(prefix)) return false;
+  // Only a line that begins like one of the prefixes is compared with them.
+  if (std::string_view("strNTFLM").find(line.front()) != std::string_view::npos) {
+    for (const std::string_view prefix : kSkippedPrefixes) {
+      if (line.starts_with(prefix)) return false;
+    }
   }
   for (const std::string_view part : kSkippedParts) {
-    if (line.find(part) != std::string_view::npos) return false;
+    if (contains(line, part)) return false;
   }
   return true;
 }
