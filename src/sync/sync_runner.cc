@@ -103,15 +103,20 @@ Result<std::optional<SyncOperation>> sync_get_resumable(const SyncSeams& seams) 
   if (!recorded) return Err(std::move(recorded.error()));
   if (!recorded->has_value()) return std::optional<SyncOperation>();
   SyncOperation operation = std::move(**recorded);
+  // Whether the recorded rsync runs, or this run saw it finish well: the
+  // interface then shows it as it is, and its next poll how it ended.
+  const auto runs_or_finished = [&seams](const SyncOperation& recorded) {
+    const RsyncFate fate = seams.children.fate(recorded.id, *recorded.pid);
+    return fate == RsyncFate::kRunning || fate == RsyncFate::kSucceeded;
+  };
   switch (operation.status) {
     case SyncStatus::kPaused:
       return std::optional<SyncOperation>(std::move(operation));
+    case SyncStatus::kResumed:
+      if (operation.pid && runs_or_finished(operation)) return std::optional<SyncOperation>(std::move(operation));
+      return std::optional<SyncOperation>();
     case SyncStatus::kRunning: {
-      if (!operation.pid) return std::optional<SyncOperation>(std::move(operation));
-      const RsyncFate fate = seams.children.fate(operation.id, *operation.pid);
-      if (fate == RsyncFate::kRunning || fate == RsyncFate::kSucceeded) {
-        return std::optional<SyncOperation>(std::move(operation));
-      }
+      if (!operation.pid || runs_or_finished(operation)) return std::optional<SyncOperation>(std::move(operation));
       operation.status = SyncStatus::kPaused;
       operation.pid.reset();
       if (Status saved = save_sync_state_locked(seams.file_system, operation); !saved) {

@@ -81,7 +81,11 @@ SyncSeams real_sync_seams();
 //     then reports it completed); otherwise (it failed, or it is gone and how
 //     it ended is unknown) the record is saved as `paused` with a null pid,
 //     every other field kept, and returned so;
-//   - any other status (`resumed` included): nullopt.
+//   - `resumed` with a pid: as stored while its process answers or when this
+//     run saw it end with success, so that the interface shows a resumed sync
+//     that still copies; otherwise (gone, failed, or no pid) nullopt: a
+//     resumed sync is never offered to be resumed again;
+//   - any other status: nullopt.
 // Fails with the store's texts. Holds the store's lock from reading to
 // writing.
 [[nodiscard]] Result<std::optional<SyncOperation>> sync_get_resumable(const SyncSeams& seams);

@@ -202,11 +202,21 @@ TEST_F(SyncRunnerTest, ResumeStartsTheRecordedPairAgainAsANewResumedOperation) {
   EXPECT_EQ(children_.wait_for_exit(resumed->id).exit_code, 0);
   EXPECT_EQ(testing::tree_snapshot(earlier.destination), testing::tree_snapshot(earlier.source));
   EXPECT_EQ(progress().status, SyncStatus::kCompleted);
-  // A resumed sync is never offered again.
-  EXPECT_EQ(resumable(), std::nullopt);
+  // Seen to finish: shown as stored, and the next poll says it completed.
+  EXPECT_EQ(resumable(), *resumed);
 
   testing::write_test_file(store(), "{}");
   EXPECT_ERR(sync_resume(seams()), "Failed to parse sync state: missing field `id`");
+}
+
+TEST_F(SyncRunnerTest, AResumedSyncThatFailedIsNeitherOfferedNorMarked) {
+  write_store(earlier_record(SyncStatus::kPaused, std::nullopt));  // its source does not exist
+  Result<SyncOperation> resumed = sync_resume(seams());
+  ASSERT_OK(resumed);
+  EXPECT_EQ(children_.wait_for_exit(resumed->id).exit_code, 23);
+  EXPECT_EQ(progress().status, SyncStatus::kFailed);
+  EXPECT_EQ(resumable(), std::nullopt);
+  EXPECT_EQ(stored(), *resumed);
 }
 
 TEST_F(SyncRunnerTest, ResumableFollowsTheRecordedStatusAndTheProcess) {
@@ -223,7 +233,10 @@ TEST_F(SyncRunnerTest, ResumableFollowsTheRecordedStatusAndTheProcess) {
       {"running and alive", earlier_record(SyncStatus::kRunning, self), true, false},
       {"running, pid 0", earlier_record(SyncStatus::kRunning, 0), true, true},
       {"running, pid beyond pid_max", earlier_record(SyncStatus::kRunning, UINT32_MAX), true, true},
-      {"resumed and alive", earlier_record(SyncStatus::kResumed, self), false, false},
+      // A resumed sync is shown while it copies, and never offered to be resumed again.
+      {"resumed and alive", earlier_record(SyncStatus::kResumed, self), true, false},
+      {"resumed, gone", earlier_record(SyncStatus::kResumed, 0), false, false},
+      {"resumed without a pid", earlier_record(SyncStatus::kResumed, std::nullopt), false, false},
       {"pending", earlier_record(SyncStatus::kPending, self), false, false},
       {"dry_run", earlier_record(SyncStatus::kDryRun, self), false, false},
       {"completed", earlier_record(SyncStatus::kCompleted, self), false, false},
