@@ -4,10 +4,10 @@
 #include <signal.h>
 
 #include <filesystem>
-#include <regex>
 #include <string>
 
 #include "core/fs/fault_injecting_file_system.h"
+#include "core/time_format.h"
 #include "sync/sync_progress.h"
 #include "sync/sync_test_fixture.h"
 
@@ -71,9 +71,7 @@ TEST_F(SyncRunnerTest, AStartCopiesTheTreeInTheBackgroundAndRecordsIt) {
   EXPECT_EQ(started->destination, destination.string());
   EXPECT_EQ(started->status, SyncStatus::kRunning);
   EXPECT_EQ(started->log_path, (data() / "sync_logs" / ("sync_" + started->id.substr(0, 8) + ".log")).string());
-  EXPECT_TRUE(std::regex_match(*started->started_at,
-                               std::regex(R"(\d{4}-\d\d-\d\dT\d\d:\d\d:\d\d(\.\d{3}|\.\d{6}|\.\d{9})?[+-]\d\d:\d\d)")))
-      << *started->started_at;
+  EXPECT_EQ(started->started_at, format_rfc3339_local(clock_.now()));
   ASSERT_EQ(started_pids().size(), 1u);
   EXPECT_EQ(started->pid, static_cast<std::uint32_t>(started_pids().front()));
   EXPECT_EQ(started_argv(), (std::vector<std::vector<std::string>>{{"nohup", "rsync", "-avh", "--progress", "--",

@@ -7,6 +7,7 @@
 #include <sys/types.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <mutex>
@@ -107,7 +108,8 @@ class SyncTest : public ::testing::Test {
   testing::TempFolder temp_;
   std::filesystem::path home_;
   ScopedVariable home_variable_;
-  SystemClock clock_;
+  // 2026-03-05 20:14:07.123 UTC.
+  FixedClock clock_{TimePoint(std::chrono::milliseconds(1772741647123))};
   RsyncChildren children_;
 
  private:
