@@ -12,33 +12,15 @@
 
 #include <chrono>
 #include <cstdio>
-#include <fstream>
-#include <string>
-#include <string_view>
 
+#include "process_memory.h"
 #include "sync/sync_progress.h"
 #include "sync/sync_runner.h"
 
-namespace {
-
-long status_kb(std::string_view field) {
-  std::ifstream status("/proc/self/status");
-  std::string line;
-  while (std::getline(status, line)) {
-    if (line.starts_with(field)) return std::stol(line.substr(field.size()));
-  }
-  return 0;
-}
-
-void reset_peak() {
-  std::ofstream clear("/proc/self/clear_refs");
-  clear << "5";
-}
-
-}  // namespace
-
 int main() {
   using namespace velmaris;
+  using bench::reset_peak;
+  using bench::status_kb;
   const sync::SyncSeams seams = sync::real_sync_seams();
   reset_peak();
   const long idle = status_kb("VmRSS:");
@@ -46,7 +28,7 @@ int main() {
   Result<SyncProgress> progress = sync::sync_check_progress(seams);
   const std::chrono::duration<double> seconds = std::chrono::steady_clock::now() - started;
   if (!progress) return fmt::print(stderr, "{}\n", progress.error()), 1;
-  fmt::print("poll seconds={:.4f} idle_rss_kb={} peak_rss_kb={} files={}\n", seconds.count(), idle,
-             status_kb("VmHWM:"), progress->files_transferred);
+  fmt::print("poll seconds={:.4f} idle_rss_kb={} peak_rss_kb={} files={}\n", seconds.count(), idle, status_kb("VmHWM:"),
+             progress->files_transferred);
   return 0;
 }
