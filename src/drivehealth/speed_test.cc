@@ -69,6 +69,16 @@ bool read_whole(fs::FileSystem& file_system, fs::File& file, std::string& buffer
   }
 }
 
+// MB/s of opening and reading `file` whole into `buffer`; 0 when that fails.
+double timed_read(const fs::path& file, fs::FileSystem& file_system, SpeedTestTiming& timing, std::string& buffer) {
+  const nanoseconds started = timing.now();
+  // O_NONBLOCK: should something else have been put at the name since it was
+  // created, a FIFO there must not hold the test forever.
+  fs::FsResult<fs::File> reading = file_system.open(file, O_RDONLY | O_NOFOLLOW | O_NONBLOCK);
+  if (!reading || !read_whole(file_system, *reading, buffer)) return 0.0;
+  return megabytes_per_second(timing.now() - started);
+}
+
 }  // namespace
 
 nanoseconds SteadyTiming::now() { return std::chrono::steady_clock::now().time_since_epoch(); }
@@ -105,15 +115,7 @@ SpeedTestResult run_speed_test(std::string_view drive_path, fs::FileSystem& file
 
   double read_mbps = 0.0;
   if (created) {
-    {
-      // O_NONBLOCK: should something else have been put at the name since,
-      // a FIFO there must not hold the test forever.
-      const nanoseconds read_started = timing.now();
-      fs::FsResult<fs::File> reading = file_system.open(file, O_RDONLY | O_NOFOLLOW | O_NONBLOCK);
-      if (reading && read_whole(file_system, *reading, data)) {
-        read_mbps = megabytes_per_second(timing.now() - read_started);
-      }
-    }
+    read_mbps = timed_read(file, file_system, timing, data);
     (void)file_system.unlink(file);
   }
   return speed_test_result(write_mbps, read_mbps);
