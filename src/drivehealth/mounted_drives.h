@@ -26,7 +26,8 @@ std::vector<std::string> volume_mount_points(const std::vector<MountEntry>& entr
 // The record (read_diskutil_info) of every mount point volume_mount_points
 // gives for the current mount table, in that order; a mount point whose facts
 // fail is left out. Fails with "Failed to list /Volumes: {}" and the system's
-// text when the mount table cannot be read. Reads only.
+// text when the mount table cannot be read. Reads only; like any reader of
+// it, statvfs of a network mount whose server is gone may block.
 [[nodiscard]] Result<std::vector<DriveInfo>> list_mounted_drives(const DriveSystem& system);
 
 }  // namespace velmaris::drivehealth
