@@ -15,6 +15,13 @@
 
 namespace velmaris::drivehealth::testing {
 
+// A mount table line of a tmpfs with this id, parent and mount point (escaped
+// as the kernel writes it).
+inline std::string line(int id, int parent, const std::string& point) {
+  return std::to_string(id) + " " + std::to_string(parent) + " 0:" + std::to_string(id) + " / " + point +
+         " rw - tmpfs m" + std::to_string(id) + " rw\n";
+}
+
 // statvfs answers by mount point: a path gets the answer of the longest
 // component-wise prefix of its real path, and fails with ENOENT's text when
 // it does not exist in the tree or no mount point holds it.

@@ -5,8 +5,12 @@
 #include <string>
 #include <vector>
 
+#include "drive_fixture.h"
+
 namespace velmaris::drivehealth {
 namespace {
+
+using testing::line;
 
 TEST(MountTableTest, EscapesAreDecoded) {
   struct Case {
@@ -43,12 +47,6 @@ TEST(MountTableTest, LinesAreReadWithTheirOptionalFieldsAndBadLinesSkipped) {
   EXPECT_EQ(entries[0], (MountEntry{36, 25, "/media/dj/DJ Gigs", 8, 17, "exfat", "/dev/sdb1"}));
   EXPECT_EQ(entries[1], (MountEntry{37, 25, "/home", 0, 45, "btrfs", "/dev/mapper/luks x"}));
   EXPECT_EQ(entries[2], (MountEntry{41, 25, "/mnt/ram", 0, 50, "tmpfs", "tmpfs"}));
-}
-
-// A mount table line of id, parent and mount point.
-std::string line(int id, int parent, const std::string& point) {
-  return std::to_string(id) + " " + std::to_string(parent) + " 0:" + std::to_string(id) + " / " + point +
-         " rw - tmpfs m" + std::to_string(id) + " rw\n";
 }
 
 std::vector<std::string> points(const std::vector<const MountEntry*>& entries) {

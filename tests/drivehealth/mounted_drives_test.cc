@@ -13,11 +13,7 @@ namespace {
 
 using testing::DriveFixture;
 using testing::FixtureDriveSystem;
-
-std::string line(int id, int parent, const std::string& point) {
-  return std::to_string(id) + " " + std::to_string(parent) + " 0:" + std::to_string(id) + " / " + point +
-         " rw - tmpfs m" + std::to_string(id) + " rw\n";
-}
+using testing::line;
 
 TEST(VolumeMountPointsTest, ReachableMountsBelowAVolumesRootOnceInByteOrder) {
   const std::vector<MountEntry> entries =
