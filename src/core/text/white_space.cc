@@ -12,24 +12,25 @@ bool is_ascii_white_space(unsigned char byte) { return byte == ' ' || (byte >= 0
 
 bool is_continuation(unsigned char byte) { return (byte & 0xC0) == 0x80; }
 
+// The code point at `offset` and its length; ASCII without the decoder.
+DecodedCodePoint code_point_at(std::string_view text, std::size_t offset) {
+  const unsigned char byte = static_cast<unsigned char>(text[offset]);
+  if (byte < 0x80) return {static_cast<char32_t>(byte), 1, true};
+  return decode_first_code_point(text.substr(offset));
+}
+
+bool is_white_space(const DecodedCodePoint& point) {
+  if (!point.valid) return false;
+  if (point.code_point < 0x80) return is_ascii_white_space(static_cast<unsigned char>(point.code_point));
+  return text::is_white_space(point.code_point);
+}
+
 }  // namespace
 
 std::string_view trim_white_space(std::string_view text) {
-  std::size_t begin = 0;
-  while (begin < text.size()) {
-    const auto byte = static_cast<unsigned char>(text[begin]);
-    if (byte < 0x80) {
-      if (!is_ascii_white_space(byte)) break;
-      ++begin;
-      continue;
-    }
-    const DecodedCodePoint point = decode_first_code_point(text.substr(begin));
-    if (!point.valid || !is_white_space(point.code_point)) break;
-    begin += point.length;
-  }
-
+  text = trim_leading_white_space(text);
   std::size_t end = text.size();
-  while (end > begin) {
+  while (end > 0) {
     const auto byte = static_cast<unsigned char>(text[end - 1]);
     if (byte < 0x80) {
       if (!is_ascii_white_space(byte)) break;
@@ -42,12 +43,22 @@ std::string_view trim_white_space(std::string_view text) {
     // would start it too; the bytes up to `end` must form exactly one valid
     // sequence.
     std::size_t start = end - 1;
-    while (start > begin && end - start < 4 && is_continuation(static_cast<unsigned char>(text[start]))) --start;
+    while (start > 0 && end - start < 4 && is_continuation(static_cast<unsigned char>(text[start]))) --start;
     const DecodedCodePoint point = decode_first_code_point(text.substr(start, end - start));
-    if (!point.valid || point.length != end - start || !is_white_space(point.code_point)) break;
+    if (point.length != end - start || !is_white_space(point)) break;
     end = start;
   }
-  return text.substr(begin, end - begin);
+  return text.substr(0, end);
+}
+
+std::string_view trim_leading_white_space(std::string_view text) {
+  std::size_t offset = 0;
+  while (offset < text.size()) {
+    const DecodedCodePoint point = code_point_at(text, offset);
+    if (!is_white_space(point)) break;
+    offset += point.length;
+  }
+  return text.substr(offset);
 }
 
 }  // namespace velmaris::text

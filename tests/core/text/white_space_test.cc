@@ -8,31 +8,49 @@
 namespace velmaris::text {
 namespace {
 
-TEST(WhiteSpaceTest, TrimsWhiteSpaceOfEveryScriptAtBothEndsOnly) {
+TEST(WhiteSpaceTest, TrimsUnicodeWhiteSpaceButNeverInvalidBytes) {
+  struct Case {
+    std::string text;
+    std::string trimmed;
+    std::string leading_trimmed;
+  };
+  const Case cases[] = {
+      {" \t\r\n a b \n", "a b", "a b \n"},
+      // NO-BREAK SPACE, IDEOGRAPHIC SPACE, EM SPACE, NEXT LINE.
+      {"\xc2\xa0\xe3\x80\x80x\xe2\x80\x83\xc2\x85", "x", "x\xe2\x80\x83\xc2\x85"},
+      // ZERO WIDTH SPACE and MONGOLIAN VOWEL SEPARATOR are not White_Space.
+      {"\xe2\x80\x8bx\xe1\xa0\x8e", "\xe2\x80\x8bx\xe1\xa0\x8e", "\xe2\x80\x8bx\xe1\xa0\x8e"},
+      // An invalid byte (a lone continuation byte) is kept.
+      {" \x80 ", "\x80", "\x80 "},
+      {"   ", "", ""},
+      {"", "", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    EXPECT_EQ(trim_white_space(c.text), c.trimmed);
+    EXPECT_EQ(trim_leading_white_space(c.text), c.leading_trimmed);
+  }
+}
+
+// The end is read backwards: the last character must be found whole, and a
+// byte that only looks like the end of a space must stay.
+TEST(WhiteSpaceTest, ReadsTheEndBackwardsCharacterByCharacter) {
   struct Case {
     std::string_view input;
     std::string_view expected;
   };
   const Case cases[] = {
-      {"", ""},
-      {" \t\n\v\f\r", ""},
-      {"a.mp3", "a.mp3"},
-      {"  a b  ", "a b"},
       {"\r          1.50K 100%\r", "1.50K 100%"},
-      // NEL, no-break space, ogham space, en quad, line and paragraph
-      // separators, narrow no-break space, ideographic space.
-      {"\u0085\u00a0\u1680a\u2000\u2028\u2029", "a"},
-      {"\u202f\u205f\u3000Karaoke/b.mp3\u3000", "Karaoke/b.mp3"},
-      // Not white space: zero-width space, byte order mark, the separators 1C..1F.
-      {"\u200bx\ufeff", "\u200bx\ufeff"},
+      // Ogham space, en quad, line and paragraph separators, narrow no-break
+      // space, medium mathematical space.
+      {"\u1680a\u2000\u2028\u2029\u202f\u205f", "a"},
+      // Not White_Space: the byte order mark and the separators 1C..1F.
+      {"x\ufeff", "x\ufeff"},
       {"\x1fx\x1c", "\x1fx\x1c"},
-      // White space inside stays; a character ending in a byte like a space's does not trim.
       {" \u3000 a \u3000 b ", "a \u3000 b"},
       {"\u00e9\u00a0", "\u00e9"},
-      // Bytes that are not UTF-8 count as characters that are not white space.
-      {" \xff ", "\xff"},
-      {"\xa0 x", "\xa0 x"},
       {"x \xc2", "x \xc2"},
+      {"x\xa0", "x\xa0"},
       {"x\xe2\xc2\xa0", "x\xe2"},
       {"\xf0\x80\x80\x80 ", "\xf0\x80\x80\x80"},
   };
