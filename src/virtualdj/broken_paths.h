@@ -34,8 +34,8 @@ VELMARIS_RECORD(BrokenPathsReport, total_entries, broken_count, ok_count, broken
 
 namespace velmaris::virtualdj {
 
-// Finds the database (find_virtualdj_database), reads it whole
-// (read_virtualdj_database) and tests, in file order, the decoded FilePath
+// Finds the database (find_virtualdj_database), reads it once, in pieces
+// (DatabaseReader), and tests, in file order, the decoded FilePath
 // value of every line that has a non-empty one: one existence test per value
 // (anything at the path, symbolic links followed), a path in the drive's
 // /Volumes form tested under `drive_path` (DrivePathForms). A missing file

@@ -1,15 +1,20 @@
 #include "virtualdj/database_file.h"
 
+#include <fcntl.h>
+
 #include <cerrno>
 
 #include "core/os_error.h"
 #include "core/text/utf8_lossy.h"
+#include "core/text/utf8_stream_check.h"
 
 namespace velmaris::virtualdj {
 namespace {
 
 constexpr const char* kDatabaseName = "database.xml";
 constexpr int kMaxLinks = 40;  // the kernel's own limit on a path walk
+constexpr std::size_t kPieceBytes = 1 << 20;
+constexpr const char* kNotUtf8 = "Failed to read database.xml: stream did not contain valid UTF-8";
 
 }  // namespace
 
@@ -36,18 +41,41 @@ Result<std::filesystem::path> find_virtualdj_database(fs::FileSystem& file_syste
   return Err("No VirtualDJ database.xml found on drive {}", drive_path);
 }
 
-Result<std::string> read_virtualdj_database(fs::FileSystem& file_system, const std::filesystem::path& database) {
+Result<DatabaseReader> DatabaseReader::open(fs::FileSystem& file_system, const std::filesystem::path& database) {
+  const auto not_regular = [&database] {
+    return Err("Failed to read database.xml: Not a regular file: {}", text::utf8_lossy(database.string()));
+  };
+  // Looked at before it is opened: opening a device can act on it.
   auto status = file_system.stat(database);
   if (!status) return Err("Failed to read database.xml: {}", status.error().text);
-  if (status->type != fs::FileType::kRegular) {
-    return Err("Failed to read database.xml: Not a regular file: {}", text::utf8_lossy(database.string()));
+  if (status->type != fs::FileType::kRegular) return not_regular();
+  // O_NONBLOCK: a FIFO put in its place since opens at once, and is refused
+  // by the check of what was opened.
+  auto file = file_system.open(database, O_RDONLY | O_NONBLOCK);
+  if (!file) return Err("Failed to read database.xml: {}", file.error().text);
+  auto opened = file_system.file_status(*file);
+  if (!opened) return Err("Failed to read database.xml: {}", opened.error().text);
+  if (opened->type != fs::FileType::kRegular) return not_regular();
+  return DatabaseReader(file_system, std::move(*file));
+}
+
+Status DatabaseReader::read(const std::function<void(std::string_view)>& on_piece,
+                            const std::function<void(const DatabaseLine&)>& on_line) {
+  std::string buffer(kPieceBytes, '\0');
+  text::Utf8StreamCheck utf8;
+  LineSplitter lines;
+  for (;;) {
+    auto count = file_system_->read(file_, buffer);
+    if (!count) return Err("Failed to read database.xml: {}", count.error().text);
+    if (*count == 0) break;
+    const std::string_view piece(buffer.data(), *count);
+    if (!utf8.add(piece)) return Err(kNotUtf8);
+    on_piece(piece);
+    lines.feed(piece, on_line);
   }
-  // read_file checks the opened file again, so a FIFO put in its place since
-  // is refused too, without blocking.
-  auto bytes = file_system.read_file(database);
-  if (!bytes) return Err("Failed to read database.xml: {}", bytes.error().text);
-  if (!text::is_valid_utf8(*bytes)) return Err("Failed to read database.xml: stream did not contain valid UTF-8");
-  return std::move(*bytes);
+  if (!utf8.finish()) return Err(kNotUtf8);
+  lines.finish(on_line);
+  return Ok();
 }
 
 Result<std::filesystem::path> follow_links(fs::FileSystem& file_system, std::filesystem::path file) {

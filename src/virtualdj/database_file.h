@@ -4,12 +4,14 @@
 
 #include <array>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
 
 #include "core/fs/file_system.h"
 #include "core/result.h"
+#include "virtualdj/database_lines.h"
 
 namespace velmaris::virtualdj {
 
@@ -34,12 +36,36 @@ bool exists(fs::FileSystem& file_system, const std::filesystem::path& file);
 [[nodiscard]] Result<std::filesystem::path> find_virtualdj_database(
     fs::FileSystem& file_system, std::string_view drive_path, const std::optional<std::filesystem::path>& user_folder);
 
-// The whole database, checked to be UTF-8 text. Only a regular file
-// (symbolic links followed) is read; a folder, FIFO or device is never opened
-// for reading. Fails with "Failed to read database.xml: {}" and the OS text,
-// "Not a regular file: {path}" or "stream did not contain valid UTF-8".
-[[nodiscard]] Result<std::string> read_virtualdj_database(fs::FileSystem& file_system,
-                                                          const std::filesystem::path& database);
+// The database read once from start to end, in pieces, and checked to be
+// UTF-8 text as it goes; nothing holds the whole of it.
+//
+//   Result<DatabaseReader> reader = DatabaseReader::open(file_system, database);
+//   Status read = reader->read(on_piece, on_line);
+//
+// Failures are "Failed to read database.xml: {}" with the OS text, "Not a
+// regular file: {path}" or "stream did not contain valid UTF-8". Not
+// thread-safe.
+class DatabaseReader {
+ public:
+  // Opens the database for reading. Only a regular file (symbolic links
+  // followed) is opened: a folder, FIFO or device fails "Not a regular file"
+  // before anything is read, and never blocks.
+  [[nodiscard]] static Result<DatabaseReader> open(fs::FileSystem& file_system, const std::filesystem::path& database);
+
+  // Reads to the end: on_piece(std::string_view) gets the bytes in order as
+  // they are read, on_line(const DatabaseLine&) each line once it is complete
+  // (LineSplitter). Stops at the first read error, or as soon as the bytes
+  // are known not to be UTF-8: the callbacks may have seen part of a database
+  // that then fails.
+  [[nodiscard]] Status read(const std::function<void(std::string_view)>& on_piece,
+                            const std::function<void(const DatabaseLine&)>& on_line);
+
+ private:
+  DatabaseReader(fs::FileSystem& file_system, fs::File file) : file_system_(&file_system), file_(std::move(file)) {}
+
+  fs::FileSystem* file_system_;
+  fs::File file_;
+};
 
 // The file that `file` names once symbolic links in its last component are
 // followed (relative link texts resolve against the link's folder); `file`

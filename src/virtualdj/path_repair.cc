@@ -1,9 +1,9 @@
 #include "virtualdj/path_repair.h"
 
+#include <optional>
 #include <utility>
 
 #include "core/atomic_file_writer.h"
-#include "core/store_file.h"
 #include "core/text/utf8_lossy.h"
 #include "virtualdj/attribute_text.h"
 #include "virtualdj/database_file.h"
@@ -13,8 +13,7 @@
 namespace velmaris::virtualdj {
 namespace {
 
-// The rewritten text goes to the new database in pieces of about this size,
-// so the repair holds the database once, not twice.
+// The rewritten text goes to the new database in pieces of about this size.
 constexpr std::size_t kPieceBytes = 1 << 20;
 
 // One form in which a mapping matches: the decoded prefix a value must begin
@@ -98,23 +97,6 @@ class LineRewriter {
   std::string new_attribute_;
 };
 
-// Writes the rewritten database through `out`.
-Status write_rewritten(std::string_view text, LineRewriter& rewriter, AtomicFileWriter& out) {
-  std::string piece;
-  piece.reserve(kPieceBytes + 64 * 1024);
-  DatabaseLines lines(text);
-  while (auto line = lines.next()) {
-    rewriter.rewrite(line->text, piece);
-    if (line->ends_with_line_feed) piece.push_back('\n');
-    if (piece.size() >= kPieceBytes) {
-      if (auto written = out.append(piece); !written) return written;
-      piece.clear();
-    }
-  }
-  if (auto written = out.append(piece); !written) return written;
-  return out.commit();
-}
-
 }  // namespace
 
 Result<PathFixResult> fix_virtualdj_paths(fs::FileSystem& file_system, std::string_view drive_path,
@@ -124,22 +106,59 @@ Result<PathFixResult> fix_virtualdj_paths(fs::FileSystem& file_system, std::stri
   if (!found) return std::unexpected(found.error());
   auto database = follow_links(file_system, *found);
   if (!database) return Err("Failed to read database.xml: {}", database.error());
-  auto text = read_virtualdj_database(file_system, *database);
-  if (!text) return std::unexpected(text.error());
+  auto reader = DatabaseReader::open(file_system, *database);
+  if (!reader) return std::unexpected(reader.error());
 
+  // The backup and the new database are written as the database is read, each
+  // to a temporary file; a failure stops that writing, and reading goes on so
+  // that a read failure, which comes first, is still the one reported.
   std::filesystem::path backup = *database;
   backup.replace_extension(".xml.bak");
-  if (auto saved = replace_file_atomic(file_system, backup, *text); !saved) {
-    return Err("Failed to create backup: {}", saved.error());
+  std::optional<std::string> backup_error;
+  std::optional<std::string> write_error;
+  auto backup_out = AtomicFileWriter::create(file_system, backup);
+  if (!backup_out) backup_error = backup_out.error();
+  std::optional<AtomicFileWriter> database_out;
+  if (!backup_error) {
+    auto created = AtomicFileWriter::create(file_system, *database);
+    if (created) {
+      database_out.emplace(std::move(*created));
+    } else {
+      write_error = created.error();
+    }
   }
 
-  auto out = AtomicFileWriter::create(file_system, *database);
-  if (!out) return Err("Failed to write updated database.xml: {}", out.error());
   const DrivePathForms drive(drive_path);
   LineRewriter rewriter(file_system, match_forms(mappings, drive), drive);
-  if (auto written = write_rewritten(*text, rewriter, *out); !written) {
-    return Err("Failed to write updated database.xml: {}", written.error());
+  std::string piece;
+  piece.reserve(kPieceBytes + 64 * 1024);
+  const auto write_piece = [&] {
+    if (auto written = database_out->append(piece); !written) write_error = written.error();
+    piece.clear();
+  };
+  const auto back_up = [&](std::string_view bytes) {
+    if (backup_error) return;
+    if (auto written = backup_out->append(bytes); !written) backup_error = written.error();
+  };
+  const auto rewrite = [&](const DatabaseLine& line) {
+    if (backup_error || write_error) return;
+    rewriter.rewrite(line.text, piece);
+    if (line.ends_with_line_feed) piece.push_back('\n');
+    if (piece.size() >= kPieceBytes) write_piece();
+  };
+  if (auto read = reader->read(back_up, rewrite); !read) return std::unexpected(read.error());
+
+  // The backup is in place and durable before the database is replaced.
+  if (!backup_error) {
+    if (auto committed = backup_out->commit(); !committed) backup_error = committed.error();
   }
+  if (backup_error) return Err("Failed to create backup: {}", *backup_error);
+  if (!write_error) write_piece();
+  if (!write_error) {
+    if (auto committed = database_out->commit(); !committed) write_error = committed.error();
+  }
+  if (write_error) return Err("Failed to write updated database.xml: {}", *write_error);
+
   PathFixResult result = std::move(rewriter.result());
   result.backup_path = text::utf8_lossy(backup.string());
   return result;

@@ -1,6 +1,5 @@
 #include "virtualdj/broken_paths.h"
 
-#include <gtest/gtest.h>
 #include <sys/stat.h>
 
 #include <algorithm>
@@ -8,6 +7,8 @@
 #include <string>
 #include <utility>
 #include <vector>
+
+#include <gtest/gtest.h>
 
 #include "core/fs/posix_file_system.h"
 #include "support/assert_ok.h"

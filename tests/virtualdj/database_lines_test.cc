@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <optional>
 #include <string>
 #include <utility>
@@ -51,15 +52,25 @@ TEST(DatabaseLinesTest, CutsAtLineFeedsWithTheCarriageReturnBeforeOneInTheBreak)
       {"a\r\nb", {{"a", true}, {"b", false}}},
       {"a\rb\r", {{"a\rb\r", false}}},
       {"a\r\r\n", {{"a\r", true}}},
+      {"<Song FilePath=\"/a\"/>\r\n<Tags/>", {{"<Song FilePath=\"/a\"/>", true}, {"<Tags/>", false}}},
       {"\n\n", {{"", true}, {"", true}}},
       {"", {}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(::testing::PrintToString(c.text));
-    std::vector<std::pair<std::string, bool>> lines;
-    DatabaseLines cut(c.text);
-    while (auto line = cut.next()) lines.emplace_back(std::string(line->text), line->ends_with_line_feed);
-    EXPECT_EQ(lines, c.lines);
+    // The same lines however the text is cut into pieces.
+    for (std::size_t size = 1; size <= std::max<std::size_t>(c.text.size(), 1); ++size) {
+      SCOPED_TRACE(size);
+      std::vector<std::pair<std::string, bool>> lines;
+      const auto take = [&lines](const DatabaseLine& line) {
+        lines.emplace_back(std::string(line.text), line.ends_with_line_feed);
+      };
+      LineSplitter cut;
+      for (std::size_t at = 0; at < c.text.size(); at += size)
+        cut.feed(std::string_view(c.text).substr(at, size), take);
+      cut.finish(take);
+      EXPECT_EQ(lines, c.lines);
+    }
   }
 }
 

@@ -1,6 +1,5 @@
 #include "virtualdj/path_repair.h"
 
-#include <gtest/gtest.h>
 #include <sys/stat.h>
 
 #include <cerrno>
@@ -8,6 +7,8 @@
 #include <map>
 #include <string>
 #include <vector>
+
+#include <gtest/gtest.h>
 
 #include "core/fs/fault_injecting_file_system.h"
 #include "core/fs/posix_file_system.h"
@@ -262,28 +263,53 @@ TEST_F(PathRepairTest, TouchesNothingWhenTheDatabaseCannotBeRead) {
 }
 
 TEST_F(PathRepairTest, AFailedStepLeavesTheDatabaseWhole) {
+  struct Failure {
+    FsOp op;
+    int nth;
+    int error;
+  };
   struct Case {
     const char* name;
-    FsOp op;
-    int nth;  // the backup is written first, then the database
+    std::vector<Failure> failures;
     std::string error;
     bool new_backup;
   };
+  // Read in two pieces; each written whole: the backup first, then the database.
   const Case cases[] = {
-      {"backup write", FsOp::kWrite, 1, "Failed to create backup: No space left on device (os error 28)", false},
-      {"backup fsync", FsOp::kSync, 1, "Failed to create backup: Input/output error (os error 5)", false},
-      {"backup rename", FsOp::kRename, 1, "Failed to create backup: Input/output error (os error 5)", false},
-      {"database temporary file", FsOp::kOpen, 2,
-       "Failed to write updated database.xml: Permission denied (os error 13)", true},
-      {"database write", FsOp::kWrite, 2, "Failed to write updated database.xml: No space left on device (os error 28)",
+      {"second read", {{FsOp::kRead, 2, EIO}}, "Failed to read database.xml: Input/output error (os error 5)", false},
+      {"a read failure comes before a backup failure",
+       {{FsOp::kWrite, 1, ENOSPC}, {FsOp::kRead, 2, EIO}},
+       "Failed to read database.xml: Input/output error (os error 5)",
+       false},
+      {"backup temporary file",
+       {{FsOp::kOpen, 2, EACCES}},
+       "Failed to create backup: Permission denied (os error 13)",
+       false},
+      {"backup write",
+       {{FsOp::kWrite, 1, ENOSPC}},
+       "Failed to create backup: No space left on device (os error 28)",
+       false},
+      {"backup fsync", {{FsOp::kSync, 1, EIO}}, "Failed to create backup: Input/output error (os error 5)", false},
+      {"backup rename", {{FsOp::kRename, 1, EIO}}, "Failed to create backup: Input/output error (os error 5)", false},
+      {"database temporary file",
+       {{FsOp::kOpen, 3, EACCES}},
+       "Failed to write updated database.xml: Permission denied (os error 13)",
        true},
-      {"database fsync", FsOp::kSync, 2, "Failed to write updated database.xml: Input/output error (os error 5)", true},
-      {"database rename", FsOp::kRename, 2, "Failed to write updated database.xml: Input/output error (os error 5)",
+      {"database write",
+       {{FsOp::kWrite, 3, ENOSPC}},
+       "Failed to write updated database.xml: No space left on device (os error 28)",
+       true},
+      {"database fsync",
+       {{FsOp::kSync, 2, EIO}},
+       "Failed to write updated database.xml: Input/output error (os error 5)",
+       true},
+      {"database rename",
+       {{FsOp::kRename, 2, EIO}},
+       "Failed to write updated database.xml: Input/output error (os error 5)",
        true},
   };
-  // Large enough to be written in several pieces.
   std::string original = "<VirtualDJ_Database>\n";
-  for (int i = 0; i < 20'000; ++i) original += song("/o/" + std::to_string(i) + ".mp3");
+  while (original.size() < (1 << 20) + 4096) original += song("/o/" + std::to_string(original.size()) + ".mp3");
   original += "</VirtualDJ_Database>\n";
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -291,8 +317,7 @@ TEST_F(PathRepairTest, AFailedStepLeavesTheDatabaseWhole) {
     write_database(original);
     write_test_file(backup(), "an old backup");
     fs::FaultInjectingFileSystem file_system;
-    const int error = c.op == FsOp::kWrite ? ENOSPC : c.op == FsOp::kOpen ? EACCES : EIO;
-    file_system.fail_nth(c.op, c.nth, error);
+    for (const Failure& failure : c.failures) file_system.fail_nth(failure.op, failure.nth, failure.error);
 
     EXPECT_ERR(fix({{"/o/", "/n/"}}, file_system), c.error);
     EXPECT_EQ(read_database(), original);
