@@ -13,35 +13,18 @@
 
 #include <chrono>
 #include <cstdio>
-#include <fstream>
 #include <optional>
 #include <string>
 #include <string_view>
 
 #include "core/fs/posix_file_system.h"
+#include "process_memory.h"
 #include "virtualdj/broken_paths.h"
 #include "virtualdj/path_repair.h"
 
-namespace {
-
 using namespace velmaris;
-
-long status_kb(std::string_view field) {
-  std::ifstream status("/proc/self/status");
-  std::string line;
-  while (std::getline(status, line)) {
-    if (line.starts_with(field)) return std::stol(line.substr(field.size()));
-  }
-  return 0;
-}
-
-// Resets VmHWM to the current resident size ("5" to clear_refs).
-void reset_peak() {
-  std::ofstream clear("/proc/self/clear_refs");
-  clear << "5";
-}
-
-}  // namespace
+using bench::reset_peak;
+using bench::status_kb;
 
 int main(int argc, char** argv) {
   const std::string_view mode = argc > 1 ? argv[1] : "";
