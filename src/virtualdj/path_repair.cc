@@ -35,8 +35,9 @@ std::vector<MatchForm> match_forms(const std::vector<PathMapping>& mappings, con
     const auto new_volumes = forms.volumes_form(mapping.new_prefix);
     if (!old_volumes || !new_volumes) continue;
     const auto encoded_volumes = encode_attribute_text(*new_volumes);
-    if (encoded_volumes)
+    if (encoded_volumes) {
       prepared.push_back({std::move(*old_volumes), std::string(kFilePathOpening) + *encoded_volumes});
+    }
   }
   return prepared;
 }
