@@ -13,6 +13,7 @@ std::string_view fs_op_name(FsOp op) {
     case FsOp::kWrite: return "write";
     case FsOp::kSync: return "sync";
     case FsOp::kFileStatus: return "file_status";
+    case FsOp::kDropCachedPages: return "drop_cached_pages";
     case FsOp::kSetTimes: return "set_times";
     case FsOp::kSyncFolder: return "sync_folder";
     case FsOp::kRenameNoReplace: return "rename_no_replace";
@@ -128,6 +129,11 @@ FsStatus FaultInjectingFileSystem::sync(File& file) {
 FsResult<FileStatus> FaultInjectingFileSystem::file_status(File& file) {
   if (const int error = begin(FsOp::kFileStatus, path_of(file))) return fs_error(error);
   return target_.file_status(file);
+}
+
+FsStatus FaultInjectingFileSystem::drop_cached_pages(File& file) {
+  if (const int error = begin(FsOp::kDropCachedPages, path_of(file))) return fs_error(error);
+  return target_.drop_cached_pages(file);
 }
 
 FsStatus FaultInjectingFileSystem::set_times(File& file, const timespec& accessed,
