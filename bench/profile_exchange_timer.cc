@@ -20,16 +20,15 @@
 #include <string>
 #include <string_view>
 
-#include "process_memory.h"
 #include "db/profile_db.h"
 #include "db/scan_writer.h"
+#include "process_memory.h"
 #include "profiles/profile_export.h"
 #include "profiles/profile_import.h"
 
 namespace {
 
 using namespace velmaris;
-
 using bench::reset_peak;
 using bench::status_kb;
 
