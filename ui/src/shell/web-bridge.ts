@@ -1,6 +1,16 @@
 // The velmaris-web side of the bridge: commands as `POST /ipc/<name>` with the
 // run's key in `X-Velmaris-Key`, events from one `GET /events?key=...` stream.
+// It is also where the browser host's forms of two plug-ins live: a dialog
+// the server leaves to the page is asked in the page's own modal, and a
+// target the opener accepted opens in a new browser tab.
 import type { Bridge, UnlistenFn } from "@/shell/bridge";
+import {
+  dialogOfCall,
+  isAlert,
+  isInPageMarker,
+  presentInPageDialog,
+  type MessageRequest,
+} from "@/shell/in-page-dialog";
 
 /**
  * The invoke key in an address fragment such as "#key=ab%23c", percent-decoded;
@@ -28,6 +38,21 @@ export function ipcPath(name: string): string {
   return `/ipc/${encodeURIComponent(name)}`;
 }
 
+const DIALOG_PREFIX = "plugin:dialog|";
+const OPENER_CALL = "plugin:shell|open";
+const FILE_PREFIX = "file://";
+
+/**
+ * Where a new tab goes for a target the opener accepted: web and mail
+ * addresses as they are; "file://" + path through the server's route for
+ * files the opener accepted (the key in the query: a tab sends no header).
+ */
+export function tabAddress(target: string, key: string): string {
+  if (!target.startsWith(FILE_PREFIX)) return target;
+  const path = target.slice(FILE_PREFIX.length);
+  return `/file?path=${encodeURIComponent(path)}&key=${encodeURIComponent(key)}`;
+}
+
 /** Rejection text for an answer that is neither a result nor a rejection. */
 function unexpectedStatus(status: number, text: string): string {
   return text === "" ? `HTTP status ${status}` : `HTTP status ${status}: ${text}`;
@@ -48,9 +73,30 @@ export function createWebBridge(key: string): Bridge {
       throw error instanceof Error ? error.message : String(error);
     }
     const text = await response.text();
-    if (response.status === 200) return JSON.parse(text) as unknown;
     if (response.status === 400) throw text;
-    throw unexpectedStatus(response.status, text);
+    if (response.status !== 200) throw unexpectedStatus(response.status, text);
+    const answer = JSON.parse(text) as unknown;
+    if (name.startsWith(DIALOG_PREFIX)) return dialogAnswer(name.slice(DIALOG_PREFIX.length), args, answer);
+    if (name === OPENER_CALL) openTab(args);
+    return answer;
+  }
+
+  /** The server's answer, or the user's when the server left the dialog to the page. */
+  function dialogAnswer(command: string, args: unknown, answer: unknown): unknown {
+    const dialog = dialogOfCall(command, args);
+    if (dialog === null) return answer;
+    if (isInPageMarker(answer)) return presentInPageDialog(dialog);
+    // An alert was answered at once; its message still shows, without being waited for.
+    if (dialog.kind === "message" && answer === null && isAlert(dialog.request as MessageRequest)) {
+      void presentInPageDialog(dialog);
+    }
+    return answer;
+  }
+
+  function openTab(args: unknown): void {
+    const target = (args as { path?: unknown } | null)?.path;
+    if (typeof target !== "string") return;
+    window.open(tabAddress(target, key), "_blank", "noopener");
   }
 
   function listen(event: string, handler: (payload: unknown) => void): UnlistenFn {

@@ -9,7 +9,7 @@ import { listen } from "@/shell/event";
 import { invoke, rejectionText } from "@/shell/invoke";
 import type { DriveInfo, ScanProgress, ScanResult } from "@/types/records";
 import { ProgressPanel } from "@/views/scan/progress-panel";
-import { parseScanResult } from "@/views/scan/scan-figures";
+import { parseKeptScan, shortenedScanResult, type ShortenedWarnings } from "@/views/scan/scan-figures";
 import { ScanSummary } from "@/views/scan/scan-summary";
 import { WhatsNext } from "@/views/scan/whats-next";
 import type { ViewProps } from "@/views/view-props";
@@ -30,7 +30,10 @@ export default function ScanView({ navigate }: ViewProps) {
   const [path, setPath] = useState<string | null>(readLastScanPath);
   const [scanning, setScanning] = useState(false);
   const [progress, setProgress] = useState<ScanProgress | null>(null);
-  const [result, setResult] = useState<ScanResult | null>(() => parseScanResult(readLastScanResultJson()));
+  // The last result read back from local storage, and its shortened lists.
+  const [kept] = useState(() => parseKeptScan(readLastScanResultJson()));
+  const [result, setResult] = useState<ScanResult | null>(kept?.result ?? null);
+  const [shortened, setShortened] = useState<ShortenedWarnings | null>(kept?.shortened ?? null);
   const [error, setError] = useState<string | null>(null);
   // Each shown result gets a fresh summary, so nothing of an earlier scan's
   // breakdowns stays behind.
@@ -63,6 +66,7 @@ export default function ScanView({ navigate }: ViewProps) {
       if (chosen === null || !live.current) return;
       setPath(chosen);
       setResult(null);
+      setShortened(null);
       setError(null);
       setProgress(null);
     } catch (reason) {
@@ -76,6 +80,7 @@ export default function ScanView({ navigate }: ViewProps) {
     setScanning(true);
     setError(null);
     setResult(null);
+    setShortened(null);
     setProgress(null);
     unlisten.current?.();
     unlisten.current = listen<ScanProgress>("scan-progress", (payload) => {
@@ -85,8 +90,9 @@ export default function ScanView({ navigate }: ViewProps) {
       const scanned = await invoke("scan_drive", { path: scannedPath, quickScan });
       if (!live.current) return;
       setResult(scanned);
+      setShortened(null);
       setResultKey((key) => key + 1);
-      writeLastScan(scannedPath, scanned);
+      writeLastScan(scannedPath, scanned, () => shortenedScanResult(scanned));
       setSuccess(`Scan complete: ${formatCount(scanned.total_files)} files found on ${scanned.drive_name}`);
     } catch (reason) {
       const message = rejectionText(reason);
@@ -135,6 +141,7 @@ export default function ScanView({ navigate }: ViewProps) {
     if (!live.current) return;
     if (lastSucceeded !== null) {
       setResult(lastSucceeded);
+      setShortened(null);
       setResultKey((key) => key + 1);
     }
     if (failures.length > 0) setError(`Failed: ${failures.join("; ")}`);
@@ -148,7 +155,7 @@ export default function ScanView({ navigate }: ViewProps) {
   return (
     <section className="p-8" aria-label="Scan Drive">
       {success !== null && (
-        <div role="status" className="fixed top-4 right-4 z-50 rounded-lg bg-kelv-success/90 px-4 py-3 text-sm font-semibold text-white shadow-lg">
+        <div role="status" className="fixed top-4 right-4 z-50 rounded-lg bg-kelv-success/90 px-4 py-3 text-sm font-semibold text-kelv-black shadow-lg">
           {success}
         </div>
       )}
@@ -214,7 +221,7 @@ export default function ScanView({ navigate }: ViewProps) {
 
       {result !== null && (
         <>
-          <ScanSummary key={resultKey} result={result} />
+          <ScanSummary key={resultKey} result={result} shortened={shortened} />
           <WhatsNext navigate={navigate} />
         </>
       )}

@@ -66,6 +66,13 @@ export function newestFirst<T extends Pick<ScanProfile, "scanned_at">>(profiles:
   return [...profiles].sort((a, b) => compareText(b.scanned_at, a.scanned_at));
 }
 
+/** The places of `profiles` in newest-first order (equal times keep their order). */
+export function newestFirstOrder(profiles: readonly Pick<ScanProfile, "scanned_at">[]): number[] {
+  return profiles
+    .map((_, index) => index)
+    .sort((a, b) => compareText((profiles[b] as ScanProfile).scanned_at, (profiles[a] as ScanProfile).scanned_at));
+}
+
 function compareText(a: string, b: string): number {
   if (a < b) return -1;
   return a > b ? 1 : 0;
