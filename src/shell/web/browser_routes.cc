@@ -1,6 +1,7 @@
 #include "shell/web/browser_routes.h"
 
 #include <memory>
+#include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
 #include <utility>
@@ -16,6 +17,8 @@ namespace {
 constexpr std::string_view kJsonType = "application/json";
 constexpr std::string_view kTextType = "text/plain; charset=utf-8";
 
+std::string listing_error_json(const std::string& error) { return nlohmann::json{{"error", error}}.dump(); }
+
 }  // namespace
 
 void serve_picker_route(fs::FileSystem& file_system, std::string_view path, std::string_view target,
@@ -24,10 +27,10 @@ void serve_picker_route(fs::FileSystem& file_system, std::string_view path, std:
   if (route == "places") return send_identity(response, 200, picker_places_json(picker_places(file_system)), kJsonType);
   if (route != "list") return send_identity(response, 404, "Not Found", kTextType);
   const std::optional<std::string> folder = query_value(target, "path");
-  if (!folder) return send_identity(response, 400, "Not an absolute path", kTextType);
+  if (!folder) return send_identity(response, 200, listing_error_json("Not an absolute path"), kJsonType);
   const bool show_hidden = query_value(target, "hidden") == "1";
   Result<PickerListing> listing = list_picker_folder(file_system, *folder, show_hidden);
-  if (!listing) return send_identity(response, 400, listing.error(), kTextType);
+  if (!listing) return send_identity(response, 200, listing_error_json(listing.error()), kJsonType);
   send_identity(response, 200, picker_listing_json(*listing), kJsonType);
 }
 

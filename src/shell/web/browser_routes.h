@@ -5,8 +5,11 @@
 //
 //   GET /browse/places               200 application/json picker_places_json
 //   GET /browse/list?path=P[&hidden=1]
-//                                    200 application/json picker_listing_json,
-//                                    or 400 text/plain with the failure text
+//                                    200 application/json: picker_listing_json,
+//                                    or {"error": text} when the folder cannot
+//                                    be listed (a normal answer for a picker,
+//                                    which the browser should not log as a
+//                                    failed request)
 //   GET /file?path=P&key=K           a file the opener accepted, read-only:
 //                                    200 with its type and kOpenedFilePolicy,
 //                                    or 404 text/plain with the reason

@@ -215,9 +215,9 @@ TEST_F(WebShellRoutes, PickerListsAFolderOrSaysWhyItCannot) {
                                             R"({{"name":"a b.mp3","folder":false,"usable":true}}]}})",
                                             karaoke)));
   EXPECT_NE(list(root / "Karaoke", "&hidden=1").second.find(".DS_Store"), std::string::npos);
-  EXPECT_EQ(list(root / "Karaoke" / "a b.mp3"), std::make_pair(400, std::string("Not a directory")));
-  EXPECT_EQ(list(root / "missing"), std::make_pair(400, std::string("No such file or directory")));
-  EXPECT_EQ(list(root / "Locked"), std::make_pair(400, std::string("Permission denied")));
+  EXPECT_EQ(list(root / "Karaoke" / "a b.mp3"), std::make_pair(200, std::string(R"({"error":"Not a directory"})")));
+  EXPECT_EQ(list(root / "missing"), std::make_pair(200, std::string(R"({"error":"No such file or directory"})")));
+  EXPECT_EQ(list(root / "Locked"), std::make_pair(200, std::string(R"({"error":"Permission denied"})")));
 
   httplib::Result places = client_->Get("/browse/places", key());
   ASSERT_TRUE(places);

@@ -49,5 +49,7 @@ export async function pickerPlaces(): Promise<PickerPlaces> {
  */
 export async function listPickerFolder(path: string, showHidden: boolean): Promise<PickerListing> {
   const query = `path=${encodeURIComponent(path)}${showHidden ? "&hidden=1" : ""}`;
-  return (await getJson(`/browse/list?${query}`)) as PickerListing;
+  const answer = (await getJson(`/browse/list?${query}`)) as PickerListing | { error: string };
+  if ("error" in answer) throw answer.error;
+  return answer;
 }
