@@ -119,6 +119,7 @@ test("a profile saved through the save picker, a bare name completed, is importe
   expect(JSON.parse(await readFile(saved, "utf8"))).toMatchObject({ version: "1.0", drive_name: "PICKED DRIVE" });
 
   // The same name again: the picker asks before replacing the file.
+  await writeFile(saved, "an older file");
   await card.getByRole("button", { name: "Export" }).click();
   await goTo(saving, exchange);
   await name.fill("gig copy");
@@ -126,7 +127,7 @@ test("a profile saved through the save picker, a bare name completed, is importe
   await saving.getByText("“gig copy.json” already exists. Replace it?").waitFor();
   await saving.getByRole("button", { name: "Replace" }).click();
   await saving.waitFor({ state: "detached" });
-  await expect.poll(() => page.locator("[data-toast-type=success]").count()).toBeGreaterThan(1);
+  await expect.poll(() => readFile(saved, "utf8")).toMatch(/^\{/);
   expect(await readdir(exchange)).toEqual(["gig copy.json"]);
 
   await writeFile(join(exchange, "readme.txt"), "");

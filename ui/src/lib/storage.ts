@@ -120,14 +120,15 @@ export type KeptForm = "whole" | "shortened" | "none";
 
 /**
  * Keeps the path and result of the last single scan: the whole result, or,
- * when that does not fit, its `shortened` form (null: there is none); when
- * neither fits, no result at all, never an older scan's. Says which.
+ * when that does not fit (or `tooLarge` says it cannot), its `shortened` form
+ * (null: there is none); when neither fits, no result at all, never an older
+ * scan's. Says which.
  */
-export function writeLastScan(path: string, result: unknown, shortened: () => unknown): KeptForm {
+export function writeLastScan(path: string, result: unknown, shortened: () => unknown, tooLarge = false): KeptForm {
   writeText(STORAGE_KEYS.lastScanPath, path);
   // The old result goes first: its room may be what the new one needs.
   removeKey(STORAGE_KEYS.lastScanResult);
-  if (tryWriteText(STORAGE_KEYS.lastScanResult, JSON.stringify(result))) return "whole";
+  if (!tooLarge && tryWriteText(STORAGE_KEYS.lastScanResult, JSON.stringify(result))) return "whole";
   const smaller = shortened();
   if (smaller !== null && tryWriteText(STORAGE_KEYS.lastScanResult, JSON.stringify(smaller))) return "shortened";
   return "none";

@@ -1,6 +1,7 @@
 // The server's file system as velmaris-web's in-page picker sees it:
 // GET /browse/places and GET /browse/list with the run's key. Only the
 // browser host has these routes; the desktop host's dialogs are native.
+import { httpRequest } from "@/shell/http";
 import { keyFromFragment } from "@/shell/web-bridge";
 
 export interface PickerEntry {
@@ -27,15 +28,10 @@ export interface PickerPlaces {
 async function getJson(path: string): Promise<unknown> {
   const key = keyFromFragment(window.location.hash);
   if (key === null) throw "Not running inside Velmaris";
-  let response: Response;
-  try {
-    response = await fetch(path, { headers: { "X-Velmaris-Key": key } });
-  } catch (error) {
-    throw error instanceof Error ? error.message : String(error);
-  }
-  const text = await response.text();
-  if (response.status === 200) return JSON.parse(text) as unknown;
-  throw text === "" ? `HTTP status ${response.status}` : text;
+  const answer = await httpRequest(path, { method: "GET", headers: { "X-Velmaris-Key": key } }, true);
+  if ("json" in answer) return answer.json;
+  if (answer.status === 200) return JSON.parse(answer.text) as unknown;
+  throw answer.text === "" ? `HTTP status ${answer.status}` : answer.text;
 }
 
 /** HOME and the volume roots. Rejects with the failure text. */

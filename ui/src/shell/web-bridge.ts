@@ -4,6 +4,7 @@
 // the server leaves to the page is asked in the page's own modal, and a
 // target the opener accepted opens in a new browser tab.
 import type { Bridge, UnlistenFn } from "@/shell/bridge";
+import { httpRequest } from "@/shell/http";
 import {
   dialogOfCall,
   isAlert,
@@ -58,24 +59,28 @@ function unexpectedStatus(status: number, text: string): string {
   return text === "" ? `HTTP status ${status}` : `HTTP status ${status}: ${text}`;
 }
 
+/** The result of an answer given as text; throws the rejection text. */
+function answerOf(status: number, text: string): unknown {
+  if (status === 400) throw text;
+  if (status !== 200) throw unexpectedStatus(status, text);
+  return JSON.parse(text) as unknown;
+}
+
 export function createWebBridge(key: string): Bridge {
   let events: EventSource | null = null;
 
   async function invoke(name: string, args: unknown): Promise<unknown> {
-    let response: Response;
-    try {
-      response = await fetch(ipcPath(name), {
+    const response = await httpRequest(
+      ipcPath(name),
+      {
         method: "POST",
         headers: { "X-Velmaris-Key": key, "Content-Type": "application/json" },
         body: JSON.stringify(args ?? {}),
-      });
-    } catch (error) {
-      throw error instanceof Error ? error.message : String(error);
-    }
-    const text = await response.text();
-    if (response.status === 400) throw text;
-    if (response.status !== 200) throw unexpectedStatus(response.status, text);
-    const answer = JSON.parse(text) as unknown;
+      },
+      true,
+    );
+    // A 200 answer that is not JSON fails to parse here, as before.
+    const answer = "json" in response ? response.json : answerOf(response.status, response.text);
     if (name.startsWith(DIALOG_PREFIX)) return dialogAnswer(name.slice(DIALOG_PREFIX.length), args, answer);
     if (name === OPENER_CALL) openTab(args);
     return answer;

@@ -9,7 +9,13 @@ import { listen } from "@/shell/event";
 import { invoke, rejectionText } from "@/shell/invoke";
 import type { DriveInfo, ScanProgress, ScanResult } from "@/types/records";
 import { ProgressPanel } from "@/views/scan/progress-panel";
-import { parseKeptScan, shortenedScanResult, type ShortenedWarnings } from "@/views/scan/scan-figures";
+import {
+  estimatedJsonLength,
+  parseKeptScan,
+  shortenedScanResult,
+  STORAGE_CHARACTER_LIMIT,
+  type ShortenedWarnings,
+} from "@/views/scan/scan-figures";
 import { ScanSummary } from "@/views/scan/scan-summary";
 import { WhatsNext } from "@/views/scan/whats-next";
 import type { ViewProps } from "@/views/view-props";
@@ -25,6 +31,18 @@ function text(value: unknown): string {
 
 const secondaryButton =
   "flex items-center gap-2 rounded-md bg-kelv-surface-light px-4 py-2 text-sm font-semibold text-kelv-text hover:bg-kelv-surface-lighter disabled:opacity-50";
+
+/**
+ * Stores the scan for the next visit, once the page has drawn its result:
+ * writing out a result of several megabytes takes the main thread for a
+ * while, which the user should not wait for before seeing the result.
+ */
+function keepLastScan(path: string, result: ScanResult): void {
+  const tooLarge = estimatedJsonLength(result) > STORAGE_CHARACTER_LIMIT;
+  requestAnimationFrame(() =>
+    setTimeout(() => writeLastScan(path, result, () => shortenedScanResult(result), tooLarge), 0),
+  );
+}
 
 export default function ScanView({ navigate }: ViewProps) {
   const [path, setPath] = useState<string | null>(readLastScanPath);
@@ -92,7 +110,7 @@ export default function ScanView({ navigate }: ViewProps) {
       setResult(scanned);
       setShortened(null);
       setResultKey((key) => key + 1);
-      writeLastScan(scannedPath, scanned, () => shortenedScanResult(scanned));
+      keepLastScan(scannedPath, scanned);
       setSuccess(`Scan complete: ${formatCount(scanned.total_files)} files found on ${scanned.drive_name}`);
     } catch (reason) {
       const message = rejectionText(reason);

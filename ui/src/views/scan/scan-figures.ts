@@ -113,6 +113,28 @@ export function parseScanResult(value: unknown): ScanResult | null {
 /** The warnings a result keeps when the whole of it does not fit local storage. */
 export const KEPT_WHEN_SHORTENED = 500;
 
+/**
+ * No browser the interface runs in keeps more characters than this in one
+ * origin's local storage (Chromium 10 MiB and WebKit 5 MiB, both counting two
+ * bytes a character): a result whose JSON is longer is stored shortened at
+ * once, without first writing out the whole of it only to see it refused.
+ */
+export const STORAGE_CHARACTER_LIMIT = 5_000_000;
+
+/**
+ * An estimate of the length of `result`'s JSON, without writing it: its
+ * strings twice (which covers quotes and backslashes; names full of control
+ * characters may come out longer) and a fixed share per field. It only
+ * decides whether writing the whole result is worth trying.
+ */
+export function estimatedJsonLength(result: ScanResult): number {
+  let length = 600 + 2 * (result.drive_name.length + result.drive_path.length);
+  for (const warning of result.folder_warnings) {
+    length += 80 + 2 * (warning.path.length + warning.folder_name.length + warning.issue.length + warning.description.length);
+  }
+  return length;
+}
+
 /** The true counts of a warning list that was stored shortened. */
 export interface ShortenedWarnings {
   /** All warnings of the scan. */
