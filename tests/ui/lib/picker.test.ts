@@ -1,6 +1,7 @@
 import { describe, expect, test } from "vitest";
 import {
   completeSaveName,
+  isChoosable,
   joinPath,
   matchesFilter,
   messageButtons,
@@ -82,12 +83,13 @@ describe("shownEntries", () => {
   ];
   const shown = (mode: "files" | "folders" | "save", extensions?: string[]) =>
     shownEntries(entries, mode, extensions && { name: "Filter", extensions }).map(
-      (entry) => `${entry.name}${entry.choosable ? "" : " (not choosable)"}`,
+      (entry) => `${entry.name}${isChoosable(entry, mode) ? "" : " (not choosable)"}`,
     );
 
   test.each([
     ["files", undefined, ["Karaoke", "\uFFFDbad (not choosable)", "a.json", "b.txt"]],
     ["files", ["json"], ["Karaoke", "\uFFFDbad (not choosable)", "a.json"]],
+    ["files", ["*"], ["Karaoke", "\uFFFDbad (not choosable)", "a.json", "b.txt"]],
     ["save", ["json"], ["Karaoke", "\uFFFDbad (not choosable)", "a.json"]],
     ["folders", ["json"], ["Karaoke", "\uFFFDbad (not choosable)", "a.json (not choosable)", "b.txt (not choosable)"]],
   ] as const)("%s with %j", (mode, extensions, names) => {

@@ -60,29 +60,27 @@ export function matchesFilter(name: string, filter: DialogFilter | undefined): b
 
 export type PickerMode = "files" | "folders" | "save";
 
-/** An entry as the picker lists it: whether it can be chosen here. */
-export interface ShownEntry extends PickerEntry {
-  choosable: boolean;
+/**
+ * The entries the picker shows: every folder; files that pass the filter
+ * (in folder mode every file, dimmed). The list itself when nothing is left
+ * out, so that a folder of 100,000 entries costs no copy.
+ */
+export function shownEntries(
+  entries: readonly PickerEntry[],
+  mode: PickerMode,
+  filter: DialogFilter | undefined,
+): readonly PickerEntry[] {
+  if (mode === "folders" || filter === undefined || filter.extensions.includes("*")) return entries;
+  return entries.filter((entry) => entry.folder || matchesFilter(entry.name, filter));
 }
 
 /**
- * The entries the picker shows: every folder; files that pass the filter
- * (in folder mode every file, dimmed). A folder can be chosen in folder mode
- * and entered in every mode; a file only when picking or saving files. An
- * unusable name (not UTF-8) is never choosable.
+ * Whether a shown entry can be chosen (or, for a folder, entered): a folder
+ * in every mode, a file only when picking or saving files; never a name that
+ * is not UTF-8.
  */
-export function shownEntries(entries: readonly PickerEntry[], mode: PickerMode, filter: DialogFilter | undefined): ShownEntry[] {
-  const shown: ShownEntry[] = [];
-  for (const entry of entries) {
-    if (entry.folder) {
-      shown.push({ ...entry, choosable: entry.usable });
-    } else if (mode === "folders") {
-      shown.push({ ...entry, choosable: false });
-    } else if (matchesFilter(entry.name, filter)) {
-      shown.push({ ...entry, choosable: entry.usable });
-    }
-  }
-  return shown;
+export function isChoosable(entry: PickerEntry, mode: PickerMode): boolean {
+  return entry.usable && (entry.folder || mode !== "folders");
 }
 
 /**

@@ -5,6 +5,7 @@ import { VirtualList } from "@/components/ui/virtual-list";
 import {
   baseName,
   completeSaveName,
+  isChoosable,
   joinPath,
   openAnswer,
   parentPath,
@@ -12,9 +13,8 @@ import {
   shownEntries,
   startCandidates,
   type PickerMode,
-  type ShownEntry,
 } from "@/lib/picker";
-import { listPickerFolder, pickerPlaces, type PickerListing, type PickerPlaces } from "@/shell/browse";
+import { listPickerFolder, pickerPlaces, type PickerEntry, type PickerListing, type PickerPlaces } from "@/shell/browse";
 import type { OpenRequest, SaveRequest } from "@/shell/in-page-dialog";
 import { rejectionText } from "@/shell/invoke";
 
@@ -133,7 +133,7 @@ export function FilePicker({ mode, request, onAnswer }: FilePickerProps) {
   }, [request.defaultPath, mode, show]);
 
   const folder = listing?.path ?? "/";
-  const enter = (entry: ShownEntry) => {
+  const enter = (entry: PickerEntry) => {
     if (entry.usable) void open(joinPath(folder, entry.name), showHidden);
   };
 
@@ -169,7 +169,9 @@ export function FilePicker({ mode, request, onAnswer }: FilePickerProps) {
   };
 
   const chosenPaths = () =>
-    entries.filter((entry) => entry.choosable && selected.has(entry.name)).map((entry) => joinPath(folder, entry.name));
+    selected.size === 0
+      ? []
+      : entries.filter((entry) => selected.has(entry.name) && isChoosable(entry, mode)).map((entry) => joinPath(folder, entry.name));
 
   const activeEntry = active === null ? undefined : entries[active];
   const primary = () => {
@@ -190,9 +192,9 @@ export function FilePicker({ mode, request, onAnswer }: FilePickerProps) {
         ? listing !== null
         : chosenPaths().length > 0 || activeEntry?.folder === true;
 
-  const pick = (entry: ShownEntry, index: number, event: MouseEvent | KeyboardEvent) => {
+  const pick = (entry: PickerEntry, index: number, event: MouseEvent | KeyboardEvent) => {
     setActive(index);
-    if (!entry.choosable) return;
+    if (!isChoosable(entry, mode)) return;
     if (mode === "save") {
       if (!entry.folder) setName(entry.name);
       return;
@@ -209,9 +211,9 @@ export function FilePicker({ mode, request, onAnswer }: FilePickerProps) {
     });
   };
 
-  const activate = (entry: ShownEntry) => {
+  const activate = (entry: PickerEntry) => {
     if (entry.folder) return enter(entry);
-    if (!entry.choosable) return;
+    if (!isChoosable(entry, mode)) return;
     if (mode === "files") onAnswer(openAnswer([joinPath(folder, entry.name)], multiple));
     else if (mode === "save") {
       setName(entry.name);
@@ -326,7 +328,7 @@ export function FilePicker({ mode, request, onAnswer }: FilePickerProps) {
                       title={entry.usable ? undefined : "This name is not valid text and cannot be chosen"}
                       className={`flex h-full cursor-default items-center gap-2 rounded px-2 text-sm ${
                         chosen ? "bg-kelv-blue/20 text-kelv-yellow" : index === active ? "bg-kelv-surface-light" : ""
-                      } ${entry.choosable || entry.folder ? "text-kelv-text" : "text-kelv-muted"} ${entry.usable ? "" : "italic"}`}
+                      } ${isChoosable(entry, mode) || entry.folder ? "text-kelv-text" : "text-kelv-muted"} ${entry.usable ? "" : "italic"}`}
                     >
                       <Icon className={`h-4 w-4 shrink-0 ${entry.folder ? "text-kelv-yellow" : "text-kelv-muted"}`} aria-hidden="true" />
                       <span className="truncate whitespace-pre">{entry.name}</span>
