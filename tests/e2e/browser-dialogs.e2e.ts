@@ -38,11 +38,14 @@ const picker = (page: Page, title: string) => page.getByRole("dialog", { name: t
 
 /** Types `path` into the picker's location field and waits for its listing. */
 async function goTo(dialog: Locator, path: string): Promise<void> {
-  // Typed only once the picker has opened where it starts.
-  await dialog.locator("[aria-busy=false]").waitFor();
+  const settled = dialog.locator("[aria-busy=false]");
+  // Typed only once the picker has opened where it starts (its listing would
+  // put the folder it lists into the field).
+  await settled.waitFor();
   const location = dialog.getByRole("textbox", { name: "Location" });
   await location.fill(path);
   await location.press("Enter");
+  await settled.waitFor();
   await expect.poll(() => location.inputValue()).toBe(path);
 }
 
