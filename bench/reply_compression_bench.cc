@@ -7,15 +7,15 @@
 //
 //   build/bench/reply_compression_bench --benchmark_min_time=1
 
-#include <cstdint>
-#include <cstring>
-#include <string>
-#include <vector>
-
 #include <benchmark/benchmark.h>
 #include <brotli/encode.h>
 #include <fmt/format.h>
 #include <zlib.h>
+
+#include <cstdint>
+#include <cstring>
+#include <string>
+#include <vector>
 
 #include "core/json/codec.h"
 #include "scanner/scan/scan_drive.h"
