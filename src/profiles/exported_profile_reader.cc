@@ -2,8 +2,10 @@
 
 #include <fcntl.h>
 #include <fmt/format.h>
+#include <sys/stat.h>
 
 #include <array>
+#include <cerrno>
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <utility>
@@ -11,6 +13,7 @@
 #include "core/json/file_text_source.h"
 #include "core/json/read_error.h"
 #include "core/json/value_builder.h"
+#include "core/os_error.h"
 
 namespace velmaris::profiles {
 namespace {
@@ -285,8 +288,18 @@ bool ProfileHandler::profile_done() {
 std::expected<ExportedProfileSummary, ProfileReadError> read_exported_profile(fs::FileSystem& file_system,
                                                                               const std::filesystem::path& file,
                                                                               const ExportedFileSink& sink) {
-  auto opened = file_system.open(file, O_RDONLY);
+  // O_NONBLOCK: a FIFO at the path must not hold the reader until something
+  // writes to it; only a regular file is read.
+  auto opened = file_system.open(file, O_RDONLY | O_NONBLOCK);
   if (!opened) return std::unexpected(ProfileReadError{ProfileReadError::Kind::kRead, opened.error().text});
+  struct stat info {};
+  if (::fstat(opened->fd(), &info) != 0) {
+    return std::unexpected(ProfileReadError{ProfileReadError::Kind::kRead, os_error_text(errno)});
+  }
+  if (!S_ISREG(info.st_mode)) {
+    return std::unexpected(
+        ProfileReadError{ProfileReadError::Kind::kRead, fmt::format("Not a regular file: {}", file.string())});
+  }
   json::FileTextSource source(file_system, *opened);
   ProfileHandler handler(source, sink);
   const bool parsed = nlohmann::json::sax_parse(source.begin(), source.end(), &handler);
