@@ -2,10 +2,8 @@
 
 #include <fcntl.h>
 #include <fmt/format.h>
-#include <sys/stat.h>
 
 #include <array>
-#include <cerrno>
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <utility>
@@ -13,7 +11,6 @@
 #include "core/json/file_text_source.h"
 #include "core/json/read_error.h"
 #include "core/json/value_builder.h"
-#include "core/os_error.h"
 
 namespace velmaris::profiles {
 namespace {
@@ -292,11 +289,9 @@ std::expected<ExportedProfileSummary, ProfileReadError> read_exported_profile(fs
   // writes to it; only a regular file is read.
   auto opened = file_system.open(file, O_RDONLY | O_NONBLOCK);
   if (!opened) return std::unexpected(ProfileReadError{ProfileReadError::Kind::kRead, opened.error().text});
-  struct stat info {};
-  if (::fstat(opened->fd(), &info) != 0) {
-    return std::unexpected(ProfileReadError{ProfileReadError::Kind::kRead, os_error_text(errno)});
-  }
-  if (!S_ISREG(info.st_mode)) {
+  auto status = file_system.file_status(*opened);
+  if (!status) return std::unexpected(ProfileReadError{ProfileReadError::Kind::kRead, status.error().text});
+  if (status->type != fs::FileType::kRegular) {
     return std::unexpected(
         ProfileReadError{ProfileReadError::Kind::kRead, fmt::format("Not a regular file: {}", file.string())});
   }
