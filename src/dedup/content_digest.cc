@@ -3,6 +3,7 @@
 #include <fcntl.h>
 
 #include <array>
+#include <functional>
 #include <span>
 #include <string_view>
 #include <vector>
@@ -34,7 +35,17 @@ bool feed_sieve_part(fs::FileSystem& file_system, fs::File& file, std::uint64_t 
 
 }  // namespace
 
-std::optional<PartialDigest> partial_digest(fs::FileSystem& file_system, const std::string& path) {
+std::optional<FilePrefix> file_prefix(fs::FileSystem& file_system, const std::string& path) {
+  std::optional<OpenFile> opened = open_regular(file_system, path);
+  if (!opened) return std::nullopt;
+  std::array<char, kPrefixBytes> buffer;
+  auto count = fs::read_fully_at(file_system, opened->file, buffer, 0);
+  if (!count) return std::nullopt;
+  return FilePrefix{opened->status.device, opened->status.inode, opened->status.size,
+                    std::hash<std::string_view>()(std::string_view(buffer.data(), *count))};
+}
+
+std::optional<Md5Digest> partial_digest(fs::FileSystem& file_system, const std::string& path) {
   std::optional<OpenFile> opened = open_regular(file_system, path);
   if (!opened) return std::nullopt;
   const std::uint64_t size = opened->status.size;
@@ -49,7 +60,7 @@ std::optional<PartialDigest> partial_digest(fs::FileSystem& file_system, const s
   if (size > kTailAbove && !feed_sieve_part(file_system, opened->file, size - kSieveBytes, buffer, digest)) {
     return std::nullopt;
   }
-  return PartialDigest{opened->status.device, opened->status.inode, digest.finish()};
+  return digest.finish();
 }
 
 std::optional<Md5Digest> full_digest(fs::FileSystem& file_system, const std::string& path) {

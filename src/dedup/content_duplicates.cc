@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <map>
+#include <optional>
 #include <thread>
 #include <unordered_map>
 #include <unordered_set>
@@ -46,11 +47,86 @@ struct DigestHash {
   }
 };
 
-struct FileIdentityHash {
-  std::size_t operator()(const std::pair<std::uint64_t, std::uint64_t>& id) const {
-    return std::hash<std::uint64_t>()(id.first * 0x9e3779b97f4a7c15ULL ^ id.second);
+using Rows = std::vector<std::size_t>;  // row indexes, in query order
+
+// A file's size on disk and prefix key; equal for files with equal contents.
+using PrefixKey = std::pair<std::uint64_t, std::uint64_t>;
+
+struct PairHash {
+  std::size_t operator()(const std::pair<std::uint64_t, std::uint64_t>& pair) const {
+    return std::hash<std::uint64_t>()(pair.first * 0x9e3779b97f4a7c15ULL ^ pair.second);
   }
 };
+
+// `compute(row)` for every row of `groups`, in order, worked out on up to
+// `threads` threads: the values are the same whichever thread ran what.
+template <class Value, class Compute>
+std::vector<std::optional<Value>> compute_all(const std::vector<Rows>& groups, std::size_t threads,
+                                              const Compute& compute) {
+  Rows all;
+  for (const Rows& group : groups) all.insert(all.end(), group.begin(), group.end());
+  std::vector<std::optional<Value>> values(all.size());
+  parallel_for(all.size(), threads, [&](std::size_t i) { values[i] = compute(all[i]); });
+  return values;
+}
+
+// Splits each group by its rows' keys (`keys` holds one per row of `groups`,
+// in order; a row without one drops out) and keeps the parts of two rows or
+// more, each group's parts in the order of their first rows.
+template <class Key, class Hash>
+std::vector<std::pair<Key, Rows>> split_groups(const std::vector<Rows>& groups,
+                                               const std::vector<std::optional<Key>>& keys) {
+  std::vector<std::pair<Key, Rows>> parts;
+  std::size_t next = 0;
+  for (const Rows& group : groups) {
+    OrderedGroups<Key, Hash> by_key;
+    for (const std::size_t row : group) {
+      if (const std::optional<Key>& key = keys[next++]) by_key.add(*key, row);
+    }
+    for (const auto& [key, same] : by_key.groups()) {
+      if (same.size() >= 2) parts.emplace_back(key, same);
+    }
+  }
+  return parts;
+}
+
+template <class Digest>
+std::vector<std::pair<Md5Digest, Rows>> split_by_digest(const std::vector<Rows>& groups, std::size_t threads,
+                                                        const Digest& digest) {
+  return split_groups<Md5Digest, DigestHash>(groups, compute_all<Md5Digest>(groups, threads, digest));
+}
+
+template <class Key>
+std::vector<Rows> rows_of(std::vector<std::pair<Key, Rows>> parts) {
+  std::vector<Rows> groups;
+  groups.reserve(parts.size());
+  for (auto& part : parts) groups.push_back(std::move(part.second));
+  return groups;
+}
+
+// The sieve before the partial digest: each file read once for its identity,
+// size on disk and first bytes. Within a size group a file reached again by
+// another path (same device and inode) counts only where it came first. Files
+// whose size on disk and first bytes match no other file's cannot share a
+// partial digest with any, so they drop out before it is computed: the
+// partial digest then decides as if it had been computed for every file.
+std::vector<Rows> split_by_prefix(fs::FileSystem& file_system, const std::vector<db::MediaFileRow>& rows,
+                                  const std::vector<Rows>& size_groups, std::size_t threads) {
+  const std::vector<std::optional<FilePrefix>> prefixes = compute_all<FilePrefix>(
+      size_groups, threads, [&](std::size_t row) { return file_prefix(file_system, rows[row].path); });
+  std::vector<std::optional<PrefixKey>> keys(prefixes.size());
+  std::size_t next = 0;
+  for (const Rows& group : size_groups) {
+    std::unordered_set<std::pair<std::uint64_t, std::uint64_t>, PairHash> seen;
+    for (std::size_t i = 0; i < group.size(); ++i, ++next) {
+      const std::optional<FilePrefix>& prefix = prefixes[next];
+      if (prefix && seen.emplace(prefix->device, prefix->inode).second) {
+        keys[next] = PrefixKey{prefix->size, prefix->key};
+      }
+    }
+  }
+  return rows_of(split_groups<PrefixKey, PairHash>(size_groups, keys));
+}
 
 DuplicateFile duplicate_file(const db::MediaFileRow& row) {
   const auto size = static_cast<std::uint64_t>(row.size_bytes);
@@ -102,51 +178,16 @@ ContentDuplicateReport group_content_duplicates(fs::FileSystem& file_system, con
     if (rows[row].size_bytes >= 0) by_size.add(rows[row].size_bytes, row);
   }
 
-  // Every row that shares its recorded size, size group after size group.
-  std::vector<std::size_t> sieved;
+  std::vector<Rows> groups;
   for (const auto& [size, members] : by_size.groups()) {
-    if (members.size() >= 2) sieved.insert(sieved.end(), members.begin(), members.end());
+    if (members.size() >= 2) groups.push_back(members);
   }
-  std::vector<std::optional<PartialDigest>> partials(sieved.size());
-  parallel_for(sieved.size(), threads,
-               [&](std::size_t i) { partials[i] = partial_digest(file_system, rows[sieved[i]].path); });
-
-  // Within each size group: one entry per file (the first path that reached
-  // it), grouped by partial digest; groups of one drop out.
-  std::vector<std::vector<std::size_t>> partial_groups;
-  std::size_t next = 0;
-  for (const auto& [size, members] : by_size.groups()) {
-    if (members.size() < 2) continue;
-    std::unordered_set<std::pair<std::uint64_t, std::uint64_t>, FileIdentityHash> seen;
-    OrderedGroups<Md5Digest, DigestHash> by_partial;
-    for (const std::size_t row : members) {
-      const std::optional<PartialDigest>& partial = partials[next++];
-      if (!partial) continue;
-      if (!seen.emplace(partial->device, partial->inode).second) continue;
-      by_partial.add(partial->digest, row);
-    }
-    for (const auto& [digest, same] : by_partial.groups()) {
-      if (same.size() >= 2) partial_groups.push_back(same);
-    }
-  }
-
-  std::vector<std::size_t> to_read;
-  for (const std::vector<std::size_t>& group : partial_groups)
-    to_read.insert(to_read.end(), group.begin(), group.end());
-  std::vector<std::optional<Md5Digest>> fulls(to_read.size());
-  parallel_for(to_read.size(), threads,
-               [&](std::size_t i) { fulls[i] = full_digest(file_system, rows[to_read[i]].path); });
-
-  next = 0;
-  for (const std::vector<std::size_t>& group : partial_groups) {
-    OrderedGroups<Md5Digest, DigestHash> by_full;
-    for (const std::size_t row : group) {
-      const std::optional<Md5Digest>& full = fulls[next++];
-      if (full) by_full.add(*full, row);
-    }
-    for (const auto& [digest, same] : by_full.groups()) {
-      if (same.size() >= 2) report.groups.push_back(make_group(digest, same, rows));
-    }
+  groups = split_by_prefix(file_system, rows, groups, threads);
+  const auto partial = [&](std::size_t row) { return partial_digest(file_system, rows[row].path); };
+  groups = rows_of(split_by_digest(groups, threads, partial));
+  const auto full = [&](std::size_t row) { return full_digest(file_system, rows[row].path); };
+  for (const auto& [digest, same] : split_by_digest(groups, threads, full)) {
+    report.groups.push_back(make_group(digest, same, rows));
   }
 
   std::stable_sort(

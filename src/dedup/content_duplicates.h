@@ -12,7 +12,11 @@
 // the first of them in query order, before anything is hashed; then the
 // partial digest (content_digest.h); then the full MD5 of the files that
 // share a partial digest. A file that cannot be opened, is not a regular file
-// or cannot be read drops out silently, at either stage.
+// or cannot be read drops out silently, at any stage. Before the partial
+// digest, a file whose size on disk and first 4 KiB match no other file of
+// its size group is set aside (it could share no partial digest), which
+// changes no result: most files of a large drive are then read for 4 KiB
+// only, and opened once more for each stage they pass.
 //
 // The files are hashed on a few threads at once; the result is the same,
 // byte for byte, as hashing them one at a time in query order.

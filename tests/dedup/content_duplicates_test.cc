@@ -245,9 +245,9 @@ TEST_F(ContentDuplicatesTest, ShortReadsGiveTheSamePartialDigest) {
     SCOPED_TRACE(limit);
     FaultInjectingFileSystem short_reads;
     short_reads.set_max_read_size(limit);
-    std::optional<PartialDigest> partial = partial_digest(short_reads, file);
+    std::optional<Md5Digest> partial = partial_digest(short_reads, file);
     ASSERT_TRUE(partial.has_value());
-    EXPECT_EQ(partial->digest, want);
+    EXPECT_EQ(*partial, want);
   }
 }
 
