@@ -19,7 +19,6 @@
 // page-cache hits included).
 
 #include <fmt/format.h>
-#include <sys/resource.h>
 
 #include <atomic>
 #include <chrono>
@@ -34,27 +33,14 @@
 #include "db/sqlite_connection.h"
 #include "dedup/content_duplicates.h"
 #include "dedup/cross_drive_duplicates.h"
+#include "process_memory.h"
 #include "scanner/scan/scan_drive.h"
 #include "scanner/walker/real_walk_file_system.h"
 
 namespace {
 
 using namespace velmaris;
-
-long status_kb(std::string_view field) {
-  std::ifstream status("/proc/self/status");
-  std::string line;
-  while (std::getline(status, line)) {
-    if (line.starts_with(field)) return std::stol(line.substr(field.size()));
-  }
-  return 0;
-}
-
-long peak_kb() {
-  rusage usage{};
-  getrusage(RUSAGE_SELF, &usage);
-  return usage.ru_maxrss;
-}
+using bench::status_kb;
 
 std::uint64_t bytes_read() {
   std::ifstream io("/proc/self/io");
@@ -106,10 +92,11 @@ int content(const std::string& drive, const std::string& sets_file) {
     for (std::size_t i = 0; i < group.files.size(); ++i) sets << (i == 0 ? "" : "\t") << group.files[i].path;
     sets << '\n';
   }
-  fmt::print("content files={} groups={} duplicates={} wasted={} seconds={:.3f} read_bytes={} idle_rss_kb={} "
-             "peak_rss_kb={} threads={}\n",
-             report->files_scanned, report->groups_found, report->total_duplicate_count, report->total_wasted_bytes,
-             seconds, read, idle, peak_kb(), dedup::default_hash_threads());
+  fmt::print(
+      "content files={} groups={} duplicates={} wasted={} seconds={:.3f} read_bytes={} idle_rss_kb={} "
+      "peak_rss_kb={} threads={}\n",
+      report->files_scanned, report->groups_found, report->total_duplicate_count, report->total_wasted_bytes, seconds,
+      read, idle, status_kb("VmHWM:"), dedup::default_hash_threads());
   return 0;
 }
 
@@ -165,7 +152,7 @@ int cross(const std::filesystem::path& folder) {
   std::uint64_t copies = 0;
   for (const CrossDriveDuplicate& group : *groups) copies += group.total_copies;
   fmt::print("cross groups={} copies={} seconds={:.3f} idle_rss_kb={} peak_rss_kb={}\n", groups->size(), copies,
-             seconds, idle, peak_kb());
+             seconds, idle, status_kb("VmHWM:"));
   return 0;
 }
 

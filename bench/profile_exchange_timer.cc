@@ -20,6 +20,7 @@
 #include <string>
 #include <string_view>
 
+#include "process_memory.h"
 #include "db/profile_db.h"
 #include "db/scan_writer.h"
 #include "profiles/profile_export.h"
@@ -28,15 +29,7 @@
 namespace {
 
 using namespace velmaris;
-
-long status_kb(std::string_view field) {
-  std::ifstream status("/proc/self/status");
-  std::string line;
-  while (std::getline(status, line)) {
-    if (line.starts_with(field)) return std::stol(line.substr(field.size()));
-  }
-  return 0;
-}
+using bench::status_kb;
 
 // Resets VmHWM to the current resident size ("5" to clear_refs).
 void reset_peak() {
