@@ -1,6 +1,7 @@
 #pragma once
 
-// The memory figures the benchmark timers print, from /proc/self/status.
+// The resident memory of the running process, for the timers that the bench
+// scripts run: read from /proc/self/status, in KiB.
 
 #include <fstream>
 #include <string>
@@ -8,7 +9,7 @@
 
 namespace velmaris::bench {
 
-// A "kB" field of /proc/self/status ("VmRSS:" now, "VmHWM:" the peak); 0 when absent.
+// A "Vm…:" field of /proc/self/status ("VmRSS:", "VmHWM:"), 0 when absent.
 inline long status_kb(std::string_view field) {
   std::ifstream status("/proc/self/status");
   std::string line;
@@ -16,6 +17,12 @@ inline long status_kb(std::string_view field) {
     if (line.starts_with(field)) return std::stol(line.substr(field.size()));
   }
   return 0;
+}
+
+// Resets VmHWM to the current resident size ("5" to clear_refs).
+inline void reset_peak() {
+  std::ofstream clear("/proc/self/clear_refs");
+  clear << "5";
 }
 
 }  // namespace velmaris::bench

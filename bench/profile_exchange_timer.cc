@@ -20,22 +20,17 @@
 #include <string>
 #include <string_view>
 
-#include "process_memory.h"
 #include "db/profile_db.h"
 #include "db/scan_writer.h"
+#include "process_memory.h"
 #include "profiles/profile_export.h"
 #include "profiles/profile_import.h"
 
 namespace {
 
 using namespace velmaris;
+using bench::reset_peak;
 using bench::status_kb;
-
-// Resets VmHWM to the current resident size ("5" to clear_refs).
-void reset_peak() {
-  std::ofstream clear("/proc/self/clear_refs");
-  clear << "5";
-}
 
 constexpr const char* kDrive = "Bench Drive";
 

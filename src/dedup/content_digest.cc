@@ -19,7 +19,7 @@ struct OpenFile {
 std::optional<OpenFile> open_regular(fs::FileSystem& file_system, const std::string& path) {
   auto opened = file_system.open(path, O_RDONLY | O_NONBLOCK | O_NOCTTY);
   if (!opened) return std::nullopt;
-  auto status = file_system.fstat(*opened);
+  auto status = file_system.file_status(*opened);
   if (!status || status->type != fs::FileType::kRegular) return std::nullopt;
   return OpenFile{std::move(*opened), *status};
 }

@@ -12,6 +12,8 @@ std::string_view fs_op_name(FsOp op) {
     case FsOp::kRead: return "read";
     case FsOp::kWrite: return "write";
     case FsOp::kSync: return "sync";
+    case FsOp::kFileStatus: return "file_status";
+    case FsOp::kDropCachedPages: return "drop_cached_pages";
     case FsOp::kSetTimes: return "set_times";
     case FsOp::kSyncFolder: return "sync_folder";
     case FsOp::kRenameNoReplace: return "rename_no_replace";
@@ -28,7 +30,6 @@ std::string_view fs_op_name(FsOp op) {
     case FsOp::kRemoveFolder: return "remove_folder";
     case FsOp::kListFolder: return "list_folder";
     case FsOp::kReadAt: return "read_at";
-    case FsOp::kFstat: return "fstat";
   }
   return "?";
 }
@@ -140,11 +141,6 @@ FsResult<std::size_t> FaultInjectingFileSystem::read_at(File& file, std::span<ch
   return target_.read_at(file, limit_read(buffer), offset);
 }
 
-FsResult<FileStatus> FaultInjectingFileSystem::fstat(File& file) {
-  if (const int error = begin(FsOp::kFstat, path_of(file))) return fs_error(error);
-  return target_.fstat(file);
-}
-
 FsResult<std::size_t> FaultInjectingFileSystem::write(File& file, std::string_view bytes) {
   if (const int error = begin(FsOp::kWrite, path_of(file))) return fs_error(error);
   std::size_t limit;
@@ -159,6 +155,16 @@ FsResult<std::size_t> FaultInjectingFileSystem::write(File& file, std::string_vi
 FsStatus FaultInjectingFileSystem::sync(File& file) {
   if (const int error = begin(FsOp::kSync, path_of(file))) return fs_error(error);
   return target_.sync(file);
+}
+
+FsResult<FileStatus> FaultInjectingFileSystem::file_status(File& file) {
+  if (const int error = begin(FsOp::kFileStatus, path_of(file))) return fs_error(error);
+  return target_.file_status(file);
+}
+
+FsStatus FaultInjectingFileSystem::drop_cached_pages(File& file) {
+  if (const int error = begin(FsOp::kDropCachedPages, path_of(file))) return fs_error(error);
+  return target_.drop_cached_pages(file);
 }
 
 FsStatus FaultInjectingFileSystem::set_times(File& file, const timespec& accessed,

@@ -31,6 +31,7 @@ enum class FsOp {
   kRead,
   kWrite,
   kSync,
+  kFileStatus,
   kSetTimes,
   kSyncFolder,
   kRenameNoReplace,
@@ -46,8 +47,8 @@ enum class FsOp {
   kCreateFolders,
   kRemoveFolder,
   kListFolder,
+  kDropCachedPages,
   kReadAt,
-  kFstat,
 };
 
 // The operation's name as the FileSystem method is called ("rename_no_replace").
@@ -95,9 +96,10 @@ class FaultInjectingFileSystem final : public FileSystem {
   FsResult<File> open(const path& file, int flags, mode_t mode = 0) override;
   FsResult<std::size_t> read(File& file, std::span<char> buffer) override;
   FsResult<std::size_t> read_at(File& file, std::span<char> buffer, std::uint64_t offset) override;
-  FsResult<FileStatus> fstat(File& file) override;
   FsResult<std::size_t> write(File& file, std::string_view bytes) override;
   FsStatus sync(File& file) override;
+  FsResult<FileStatus> file_status(File& file) override;
+  FsStatus drop_cached_pages(File& file) override;
   FsStatus set_times(File& file, const timespec& accessed, const timespec& modified) override;
   FsStatus sync_folder(const path& folder) override;
   FsStatus rename_no_replace(const path& from, const path& to) override;

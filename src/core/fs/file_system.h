@@ -56,12 +56,18 @@ class FileSystem {
   // it was. May read fewer bytes than asked (see read_fully_at); 0 at or past
   // the end of the file.
   virtual FsResult<std::size_t> read_at(File& file, std::span<char> buffer, std::uint64_t offset) = 0;
-  // fstat(2) of an open file.
-  virtual FsResult<FileStatus> fstat(File& file) = 0;
   // One write(2), retried on EINTR; may write fewer bytes (see write_all).
   virtual FsResult<std::size_t> write(File& file, std::string_view bytes) = 0;
   // fsync(2) of an open file.
   virtual FsStatus sync(File& file) = 0;
+  // fstat(2): the status of an open file (what was opened, whatever its
+  // path names now).
+  virtual FsResult<FileStatus> file_status(File& file) = 0;
+  // posix_fadvise(2) POSIX_FADV_DONTNEED over the whole file: asks the kernel
+  // to drop the file's clean cached pages, so that the next read comes from
+  // the drive. Advice only: a file system that keeps its pages (tmpfs) or
+  // has no cache (a fake) may ignore it, which is what this default does.
+  virtual FsStatus drop_cached_pages(File& file);
   // futimens(2): sets the access and modification times of an open file.
   virtual FsStatus set_times(File& file, const timespec& accessed, const timespec& modified) = 0;
   // Opens a folder and fsyncs it, making renames and new names in it durable.

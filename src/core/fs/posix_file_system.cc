@@ -83,12 +83,6 @@ FsResult<std::size_t> PosixFileSystem::read_at(File& file, std::span<char> buffe
   return static_cast<std::size_t>(count);
 }
 
-FsResult<FileStatus> PosixFileSystem::fstat(File& file) {
-  struct stat info;
-  if (::fstat(file.fd(), &info) != 0) return fs_error(errno);
-  return to_file_status(info);
-}
-
 FsResult<std::size_t> PosixFileSystem::write(File& file, std::string_view bytes) {
   ssize_t count;
   do {
@@ -99,6 +93,19 @@ FsResult<std::size_t> PosixFileSystem::write(File& file, std::string_view bytes)
 }
 
 FsStatus PosixFileSystem::sync(File& file) { return status_of(::fsync(file.fd())); }
+
+FsResult<FileStatus> PosixFileSystem::file_status(File& file) {
+  struct stat info;
+  if (::fstat(file.fd(), &info) != 0) return fs_error(errno);
+  return to_file_status(info);
+}
+
+FsStatus PosixFileSystem::drop_cached_pages(File& file) {
+  // posix_fadvise returns the error number instead of setting errno.
+  const int error = ::posix_fadvise(file.fd(), 0, 0, POSIX_FADV_DONTNEED);
+  if (error != 0) return fs_error(error);
+  return fs_ok();
+}
 
 FsStatus PosixFileSystem::set_times(File& file, const timespec& accessed,
                                     const timespec& modified) {
