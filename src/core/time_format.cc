@@ -107,6 +107,8 @@ std::string format_local_date_time(TimePoint time) {
   return date_time_text(local_civil_time(time), ' ');
 }
 
+std::string format_utc_date_time(TimePoint time) { return date_time_text(utc_civil_time(time), ' '); }
+
 std::string format_local_date(TimePoint time) { return date_text(local_civil_time(time)); }
 
 std::string format_utc_date_compact(TimePoint time) {

@@ -27,6 +27,9 @@ std::string format_rfc3339_local(TimePoint time);
 // Local "YYYY-MM-DD HH:MM:SS" (the fraction dropped).
 std::string format_local_date_time(TimePoint time);
 
+// UTC "YYYY-MM-DD HH:MM:SS" (the fraction dropped).
+std::string format_utc_date_time(TimePoint time);
+
 // Local "YYYY-MM-DD".
 std::string format_local_date(TimePoint time);
 

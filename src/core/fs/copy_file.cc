@@ -1,25 +1,39 @@
 #include "core/fs/copy_file.h"
 
 #include <fcntl.h>
+#include <fmt/format.h>
 
+#include <cerrno>
 #include <vector>
 
 namespace velmaris::fs {
 namespace {
 
 constexpr std::size_t kCopyBufferBytes = 1 << 20;
+// One kernel copy moves at most this much, so that a huge file is still
+// copied in a bounded number of calls without holding anything in memory.
+constexpr std::size_t kKernelCopyBytes = std::size_t{1} << 30;
 
-FsResult<std::uint64_t> fill_copy(FileSystem& file_system, File& input, File& output, const FileStatus& source_status) {
+bool kernel_copy_unsupported(int error) {
+  return error == EXDEV || error == EINVAL || error == ENOSYS || error == EOPNOTSUPP;
+}
+
+FsResult<std::uint64_t> read_write_loop(FileSystem& file_system, File& input, File& output) {
   std::vector<char> buffer(kCopyBufferBytes);
   std::uint64_t copied = 0;
   for (;;) {
     auto count = file_system.read(input, buffer);
     if (!count) return std::unexpected(count.error());
-    if (*count == 0) break;
+    if (*count == 0) return copied;
     auto written = write_all(file_system, output, std::string_view(buffer.data(), *count));
     if (!written) return std::unexpected(written.error());
     copied += *count;
   }
+}
+
+FsResult<std::uint64_t> fill_copy(FileSystem& file_system, File& input, File& output, const FileStatus& source_status) {
+  auto copied = copy_bytes(file_system, input, output, source_status.size, KernelCopy::kNo);
+  if (!copied) return copied;
   auto timed = file_system.set_times(output, source_status.accessed, source_status.modified);
   if (!timed) return std::unexpected(timed.error());
   auto synced = file_system.sync(output);
@@ -28,6 +42,32 @@ FsResult<std::uint64_t> fill_copy(FileSystem& file_system, File& input, File& ou
 }
 
 }  // namespace
+
+FsError size_mismatch_error(const path& source, std::uint64_t expected, std::uint64_t actual) {
+  return FsError{EIO, fmt::format("Copy of {} has {} bytes, the source {} bytes", source.string(), actual, expected)};
+}
+
+FsResult<std::uint64_t> copy_bytes(FileSystem& file_system, File& input, File& output, std::uint64_t expected_size,
+                                   KernelCopy kernel_copy) {
+  std::uint64_t copied = 0;
+  if (kernel_copy == KernelCopy::kTry) {
+    for (;;) {
+      auto count = file_system.copy_range(input, output, kKernelCopyBytes);
+      if (!count) {
+        if (copied == 0 && kernel_copy_unsupported(count.error_code())) break;
+        return std::unexpected(count.error());
+      }
+      if (*count == 0) {
+        if (copied == 0 && expected_size > 0) break;  // refused in silence
+        return copied;
+      }
+      copied += *count;
+    }
+  }
+  auto rest = read_write_loop(file_system, input, output);
+  if (!rest) return rest;
+  return copied + *rest;
+}
 
 FsResult<std::uint64_t> copy_file_contents(FileSystem& file_system, const path& source, const FileStatus& source_status,
                                            const path& copy) {

@@ -30,6 +30,9 @@ std::string_view fs_op_name(FsOp op) {
     case FsOp::kRemoveFolder: return "remove_folder";
     case FsOp::kListFolder: return "list_folder";
     case FsOp::kReadAt: return "read_at";
+    case FsOp::kCopyRange: return "copy_range";
+    case FsOp::kSetPermissions: return "set_permissions";
+    case FsOp::kSyncFileSystem: return "sync_file_system";
   }
   return "?";
 }
@@ -176,6 +179,21 @@ FsStatus FaultInjectingFileSystem::set_times(File& file, const timespec& accesse
 FsStatus FaultInjectingFileSystem::sync_folder(const path& folder) {
   if (const int error = begin(FsOp::kSyncFolder, folder)) return fs_error(error);
   return target_.sync_folder(folder);
+}
+
+FsResult<std::size_t> FaultInjectingFileSystem::copy_range(File& from, File& to, std::size_t max_bytes) {
+  if (const int error = begin(FsOp::kCopyRange, path_of(from), path_of(to))) return fs_error(error);
+  return target_.copy_range(from, to, max_bytes);
+}
+
+FsStatus FaultInjectingFileSystem::set_permissions(File& file, mode_t mode) {
+  if (const int error = begin(FsOp::kSetPermissions, path_of(file))) return fs_error(error);
+  return target_.set_permissions(file, mode);
+}
+
+FsStatus FaultInjectingFileSystem::sync_file_system(const path& any_path) {
+  if (const int error = begin(FsOp::kSyncFileSystem, any_path)) return fs_error(error);
+  return target_.sync_file_system(any_path);
 }
 
 FsStatus FaultInjectingFileSystem::rename_no_replace(const path& from, const path& to) {

@@ -49,6 +49,9 @@ enum class FsOp {
   kListFolder,
   kDropCachedPages,
   kReadAt,
+  kCopyRange,
+  kSetPermissions,
+  kSyncFileSystem,
 };
 
 // The operation's name as the FileSystem method is called ("rename_no_replace").
@@ -102,6 +105,9 @@ class FaultInjectingFileSystem final : public FileSystem {
   FsStatus drop_cached_pages(File& file) override;
   FsStatus set_times(File& file, const timespec& accessed, const timespec& modified) override;
   FsStatus sync_folder(const path& folder) override;
+  FsResult<std::size_t> copy_range(File& from, File& to, std::size_t max_bytes) override;
+  FsStatus set_permissions(File& file, mode_t mode) override;
+  FsStatus sync_file_system(const path& any_path) override;
   FsStatus rename_no_replace(const path& from, const path& to) override;
   FsStatus rename(const path& from, const path& to) override;
   FsStatus link(const path& existing, const path& new_name) override;

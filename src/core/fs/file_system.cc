@@ -6,6 +6,8 @@ namespace velmaris::fs {
 
 FsStatus FileSystem::drop_cached_pages(File&) { return fs_ok(); }
 
+FsResult<std::size_t> FileSystem::copy_range(File&, File&, std::size_t) { return fs_error(ENOSYS); }
+
 FsResult<std::size_t> read_fully_at(FileSystem& file_system, File& file, std::span<char> buffer,
                                     std::uint64_t offset) {
   std::size_t filled = 0;

@@ -38,7 +38,7 @@ struct FileStatus {
   FileType type = FileType::kOther;
   std::uint64_t size = 0;
   std::uint64_t device = 0;
-  std::uint64_t inode = 0;  // with `device`, names the file whatever path reached it
+  std::uint64_t inode = 0;        // with `device`, names the file whatever path reached it
   std::uint32_t permissions = 0;  // mode & 07777
   timespec accessed{};
   timespec modified{};
@@ -72,6 +72,19 @@ class FileSystem {
   virtual FsStatus set_times(File& file, const timespec& accessed, const timespec& modified) = 0;
   // Opens a folder and fsyncs it, making renames and new names in it durable.
   virtual FsStatus sync_folder(const path& folder) = 0;
+  // One copy_file_range(2) of at most `max_bytes` from the current position
+  // of `from` to that of `to`, retried on EINTR: the kernel moves the bytes
+  // without a trip through this process. Returns the number copied, 0 at
+  // the end of `from`. A file system or kernel that cannot do it fails with
+  // EXDEV, EINVAL, ENOSYS or EOPNOTSUPP before copying anything; this default
+  // (a file system without the call) answers ENOSYS.
+  virtual FsResult<std::size_t> copy_range(File& from, File& to, std::size_t max_bytes);
+  // fchmod(2): sets the permission bits of an open file exactly (the umask
+  // plays no part).
+  virtual FsStatus set_permissions(File& file, mode_t mode) = 0;
+  // syncfs(2) on the file system that holds `any_path` (opened read-only,
+  // following links): writes out everything cached for that file system.
+  virtual FsStatus sync_file_system(const path& any_path) = 0;
 
   // renameat2(2) with RENAME_NOREPLACE: fails with EEXIST when `to` exists.
   // File systems without the flag (FUSE, NFS) fail with EINVAL or ENOSYS.
@@ -111,8 +124,7 @@ class FileSystem {
 // the file ends; returns the number of bytes read. A file system that answers
 // with short reads (FUSE) therefore gives the same bytes as one that fills the
 // buffer at once.
-FsResult<std::size_t> read_fully_at(FileSystem& file_system, File& file, std::span<char> buffer,
-                                    std::uint64_t offset);
+FsResult<std::size_t> read_fully_at(FileSystem& file_system, File& file, std::span<char> buffer, std::uint64_t offset);
 
 // Writes all of `bytes`, calling write() until done. A write that makes no
 // progress fails with EIO. On failure the file holds some prefix of `bytes`.

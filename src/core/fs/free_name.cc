@@ -17,9 +17,12 @@ std::string duplicate_name(std::string_view file_name, std::uint64_t attempt) {
 }
 
 FsResult<path> place_under_free_name(FileSystem& file_system, const path& folder, std::string_view file_name,
-                                     const std::function<FsStatus(const path&)>& place) {
+                                     const std::function<FsStatus(const path&)>& place,
+                                     std::string_view reserved_name) {
   for (std::uint64_t attempt = 0;; ++attempt) {
-    const path candidate = folder / duplicate_name(file_name, attempt);
+    const std::string name = duplicate_name(file_name, attempt);
+    if (!reserved_name.empty() && name == reserved_name) continue;
+    const path candidate = folder / name;
     if (file_system.lstat(candidate)) continue;
     auto placed = place(candidate);
     if (placed) return candidate;

@@ -32,11 +32,14 @@ std::string duplicate_name(std::string_view file_name, std::uint64_t attempt);
 // called. EEXIST from `place` (the name was taken between the test and the
 // placing) moves on to the next name; any other outcome ends the search.
 // Returns the path at which `place` succeeded, or the error it failed with.
+// A non-empty `reserved_name` is passed over as if taken (a name the caller
+// writes itself later, like a manifest).
 //
 // REQUIRES: `place` never replaces what is at its target (a rename without
 // replacing, link, an O_EXCL create), so a name taken by someone else in the
 // meantime is never lost.
 FsResult<path> place_under_free_name(FileSystem& file_system, const path& folder, std::string_view file_name,
-                                     const std::function<FsStatus(const path&)>& place);
+                                     const std::function<FsStatus(const path&)>& place,
+                                     std::string_view reserved_name = {});
 
 }  // namespace velmaris::fs

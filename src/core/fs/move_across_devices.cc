@@ -4,8 +4,6 @@
 #include <utility>
 #include <vector>
 
-#include <fmt/format.h>
-
 #include "core/fs/copy_file.h"
 #include "core/fs/rename_without_replacing.h"
 #include "core/fs/temporary_name.h"
@@ -20,8 +18,7 @@ struct CopiedEntry {
 };
 
 FsStatus size_mismatch(const path& source, std::uint64_t expected, std::uint64_t actual) {
-  return std::unexpected(FsError{EIO, fmt::format("Copy of {} has {} bytes, the source {} bytes",
-                                                  source.string(), actual, expected)});
+  return std::unexpected(size_mismatch_error(source, expected, actual));
 }
 
 FsStatus copy_regular_file(FileSystem& file_system, const path& source, const FileStatus& status,

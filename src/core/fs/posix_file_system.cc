@@ -113,6 +113,23 @@ FsStatus PosixFileSystem::set_times(File& file, const timespec& accessed,
   return status_of(::futimens(file.fd(), times));
 }
 
+FsResult<std::size_t> PosixFileSystem::copy_range(File& from, File& to, std::size_t max_bytes) {
+  ssize_t count;
+  do {
+    count = ::copy_file_range(from.fd(), nullptr, to.fd(), nullptr, max_bytes, 0);
+  } while (count < 0 && errno == EINTR);
+  if (count < 0) return fs_error(errno);
+  return static_cast<std::size_t>(count);
+}
+
+FsStatus PosixFileSystem::set_permissions(File& file, mode_t mode) { return status_of(::fchmod(file.fd(), mode)); }
+
+FsStatus PosixFileSystem::sync_file_system(const path& any_path) {
+  auto opened = open(any_path, O_RDONLY | O_NONBLOCK);
+  if (!opened) return std::unexpected(opened.error());
+  return status_of(::syncfs(opened->fd()));
+}
+
 FsStatus PosixFileSystem::sync_folder(const path& folder) {
   auto opened = open(folder, O_RDONLY | O_DIRECTORY);
   if (!opened) return std::unexpected(opened.error());
