@@ -1,0 +1,301 @@
+#include "sync/drive_copy.h"
+
+#include <fmt/format.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <filesystem>
+#include <set>
+#include <unordered_set>
+#include <utility>
+
+#include "core/fs/copy_file_into_place.h"
+#include "core/text/unicode.h"
+#include "core/text/utf8_lossy.h"
+
+namespace velmaris::sync {
+namespace {
+
+using fs::path;
+using Clock = std::chrono::steady_clock;
+
+std::uint64_t elapsed_ms(Clock::time_point start) {
+  return static_cast<std::uint64_t>(
+      std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start).count());
+}
+
+std::string text_of(const path& file) { return text::utf8_lossy(file.native()); }
+
+// A folder as the file system knows it, whatever path reached it.
+using FolderId = std::pair<std::uint64_t, std::uint64_t>;  // device, inode
+
+FolderId id_of(const fs::FileStatus& status) { return {status.device, status.inode}; }
+
+// The real path of `file`, its missing tail (if any) appended lexically.
+path real_path(const path& file) {
+  std::error_code ignored;
+  path real = std::filesystem::weakly_canonical(std::filesystem::absolute(file, ignored), ignored);
+  real = real.lexically_normal();
+  if (!real.has_filename() && real.has_relative_path()) real = real.parent_path();
+  return real;
+}
+
+// Whether `inner` is `outer` or lies below it, component by component.
+bool same_or_inside(const path& inner, const path& outer) {
+  auto [outer_end, inner_at] = std::mismatch(outer.begin(), outer.end(), inner.begin(), inner.end());
+  return outer_end == outer.end();
+}
+
+// Whether `destination` would be written inside the folder `source`.
+bool destination_inside(fs::FileSystem& file_system, const path& source, const path& destination) {
+  auto status = file_system.stat(source);
+  if (!status || status->type != fs::FileType::kFolder) return false;  // a file contains nothing
+  return same_or_inside(real_path(destination), real_path(source));
+}
+
+// The folders that a walk of one source never enters through a link: the
+// destination, the source root and the folders holding it.
+struct Barrier {
+  std::set<FolderId> blocked;
+
+  static Barrier around(fs::FileSystem& file_system, const path& source_root, const path& destination) {
+    Barrier barrier;
+    if (auto status = file_system.stat(destination)) barrier.blocked.insert(id_of(*status));
+    path folder = real_path(source_root);
+    for (;;) {
+      if (auto status = file_system.stat(folder)) barrier.blocked.insert(id_of(*status));
+      if (!folder.has_relative_path()) break;
+      folder = folder.parent_path();
+    }
+    return barrier;
+  }
+};
+
+// What a walk keeps while it runs.
+struct Walk {
+  Walk(fs::FileSystem& file_system, const Barrier& barrier) : file_system(file_system), barrier(barrier) {}
+
+  fs::FileSystem& file_system;
+  const Barrier& barrier;
+  std::vector<FolderId> way_down;  // the folders being listed, root first
+  std::uint64_t files_copied = 0;
+  std::uint64_t bytes_copied = 0;
+  std::uint64_t files_skipped = 0;
+  std::uint64_t files_failed = 0;
+  std::vector<std::string> errors;
+
+  void add_error(std::string error) {
+    if (errors.size() < kCopyErrorsKept) errors.push_back(std::move(error));
+  }
+
+  void copy(const path& source, const path& target, std::string_view error_name) {
+    auto copied = fs::copy_file_replacing(file_system, source, target);
+    if (copied) {
+      ++files_copied;
+      bytes_copied += *copied;
+      return;
+    }
+    ++files_failed;
+    add_error(fmt::format("{}: {}", error_name, copied.error().text));
+  }
+};
+
+enum class EntryKind { kFile, kFolder, kLoop, kUnreadable };
+
+// What an entry is, links followed; kLoop for a folder reached through a
+// link that the walk must not enter.
+EntryKind kind_of(Walk& walk, const path& entry) {
+  auto own = walk.file_system.lstat(entry);
+  if (!own) return EntryKind::kUnreadable;
+  if (own->type == fs::FileType::kFolder) return EntryKind::kFolder;
+  if (own->type != fs::FileType::kSymlink) return EntryKind::kFile;
+  auto led_to = walk.file_system.stat(entry);
+  if (!led_to || led_to->type != fs::FileType::kFolder) return EntryKind::kFile;  // a dangling link fails its copy
+  const FolderId id = id_of(*led_to);
+  if (walk.barrier.blocked.contains(id) ||
+      std::find(walk.way_down.begin(), walk.way_down.end(), id) != walk.way_down.end()) {
+    return EntryKind::kLoop;
+  }
+  return EntryKind::kFolder;
+}
+
+// Enters `folder` for the length of one listing.
+class WayDown {
+ public:
+  WayDown(Walk& walk, const path& folder) : walk_(walk) {
+    auto status = walk.file_system.stat(folder);
+    walk.way_down.push_back(status ? id_of(*status) : FolderId{});
+  }
+  ~WayDown() { walk_.way_down.pop_back(); }
+  WayDown(const WayDown&) = delete;
+  WayDown& operator=(const WayDown&) = delete;
+
+ private:
+  Walk& walk_;
+};
+
+bool left_out_of_clone(std::string_view name) {
+  return name.starts_with('.') || name == "desktop.ini" || name == "Thumbs.db";
+}
+
+// Copies the files below `folder` to the same relative places below
+// `destination_root`; `relative` is `folder` with the source root removed
+// ("" for the root itself).
+void copy_tree(Walk& walk, const path& folder, const std::string& relative, const path& destination_root,
+               bool skip_existing) {
+  auto names = walk.file_system.list_folder(folder);
+  if (!names) {
+    walk.add_error(fmt::format("Cannot read {}: {}", text_of(folder), names.error().text));
+    return;
+  }
+  WayDown entered(walk, folder);
+  for (const std::string& name : *names) {
+    const path entry = folder / name;
+    const std::string entry_relative = relative.empty() ? name : relative + "/" + name;
+    const path target = destination_root / entry_relative;
+    switch (kind_of(walk, entry)) {
+      case EntryKind::kUnreadable:
+        continue;
+      case EntryKind::kLoop:
+        walk.add_error(fmt::format("Cannot read {}: {}", text_of(entry), fs::fs_error(ELOOP).error().text));
+        continue;
+      case EntryKind::kFolder:
+        (void)walk.file_system.create_folders(target);
+        copy_tree(walk, entry, entry_relative, destination_root, skip_existing);
+        continue;
+      case EntryKind::kFile:
+        break;
+    }
+    if (left_out_of_clone(text::utf8_lossy(name))) continue;
+    if (skip_existing && walk.file_system.stat(target)) {
+      ++walk.files_skipped;
+      continue;
+    }
+    walk.copy(entry, target, text::utf8_lossy(entry_relative));
+  }
+}
+
+// The merge's names: lower-cased by full Unicode rules.
+using NameSet = std::unordered_set<std::string>;
+
+void merge_tree(Walk& walk, const path& folder, const path& destination_folder, NameSet& names_taken,
+                bool skip_duplicates) {
+  auto names = walk.file_system.list_folder(folder);
+  if (!names) return;
+  WayDown entered(walk, folder);
+  for (const std::string& name : *names) {
+    const path entry = folder / name;
+    const path target = destination_folder / name;
+    switch (kind_of(walk, entry)) {
+      case EntryKind::kUnreadable:
+      case EntryKind::kLoop:
+        continue;
+      case EntryKind::kFolder:
+        (void)walk.file_system.create_folders(target);
+        merge_tree(walk, entry, target, names_taken, skip_duplicates);
+        continue;
+      case EntryKind::kFile:
+        break;
+    }
+    const std::string text_name = text::utf8_lossy(name);
+    if (text_name.starts_with('.')) continue;
+    std::string key = text::to_lower(text_name);
+    // The name set sees the destination's top level only: a file deeper in
+    // the destination at this very path would otherwise be replaced.
+    if (skip_duplicates && (names_taken.contains(key) || walk.file_system.lstat(target))) {
+      ++walk.files_skipped;
+      continue;
+    }
+    const std::uint64_t copied_before = walk.files_copied;
+    walk.copy(entry, target, text_name);
+    if (walk.files_copied != copied_before) names_taken.insert(std::move(key));
+  }
+}
+
+std::string cannot_create(std::string_view reason) { return fmt::format("Cannot create destination: {}", reason); }
+
+// Creates the destination unless it can be examined already.
+Status prepare_destination(fs::FileSystem& file_system, const path& destination) {
+  if (file_system.stat(destination)) return Ok();
+  auto created = file_system.create_folders(destination);
+  if (!created) return Err(cannot_create(created.error().text));
+  return Ok();
+}
+
+}  // namespace
+
+Result<CloneResult> clone_drive(fs::FileSystem& file_system, std::string_view source_text,
+                                std::string_view destination_text, bool skip_existing) {
+  const Clock::time_point start = Clock::now();
+  const path source(source_text);
+  const path destination(destination_text);
+  if (source_text.find('\0') != std::string_view::npos || !file_system.stat(source)) {
+    return Err("Source not found: {}", source_text);
+  }
+  if (destination_text.find('\0') != std::string_view::npos || destination_inside(file_system, source, destination)) {
+    return Err(cannot_create(fs::fs_error(EINVAL).error().text));
+  }
+  if (Status ready = prepare_destination(file_system, destination); !ready) return Err(ready.error());
+
+  const Barrier barrier = Barrier::around(file_system, source, destination);
+  Walk walk(file_system, barrier);
+  copy_tree(walk, source, "", destination, skip_existing);
+  (void)file_system.sync_file_system(destination);
+
+  CloneResult result;
+  result.source_path = std::string(source_text);
+  result.destination_path = std::string(destination_text);
+  result.files_copied = walk.files_copied;
+  result.bytes_copied = walk.bytes_copied;
+  result.files_skipped = walk.files_skipped;
+  result.files_failed = walk.files_failed;
+  result.errors = std::move(walk.errors);
+  result.duration_ms = elapsed_ms(start);
+  return result;
+}
+
+Result<MergeResult> merge_drives(fs::FileSystem& file_system, const std::vector<std::string>& sources,
+                                 std::string_view destination_text, bool skip_duplicates) {
+  const Clock::time_point start = Clock::now();
+  const path destination(destination_text);
+  bool refused = destination_text.find('\0') != std::string_view::npos;
+  for (const std::string& source : sources) {
+    if (refused) break;
+    refused = source.find('\0') == std::string::npos && destination_inside(file_system, source, destination);
+  }
+  if (refused) return Err(cannot_create(fs::fs_error(EINVAL).error().text));
+  if (Status ready = prepare_destination(file_system, destination); !ready) return Err(ready.error());
+
+  NameSet names_taken;
+  if (skip_duplicates) {
+    if (auto names = file_system.list_folder(destination)) {
+      for (const std::string& name : *names) names_taken.insert(text::to_lower(name));
+    }
+  }
+
+  MergeResult result;
+  std::vector<std::string> errors;
+  for (const std::string& source_text : sources) {
+    const path source(source_text);
+    if (source_text.find('\0') != std::string::npos || !file_system.stat(source)) {
+      if (errors.size() < kCopyErrorsKept) errors.push_back(fmt::format("Source not found: {}", source_text));
+      continue;
+    }
+    const Barrier barrier = Barrier::around(file_system, source, destination);
+    Walk walk(file_system, barrier);
+    walk.errors = std::move(errors);
+    merge_tree(walk, source, destination, names_taken, skip_duplicates);
+    errors = std::move(walk.errors);
+    result.files_copied += walk.files_copied;
+    result.files_skipped += walk.files_skipped;
+    result.files_failed += walk.files_failed;
+    result.bytes_copied += walk.bytes_copied;
+  }
+  (void)file_system.sync_file_system(destination);
+  result.errors = std::move(errors);
+  result.duration_ms = elapsed_ms(start);
+  return result;
+}
+
+}  // namespace velmaris::sync

@@ -1,0 +1,96 @@
+#pragma once
+
+// Clone and merge: folder trees copied file by file (no rsync, no profile
+// database). Both run to the end, never stop at one failed file, and return
+// counts, the first kCopyErrorsKept item errors and the time taken.
+//
+// Every copy goes through copy_file_replacing (core/fs/copy_file_into_place.h):
+// the file a link leads to is copied, with its permission bits, to a hidden
+// temporary name and renamed into place, replacing only a regular file; a
+// FIFO, device or socket fails its copy with "Invalid argument (os error 22)"
+// instead of blocking or never ending. The destination's file system is
+// synced once when the whole call is done.
+//
+// Left out by name, without being counted: for the clone a file whose name
+// begins with "." or is exactly "desktop.ini" or "Thumbs.db"; for the merge
+// a name beginning with "." only. Names are compared as text (invalid UTF-8
+// replaced). Folders are never left out by name.
+//
+// Runaway walks: a destination that is a source folder or lies inside one
+// (compared by real paths, before anything is created) fails the call with
+// "Cannot create destination: Invalid argument (os error 22)". A folder
+// reached through a link is not entered when it is the destination, a folder
+// on the current way down, or one that holds the source root (compared by
+// device and inode): the clone reports it as "Cannot read {path}: Too many
+// levels of symbolic links (os error 40)", the merge skips it silently as it
+// skips folders it cannot list.
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "core/fs/file_system.h"
+#include "core/json/record.h"
+#include "core/result.h"
+
+namespace velmaris {
+
+struct CloneResult {
+  std::string source_path;       // as given
+  std::string destination_path;  // as given
+  std::uint64_t files_copied = 0;
+  std::uint64_t bytes_copied = 0;
+  std::uint64_t files_skipped = 0;  // the destination file existed (skipExisting)
+  std::uint64_t files_failed = 0;
+  std::vector<std::string> errors;  // the first kCopyErrorsKept, in order
+  std::uint64_t duration_ms = 0;
+};
+VELMARIS_RECORD(CloneResult, source_path, destination_path, files_copied, bytes_copied, files_skipped, files_failed,
+                errors, duration_ms);
+
+struct MergeResult {
+  std::uint64_t files_copied = 0;
+  std::uint64_t files_skipped = 0;  // name already taken (skipDuplicates)
+  std::uint64_t files_failed = 0;
+  std::uint64_t bytes_copied = 0;
+  std::vector<std::string> errors;
+  std::uint64_t duration_ms = 0;
+};
+VELMARIS_RECORD(MergeResult, files_copied, files_skipped, files_failed, bytes_copied, errors, duration_ms);
+
+}  // namespace velmaris
+
+namespace velmaris::sync {
+
+inline constexpr std::size_t kCopyErrorsKept = 50;
+
+// Copies the tree of `source` into `destination` (created with its missing
+// parents when it cannot be examined), keeping the folder structure. With
+// `skip_existing` a file whose destination exists (whatever its size) is
+// counted as skipped and not copied; otherwise a regular file there is
+// replaced.
+//
+// Fails with "Source not found: {source}" (its metadata cannot be read,
+// links followed) or "Cannot create destination: {}" (the OS text). Item
+// errors: "Cannot read {folder}: {}" for a folder that cannot be listed
+// (a source that is a file gives one), "{relative path}: {}" for a failed
+// copy.
+[[nodiscard]] Result<CloneResult> clone_drive(fs::FileSystem& file_system, std::string_view source,
+                                              std::string_view destination, bool skip_existing);
+
+// Copies the trees of `sources`, one after the other, into `destination`,
+// keeping each one's folder structure. Without `skip_duplicates` a later
+// file at the same relative path replaces the earlier one. With it, a file
+// is skipped (and counted) when its name, lower-cased by full Unicode rules,
+// was copied before in this call or is taken at the destination's top level
+// (a file or a folder), or when its destination path exists already.
+//
+// Fails with "Cannot create destination: {}". Item errors: "Source not
+// found: {source}" for a source that cannot be examined (the others go on),
+// "{file name}: {}" for a failed copy. Folders that cannot be listed are
+// skipped without a word.
+[[nodiscard]] Result<MergeResult> merge_drives(fs::FileSystem& file_system, const std::vector<std::string>& sources,
+                                               std::string_view destination, bool skip_duplicates);
+
+}  // namespace velmaris::sync

@@ -1,0 +1,186 @@
+#include "sync/sync_package.h"
+
+#include <fmt/format.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <unordered_set>
+#include <utility>
+
+#include "core/atomic_file_writer.h"
+#include "core/fs/copy_file_into_place.h"
+#include "core/rounding.h"
+#include "core/time_format.h"
+#include "db/profile_db.h"
+
+namespace velmaris::sync {
+namespace {
+
+constexpr std::string_view kTargetNames = "SELECT filename FROM media_files WHERE scan_id = ?1";
+constexpr std::string_view kSourceFiles =
+    "SELECT filename, path, size_bytes, media_type FROM media_files WHERE scan_id = ?1 AND is_corrupt = 0";
+
+Result<std::unordered_set<std::string>> target_names(db::Connection& database, std::string_view scan_id) {
+  Result<db::Statement> query = database.prepare(kTargetNames);
+  if (!query) return Err("Query error: {}", query.error());
+  if (Status bound = query->bind_text(1, scan_id); !bound) return Err("Query error: {}", bound.error());
+  std::unordered_set<std::string> names;
+  for (;;) {
+    // A stepping failure must not end the set early: the files the target
+    // holds past that point would be packaged as missing.
+    Result<bool> row = query->step();
+    if (!row) return Err("Row error: {}", row.error());
+    if (!*row) return names;
+    Result<std::string> name = query->text(0);
+    if (name) names.insert(std::move(*name));
+  }
+}
+
+Result<std::vector<PackageFile>> source_files(db::Connection& database, std::string_view scan_id,
+                                              const std::unordered_set<std::string>& present) {
+  Result<db::Statement> query = database.prepare(kSourceFiles);
+  if (!query) return Err("Query error: {}", query.error());
+  if (Status bound = query->bind_text(1, scan_id); !bound) return Err("Query error: {}", bound.error());
+  std::vector<PackageFile> files;
+  for (;;) {
+    Result<bool> row = query->step();
+    if (!row) return Err("Row error: {}", row.error());
+    if (!*row) return files;
+    Result<std::string> filename = query->text(0);
+    if (!filename) return Err("Row error: {}", filename.error());
+    Result<std::string> path = query->text(1);
+    if (!path) return Err("Row error: {}", path.error());
+    Result<std::uint64_t> size = query->uint64(2);
+    if (!size) return Err("Row error: {}", size.error());
+    Result<std::string> media_type = query->text(3);
+    if (!media_type) return Err("Row error: {}", media_type.error());
+    if (present.contains(*filename)) continue;
+    files.push_back(PackageFile{std::move(*filename), std::move(*path), *size, std::move(*media_type)});
+  }
+}
+
+// The stored path's last non-empty component; "" when there is none or it
+// would name a folder ("." or "..").
+std::string_view package_name(std::string_view stored_path) {
+  while (!stored_path.empty() && stored_path.back() == '/') stored_path.remove_suffix(1);
+  const std::size_t slash = stored_path.rfind('/');
+  std::string_view name = slash == std::string_view::npos ? stored_path : stored_path.substr(slash + 1);
+  if (name == "." || name == "..") return {};
+  return name;
+}
+
+std::string manifest_text(const PackageRequest& request, std::uint64_t files_copied, TimePoint now,
+                          const std::vector<std::string>& lines) {
+  std::string text =
+      fmt::format("Velmaris Sync Package\nSource: {}\nTarget: {}\nFiles: {}\nDate: {}\n---\n",
+                  request.source_drive_name, request.target_drive_name, files_copied, format_utc_date_time(now));
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    if (i > 0) text += '\n';
+    text += lines[i];
+  }
+  return text;
+}
+
+Status write_manifest(fs::FileSystem& file_system, const fs::path& manifest, const std::string& text) {
+  Result<AtomicFileWriter> writer = AtomicFileWriter::create(file_system, manifest);
+  if (!writer) return Err("Failed to write manifest: {}", writer.error());
+  if (Status written = writer->append(text); !written) return Err("Failed to write manifest: {}", written.error());
+  if (Status done = writer->commit(); !done) return Err("Failed to write manifest: {}", done.error());
+  return Ok();
+}
+
+}  // namespace
+
+std::string format_package_size(std::uint64_t bytes) {
+  constexpr std::uint64_t kKiB = 1024;
+  constexpr std::uint64_t kMiB = kKiB * 1024;
+  constexpr std::uint64_t kGiB = kMiB * 1024;
+  constexpr std::uint64_t kTiB = kGiB * 1024;
+  const double value = static_cast<double>(bytes);
+  if (bytes >= kTiB) return format_fixed(value / static_cast<double>(kTiB), 1) + " TB";
+  if (bytes >= kGiB) return format_fixed(value / static_cast<double>(kGiB), 1) + " GB";
+  if (bytes >= kMiB) return format_fixed(value / static_cast<double>(kMiB), 1) + " MB";
+  return fmt::format("{} KB", bytes / kKiB);
+}
+
+Result<std::vector<PackageFile>> missing_package_files(std::string_view source_scan_id,
+                                                       std::string_view source_drive_name,
+                                                       std::string_view target_scan_id,
+                                                       std::string_view target_drive_name) {
+  Result<db::Connection> source_db = db::open_profile_db(source_drive_name);
+  if (!source_db) return Err(source_db.error());
+  Result<db::Connection> target_db = db::open_profile_db(target_drive_name);
+  if (!target_db) return Err(target_db.error());
+  Result<std::unordered_set<std::string>> present = target_names(*target_db, target_scan_id);
+  if (!present) return Err(present.error());
+  Result<std::vector<PackageFile>> files = source_files(*source_db, source_scan_id, *present);
+  if (!files) return files;
+  std::stable_sort(files->begin(), files->end(),
+                   [](const PackageFile& a, const PackageFile& b) { return a.path < b.path; });
+  return files;
+}
+
+Result<SyncPackagePreview> diff_sync_package(std::string_view source_scan_id, std::string_view source_drive_name,
+                                             std::string_view target_scan_id, std::string_view target_drive_name) {
+  Result<std::vector<PackageFile>> files =
+      missing_package_files(source_scan_id, source_drive_name, target_scan_id, target_drive_name);
+  if (!files) return Err(files.error());
+  SyncPackagePreview preview;
+  preview.source_drive = std::string(source_drive_name);
+  preview.target_drive = std::string(target_drive_name);
+  preview.files_to_copy = files->size();
+  for (const PackageFile& file : *files) preview.total_bytes += file.size_bytes;
+  preview.total_display = format_package_size(preview.total_bytes);
+  if (files->size() > kPackagePreviewFiles) files->resize(kPackagePreviewFiles);
+  preview.files = std::move(*files);
+  return preview;
+}
+
+Result<SyncPackageResult> build_sync_package(fs::FileSystem& file_system, const Clock& clock,
+                                             const PackageRequest& request) {
+  Result<std::vector<PackageFile>> files = missing_package_files(request.source_scan_id, request.source_drive_name,
+                                                                 request.target_scan_id, request.target_drive_name);
+  if (!files) return Err(files.error());
+
+  const fs::path output = request.output_path;
+  if (request.output_path.find('\0') != std::string::npos) {
+    return Err("Failed to create output dir: {}", fs::fs_error(EINVAL).error().text);
+  }
+  if (auto created = file_system.create_folders(output); !created) {
+    return Err("Failed to create output dir: {}", created.error().text);
+  }
+
+  SyncPackageResult result;
+  result.output_dir = request.output_path;
+  result.manifest_path = (output / kManifestName).string();
+  // The manifest's own name is never given to a packaged file, even before
+  // the first manifest is written (kManifestName reserved below).
+  std::vector<std::string> lines;
+  for (const PackageFile& file : *files) {
+    const std::string_view name = package_name(file.path);
+    if (name.empty()) {
+      ++result.files_failed;
+      continue;
+    }
+    const fs::path source = fs::path(request.source_drive_path) / file.path;
+    if (!file_system.stat(source)) {
+      ++result.files_failed;
+      continue;
+    }
+    auto placed = fs::copy_file_under_free_name(file_system, source, output, name, kManifestName);
+    if (!placed) {
+      ++result.files_failed;
+      continue;
+    }
+    ++result.files_copied;
+    result.total_bytes_copied += placed->bytes;
+    lines.push_back(fmt::format("{}\t{}\t{}", placed->target.filename().string(), file.media_type, file.size_bytes));
+  }
+
+  const std::string text = manifest_text(request, result.files_copied, clock.now(), lines);
+  if (Status written = write_manifest(file_system, output / kManifestName, text); !written) return Err(written.error());
+  (void)file_system.sync_file_system(output);
+  return result;
+}
+
+}  // namespace velmaris::sync

@@ -1,0 +1,291 @@
+#include "sync/drive_copy.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <filesystem>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "core/fs/fault_injecting_file_system.h"
+#include "core/fs/posix_file_system.h"
+#include "support/assert_ok.h"
+#include "support/temp_folder.h"
+
+namespace velmaris::sync {
+namespace {
+
+using fs::FaultInjectingFileSystem;
+using fs::FsOp;
+using fs::path;
+using testing::read_test_file;
+using testing::TempFolder;
+using testing::tree_snapshot;
+using testing::write_test_file;
+using Snapshot = std::map<std::string, std::string>;
+
+constexpr const char* kRefused = "Cannot create destination: Invalid argument (os error 22)";
+
+std::uint32_t permissions_of(const path& file) {
+  struct stat info {};
+  ::stat(file.c_str(), &info);
+  return info.st_mode & 07777;
+}
+
+std::vector<std::string> sorted(std::vector<std::string> texts) {
+  std::sort(texts.begin(), texts.end());
+  return texts;
+}
+
+void write_files(const path& root, const std::map<std::string, std::string>& files) {
+  std::filesystem::create_directories(root);
+  for (const auto& [relative, bytes] : files) write_test_file(root / relative, bytes);
+}
+
+class DriveCopyTest : public ::testing::Test {
+ protected:
+  path source() const { return temp_ / "source"; }
+  path destination() const { return temp_ / "destination"; }
+  TempFolder temp_;
+};
+
+// The left-out names, a hidden folder, links to a file, to a folder and back
+// to an ancestor, a FIFO and permission bits, in one tree.
+TEST_F(DriveCopyTest, CloneCopiesTheTreeAsTheUserSeesIt) {
+  write_files(source(), {{"Karaoke/a.cdg", "cdg"},
+                         {"Karaoke/a.mp3", "mp3"},
+                         {".hidden/x.mp3", "x"},
+                         {".DS_Store", "-"},
+                         {"._song.mp3", "-"},
+                         {"desktop.ini", "-"},
+                         {"Thumbs.db", "-"},
+                         {"song.mp3", "song"}});
+  std::filesystem::permissions(source() / "song.mp3", std::filesystem::perms(0755));
+  std::filesystem::permissions(source() / "Karaoke/a.mp3", std::filesystem::perms(0640));
+  std::filesystem::create_symlink("Karaoke/a.mp3", source() / "link-to-file");
+  std::filesystem::create_symlink("Karaoke", source() / "link-to-folder");
+  std::filesystem::create_symlink("..", source() / "Karaoke" / "back");
+  ASSERT_EQ(::mkfifo((source() / "pipe").c_str(), 0644), 0);
+
+  FaultInjectingFileSystem file_system;
+  auto result = clone_drive(file_system, source().string(), destination().string(), false);
+  ASSERT_OK(result);
+
+  EXPECT_EQ(tree_snapshot(destination()), (Snapshot{{"Karaoke", "folder"},
+                                                    {"Karaoke/a.cdg", "file:cdg"},
+                                                    {"Karaoke/a.mp3", "file:mp3"},
+                                                    {".hidden", "folder"},
+                                                    {".hidden/x.mp3", "file:x"},
+                                                    {"song.mp3", "file:song"},
+                                                    {"link-to-file", "file:mp3"},
+                                                    {"link-to-folder", "folder"},
+                                                    {"link-to-folder/a.cdg", "file:cdg"},
+                                                    {"link-to-folder/a.mp3", "file:mp3"}}));
+  EXPECT_EQ(permissions_of(destination() / "song.mp3"), 0755u);
+  EXPECT_EQ(permissions_of(destination() / "Karaoke/a.mp3"), 0640u);
+  EXPECT_EQ(result->source_path, source().string());
+  EXPECT_EQ(result->destination_path, destination().string());
+  EXPECT_EQ(result->files_copied, 7u);
+  EXPECT_EQ(result->bytes_copied, 3u + 3u + 1u + 4u + 3u + 3u + 3u);
+  EXPECT_EQ(result->files_skipped, 0u);
+  EXPECT_EQ(result->files_failed, 1u);
+  const std::string loop = "Too many levels of symbolic links (os error 40)";
+  EXPECT_EQ(sorted(result->errors),
+            sorted({"Cannot read " + (source() / "Karaoke" / "back").string() + ": " + loop,
+                    "Cannot read " + (source() / "link-to-folder" / "back").string() + ": " + loop,
+                    "pipe: Invalid argument (os error 22)"}));
+  EXPECT_EQ(file_system.count(FsOp::kSyncFileSystem), 1);
+  EXPECT_EQ(file_system.count(FsOp::kSync), 0);  // no fsync per file
+}
+
+TEST_F(DriveCopyTest, CloneSkipsExistingFilesWhateverTheirSizeOnlyWhenAsked) {
+  for (bool skip_existing : {true, false}) {
+    SCOPED_TRACE(skip_existing);
+    std::filesystem::remove_all(temp_.path());
+    write_files(source(), {{"a.mp3", "source a"}, {"Pop/b.mp3", "source b"}});
+    write_files(destination(), {{"a.mp3", "longer old content"}, {"Pop/b.mp3", "old"}});
+    auto result =
+        clone_drive(fs::PosixFileSystem::instance(), source().string(), destination().string(), skip_existing);
+    ASSERT_OK(result);
+    if (skip_existing) {
+      EXPECT_EQ(result->files_skipped, 2u);
+      EXPECT_EQ(result->files_copied, 0u);
+      EXPECT_EQ(read_test_file(destination() / "a.mp3"), "longer old content");
+    } else {
+      EXPECT_EQ(result->files_skipped, 0u);
+      EXPECT_EQ(result->files_copied, 2u);
+      EXPECT_EQ(tree_snapshot(destination()),
+                (Snapshot{{"a.mp3", "file:source a"}, {"Pop", "folder"}, {"Pop/b.mp3", "file:source b"}}));
+    }
+  }
+}
+
+TEST_F(DriveCopyTest, ACopyFailingPartWayLeavesNoFileUnderItsRealName) {
+  write_files(source(), {{"a.mp3", "aaa"}, {"b.mp3", "bbb"}});
+  FaultInjectingFileSystem file_system;
+  file_system.fail_path(FsOp::kCopyRange, source() / "b.mp3", ENOSPC);
+  auto result = clone_drive(file_system, source().string(), destination().string(), false);
+  ASSERT_OK(result);
+  EXPECT_EQ(result->files_copied, 1u);
+  EXPECT_EQ(result->files_failed, 1u);
+  EXPECT_EQ(result->errors, std::vector<std::string>{"b.mp3: No space left on device (os error 28)"});
+  EXPECT_EQ(tree_snapshot(destination()), (Snapshot{{"a.mp3", "file:aaa"}}));
+
+  // A later clone that skips existing files copies it then.
+  auto again = clone_drive(fs::PosixFileSystem::instance(), source().string(), destination().string(), true);
+  ASSERT_OK(again);
+  EXPECT_EQ(again->files_skipped, 1u);
+  EXPECT_EQ(again->files_copied, 1u);
+  EXPECT_EQ(read_test_file(destination() / "b.mp3"), "bbb");
+}
+
+TEST_F(DriveCopyTest, ADestinationInsideASourceIsRefusedBeforeAnythingIsCreated) {
+  write_files(source(), {{"a.mp3", "a"}, {"Sub/b.mp3", "b"}});
+  std::filesystem::create_symlink(source(), temp_ / "link-to-source");
+  write_files(temp_ / "other", {{"c.mp3", "c"}});
+  const Snapshot before = tree_snapshot(temp_.path());
+  for (const path& destination : {source(), source() / "Sub", source() / "new" / "deeper",
+                                  source() / "Sub" / ".." / "x", temp_ / "link-to-source" / "new", source() / ""}) {
+    SCOPED_TRACE(destination);
+    EXPECT_ERR(clone_drive(fs::PosixFileSystem::instance(), source().string(), destination.string(), false), kRefused);
+    EXPECT_ERR(merge_drives(fs::PosixFileSystem::instance(), {(temp_ / "other").string(), source().string()},
+                            destination.string(), true),
+               kRefused);
+    EXPECT_EQ(tree_snapshot(temp_.path()), before);
+  }
+  // A neighbour whose name begins like the source's is not inside it.
+  auto beside = clone_drive(fs::PosixFileSystem::instance(), source().string(), source().string() + "-copy", false);
+  ASSERT_OK(beside);
+  EXPECT_EQ(beside->files_copied, 2u);
+}
+
+TEST_F(DriveCopyTest, CloneCallErrorsAndFileSource) {
+  write_test_file(temp_ / "file.mp3", "x");
+  write_test_file(temp_ / "blocker", "x");
+  EXPECT_ERR(clone_drive(fs::PosixFileSystem::instance(), (temp_ / "missing").string(), destination().string(), false),
+             "Source not found: " + (temp_ / "missing").string());
+  EXPECT_ERR(clone_drive(fs::PosixFileSystem::instance(), (temp_ / "file.mp3").string(),
+                         (temp_ / "blocker" / "sub").string(), false),
+             "Cannot create destination: Not a directory (os error 20)");
+
+  auto file =
+      clone_drive(fs::PosixFileSystem::instance(), (temp_ / "file.mp3").string(), destination().string(), false);
+  ASSERT_OK(file);
+  EXPECT_EQ(file->files_copied + file->files_failed + file->files_skipped, 0u);
+  EXPECT_EQ(file->errors, std::vector<std::string>{"Cannot read " + (temp_ / "file.mp3").string() +
+                                                   ": Not a directory (os error 20)"});
+}
+
+TEST_F(DriveCopyTest, OnlyTheFirstFiftyItemErrorsAreKept) {
+  std::filesystem::create_directories(source());
+  for (int i = 0; i < 60; ++i) ASSERT_EQ(::mkfifo((source() / ("p" + std::to_string(i))).c_str(), 0644), 0);
+  auto result = clone_drive(fs::PosixFileSystem::instance(), source().string(), destination().string(), false);
+  ASSERT_OK(result);
+  EXPECT_EQ(result->files_failed, 60u);
+  EXPECT_EQ(result->errors.size(), 50u);
+}
+
+struct MergeCase {
+  const char* name;
+  std::vector<std::map<std::string, std::string>> sources;
+  std::map<std::string, std::string> destination;  // before; a value "/" is a folder
+  bool skip_duplicates;
+  std::uint64_t copied;
+  std::uint64_t skipped;
+  Snapshot after;  // the destination's files afterwards
+};
+
+TEST_F(DriveCopyTest, MergeNameSet) {
+  const std::vector<MergeCase> cases = {
+      {"first copy of a name wins, in any case and folder",
+       {{{"Pop/Song.mp3", "1"}}, {{"Pop/SONG.mp3", "2"}, {"Rock/song.MP3", "3"}}},
+       {},
+       true,
+       1,
+       2,
+       {{"Pop/Song.mp3", "file:1"}}},
+      {"Unicode lower case",
+       {{{"ÄRGER.mp3", "1"}, {"ПЕСНЯ.mp3", "3"}}, {{"a/ärger.mp3", "2"}, {"b/песня.MP3", "4"}}},
+       {},
+       true,
+       2,
+       2,
+       {{"ÄRGER.mp3", "file:1"}, {"ПЕСНЯ.mp3", "file:3"}}},
+      {"a top-level folder name blocks files at any depth",
+       {{{"Deep/x/karaoke", "1"}, {"other.mp3", "2"}}},
+       {{"Karaoke", "/"}},
+       true,
+       1,
+       1,
+       {{"other.mp3", "file:2"}}},
+      {"a same-path file deep in the destination is kept",
+       {{{"Deep/x/a.mp3", "new"}}},
+       {{"Deep/x/a.mp3", "old"}},
+       true,
+       0,
+       1,
+       {{"Deep/x/a.mp3", "file:old"}}},
+      {"without skipping, later sources replace and all count",
+       {{{"Deep/a.mp3", "1"}, {"desktop.ini", "d"}, {".DS_Store", "-"}}, {{"Deep/a.mp3", "2"}}},
+       {{"Deep/a.mp3", "old"}},
+       false,
+       3,
+       0,
+       {{"Deep/a.mp3", "file:2"}, {"desktop.ini", "file:d"}}},
+  };
+  for (const MergeCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::filesystem::remove_all(temp_.path());
+    std::filesystem::create_directories(destination());
+    for (const auto& [relative, bytes] : c.destination) {
+      if (bytes == "/") {
+        std::filesystem::create_directories(destination() / relative);
+      } else {
+        write_test_file(destination() / relative, bytes);
+      }
+    }
+    std::vector<std::string> sources;
+    for (std::size_t i = 0; i < c.sources.size(); ++i) {
+      sources.push_back((temp_ / ("source" + std::to_string(i))).string());
+      write_files(sources.back(), c.sources[i]);
+    }
+    auto result = merge_drives(fs::PosixFileSystem::instance(), sources, destination().string(), c.skip_duplicates);
+    ASSERT_OK(result);
+    EXPECT_EQ(result->files_copied, c.copied);
+    EXPECT_EQ(result->files_skipped, c.skipped);
+    EXPECT_EQ(result->files_failed, 0u);
+    Snapshot files;
+    for (const auto& [relative, state] : tree_snapshot(destination())) {
+      if (state != "folder") files[relative] = state;
+    }
+    EXPECT_EQ(files, c.after);
+  }
+}
+
+TEST_F(DriveCopyTest, MergeGoesOnPastAMissingSourceAndNamesFailedFilesAlone) {
+  write_files(temp_ / "one", {{"a.mp3", "a"}});
+  write_files(temp_ / "two", {{"Sub/b.mp3", "b"}});
+  ASSERT_EQ(::mkfifo((temp_ / "two" / "Sub" / "pipe").c_str(), 0644), 0);
+  const std::string missing = (temp_ / "missing").string();
+  auto result =
+      merge_drives(fs::PosixFileSystem::instance(), {(temp_ / "one").string(), missing, (temp_ / "two").string()},
+                   destination().string(), false);
+  ASSERT_OK(result);
+  EXPECT_EQ(result->files_copied, 2u);
+  EXPECT_EQ(result->files_failed, 1u);
+  EXPECT_EQ(result->bytes_copied, 2u);
+  EXPECT_EQ(result->errors,
+            (std::vector<std::string>{"Source not found: " + missing, "pipe: Invalid argument (os error 22)"}));
+
+  auto empty = merge_drives(fs::PosixFileSystem::instance(), {}, (temp_ / "new" / "dest").string(), true);
+  ASSERT_OK(empty);
+  EXPECT_EQ(empty->files_copied + empty->files_skipped + empty->files_failed, 0u);
+  EXPECT_TRUE(std::filesystem::is_directory(temp_ / "new" / "dest"));
+}
+
+}  // namespace
+}  // namespace velmaris::sync
