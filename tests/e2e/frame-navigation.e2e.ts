@@ -186,7 +186,7 @@ describe("command palette", () => {
     const { page } = await suite.open({ storage: ONBOARDED });
     await openPalette(page);
     await rows(page).filter({ hasText: "Backup & Clone" }).click();
-    await expectView(page, "Backup & Clone", "Backup & Clone");
+    await expectView(page, "Drive Operations", "Backup & Clone");
     expect(await currentEntry(page)).toBe("Backup & Clone");
   });
 });

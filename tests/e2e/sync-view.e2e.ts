@@ -1,8 +1,8 @@
 // The Sync view against real rsync: a dry run, a start that copies under
 // nohup and polls to "Sync Complete", Dismiss; a recorded interrupted sync
 // resumed from its banner; a resumed sync that still runs when the view
-// opens; a sync that fails; and the package tab, whose commands are not
-// built yet, showing their rejection. The tests share one data folder and
+// opens; a sync that fails; and the package tab's drive choices and
+// preview. The tests share one data folder and
 // run in order; each begins with nothing recorded.
 import { spawn } from "node:child_process";
 import { mkdir, mkdtemp, readFile, rm, stat, writeFile } from "node:fs/promises";
@@ -230,7 +230,7 @@ test("a sync whose rsync fails keeps its panel with Sync Failed until Dismiss", 
   expect(await storedSync()).toBeNull();
 });
 
-test("the package tab offers each profile once per side, an imported copy apart from its original, and shows a refused preview in its error panel", async () => {
+test("the package tab offers each profile once per side, an imported copy apart from its original, and previews the package", async () => {
   const gigA = await makeLibrary("GIG A");
   const gigB = await makeLibrary("GIG B");
   await suite.host().invoke("scan_drive", { path: gigA });
@@ -269,7 +269,11 @@ test("the package tab offers each profile once per side, an imported copy apart 
   expect(await options(sourceChoice)).toEqual(["GIG A — 2 files", "GIG B — 2 files", "Select source drive..."]);
 
   await page.getByRole("button", { name: "Preview Package" }).click();
-  await page.getByRole("alert").getByText("Command preview_sync_package not found").waitFor();
+  // The copy holds every name of its original: nothing to package.
+  const preview = page.getByRole("region", { name: "Sync Package Preview" });
+  await preview.getByText("0 KB", { exact: true }).waitFor();
+  await preview.getByRole("button", { name: "Build Package (select output folder)", disabled: true }).waitFor();
+  expect(await page.getByRole("alert").count()).toBe(0);
 
   // The full sync's state stays while the other tab is shown.
   await page.getByRole("tab", { name: "Full Sync" }).click();

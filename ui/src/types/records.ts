@@ -246,17 +246,94 @@ export interface SyncPackageResult {
   manifest_path: string;
 }
 
+export interface CloneResult {
+  source_path: string;
+  destination_path: string;
+  files_copied: number;
+  bytes_copied: number;
+  files_skipped: number;
+  files_failed: number;
+  errors: string[];
+  duration_ms: number;
+}
+
+export interface MergeResult {
+  files_copied: number;
+  files_skipped: number;
+  files_failed: number;
+  bytes_copied: number;
+  errors: string[];
+  duration_ms: number;
+}
+
+export interface CloneValidation {
+  source_path: string;
+  clone_path: string;
+  source_file_count: number;
+  clone_file_count: number;
+  matching_files: number;
+  missing_from_clone: string[];
+  extra_on_clone: string[];
+  match_percentage: number;
+  is_identical: boolean;
+  validation_time_ms: number;
+}
+
+export interface BackupSchedule {
+  id: string;
+  source_path: string;
+  destination_path: string;
+  frequency: string;
+  day: number | null;
+  /** Sent as null when the hour field holds no number; the command then refuses it. */
+  hour: number | null;
+  enabled: boolean;
+  last_run: string | null;
+  created_at: string;
+}
+
+export interface SpaceEntry {
+  name: string;
+  size_bytes: number;
+  file_count: number;
+  percentage: number;
+}
+
+export interface LargeFile {
+  filename: string;
+  path: string;
+  size_bytes: number;
+  media_type: string;
+}
+
+export interface SpaceAnalysis {
+  drive_name: string;
+  total_size_bytes: number;
+  by_type: SpaceEntry[];
+  by_extension: SpaceEntry[];
+  largest_files: LargeFile[];
+  by_folder: SpaceEntry[];
+}
+
+export interface ActivityEntry {
+  timestamp: string;
+  action: string;
+  details: string;
+}
+
+export interface AuditTrailEntry {
+  timestamp: string;
+  drive_name: string;
+  event_type: string;
+  description: string;
+}
+
 // Not yet given their fields.
-export type ActivityEntry = JsonObject;
-export type AuditTrailEntry = JsonObject;
-export type BackupSchedule = JsonObject;
 export type BatchResult = JsonObject;
 export type BrandHealth = JsonObject;
 export type BrokenPathsReport = JsonObject;
 export type BulkMoveResult = JsonObject;
 export type Changelog = JsonObject;
-export type CloneResult = JsonObject;
-export type CloneValidation = JsonObject;
 export type ComparisonResult = JsonObject;
 export type ContentDuplicateReport = JsonObject;
 export type ContentTagCounts = JsonObject;
@@ -279,7 +356,6 @@ export type GigEntry = JsonObject;
 export type GigReadiness = JsonObject;
 export type GigStats = JsonObject;
 export type LooseFile = JsonObject;
-export type MergeResult = JsonObject;
 export type MissingFilesReport = JsonObject;
 export type MoveRequest = JsonObject;
 export type MultiDriveComparison = JsonObject;
@@ -298,7 +374,6 @@ export type ShoppingListItem = JsonObject;
 export type SmallFilesReport = JsonObject;
 export type SongListCoverage = JsonObject;
 export type SongbookResult = JsonObject;
-export type SpaceAnalysis = JsonObject;
 export type TemplateResult = JsonObject;
 export type TypeFolderEntry = JsonObject;
 export type VirtualDjCheck = JsonObject;

@@ -1,6 +1,55 @@
-import { NotAvailable } from "@/components/ui/not-available";
+import { useState } from "react";
+import { ActivityTab, AuditTab } from "@/views/drive-ops/log-tabs";
+import { BackupTab } from "@/views/drive-ops/backup-tab";
+import { CloneTab, MergeTab } from "@/views/drive-ops/copy-tabs";
+import { SpaceTab } from "@/views/drive-ops/space-tab";
 import type { ViewProps } from "@/views/view-props";
 
+type Tab = "clone" | "backup" | "space" | "merge" | "audit" | "activity";
+
+const TABS: readonly { id: Tab; label: string }[] = [
+  { id: "clone", label: "Clone" },
+  { id: "backup", label: "Backup" },
+  { id: "space", label: "Space" },
+  { id: "merge", label: "Merge" },
+  { id: "audit", label: "Audit Trail" },
+  { id: "activity", label: "Activity" },
+];
+
+/**
+ * Clone, backup schedules, space, merge and the two logs, one tab at a time.
+ * Each tab is its own component: choosing another tab discards its state.
+ */
 export default function DriveOpsView(_props: ViewProps) {
-  return <NotAvailable title="Backup & Clone" />;
+  const [tab, setTab] = useState<Tab>("clone");
+  return (
+    <section className="p-8" aria-label="Drive Operations">
+      <h1 className="mb-1 text-2xl font-bold text-kelv-yellow">Drive Operations</h1>
+      <p className="mb-6 text-sm text-kelv-muted">Clone, backup, analyze, merge drives and track history</p>
+      <div role="tablist" aria-label="Drive operations" className="mb-6 flex flex-wrap gap-2">
+        {TABS.map(({ id, label }) => (
+          <button
+            key={id}
+            type="button"
+            role="tab"
+            aria-selected={tab === id}
+            onClick={() => setTab(id)}
+            className={`rounded-md border px-4 py-2 text-sm font-semibold ${
+              tab === id
+                ? "border-kelv-blue/40 bg-kelv-blue/20 text-kelv-yellow"
+                : "border-transparent text-kelv-muted hover:text-kelv-text"
+            }`}
+          >
+            {label}
+          </button>
+        ))}
+      </div>
+      {tab === "clone" && <CloneTab />}
+      {tab === "backup" && <BackupTab />}
+      {tab === "space" && <SpaceTab />}
+      {tab === "merge" && <MergeTab />}
+      {tab === "audit" && <AuditTab />}
+      {tab === "activity" && <ActivityTab />}
+    </section>
+  );
 }

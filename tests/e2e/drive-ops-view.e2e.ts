@@ -1,0 +1,171 @@
+// The Backup & Clone view against the real backend: a clone and a merge
+// confirmed through queued dialog answers, with their toasts and tiles and
+// the files they copied; the two logs read from stores the test writes; and
+// the tabs whose commands belong to another part of the system, showing
+// their rejections.
+import { mkdir, mkdtemp, readFile, readdir, rm, writeFile } from "node:fs/promises";
+import { tmpdir } from "node:os";
+import { join } from "node:path";
+import type { Page } from "playwright-core";
+import { afterAll, beforeAll, expect, test } from "vitest";
+import { ONBOARDED } from "./support/browser";
+import { useSuite } from "./support/suite";
+
+const suite = useSuite();
+
+let fixtures: string;
+
+beforeAll(async () => {
+  fixtures = await mkdtemp(join(tmpdir(), "velmaris-e2e-drive-ops-"));
+});
+
+afterAll(async () => {
+  await rm(fixtures, { recursive: true, force: true });
+});
+
+async function makeTree(name: string, files: Record<string, string>): Promise<string> {
+  const root = join(fixtures, name);
+  for (const [relative, bytes] of Object.entries(files)) {
+    await mkdir(join(root, relative, ".."), { recursive: true });
+    await writeFile(join(root, relative), bytes);
+  }
+  return root;
+}
+
+async function openView(page: Page, tab: string): Promise<void> {
+  const nav = page.getByRole("navigation", { name: "Main navigation" });
+  // The System group starts closed.
+  await nav.getByRole("button", { name: "System", exact: true }).click();
+  await nav.getByRole("button", { name: "Backup & Clone", exact: true }).click();
+  await page.getByRole("heading", { level: 1, name: "Drive Operations" }).waitFor();
+  await page.getByRole("tab", { name: tab, exact: true }).click();
+}
+
+async function pick(page: Page, button: string, folder: string): Promise<void> {
+  await suite.host().queueDialogAnswer(folder);
+  await page.getByRole("button", { name: button, exact: true }).click();
+}
+
+async function lastQuestion(): Promise<unknown> {
+  const calls = (await suite.host().recorded()).filter((call) => call.command === "plugin:dialog|message");
+  return calls.at(-1)?.args;
+}
+
+/** The four tiles' labels and values, as read ("COPIED 2 SKIPPED 0 ..."). */
+async function tiles(page: Page): Promise<string> {
+  return (await page.getByRole("group", { name: "Result" }).innerText()).split(/\s+/).join(" ");
+}
+
+test("a clone confirmed with Yes copies the tree and shows its toast and tiles", async () => {
+  const source = await makeTree("Gig Drive", { "a.mp3": "first song", "Karaoke/b.cdg": "graphics", ".DS_Store": "-" });
+  const destination = join(fixtures, "Backup", "Gig Copy");
+  const { page } = await suite.open({ storage: ONBOARDED });
+  await openView(page, "Clone");
+  await page.getByText("Copy all files from one drive to another. Preserves folder structure.").waitFor();
+  await page.getByRole("button", { name: "Clone Drive", disabled: true }).waitFor();
+
+  await pick(page, "Source Drive", source);
+  await page.getByRole("button", { name: "Source Drive" }).getByText(source, { exact: true }).waitFor();
+  await pick(page, "Destination Drive", destination);
+  await page.getByRole("button", { name: "Destination Drive" }).getByText(destination, { exact: true }).waitFor();
+  await page.getByLabel("Skip files that already exist at destination").uncheck();
+
+  await suite.host().queueDialogAnswer(true);
+  await page.getByRole("button", { name: "Clone Drive" }).click();
+  await page
+    .locator("[data-toast-type=success]")
+    .getByText(/^Cloned 2 files \(18 B\) in \d+\.\ds$/)
+    .waitFor();
+  expect(await tiles(page)).toMatch(/^COPIED 2 SKIPPED 0 FAILED 0 TIME \d+\.\ds$/);
+  expect(await lastQuestion()).toMatchObject({
+    title: "Clone Drive",
+    kind: "warning",
+    message:
+      'Clone "Gig Drive" → "Gig Copy"\n\nExisting files will be overwritten.\n\nThis may take a while for large drives. Continue?',
+  });
+  expect(await readFile(join(destination, "Karaoke", "b.cdg"), "utf8")).toBe("graphics");
+  expect((await readdir(destination)).sort()).toEqual(["Karaoke", "a.mp3"]);
+});
+
+test("a merge of two drives skips a duplicate name and a source picked twice is listed once", async () => {
+  const one = await makeTree("Drive One", { "a.mp3": "one", "Pop/x.mp3": "x" });
+  const two = await makeTree("Drive Two", { "Rock/A.MP3": "two", "Rock/y.mp3": "y" });
+  const destination = join(fixtures, "Merged");
+  const { page } = await suite.open({ storage: ONBOARDED });
+  await openView(page, "Merge");
+  await page.getByText("Source Drives (0)").waitFor();
+
+  await pick(page, "Add Source Drive", one);
+  await pick(page, "Add Source Drive", two);
+  await pick(page, "Add Source Drive", one);
+  await page.getByText("Source Drives (2)").waitFor();
+  expect(await page.getByRole("list", { name: "Source Drives" }).getByRole("listitem").allInnerTexts()).toEqual([one, two]);
+  await page.getByRole("button", { name: "Merge 2 Drives", disabled: true }).waitFor();
+  await pick(page, "Destination", destination);
+
+  await suite.host().queueDialogAnswer(true);
+  await page.getByRole("button", { name: "Merge 2 Drives" }).click();
+  await page.locator("[data-toast-type=success]").getByText("Merged 3 files, 1 skipped", { exact: true }).waitFor();
+  expect(await tiles(page)).toMatch(/^COPIED 3 SKIPPED 1 FAILED 0 TIME \d+\.\ds$/);
+  expect(await lastQuestion()).toMatchObject({
+    title: "Merge Drives",
+    message:
+      'Merge 2 source drives into "Merged"\n\nDuplicate filenames will be skipped.\n\nThis copies files — originals are not deleted. Continue?',
+  });
+  expect(await readFile(join(destination, "a.mp3"), "utf8")).toBe("one");
+  expect(await readFile(join(destination, "Rock", "y.mp3"), "utf8")).toBe("y");
+});
+
+test("the activity tab and the audit trail list what their stores hold", async () => {
+  const data = join(suite.host().home, ".velmaris");
+  await mkdir(data, { recursive: true });
+  await writeFile(
+    join(data, "activity_log.json"),
+    JSON.stringify([
+      { timestamp: "2026-03-05 21:14:07", action: "wizard_rename", details: "Renamed Karaoke  to Karaoke" },
+      { timestamp: "2026-03-04 08:00:00", action: "wizard_remove_junk", details: "Moved 3 junk files to trash" },
+    ]),
+  );
+  await writeFile(
+    join(data, "audit_trail.json"),
+    JSON.stringify([
+      { timestamp: "2026-03-05 10:00:00", drive_name: "GIG A", event_type: "scan", description: "Scanned GIG A" },
+      { timestamp: "2026-03-04 10:00:00", drive_name: "GIG B", event_type: "clone", description: "Cloned GIG B" },
+    ]),
+  );
+  const { page } = await suite.open({ storage: ONBOARDED });
+  await openView(page, "Activity");
+  const activity = page.getByRole("list", { name: "Activity log" });
+  await activity.getByText("Moved 3 junk files to trash").waitFor();
+  expect(await activity.getByRole("listitem").allInnerTexts()).toEqual([
+    expect.stringContaining("wizard_rename"),
+    expect.stringContaining("wizard_remove_junk"),
+  ]);
+
+  await page.getByRole("tab", { name: "Audit Trail" }).click();
+  const audit = page.getByRole("list", { name: "Audit trail" });
+  await audit.getByText("Cloned GIG B").waitFor();
+  const filter = page.getByLabel("Drive filter");
+  await filter.selectOption("GIG B");
+  await expect.poll(() => audit.getByRole("listitem").count()).toBe(1);
+  await audit.getByText("Cloned GIG B").waitFor();
+  expect(await filter.getByRole("option").allTextContents()).toEqual(["All Drives", "GIG B"]);
+});
+
+test("backup schedules and the space analysis show the rejections of their commands", async () => {
+  const library = await makeTree("Space Drive", { "a.mp3": "song" });
+  await suite.host().invoke("scan_drive", { path: library });
+  const { page } = await suite.open({ storage: ONBOARDED });
+  await openView(page, "Backup");
+  await page.getByText("No backup schedules configured.").waitFor();
+  await page.getByRole("button", { name: "Add Schedule" }).click();
+  await pick(page, "Source", library);
+  await pick(page, "Destination", join(fixtures, "Backups"));
+  await page.getByRole("button", { name: "Save" }).click();
+  await page.locator("[data-toast-type=error]").getByText("Command save_backup_schedule not found").waitFor();
+
+  await page.getByRole("tab", { name: "Space" }).click();
+  await page.getByLabel("Drive", { exact: true }).selectOption({ label: "Space Drive — 4 B" });
+  await page.getByRole("button", { name: "Analyze" }).click();
+  await page.getByRole("alert").getByText("Command analyze_drive_space not found").waitFor();
+});

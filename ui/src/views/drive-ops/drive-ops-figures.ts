@@ -1,0 +1,118 @@
+// Texts and figures of the Backup & Clone view, kept pure for table tests.
+import { formatCount, formatSize } from "@/lib/format";
+import type { BackupSchedule, CloneResult, MergeResult } from "@/types/records";
+
+/**
+ * A folder's last path component, as the questions name it; the whole path
+ * when it has none ("/", "..", "").
+ */
+export function lastComponent(path: string): string {
+  let end = path.length;
+  while (end > 1 && path[end - 1] === "/") end -= 1;
+  const trimmed = path.slice(0, end);
+  const name = trimmed.slice(trimmed.lastIndexOf("/") + 1);
+  return name === "" || name === "." || name === ".." ? path : name;
+}
+
+/** The clone's question: three paragraphs. */
+export function cloneQuestion(source: string, destination: string, skipExisting: boolean): string {
+  return [
+    `Clone "${lastComponent(source)}" → "${lastComponent(destination)}"`,
+    skipExisting ? "Existing files will be skipped." : "Existing files will be overwritten.",
+    "This may take a while for large drives. Continue?",
+  ].join("\n\n");
+}
+
+/** The merge's question: three paragraphs. */
+export function mergeQuestion(sourceCount: number, destination: string, skipDuplicates: boolean): string {
+  return [
+    `Merge ${sourceCount} source drives into "${lastComponent(destination)}"`,
+    skipDuplicates ? "Duplicate filenames will be skipped." : "All files will be copied.",
+    "This copies files — originals are not deleted. Continue?",
+  ].join("\n\n");
+}
+
+/** Milliseconds as seconds with one decimal: 1500 → "1.5". */
+export function secondsText(durationMs: number): string {
+  return (durationMs / 1000).toFixed(1);
+}
+
+export type OutcomeToast = { type: "success" | "warning"; message: string };
+
+export function cloneToast(result: CloneResult): OutcomeToast {
+  return {
+    type: result.files_failed > 0 ? "warning" : "success",
+    message: `Cloned ${formatCount(result.files_copied)} files (${formatSize(result.bytes_copied)}) in ${secondsText(result.duration_ms)}s`,
+  };
+}
+
+export function mergeToast(result: MergeResult): OutcomeToast {
+  return {
+    type: result.files_failed > 0 ? "warning" : "success",
+    message: `Merged ${formatCount(result.files_copied)} files, ${formatCount(result.files_skipped)} skipped`,
+  };
+}
+
+/** A media type as a heading: the first underscore as a blank, capitalised ("music_video" → "Music video"). */
+export function typeName(name: string): string {
+  const spaced = name.replace("_", " ");
+  return spaced.charAt(0).toUpperCase() + spaced.slice(1);
+}
+
+/** A whole number from a form field, or null when the text holds none. */
+export function numberOrNull(text: string): number | null {
+  const value = Number.parseInt(text, 10);
+  return Number.isNaN(value) ? null : value;
+}
+
+export interface ScheduleForm {
+  source: string;
+  destination: string;
+  frequency: string;
+  hour: string;
+  day: string;
+}
+
+/** The record that Save sends: a new id, enabled, never run. */
+export function scheduleRecord(form: ScheduleForm, id: string, now: Date): BackupSchedule {
+  return {
+    id,
+    source_path: form.source,
+    destination_path: form.destination,
+    frequency: form.frequency,
+    day: numberOrNull(form.day),
+    hour: numberOrNull(form.hour),
+    enabled: true,
+    last_run: null,
+    created_at: now.toISOString(),
+  };
+}
+
+/** The line under a schedule: "weekly at 2:00 | Never run". */
+export function scheduleLine(schedule: BackupSchedule): string {
+  const last = schedule.last_run === null ? "| Never run" : `| Last: ${schedule.last_run}`;
+  return `${schedule.frequency} at ${schedule.hour ?? ""}:00 ${last}`;
+}
+
+export type BadgeTone = "blue" | "yellow" | "success" | "muted";
+
+/** The colour of an audit event's badge. */
+export function eventTone(eventType: string): BadgeTone {
+  switch (eventType) {
+    case "compare":
+    case "organize":
+      return "yellow";
+    case "checkout":
+    case "checkin":
+      return "success";
+    case "backup":
+      return "muted";
+    default:
+      return "blue";
+  }
+}
+
+/** The audit filter's drive names: the distinct non-empty names shown, in order. */
+export function auditDriveNames(entries: readonly { drive_name: string }[]): string[] {
+  return [...new Set(entries.map((entry) => entry.drive_name).filter((name) => name !== ""))];
+}
