@@ -1,0 +1,47 @@
+#pragma once
+
+// Distinct texts numbered in the order they are first seen, each stored once:
+// the comparisons hold a library's file names as small ids instead of
+// strings. Texts are compared byte for byte (no case folding, no
+// normalisation). Not thread-safe.
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace velmaris {
+
+class StringInterner {
+ public:
+  using Id = std::uint32_t;
+
+  // The id of `text`, giving it the next id (0, 1, 2, ...) when it is new.
+  // REQUIRES: fewer than 2^32 - 1 distinct texts.
+  Id intern(std::string_view text);
+
+  // The id of `text`, or nullopt when it was never interned.
+  std::optional<Id> find(std::string_view text) const;
+
+  // The text of `id`; valid until the next intern.
+  // REQUIRES: id < size().
+  std::string_view text(Id id) const;
+
+  // The number of distinct texts.
+  std::size_t size() const { return hashes_.size(); }
+
+ private:
+  static std::uint32_t hash_of(std::string_view text);
+  // The slot that holds `text`, or the empty slot where it would go.
+  std::size_t slot_of(std::string_view text, std::uint32_t hash) const;
+  void grow();
+
+  std::string bytes_;                     // every text, one after another
+  std::vector<std::uint64_t> ends_;       // text i ends at ends_[i] in bytes_
+  std::vector<std::uint32_t> hashes_;     // hash_of(text i)
+  std::vector<std::uint32_t> slots_;      // open addressing: 0 empty, else id + 1
+};
+
+}  // namespace velmaris
