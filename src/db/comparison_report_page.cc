@@ -19,7 +19,8 @@ constexpr std::string_view kMuted = "#6b6b8a";
 constexpr std::string_view kRightAligned = R"( style="text-align:right")";
 
 // The style sheet; {0} is the match colour.
-constexpr std::string_view kStyleSheet = R"(body {{ margin:0; background:#000; color:#ece9f5; font-family:'Inter', 'SF Pro Display', -apple-system, BlinkMacSystemFont, sans-serif; line-height:1.6; }}
+constexpr std::string_view kStyleSheet =
+    R"(body {{ margin:0; background:#000; color:#ece9f5; font-family:'Inter', 'SF Pro Display', -apple-system, BlinkMacSystemFont, sans-serif; line-height:1.6; }}
 a {{ color:#3333ff; }}
 .container {{ max-width:960px; margin:0 auto; padding:20px; }}
 .header {{ background:linear-gradient(135deg, #0a0a14, #141428); border-bottom:3px solid #e6e600; text-align:center; padding:32px 20px; }}
@@ -153,14 +154,14 @@ std::string_view match_colour(double match_percentage) {
 std::string render_comparison_page(const ComparisonResult& result, std::string_view date) {
   const std::string master = html_escape(result.master_name);
   const std::string compare = html_escape(result.compare_name);
-  const std::string missing = render_comparison_section(
-      "Missing from Compare Drive", fmt::format("Files on {} that are not on {}", master, compare),
-      result.missing_from_compare_count, result.missing_by_extension, result.missing_by_folder,
-      result.missing_from_compare, kRed);
-  const std::string extra = render_comparison_section(
-      "Extra on Compare Drive", fmt::format("Files on {} that are not on {}", compare, master),
-      result.extra_on_compare_count, result.extra_by_extension, result.extra_by_folder, result.extra_on_compare,
-      kYellow);
+  const std::string missing = render_comparison_section("Missing from Compare Drive",
+                                                        fmt::format("Files on {} that are not on {}", master, compare),
+                                                        result.missing_from_compare_count, result.missing_by_extension,
+                                                        result.missing_by_folder, result.missing_from_compare, kRed);
+  const std::string extra = render_comparison_section("Extra on Compare Drive",
+                                                      fmt::format("Files on {} that are not on {}", compare, master),
+                                                      result.extra_on_compare_count, result.extra_by_extension,
+                                                      result.extra_by_folder, result.extra_on_compare, kYellow);
   const std::array cards = {
       summary_card("value", format_count(result.master_total_files), master + " Files"),
       summary_card("value blue", format_count(result.compare_total_files), compare + " Files"),
@@ -184,8 +185,8 @@ std::string render_comparison_page(const ComparisonResult& result, std::string_v
       R"(<div class="header">)",
       "<h1>Velmaris — Drive Comparison Report</h1>",
       fmt::format(R"(<p class="sub">{} vs {}</p>)", master, compare),
-      fmt::format(
-          R"(<p class="meta">Generated {} &middot; Read-only comparison &middot; No files were modified</p>)", date),
+      fmt::format(R"(<p class="meta">Generated {} &middot; Read-only comparison &middot; No files were modified</p>)",
+                  date),
       "</div>",
       R"(<div class="container">)",
       R"(<div class="match-banner">)",

@@ -92,9 +92,9 @@ std::vector<TypeComparison> type_rows(const ScanProfile& master, const ScanProfi
   const auto compare_counts = type_counts(compare);
   std::vector<TypeComparison> rows;
   for (std::size_t i = 0; i < kTypeRowCount; ++i) {
-    rows.push_back(TypeComparison{std::string(kTypeLabels[i]), master_counts[i], compare_counts[i],
-                                  static_cast<std::int64_t>(master_counts[i]) -
-                                      static_cast<std::int64_t>(compare_counts[i])});
+    rows.push_back(
+        TypeComparison{std::string(kTypeLabels[i]), master_counts[i], compare_counts[i],
+                       static_cast<std::int64_t>(master_counts[i]) - static_cast<std::int64_t>(compare_counts[i])});
   }
   return rows;
 }
@@ -136,39 +136,25 @@ Result<ComparisonResult> compare_drives(std::string_view master_scan_id, std::st
   // The master's entries as small records: which of them are missing is
   // known only once the compared scan has been read.
   std::vector<MasterRow> master_rows;
-  {
-    Result<ScanFileCursor> cursor = ScanFileCursor::open(*master_db, master_scan_id);
-    if (!cursor) return Err(std::move(cursor.error()));
-    while (true) {
-      Result<std::optional<FileEntryView>> row = cursor->next();
-      if (!row) return Err(std::move(row.error()));
-      if (!*row) break;
-      const FileEntryView& file = **row;
-      const StringInterner::Id name = names.intern(file.filename);
-      master_names.insert(name);
-      master_rows.push_back(MasterRow{name, missing_folders.key(comparison_folder(file.path, master->drive_path)),
-                                      missing_extensions.key(extension_label(file.extension)), file.rowid});
-    }
-  }
+  Status read = for_each_scan_file(*master_db, master_scan_id, [&](const FileEntryView& file) {
+    const StringInterner::Id name = names.intern(file.filename);
+    master_names.insert(name);
+    master_rows.push_back(MasterRow{name, missing_folders.key(comparison_folder(file.path, master->drive_path)),
+                                    missing_extensions.key(extension_label(file.extension)), file.rowid});
+  });
+  if (!read) return Err(std::move(read.error()));
 
   // The compared scan's extra entries are known as its rows arrive.
-  {
-    Result<ScanFileCursor> cursor = ScanFileCursor::open(*compare_db, compare_scan_id);
-    if (!cursor) return Err(std::move(cursor.error()));
-    while (true) {
-      Result<std::optional<FileEntryView>> row = cursor->next();
-      if (!row) return Err(std::move(row.error()));
-      if (!*row) break;
-      const FileEntryView& file = **row;
-      const StringInterner::Id name = names.intern(file.filename);
-      compare_names.insert(name);
-      if (master_names.contains(name)) continue;
-      ++result.extra_on_compare_count;
-      extra_folders.add(comparison_folder(file.path, compare->drive_path));
-      extra_extensions.add(extension_label(file.extension));
-      if (result.extra_on_compare.size() < kComparisonFileCap) result.extra_on_compare.push_back(file.to_entry());
-    }
-  }
+  read = for_each_scan_file(*compare_db, compare_scan_id, [&](const FileEntryView& file) {
+    const StringInterner::Id name = names.intern(file.filename);
+    compare_names.insert(name);
+    if (master_names.contains(name)) return;
+    ++result.extra_on_compare_count;
+    extra_folders.add(comparison_folder(file.path, compare->drive_path));
+    extra_extensions.add(extension_label(file.extension));
+    if (result.extra_on_compare.size() < kComparisonFileCap) result.extra_on_compare.push_back(file.to_entry());
+  });
+  if (!read) return Err(std::move(read.error()));
 
   std::vector<const MasterRow*> listed_missing;
   for (const MasterRow& row : master_rows) {
@@ -203,8 +189,7 @@ Result<ComparisonResult> compare_drives(std::string_view master_scan_id, std::st
   result.compare_total_bytes = compare->total_size_bytes;
   result.matching_files = matching;
   result.match_percentage =
-      either == 0 ? 100.0
-                  : round_half_away(static_cast<double>(matching) / static_cast<double>(either) * 100.0, 3);
+      either == 0 ? 100.0 : round_half_away(static_cast<double>(matching) / static_cast<double>(either) * 100.0, 3);
   result.type_comparison = type_rows(*master, *compare);
   result.missing_by_folder = missing_folders.deltas<FolderDelta>();
   result.extra_by_folder = extra_folders.deltas<FolderDelta>();

@@ -48,8 +48,8 @@ struct ComparisonResult {
   std::uint64_t compare_total_files = 0;
   std::uint64_t master_total_bytes = 0;
   std::uint64_t compare_total_bytes = 0;
-  std::uint64_t matching_files = 0;  // distinct names in both scans
-  double match_percentage = 0.0;     // of the distinct names in either, three decimals
+  std::uint64_t matching_files = 0;              // distinct names in both scans
+  double match_percentage = 0.0;                 // of the distinct names in either, three decimals
   std::uint64_t missing_from_compare_count = 0;  // master entries whose name the compared scan lacks
   std::uint64_t extra_on_compare_count = 0;      // compared entries whose name the master lacks
   std::vector<TypeComparison> type_comparison;   // six rows, from the scans rows
@@ -60,9 +60,9 @@ struct ComparisonResult {
   std::vector<FileEntry> missing_from_compare;  // the first kComparisonFileCap, in master order
   std::vector<FileEntry> extra_on_compare;      // the first kComparisonFileCap, in compared order
 };
-VELMARIS_RECORD(ComparisonResult, master_name, master_path, master_scan_id, compare_name, compare_path,
-                compare_scan_id, master_total_files, compare_total_files, master_total_bytes, compare_total_bytes,
-                matching_files, match_percentage, missing_from_compare_count, extra_on_compare_count, type_comparison,
+VELMARIS_RECORD(ComparisonResult, master_name, master_path, master_scan_id, compare_name, compare_path, compare_scan_id,
+                master_total_files, compare_total_files, master_total_bytes, compare_total_bytes, matching_files,
+                match_percentage, missing_from_compare_count, extra_on_compare_count, type_comparison,
                 missing_by_folder, extra_by_folder, missing_by_extension, extra_by_extension, missing_from_compare,
                 extra_on_compare);
 

@@ -39,17 +39,14 @@ Result<LoadedDrive> load_drive(const DriveInput& input, StringInterner& names) {
   Result<ScanProfile> scan = load_scan_summary(*db, input.scan_id);
   if (!scan) return Err(std::move(scan.error()));
   LoadedDrive drive{std::move(*scan), {}, {}, {}};
-  Result<ScanFileCursor> cursor = ScanFileCursor::open(*db, input.scan_id);
-  if (!cursor) return Err(std::move(cursor.error()));
-  while (true) {
-    Result<std::optional<FileEntryView>> row = cursor->next();
-    if (!row) return Err(std::move(row.error()));
-    if (!*row) return drive;
-    const NameId name = names.intern((*row)->filename);
+  Status read = for_each_scan_file(*db, input.scan_id, [&](const FileEntryView& file) {
+    const NameId name = names.intern(file.filename);
     drive.names.insert(name);
     drive.entry_names.push_back(name);
-    drive.entry_rowids.push_back((*row)->rowid);
-  }
+    drive.entry_rowids.push_back(file.rowid);
+  });
+  if (!read) return Err(std::move(read.error()));
+  return drive;
 }
 
 // For every name, the drives that hold it: `words` bits per name, bit d set
@@ -96,7 +93,8 @@ double rounded_share(std::size_t part, std::size_t whole, double scale, double d
 // joins, so the walk never costs drives × entries.
 void choose_listed_entries(std::size_t source, const LoadedDrive& drive, const Holders& holders,
                            std::uint64_t unique_count, const std::vector<std::vector<std::uint64_t>>& missing_counts,
-                           std::vector<ListedEntry>& unique_list, std::vector<std::vector<ListedEntry>>& missing_lists) {
+                           std::vector<ListedEntry>& unique_list,
+                           std::vector<std::vector<ListedEntry>>& missing_lists) {
   // open[w] bit f: the list of drive f drawn from `source` still takes entries.
   std::vector<std::uint64_t> open(holders.words(), 0);
   std::size_t open_lists = 0;
@@ -208,8 +206,7 @@ Result<MultiDriveComparison> compare_multi_drives(const std::vector<DriveInput>&
   std::vector<std::vector<ListedEntry>> unique_chosen(n);
   std::vector<std::vector<std::vector<ListedEntry>>> missing_chosen(n, std::vector<std::vector<ListedEntry>>(n));
   for (std::size_t b = 0; b < n; ++b) {
-    choose_listed_entries(b, drives[b], holders, unique_counts[b], missing_counts, unique_chosen[b],
-                          missing_chosen[b]);
+    choose_listed_entries(b, drives[b], holders, unique_counts[b], missing_counts, unique_chosen[b], missing_chosen[b]);
   }
 
   // missing_from_index[f][b]: where f's entry for source b stands in its

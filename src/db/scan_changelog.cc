@@ -35,17 +35,12 @@ Result<std::string> scanned_at(Connection& db, std::string_view scan_id) {
 // name replacing the earlier; `seen` gets every name of the scan.
 Status load_named_rows(Connection& db, std::string_view scan_id, StringInterner& names, std::vector<NamedRow>& rows,
                        IdSet& seen) {
-  Result<ScanFileCursor> cursor = ScanFileCursor::open(db, scan_id);
-  if (!cursor) return Err(std::move(cursor.error()));
-  while (true) {
-    Result<std::optional<FileEntryView>> row = cursor->next();
-    if (!row) return Err(std::move(row.error()));
-    if (!*row) return Ok();
-    const NameId name = names.intern((*row)->filename);
+  return for_each_scan_file(db, scan_id, [&](const FileEntryView& file) {
+    const NameId name = names.intern(file.filename);
     if (name >= rows.size()) rows.resize(name + 1);
-    rows[name] = NamedRow{(*row)->rowid, (*row)->size_bytes};
+    rows[name] = NamedRow{file.rowid, file.size_bytes};
     seen.insert(name);
-  }
+  });
 }
 
 Result<FileEntry> fetch_row(ScanFileFetcher& fetcher, std::int64_t rowid) {
@@ -57,8 +52,8 @@ Result<FileEntry> fetch_row(ScanFileFetcher& fetcher, std::int64_t rowid) {
 }
 
 ChangelogFile changelog_file(FileEntry&& entry) {
-  return ChangelogFile{std::move(entry.filename), std::move(entry.path), entry.size_bytes,
-                       std::move(entry.media_type), std::move(entry.extension)};
+  return ChangelogFile{std::move(entry.filename), std::move(entry.path), entry.size_bytes, std::move(entry.media_type),
+                       std::move(entry.extension)};
 }
 
 void sort_by_path(std::vector<ChangelogFile>& files) {
@@ -126,10 +121,10 @@ Result<Changelog> generate_changelog(std::string_view current_scan_id, std::stri
       Result<FileEntry> entry = fetch_row(*current_fetcher, current_rows[name].rowid);
       if (!entry) return Err(std::move(entry.error()));
       const std::uint64_t old_size = previous_rows[name].size_bytes;
-      log.files_modified.push_back(ModifiedFile{
-          std::move(entry->filename), std::move(entry->path), old_size, entry->size_bytes,
-          static_cast<std::int64_t>(entry->size_bytes) - static_cast<std::int64_t>(old_size),
-          std::move(entry->media_type)});
+      log.files_modified.push_back(
+          ModifiedFile{std::move(entry->filename), std::move(entry->path), old_size, entry->size_bytes,
+                       static_cast<std::int64_t>(entry->size_bytes) - static_cast<std::int64_t>(old_size),
+                       std::move(entry->media_type)});
     }
   }
   sort_by_path(log.files_added);

@@ -36,7 +36,7 @@ struct Changelog {
   std::string drive_name;
   std::string current_scan_id;
   std::string previous_scan_id;
-  std::string current_scan_date;   // scanned_at as stored
+  std::string current_scan_date;  // scanned_at as stored
   std::string previous_scan_date;
   std::vector<ChangelogFile> files_added;    // by path, bytewise
   std::vector<ChangelogFile> files_removed;  // by path, bytewise
@@ -71,7 +71,7 @@ std::string changelog_summary(std::uint64_t added, std::uint64_t removed, std::u
 // "Query returned no rows" for an unknown id), then "Query error: {}" or
 // "Row error: {}" of the file reading. All reads of the files share one read
 // transaction, so both scans are seen as of one moment. Lists are not capped.
-[[nodiscard]] Result<Changelog> generate_changelog(std::string_view current_scan_id,
-                                                   std::string_view previous_scan_id, std::string_view drive_name);
+[[nodiscard]] Result<Changelog> generate_changelog(std::string_view current_scan_id, std::string_view previous_scan_id,
+                                                   std::string_view drive_name);
 
 }  // namespace velmaris::db

@@ -47,15 +47,10 @@ Result<ScanProfile> load_scan_summary(Connection& db, std::string_view scan_id) 
 }
 
 Result<std::vector<FileEntry>> load_scan_files(Connection& db, std::string_view scan_id) {
-  Result<ScanFileCursor> cursor = ScanFileCursor::open(db, scan_id);
-  if (!cursor) return Err(std::move(cursor.error()));
   std::vector<FileEntry> files;
-  while (true) {
-    Result<std::optional<FileEntryView>> row = cursor->next();
-    if (!row) return Err(std::move(row.error()));
-    if (!*row) return files;
-    files.push_back((*row)->to_entry());
-  }
+  Status read = for_each_scan_file(db, scan_id, [&](const FileEntryView& file) { files.push_back(file.to_entry()); });
+  if (!read) return Err(std::move(read.error()));
+  return files;
 }
 
 Result<ScanFileCursor> ScanFileCursor::open(Connection& db, std::string_view scan_id) {

@@ -9,6 +9,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "core/json/record.h"
@@ -74,6 +75,21 @@ class ScanFileCursor {
 
   Statement query_;
 };
+
+// Calls `visit(const FileEntryView&)` for every row of load_scan_files, in
+// its order, with its texts on failure. Rows visited before a failure have
+// been visited: callers drop what they built from them.
+template <class Visit>
+[[nodiscard]] Status for_each_scan_file(Connection& db, std::string_view scan_id, Visit&& visit) {
+  Result<ScanFileCursor> cursor = ScanFileCursor::open(db, scan_id);
+  if (!cursor) return Err(std::move(cursor.error()));
+  while (true) {
+    Result<std::optional<FileEntryView>> row = cursor->next();
+    if (!row) return Err(std::move(row.error()));
+    if (!*row) return Ok();
+    visit(**row);
+  }
+}
 
 // Single rows of one scan read again by the rowid a cursor gave, for the few
 // entries a comparison lists after it has counted them all.

@@ -29,8 +29,8 @@ TEST(ComparisonFolderTest, FolderKeys) {
       {"/media/dj/KJ/a.mp3", "/media/dj/KJ", "a.mp3"},
       {"/run/media/dj/KJ/Videos/2024/x.mp4", "/run/media/dj/KJ", "Videos"},
       {"/mnt/KJ/Music/Rock/a.mp3", "/mnt/KJ", "Music"},
-      {"/media/dj/KJ/Karaoke/a.mp3", "/media/dj/KJ/", "Karaoke"},            // a trailing separator
-      {"/media/dj/KJ/Karaoke/Pop/a.mp3", "/media/dj/KJ/Karaoke", "Pop"},     // a folder of a drive scanned
+      {"/media/dj/KJ/Karaoke/a.mp3", "/media/dj/KJ/", "Karaoke"},         // a trailing separator
+      {"/media/dj/KJ/Karaoke/Pop/a.mp3", "/media/dj/KJ/Karaoke", "Pop"},  // a folder of a drive scanned
       // Paths outside their scan's drive path, and other roots, keep the fourth piece.
       {"/media/dj/Other/Karaoke/a.mp3", "/media/dj/KJ", "Other"},
       {"/media/dj/KJ2/Karaoke/a.mp3", "/media/dj/KJ", "KJ2"},
@@ -190,8 +190,7 @@ TEST_F(CompareDrivesTest, FailuresStopAtTheFirstStep) {
   EXPECT_TRUE(std::filesystem::exists(profiles() / "Never_Scanned.db"));
 
   write_file(profiles() / "Broken.db", kNotADatabase);
-  EXPECT_ERR(compare_drives("M-scan", "Broken", "C-scan", "C"),
-             "Failed to initialize schema: file is not a database");
+  EXPECT_ERR(compare_drives("M-scan", "Broken", "C-scan", "C"), "Failed to initialize schema: file is not a database");
 
   Result<Connection> db = open_profile_db("C");
   ASSERT_OK(db);

@@ -39,7 +39,8 @@ TEST_F(ScanLoadingTest, AScanOfAnotherDatabaseIsNotFound) {
 }
 
 TEST_F(ScanLoadingTest, FilesAreEveryRowOfTheScanInStoredOrder) {
-  store("A", "s1", "/A", {{"/A/x/song.mp3", 5, "audio"}, {"/A/y/song.mp3", 0, "audio"}, {"/A/clip.mp4", 7, "music_video"}});
+  store("A", "s1", "/A",
+        {{"/A/x/song.mp3", 5, "audio"}, {"/A/y/song.mp3", 0, "audio"}, {"/A/clip.mp4", 7, "music_video"}});
   store("A", "s2", "/A", {{"/A/other.mp3"}});
   Result<Connection> db = open_profile_db("A");
   ASSERT_OK(db);
@@ -47,10 +48,11 @@ TEST_F(ScanLoadingTest, FilesAreEveryRowOfTheScanInStoredOrder) {
 
   Result<std::vector<FileEntry>> files = load_scan_files(*db, "s1");
   ASSERT_OK(files);
-  EXPECT_EQ(json::write_compact(*files),
-            R"([{"filename":"song.mp3","extension":"mp3","size_bytes":5,"media_type":"audio","path":"/A/x/song.mp3"},)"
-            R"({"filename":"song.mp3","extension":"mp3","size_bytes":0,"media_type":"audio","path":"/A/y/song.mp3"},)"
-            R"({"filename":"clip.mp4","extension":"mp4","size_bytes":7,"media_type":"music_video","path":"/A/clip.mp4"}])");
+  EXPECT_EQ(
+      json::write_compact(*files),
+      R"([{"filename":"song.mp3","extension":"mp3","size_bytes":5,"media_type":"audio","path":"/A/x/song.mp3"},)"
+      R"({"filename":"song.mp3","extension":"mp3","size_bytes":0,"media_type":"audio","path":"/A/y/song.mp3"},)"
+      R"({"filename":"clip.mp4","extension":"mp4","size_bytes":7,"media_type":"music_video","path":"/A/clip.mp4"}])");
   Result<std::vector<FileEntry>> none = load_scan_files(*db, "no such scan");
   ASSERT_OK(none);
   EXPECT_TRUE(none->empty());
@@ -103,11 +105,12 @@ TEST(FileEntryJsonTest, EveryFieldIsRequiredAndUndeclaredKeysAreIgnored) {
       R"({"filename":"a.mp3","extension":"mp3","size_bytes":1,"media_type":"audio","path":"/a.mp3","artist":"x"})");
   ASSERT_OK(extra);
   EXPECT_EQ(extra->path, "/a.mp3");
-  EXPECT_ERR(json::read_text<FileEntry>(R"({"filename":"a.mp3","extension":"mp3","size_bytes":1,"media_type":"audio"})"),
-             "missing field `path`");
-  EXPECT_ERR(json::read_text<FileEntry>(
-                 R"({"filename":"a","extension":"","size_bytes":-1,"media_type":"audio","path":"/a"})"),
-             "invalid value: integer `-1`, expected u64");
+  EXPECT_ERR(
+      json::read_text<FileEntry>(R"({"filename":"a.mp3","extension":"mp3","size_bytes":1,"media_type":"audio"})"),
+      "missing field `path`");
+  EXPECT_ERR(
+      json::read_text<FileEntry>(R"({"filename":"a","extension":"","size_bytes":-1,"media_type":"audio","path":"/a"})"),
+      "invalid value: integer `-1`, expected u64");
 }
 
 }  // namespace

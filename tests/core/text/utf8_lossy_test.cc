@@ -1,8 +1,8 @@
 #include "core/text/utf8_lossy.h"
 
-#include <string>
-
 #include <gtest/gtest.h>
+
+#include <string>
 
 namespace velmaris::text {
 namespace {
@@ -26,10 +26,8 @@ TEST(Utf8LossyTest, ReplacesEachMaximalInvalidSubpartOnce) {
       {"empty", "", ""},
       {"ascii", "Rock & Roll", "Rock & Roll"},
       {"embedded NUL", std::string("a\0b", 3), std::string("a\0b", 3)},
-      {"two, three and four bytes", "\xC3\xA9\xE2\x82\xAC\xF0\x9F\x98\x80",
-       "\xC3\xA9\xE2\x82\xAC\xF0\x9F\x98\x80"},
-      {"limits U+7FF U+800 U+FFFF U+10000 U+10FFFF",
-       "\xDF\xBF\xE0\xA0\x80\xEF\xBF\xBF\xF0\x90\x80\x80\xF4\x8F\xBF\xBF",
+      {"two, three and four bytes", "\xC3\xA9\xE2\x82\xAC\xF0\x9F\x98\x80", "\xC3\xA9\xE2\x82\xAC\xF0\x9F\x98\x80"},
+      {"limits U+7FF U+800 U+FFFF U+10000 U+10FFFF", "\xDF\xBF\xE0\xA0\x80\xEF\xBF\xBF\xF0\x90\x80\x80\xF4\x8F\xBF\xBF",
        "\xDF\xBF\xE0\xA0\x80\xEF\xBF\xBF\xF0\x90\x80\x80\xF4\x8F\xBF\xBF"},
       {"U+FFFD itself", kFffd, kFffd},
       {"lone continuation", "a\x80z", "a" + fffd(1) + "z"},
