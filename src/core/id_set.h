@@ -35,7 +35,8 @@ class IdSet {
   friend std::size_t intersection_size(const IdSet& a, const IdSet& b) {
     const std::size_t common = std::min(a.words_.size(), b.words_.size());
     std::size_t count = 0;
-    for (std::size_t i = 0; i < common; ++i) count += static_cast<std::size_t>(std::popcount(a.words_[i] & b.words_[i]));
+    for (std::size_t i = 0; i < common; ++i)
+      count += static_cast<std::size_t>(std::popcount(a.words_[i] & b.words_[i]));
     return count;
   }
 

@@ -7,6 +7,9 @@ namespace {
 
 constexpr std::size_t kFirstSlotCount = 1024;  // a power of two
 
+constexpr std::uint32_t slot_hash(std::uint64_t slot) { return static_cast<std::uint32_t>(slot >> 32); }
+constexpr std::uint32_t slot_id_plus_one(std::uint64_t slot) { return static_cast<std::uint32_t>(slot); }
+
 }  // namespace
 
 std::uint32_t StringInterner::hash_of(std::string_view text) {
@@ -22,41 +25,49 @@ std::string_view StringInterner::text(Id id) const {
 std::size_t StringInterner::slot_of(std::string_view text, std::uint32_t hash) const {
   const std::size_t mask = slots_.size() - 1;
   for (std::size_t slot = hash & mask;; slot = (slot + 1) & mask) {
-    const std::uint32_t held = slots_[slot];
+    const std::uint64_t held = slots_[slot];
     if (held == 0) return slot;
-    const Id id = held - 1;
-    if (hashes_[id] == hash && this->text(id) == text) return slot;
+    // The hash kept in the slot spares reading the text of most other names.
+    if (slot_hash(held) == hash && this->text(slot_id_plus_one(held) - 1) == text) return slot;
   }
 }
 
 std::optional<StringInterner::Id> StringInterner::find(std::string_view text) const {
   if (slots_.empty()) return std::nullopt;
-  const std::uint32_t held = slots_[slot_of(text, hash_of(text))];
+  const std::uint64_t held = slots_[slot_of(text, hash_of(text))];
   if (held == 0) return std::nullopt;
-  return held - 1;
+  return slot_id_plus_one(held) - 1;
+}
+
+void StringInterner::reserve(std::size_t texts, std::size_t bytes) {
+  bytes_.reserve(bytes);
+  ends_.reserve(texts);
+  std::size_t slot_count = slots_.empty() ? kFirstSlotCount : slots_.size();
+  while (texts * 2 > slot_count) slot_count *= 2;
+  if (slot_count > slots_.size()) grow(slot_count);
 }
 
 StringInterner::Id StringInterner::intern(std::string_view text) {
   // At most half the slots are used, so every probe ends at an empty slot.
-  if ((size() + 1) * 2 > slots_.size()) grow();
+  if ((size() + 1) * 2 > slots_.size()) grow(slots_.empty() ? kFirstSlotCount : slots_.size() * 2);
   const std::uint32_t hash = hash_of(text);
   const std::size_t slot = slot_of(text, hash);
-  if (slots_[slot] != 0) return slots_[slot] - 1;
+  if (slots_[slot] != 0) return slot_id_plus_one(slots_[slot]) - 1;
   const Id id = static_cast<Id>(size());
   bytes_.append(text);
   ends_.push_back(bytes_.size());
-  hashes_.push_back(hash);
-  slots_[slot] = id + 1;
+  slots_[slot] = (std::uint64_t{hash} << 32) | (id + 1);
   return id;
 }
 
-void StringInterner::grow() {
-  std::vector<std::uint32_t> slots(slots_.empty() ? kFirstSlotCount : slots_.size() * 2, 0);
+void StringInterner::grow(std::size_t slot_count) {
+  std::vector<std::uint64_t> slots(slot_count, 0);
   const std::size_t mask = slots.size() - 1;
-  for (Id id = 0; id < size(); ++id) {
-    std::size_t slot = hashes_[id] & mask;
+  for (std::uint64_t held : slots_) {
+    if (held == 0) continue;
+    std::size_t slot = slot_hash(held) & mask;
     while (slots[slot] != 0) slot = (slot + 1) & mask;
-    slots[slot] = id + 1;
+    slots[slot] = held;
   }
   slots_ = std::move(slots);
 }

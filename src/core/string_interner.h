@@ -18,6 +18,11 @@ class StringInterner {
  public:
   using Id = std::uint32_t;
 
+  // Makes room for `texts` distinct texts of `bytes` bytes in all, so that
+  // interning up to that many moves nothing (memory reserved is not touched
+  // until used).
+  void reserve(std::size_t texts, std::size_t bytes);
+
   // The id of `text`, giving it the next id (0, 1, 2, ...) when it is new.
   // REQUIRES: fewer than 2^32 - 1 distinct texts.
   Id intern(std::string_view text);
@@ -30,18 +35,18 @@ class StringInterner {
   std::string_view text(Id id) const;
 
   // The number of distinct texts.
-  std::size_t size() const { return hashes_.size(); }
+  std::size_t size() const { return ends_.size(); }
 
  private:
   static std::uint32_t hash_of(std::string_view text);
   // The slot that holds `text`, or the empty slot where it would go.
   std::size_t slot_of(std::string_view text, std::uint32_t hash) const;
-  void grow();
+  void grow(std::size_t slot_count);
 
-  std::string bytes_;                     // every text, one after another
-  std::vector<std::uint64_t> ends_;       // text i ends at ends_[i] in bytes_
-  std::vector<std::uint32_t> hashes_;     // hash_of(text i)
-  std::vector<std::uint32_t> slots_;      // open addressing: 0 empty, else id + 1
+  std::string bytes_;                // every text, one after another
+  std::vector<std::uint64_t> ends_;  // text i ends at ends_[i] in bytes_
+  // Open addressing: 0 empty, else hash_of(text) << 32 | (id + 1).
+  std::vector<std::uint64_t> slots_;
 };
 
 }  // namespace velmaris

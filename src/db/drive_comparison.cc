@@ -132,10 +132,14 @@ Result<ComparisonResult> compare_drives(std::string_view master_scan_id, std::st
   KeyCounter extra_folders;
   KeyCounter extra_extensions;
   ComparisonResult result;
+  const std::size_t master_entries = expected_entries(*master);
+  const std::size_t entries = master_entries + expected_entries(*compare);
+  names.reserve(entries, entries * kTypicalNameBytes);
 
   // The master's entries as small records: which of them are missing is
   // known only once the compared scan has been read.
   std::vector<MasterRow> master_rows;
+  master_rows.reserve(master_entries);
   Status read = for_each_scan_file(*master_db, master_scan_id, [&](const FileEntryView& file) {
     const StringInterner::Id name = names.intern(file.filename);
     master_names.insert(name);

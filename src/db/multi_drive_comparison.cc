@@ -39,6 +39,10 @@ Result<LoadedDrive> load_drive(const DriveInput& input, StringInterner& names) {
   Result<ScanProfile> scan = load_scan_summary(*db, input.scan_id);
   if (!scan) return Err(std::move(scan.error()));
   LoadedDrive drive{std::move(*scan), {}, {}, {}};
+  const std::size_t entries = expected_entries(drive.scan);
+  names.reserve(names.size() + entries, (names.size() + entries) * kTypicalNameBytes);
+  drive.entry_names.reserve(entries);
+  drive.entry_rowids.reserve(entries);
   Status read = for_each_scan_file(*db, input.scan_id, [&](const FileEntryView& file) {
     const NameId name = names.intern(file.filename);
     drive.names.insert(name);

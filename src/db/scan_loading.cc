@@ -1,5 +1,6 @@
 #include "db/scan_loading.h"
 
+#include <algorithm>
 #include <utility>
 
 namespace velmaris::db {
@@ -53,9 +54,24 @@ Result<std::vector<FileEntry>> load_scan_files(Connection& db, std::string_view 
   return files;
 }
 
-Result<ScanFileCursor> ScanFileCursor::open(Connection& db, std::string_view scan_id) {
+// Whether the scan holds more than half of the files its database records
+// (by the scans rows' counts). Any failure answers false.
+bool holds_most_rows(Connection& db, std::string_view scan_id) {
   Result<Statement> query =
-      prepare_bound(db, std::string("SELECT ") + kFileColumns + " FROM media_files WHERE scan_id = ?1", scan_id);
+      db.prepare("SELECT (SELECT total_files FROM scans WHERE id = ?1) * 2 > (SELECT SUM(total_files) FROM scans)");
+  if (!query || !query->bind_text(1, scan_id) || !query->step_to_row()) return false;
+  Result<std::int64_t> most = query->int64(0);
+  return most && *most == 1;
+}
+
+Result<ScanFileCursor> ScanFileCursor::open(Connection& db, std::string_view scan_id) {
+  // Both plans give the scan's rows in rowid order: the scan_id index orders
+  // its entries by scan id, then rowid. Walking the table saves a lookup per
+  // row and wins when the scan is most of the table (a drive scanned once or
+  // twice); otherwise the index skips the other scans' rows.
+  const char* from = holds_most_rows(db, scan_id) ? " FROM media_files NOT INDEXED WHERE scan_id = ?1"
+                                                  : " FROM media_files WHERE scan_id = ?1";
+  Result<Statement> query = prepare_bound(db, std::string("SELECT ") + kFileColumns + from, scan_id);
   if (!query) return Err(std::move(query.error()));
   return ScanFileCursor(std::move(*query));
 }
@@ -85,6 +101,10 @@ Result<std::optional<FileEntry>> ScanFileFetcher::fetch(std::int64_t rowid) {
   Result<FileEntryView> view = read_view(query_);
   if (!view) return Err("Row error: {}", view.error());
   return std::optional<FileEntry>(view->to_entry());
+}
+
+std::size_t expected_entries(const ScanProfile& scan) {
+  return static_cast<std::size_t>(std::min(scan.total_files, kMostReservedEntries));
 }
 
 std::array<std::uint64_t, kTypeRowCount> type_counts(const ScanProfile& scan) {

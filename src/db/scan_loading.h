@@ -108,6 +108,13 @@ class ScanFileFetcher {
   Statement query_;
 };
 
+// How many file rows a reader may expect of the scan, to reserve room for
+// them: its total_files, at most kMostReservedEntries (a count from an
+// imported file is not trusted with more).
+inline constexpr std::uint64_t kMostReservedEntries = 4'000'000;
+inline constexpr std::size_t kTypicalNameBytes = 64;
+std::size_t expected_entries(const ScanProfile& scan);
+
 // The six per-type counts of a scans row, in the order of the comparisons'
 // type rows: karaoke, music video, audio, visual, other, corrupt.
 inline constexpr std::size_t kTypeRowCount = 6;

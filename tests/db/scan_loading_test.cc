@@ -1,5 +1,6 @@
 #include "db/scan_loading.h"
 
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 
 #include "core/json/codec.h"
@@ -56,6 +57,38 @@ TEST_F(ScanLoadingTest, FilesAreEveryRowOfTheScanInStoredOrder) {
   Result<std::vector<FileEntry>> none = load_scan_files(*db, "no such scan");
   ASSERT_OK(none);
   EXPECT_TRUE(none->empty());
+}
+
+TEST_F(ScanLoadingTest, ScansLargeAndSmallReadOnlyTheirOwnRowsInStoredOrder) {
+  // "big" holds most of the table's files by its counts (the table is walked),
+  // "small" does not (its rows are found through the index); their rows are
+  // interleaved.
+  ScanRow big;
+  big.total_files = 3;
+  ScanRow small;
+  small.total_files = 2;
+  store("A", "big", "/A", {}, big);
+  store("A", "small", "/A", {}, small);
+  Result<Connection> db = open_profile_db("A");
+  ASSERT_OK(db);
+  int id = 0;
+  for (const char* scan : {"big", "small", "big", "small", "big"}) {
+    ASSERT_OK(
+        db->execute(fmt::format("INSERT INTO media_files (id, scan_id, filename, path, extension, size_bytes, "
+                                "media_type) VALUES ('f{0}', '{1}', '{0}.mp3', '/A/{0}.mp3', 'mp3', {0}, 'audio')",
+                                id++, scan)));
+  }
+  const auto paths = [&](const char* scan) {
+    std::vector<std::string> list;
+    Result<std::vector<FileEntry>> files = load_scan_files(*db, scan);
+    EXPECT_TRUE(files.has_value());
+    if (files) {
+      for (const FileEntry& file : *files) list.push_back(file.path);
+    }
+    return list;
+  };
+  EXPECT_EQ(paths("big"), (std::vector<std::string>{"/A/0.mp3", "/A/2.mp3", "/A/4.mp3"}));
+  EXPECT_EQ(paths("small"), (std::vector<std::string>{"/A/1.mp3", "/A/3.mp3"}));
 }
 
 TEST_F(ScanLoadingTest, ARowThatDoesNotReadFailsTheWholeList) {

@@ -1,5 +1,8 @@
 #include "core/text/utf8_lossy.h"
 
+#include <cstdint>
+#include <cstring>
+
 #include "core/text/utf8_decode.h"
 
 namespace velmaris::text {
@@ -22,6 +25,15 @@ std::string utf8_lossy(std::string_view bytes) {
 
 bool is_valid_utf8(std::string_view bytes) {
   while (!bytes.empty()) {
+    // Eight ASCII bytes at a time: most names and paths are ASCII.
+    if (bytes.size() >= 8) {
+      std::uint64_t word;
+      std::memcpy(&word, bytes.data(), 8);
+      if ((word & 0x8080808080808080ULL) == 0) {
+        bytes.remove_prefix(8);
+        continue;
+      }
+    }
     if (static_cast<unsigned char>(bytes[0]) < 0x80) {
       bytes.remove_prefix(1);
       continue;

@@ -48,6 +48,10 @@ TEST(Utf8LossyTest, ReplacesEachMaximalInvalidSubpartOnce) {
       {"truncated four-byte at end", "\xF0\x9F\x98", fffd(1)},
       {"truncated four-byte before lead", "\xF0\x9F\xC3\xA9", fffd(1) + "\xC3\xA9"},
       {"lead before lead", "\xC3\xC3\xA9", fffd(1) + "\xC3\xA9"},
+      // Long ASCII runs around the bytes (read eight at a time).
+      {"invalid byte after eight ascii", "Artist 1\x80 - Song title", "Artist 1" + fffd(1) + " - Song title"},
+      {"valid letter inside long ascii", "Beyonc\xC3\xA9 - Halo (Karaoke).mp4", "Beyonc\xC3\xA9 - Halo (Karaoke).mp4"},
+      {"truncated at the end of long ascii", "/Volumes/Drive/a\xE2\x82", "/Volumes/Drive/a" + fffd(1)},
       // The example of the Unicode standard (U+FFFD substitution of maximal
       // subparts): 61 F1 80 80 E1 80 C2 62 80 63 80 BF 64.
       {"Unicode example", "\x61\xF1\x80\x80\xE1\x80\xC2\x62\x80\x63\x80\xBF\x64",
