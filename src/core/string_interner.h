@@ -7,6 +7,8 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -43,10 +45,17 @@ class StringInterner {
   std::size_t slot_of(std::string_view text, std::uint32_t hash) const;
   void grow(std::size_t slot_count);
 
+  struct FreeSlots {
+    void operator()(std::uint64_t* slots) const { std::free(slots); }
+  };
+
   std::string bytes_;                // every text, one after another
   std::vector<std::uint64_t> ends_;  // text i ends at ends_[i] in bytes_
-  // Open addressing: 0 empty, else hash_of(text) << 32 | (id + 1).
-  std::vector<std::uint64_t> slots_;
+  // Open addressing over slot_count_ slots (a power of two): 0 empty, else
+  // hash_of(text) << 32 | (id + 1). Allocated zeroed by calloc, so a large
+  // table costs memory only as its slots are used.
+  std::unique_ptr<std::uint64_t[], FreeSlots> slots_;
+  std::size_t slot_count_ = 0;
 };
 
 }  // namespace velmaris

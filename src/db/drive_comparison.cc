@@ -4,6 +4,7 @@
 #include <optional>
 #include <utility>
 
+#include "core/huge_pages.h"
 #include "core/id_set.h"
 #include "core/rounding.h"
 #include "core/string_interner.h"
@@ -133,13 +134,14 @@ Result<ComparisonResult> compare_drives(std::string_view master_scan_id, std::st
   KeyCounter extra_extensions;
   ComparisonResult result;
   const std::size_t master_entries = expected_entries(*master);
-  const std::size_t entries = master_entries + expected_entries(*compare);
+  const std::size_t entries = std::min<std::size_t>(master_entries + expected_entries(*compare), kMostReservedEntries);
   names.reserve(entries, entries * kTypicalNameBytes);
 
   // The master's entries as small records: which of them are missing is
   // known only once the compared scan has been read.
   std::vector<MasterRow> master_rows;
   master_rows.reserve(master_entries);
+  advise_huge_pages(master_rows.data(), master_entries * sizeof(MasterRow));
   Status read = for_each_scan_file(*master_db, master_scan_id, [&](const FileEntryView& file) {
     const StringInterner::Id name = names.intern(file.filename);
     master_names.insert(name);

@@ -1,5 +1,6 @@
 #include "db/multi_drive_comparison.h"
 
+#include <algorithm>
 #include <bit>
 #include <optional>
 #include <unordered_map>
@@ -33,14 +34,17 @@ struct ListedEntry {
   std::int64_t rowid;
 };
 
-Result<LoadedDrive> load_drive(const DriveInput& input, StringInterner& names) {
+// `drives_left`: this drive and those after it, whose names are reserved
+// room for as if each were as large as this one.
+Result<LoadedDrive> load_drive(const DriveInput& input, std::size_t drives_left, StringInterner& names) {
   Result<Connection> db = open_profile_db(input.drive_name);
   if (!db) return Err(std::move(db.error()));
   Result<ScanProfile> scan = load_scan_summary(*db, input.scan_id);
   if (!scan) return Err(std::move(scan.error()));
   LoadedDrive drive{std::move(*scan), {}, {}, {}};
   const std::size_t entries = expected_entries(drive.scan);
-  names.reserve(names.size() + entries, (names.size() + entries) * kTypicalNameBytes);
+  const std::size_t texts = std::min<std::size_t>(names.size() + entries * drives_left, kMostReservedEntries);
+  names.reserve(texts, texts * kTypicalNameBytes);
   drive.entry_names.reserve(entries);
   drive.entry_rowids.reserve(entries);
   Status read = for_each_scan_file(*db, input.scan_id, [&](const FileEntryView& file) {
@@ -165,7 +169,7 @@ Result<MultiDriveComparison> compare_multi_drives(const std::vector<DriveInput>&
   std::vector<LoadedDrive> drives;
   drives.reserve(n);
   for (const DriveInput& input : inputs) {
-    Result<LoadedDrive> drive = load_drive(input, names);
+    Result<LoadedDrive> drive = load_drive(input, n - drives.size(), names);
     if (!drive) return Err(std::move(drive.error()));
     drives.push_back(std::move(*drive));
   }
