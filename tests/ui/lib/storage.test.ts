@@ -1,5 +1,5 @@
 import { describe, expect, test } from "vitest";
-import { parseCollapsedGroups, parseTheme, STORAGE_KEYS } from "@/lib/storage";
+import { parseCollapsedGroups, parseQuickCompareDrive, parseTheme, STORAGE_KEYS } from "@/lib/storage";
 
 test("the interface keeps exactly its eight velmaris_ keys", () => {
   expect(Object.values(STORAGE_KEYS).sort()).toEqual([
@@ -38,5 +38,20 @@ describe("parseCollapsedGroups", () => {
     [{ Core: "true", Tools: 1 }, { Core: false, Tools: false }],
   ])("%j reads %j", (stored, groups) => {
     expect(parseCollapsedGroups(stored)).toEqual(groups);
+  });
+});
+
+describe("parseQuickCompareDrive", () => {
+  test.each([
+    [null, null],
+    ["", null],
+    ["3f2a-scan", { scan_id: "3f2a-scan", drive_name: null }],
+    ['{"scan_id":"s1","drive_name":"KJ (imported)"}', { scan_id: "s1", drive_name: "KJ (imported)" }],
+    ['{"scan_id":"s1"}', { scan_id: "s1", drive_name: null }],
+    ['{"scan_id":"","drive_name":"KJ"}', null],
+    ['{"drive_name":"KJ"}', null],
+    ["42", { scan_id: "42", drive_name: null }],
+  ])("%j reads %j", (stored, drive) => {
+    expect(parseQuickCompareDrive(stored)).toEqual(drive);
   });
 });

@@ -120,3 +120,47 @@ export function writeQuickCompare(masterScanId: string, targetScanId: string): v
   writeText(STORAGE_KEYS.quickCompareMaster, masterScanId);
   writeText(STORAGE_KEYS.quickCompareTarget, targetScanId);
 }
+
+/** A drive the dashboard's quick compare hands to the compare view. */
+export interface QuickCompareDrive {
+  scan_id: string;
+  /** Null when the hand-over names the scan alone. */
+  drive_name: string | null;
+}
+
+/**
+ * A stored hand-over value: JSON {"scan_id", "drive_name"}, or a bare scan
+ * id; null for a missing or empty value.
+ */
+export function parseQuickCompareDrive(text: string | null): QuickCompareDrive | null {
+  if (text === null || text === "") return null;
+  try {
+    const value = JSON.parse(text) as unknown;
+    if (value !== null && typeof value === "object" && !Array.isArray(value)) {
+      const { scan_id: scanId, drive_name: driveName } = value as Record<string, unknown>;
+      if (typeof scanId !== "string" || scanId === "") return null;
+      return { scan_id: scanId, drive_name: typeof driveName === "string" ? driveName : null };
+    }
+  } catch {
+    // Not JSON: a bare scan id.
+  }
+  return { scan_id: text, drive_name: null };
+}
+
+/** The quick-compare pair, each key removed as soon as it has been read. */
+export function takeQuickCompare(): { master: QuickCompareDrive | null; target: QuickCompareDrive | null } {
+  const master = parseQuickCompareDrive(readText(STORAGE_KEYS.quickCompareMaster));
+  removeKey(STORAGE_KEYS.quickCompareMaster);
+  const target = parseQuickCompareDrive(readText(STORAGE_KEYS.quickCompareTarget));
+  removeKey(STORAGE_KEYS.quickCompareTarget);
+  return { master, target };
+}
+
+/** The last two-drive comparison as stored JSON (read it with the compare view's parser). */
+export function readLastCompareJson(): unknown {
+  return readJson(STORAGE_KEYS.lastCompare);
+}
+
+export function writeLastCompare(result: unknown): void {
+  writeJson(STORAGE_KEYS.lastCompare, result);
+}
