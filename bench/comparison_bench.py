@@ -14,13 +14,16 @@ Then, each step in a fresh process, R rounds of:
   generate_changelog    the two scans of drive 1
 and, in the same run, the peer pipeline for compare_drives' name sets:
   comm <(sqlite3 A "SELECT filename ..." | LC_ALL=C sort -u) <(... B ...)
-(the missing, extra and common names). Reports the medians: seconds, and peak
-resident memory above the idle process (the pipeline: its largest process).
+(the missing, extra and common names; both sides run at once). Reports the medians: wall seconds,
+CPU seconds (user and system; the pipeline's summed over its processes, which
+run side by side on several cores), and peak resident memory above the idle
+process (the pipeline: its largest process).
 """
 
 import argparse
 import os
 import random
+import resource
 import shutil
 import statistics
 import subprocess
@@ -75,24 +78,49 @@ def call(timer, home, command, args):
     values = dict(item.split("=") for item in figures.split())
     seconds = float(values["seconds"])
     peak = (int(values["peak_rss_kb"]) - int(values["idle_rss_kb"])) / 1024
-    return seconds, peak, answer
+    return seconds, float(values["cpu_seconds"]), peak, answer
+
+
+def children_cpu():
+    usage = resource.getrusage(resource.RUSAGE_CHILDREN)
+    return usage.ru_utime + usage.ru_stime
 
 
 def pipeline(home, a, b):
-    """Seconds, largest process in MiB, and (only in A, only in B, in both) name counts."""
+    """Seconds, CPU seconds, largest process in MiB, and (only in A, only in B, in both) name counts.
+
+    The same as comm <(sqlite3 A "..." | sort -u) <(sqlite3 B "..." | sort -u),
+    its processes started here so that their CPU time is counted."""
     query = "SELECT filename FROM media_files WHERE scan_id = 'main'"
     profiles = os.path.join(home, ".velmaris", "profiles")
-    script = ('comm <(sqlite3 "$1" "$3" | LC_ALL=C sort -u) <(sqlite3 "$2" "$3" | LC_ALL=C sort -u)')
+    env = dict(os.environ, LC_ALL="C")
     out_path = os.path.join(home, "comm.txt")
+    cpu_before = children_cpu()
+    started = time.perf_counter()
+    children = []
+    sorted_paths = []
+    for drive in (a, b):
+        sorted_path = os.path.join(home, f"{drive}.sorted")
+        sorted_paths.append(sorted_path)
+        reader = subprocess.Popen(["sqlite3", os.path.join(profiles, f"{drive}.db"), query], stdout=subprocess.PIPE)
+        with open(sorted_path, "wb") as sink:
+            children.append(subprocess.Popen(["sort", "-u"], stdin=reader.stdout, stdout=sink, env=env))
+        reader.stdout.close()
+        children.append(reader)
     with open(out_path, "wb") as out:
-        started = time.perf_counter()
-        child = subprocess.Popen(["bash", "-c", script, "_", os.path.join(profiles, f"{a}.db"),
-                                  os.path.join(profiles, f"{b}.db"), query], stdout=out,
-                                 env=dict(os.environ, LC_ALL="C"))
-        _, status, usage = os.wait4(child.pid, 0)
-        seconds = time.perf_counter() - started
-    if status != 0:
-        sys.exit("the pipeline failed")
+        peak_kb = 0
+        for child in children:
+            _, status, usage = os.wait4(child.pid, 0)
+            if status != 0:
+                sys.exit("the pipeline failed")
+            peak_kb = max(peak_kb, usage.ru_maxrss)
+        comm = subprocess.Popen(["comm", *sorted_paths], stdout=out, env=env)
+        _, status, usage = os.wait4(comm.pid, 0)
+        if status != 0:
+            sys.exit("comm failed")
+        peak_kb = max(peak_kb, usage.ru_maxrss)
+    seconds = time.perf_counter() - started
+    cpu = children_cpu() - cpu_before
     only_a = only_b = both = 0
     with open(out_path, "rb") as lines:
         for line in lines:
@@ -102,7 +130,7 @@ def pipeline(home, a, b):
                 only_b += 1
             else:
                 only_a += 1
-    return seconds, usage.ru_maxrss / 1024, (only_a, only_b, both)
+    return seconds, cpu, peak_kb / 1024, (only_a, only_b, both)
 
 
 def figure(answer, key):
@@ -146,22 +174,25 @@ def main():
         results = {name: [] for name in [*steps, "pipeline"]}
         for _ in range(options.runs):
             for name, (command, args) in steps.items():
-                seconds, peak, answer = call(options.timer, home, command, args)
-                results[name].append((seconds, peak))
+                seconds, cpu, peak, answer = call(options.timer, home, command, args)
+                results[name].append((seconds, cpu, peak))
                 if name == "compare_drives":
                     matching = figure(answer, "matching_files")
-            seconds, peak, (only_a, only_b, both) = pipeline(home, "Drive1", "Drive2")
-            results["pipeline"].append((seconds, peak))
+            seconds, cpu, peak, (only_a, only_b, both) = pipeline(home, "Drive1", "Drive2")
+            results["pipeline"].append((seconds, cpu, peak))
             if both != matching:
                 sys.exit(f"compare_drives matched {matching} names, the pipeline {both}")
 
         print(f"pipeline names: {only_a} only on Drive1, {only_b} only on Drive2, {both} on both (matching_files agrees)")
-        print(f"{'step':>22} {'seconds':>8} {'peak MiB':>9}")
-        medians = {}
+        print(f"{'step':>22} {'seconds':>8} {'cpu s':>7} {'peak MiB':>9}")
+        wall = {}
+        cpu = {}
         for name, runs in results.items():
-            medians[name] = statistics.median(r[0] for r in runs)
-            print(f"{name:>22} {medians[name]:>8.2f} {statistics.median(r[1] for r in runs):>9.1f}")
-        print(f"compare_drives / pipeline: {medians['compare_drives'] / medians['pipeline']:.2f}")
+            wall[name] = statistics.median(r[0] for r in runs)
+            cpu[name] = statistics.median(r[1] for r in runs)
+            print(f"{name:>22} {wall[name]:>8.2f} {cpu[name]:>7.2f} {statistics.median(r[2] for r in runs):>9.1f}")
+        print(f"compare_drives / pipeline: {wall['compare_drives'] / wall['pipeline']:.2f} in seconds, "
+              f"{cpu['compare_drives'] / cpu['pipeline']:.2f} in CPU seconds")
     finally:
         shutil.rmtree(home, ignore_errors=True)
 

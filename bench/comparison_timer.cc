@@ -9,11 +9,14 @@
 //       runs the command's handler once (arguments decoded, result written
 //       as the page receives it)
 //
-// `call` prints one line: "seconds=<s> idle_rss_kb=<k> peak_rss_kb=<k>
-// bytes=<length of the answer>", idle being the process just before the
-// call, and then the answer's first 400 bytes on a line of its own.
+// `call` prints one line: "seconds=<s> cpu_seconds=<s> idle_rss_kb=<k>
+// peak_rss_kb=<k> bytes=<length of the answer>" (cpu: user and system time of
+// the call; idle: the process just before it), and then the answer's first
+// 400 bytes on a line of its own.
 
 #include <fmt/format.h>
+
+#include <sys/resource.h>
 
 #include <chrono>
 #include <cstdio>
@@ -32,6 +35,13 @@
 namespace {
 
 using namespace velmaris;
+
+double cpu_seconds() {
+  rusage usage{};
+  ::getrusage(RUSAGE_SELF, &usage);
+  const auto seconds = [](const timeval& time) { return static_cast<double>(time.tv_sec) + time.tv_usec / 1e6; };
+  return seconds(usage.ru_utime) + seconds(usage.ru_stime);
+}
 
 long status_kb(std::string_view field) {
   std::ifstream status("/proc/self/status");
@@ -94,12 +104,14 @@ int call(std::string_view command, std::string args) {
 
   reset_peak();
   const long idle = status_kb("VmRSS:");
+  const double cpu_before = cpu_seconds();
   const auto started = std::chrono::steady_clock::now();
   Result<std::string> answer = bound->invoke(ipc::JsonArgs{std::move(args)}, context);
   const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+  const double cpu = cpu_seconds() - cpu_before;
   if (!answer) return fmt::print(stderr, "{}\n", answer.error()), 1;
-  fmt::print("seconds={:.3f} idle_rss_kb={} peak_rss_kb={} bytes={}\n{}\n", seconds, idle, status_kb("VmHWM:"),
-             answer->size(), answer->substr(0, 400));
+  fmt::print("seconds={:.3f} cpu_seconds={:.3f} idle_rss_kb={} peak_rss_kb={} bytes={}\n{}\n", seconds, cpu, idle,
+             status_kb("VmHWM:"), answer->size(), answer->substr(0, 400));
   return 0;
 }
 
