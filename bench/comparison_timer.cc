@@ -15,7 +15,6 @@
 // 400 bytes on a line of its own.
 
 #include <fmt/format.h>
-
 #include <sys/resource.h>
 
 #include <chrono>
@@ -31,32 +30,14 @@
 #include "ipc/command_context.h"
 #include "ipc/event_sink.h"
 #include "ipc/registry.h"
+#include "process_figures.h"
 
 namespace {
 
 using namespace velmaris;
-
-double cpu_seconds() {
-  rusage usage{};
-  ::getrusage(RUSAGE_SELF, &usage);
-  const auto seconds = [](const timeval& time) { return static_cast<double>(time.tv_sec) + time.tv_usec / 1e6; };
-  return seconds(usage.ru_utime) + seconds(usage.ru_stime);
-}
-
-long status_kb(std::string_view field) {
-  std::ifstream status("/proc/self/status");
-  std::string line;
-  while (std::getline(status, line)) {
-    if (line.starts_with(field)) return std::stol(line.substr(field.size()));
-  }
-  return 0;
-}
-
-// Resets VmHWM to the current resident size ("5" to clear_refs).
-void reset_peak() {
-  std::ofstream clear("/proc/self/clear_refs");
-  clear << "5";
-}
+using bench::cpu_seconds;
+using bench::reset_peak;
+using bench::status_kb;
 
 std::string_view media_type_of(std::string_view extension) {
   if (extension == "cdg" || extension == "zip") return "karaoke";

@@ -3,7 +3,6 @@
 #include <fmt/format.h>
 
 #include <algorithm>
-#include <optional>
 #include <utility>
 
 #include "core/id_set.h"
@@ -23,6 +22,14 @@ struct NamedRow {
   std::uint64_t size_bytes = 0;
 };
 
+// One scan's rows as names: per name id the row that stands for it, the set
+// of its names, and per row (in load order) its name id.
+struct ScanNames {
+  std::vector<NamedRow> rows;
+  IdSet names;
+  std::vector<NameId> row_names;
+};
+
 Result<std::string> scanned_at(Connection& db, std::string_view scan_id) {
   Result<Statement> query = db.prepare("SELECT scanned_at FROM scans WHERE id = ?1");
   if (!query) return Err(std::move(query.error()));
@@ -31,29 +38,34 @@ Result<std::string> scanned_at(Connection& db, std::string_view scan_id) {
   return query->text(0);
 }
 
-// Reads the scan's rows into `rows`, indexed by name id, a later row of a
-// name replacing the earlier; `seen` gets every name of the scan.
-Status load_named_rows(Connection& db, std::string_view scan_id, StringInterner& names, std::vector<NamedRow>& rows,
-                       IdSet& seen) {
+// Reads the scan's rows, a later row of a name replacing the earlier.
+Status load_scan_names(Connection& db, std::string_view scan_id, StringInterner& names, ScanNames& scan) {
   return for_each_scan_file(db, scan_id, [&](const FileEntryView& file) {
     const NameId name = names.intern(file.filename);
-    if (name >= rows.size()) rows.resize(name + 1);
-    rows[name] = NamedRow{file.rowid, file.size_bytes};
-    seen.insert(name);
+    if (name >= scan.rows.size()) scan.rows.resize(name + 1);
+    scan.rows[name] = NamedRow{file.rowid, file.size_bytes};
+    scan.names.insert(name);
+    scan.row_names.push_back(name);
   });
 }
 
-Result<FileEntry> fetch_row(ScanFileFetcher& fetcher, std::int64_t rowid) {
-  Result<std::optional<FileEntry>> entry = fetcher.fetch(rowid);
-  if (!entry) return Err(std::move(entry.error()));
-  // The read transaction keeps every row that was read.
-  if (!*entry) return Err("Row error: Query returned no rows");
-  return std::move(**entry);
+// Reads the scan's rows a second time (the read transaction shows the same
+// rows in the same order) and calls `visit(name, file)` for the row that
+// stands for each name `wanted(name)` accepts.
+template <class Wanted, class Visit>
+Status visit_named_rows(Connection& db, std::string_view scan_id, const StringInterner& names, const ScanNames& scan,
+                        Wanted&& wanted, Visit&& visit) {
+  std::size_t row = 0;
+  return for_each_scan_file(db, scan_id, [&](const FileEntryView& file) {
+    if (row >= scan.row_names.size()) return;
+    const NameId name = scan.row_names[row++];
+    if (wanted(name) && file.rowid == scan.rows[name].rowid && file.filename == names.text(name)) visit(name, file);
+  });
 }
 
-ChangelogFile changelog_file(FileEntry&& entry) {
-  return ChangelogFile{std::move(entry.filename), std::move(entry.path), entry.size_bytes, std::move(entry.media_type),
-                       std::move(entry.extension)};
+ChangelogFile changelog_file(const FileEntryView& file) {
+  return ChangelogFile{std::string(file.filename), std::string(file.path), file.size_bytes,
+                       std::string(file.media_type), std::string(file.extension)};
 }
 
 void sort_by_path(std::vector<ChangelogFile>& files) {
@@ -85,48 +97,61 @@ Result<Changelog> generate_changelog(std::string_view current_scan_id, std::stri
   Result<std::string> previous_date = scanned_at(*db, previous_scan_id);
   if (!previous_date) return Err("Previous scan not found: {}", previous_date.error());
 
-  Result<Transaction> read = Transaction::begin(*db);
-  if (!read) return Err("Query error: {}", read.error());
+  Result<Transaction> snapshot = Transaction::begin(*db);
+  if (!snapshot) return Err("Query error: {}", snapshot.error());
   StringInterner names;
-  std::vector<NamedRow> current_rows;
-  std::vector<NamedRow> previous_rows;
-  IdSet in_current;
-  IdSet in_previous;
-  if (Status loaded = load_named_rows(*db, current_scan_id, names, current_rows, in_current); !loaded) {
+  ScanNames current;
+  ScanNames previous;
+  if (Status loaded = load_scan_names(*db, current_scan_id, names, current); !loaded) {
     return Err(std::move(loaded.error()));
   }
-  if (Status loaded = load_named_rows(*db, previous_scan_id, names, previous_rows, in_previous); !loaded) {
+  if (Status loaded = load_scan_names(*db, previous_scan_id, names, previous); !loaded) {
     return Err(std::move(loaded.error()));
   }
-  Result<ScanFileFetcher> current_fetcher = ScanFileFetcher::open(*db, current_scan_id);
-  if (!current_fetcher) return Err(std::move(current_fetcher.error()));
-  Result<ScanFileFetcher> previous_fetcher = ScanFileFetcher::open(*db, previous_scan_id);
-  if (!previous_fetcher) return Err(std::move(previous_fetcher.error()));
 
   Changelog log;
+  // Added and modified files come from the current scan, removed ones from
+  // the previous scan, each read in a second pass over its rows.
+  const auto added = [&](NameId name) { return !previous.names.contains(name); };
+  const auto modified = [&](NameId name) {
+    return previous.names.contains(name) && previous.rows[name].size_bytes != current.rows[name].size_bytes;
+  };
+  const auto from_current = [&](NameId name) { return added(name) || modified(name); };
+  const auto from_previous = [&](NameId name) { return !current.names.contains(name); };
+  bool any_from_current = false;
+  bool any_from_previous = false;
   for (NameId name = 0; name < names.size(); ++name) {
-    const bool current = in_current.contains(name);
-    const bool previous = in_previous.contains(name);
-    if (current && !previous) {
-      Result<FileEntry> entry = fetch_row(*current_fetcher, current_rows[name].rowid);
-      if (!entry) return Err(std::move(entry.error()));
-      log.added_bytes += entry->size_bytes;
-      log.files_added.push_back(changelog_file(std::move(*entry)));
-    } else if (previous && !current) {
-      Result<FileEntry> entry = fetch_row(*previous_fetcher, previous_rows[name].rowid);
-      if (!entry) return Err(std::move(entry.error()));
-      log.removed_bytes += entry->size_bytes;
-      log.files_removed.push_back(changelog_file(std::move(*entry)));
-    } else if (current_rows[name].size_bytes != previous_rows[name].size_bytes) {
-      Result<FileEntry> entry = fetch_row(*current_fetcher, current_rows[name].rowid);
-      if (!entry) return Err(std::move(entry.error()));
-      const std::uint64_t old_size = previous_rows[name].size_bytes;
-      log.files_modified.push_back(
-          ModifiedFile{std::move(entry->filename), std::move(entry->path), old_size, entry->size_bytes,
-                       static_cast<std::int64_t>(entry->size_bytes) - static_cast<std::int64_t>(old_size),
-                       std::move(entry->media_type)});
+    if (current.names.contains(name)) {
+      any_from_current = any_from_current || from_current(name);
+    } else {
+      any_from_previous = true;
     }
   }
+  Status read = Ok();
+  if (any_from_current) {
+    read = visit_named_rows(
+        *db, current_scan_id, names, current, from_current, [&](NameId name, const FileEntryView& file) {
+          if (added(name)) {
+            log.added_bytes += file.size_bytes;
+            log.files_added.push_back(changelog_file(file));
+            return;
+          }
+          const std::uint64_t old_size = previous.rows[name].size_bytes;
+          log.files_modified.push_back(
+              ModifiedFile{std::string(file.filename), std::string(file.path), old_size, file.size_bytes,
+                           static_cast<std::int64_t>(file.size_bytes) - static_cast<std::int64_t>(old_size),
+                           std::string(file.media_type)});
+        });
+  }
+  if (!read) return Err(std::move(read.error()));
+  if (any_from_previous) {
+    read =
+        visit_named_rows(*db, previous_scan_id, names, previous, from_previous, [&](NameId, const FileEntryView& file) {
+          log.removed_bytes += file.size_bytes;
+          log.files_removed.push_back(changelog_file(file));
+        });
+  }
+  if (!read) return Err(std::move(read.error()));
   sort_by_path(log.files_added);
   sort_by_path(log.files_removed);
 

@@ -40,7 +40,7 @@ struct Changelog {
   std::string previous_scan_date;
   std::vector<ChangelogFile> files_added;    // by path, bytewise
   std::vector<ChangelogFile> files_removed;  // by path, bytewise
-  std::vector<ModifiedFile> files_modified;  // in the current scan's order of first sight
+  std::vector<ModifiedFile> files_modified;  // in the current scan's row order
   std::uint64_t added_count = 0;
   std::uint64_t removed_count = 0;
   std::uint64_t modified_count = 0;
