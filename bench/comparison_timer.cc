@@ -30,14 +30,21 @@
 #include "ipc/command_context.h"
 #include "ipc/event_sink.h"
 #include "ipc/registry.h"
-#include "process_figures.h"
+#include "process_memory.h"
 
 namespace {
 
 using namespace velmaris;
-using bench::cpu_seconds;
 using bench::reset_peak;
 using bench::status_kb;
+
+// User and system time of the process so far, in seconds.
+double cpu_seconds() {
+  rusage usage{};
+  ::getrusage(RUSAGE_SELF, &usage);
+  const auto seconds = [](const timeval& time) { return static_cast<double>(time.tv_sec) + time.tv_usec / 1e6; };
+  return seconds(usage.ru_utime) + seconds(usage.ru_stime);
+}
 
 std::string_view media_type_of(std::string_view extension) {
   if (extension == "cdg" || extension == "zip") return "karaoke";

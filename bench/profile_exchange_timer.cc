@@ -22,7 +22,7 @@
 
 #include "db/profile_db.h"
 #include "db/scan_writer.h"
-#include "process_figures.h"
+#include "process_memory.h"
 #include "profiles/profile_export.h"
 #include "profiles/profile_import.h"
 

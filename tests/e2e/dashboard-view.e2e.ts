@@ -82,7 +82,12 @@ describe("dashboard", () => {
     const { page } = await suite.open({ storage: ONBOARDED });
     const compare = dashboard(page).getByRole("region", { name: "Quick Compare" });
     const stored = () =>
-      page.evaluate(() => [localStorage.getItem("velmaris_quick_compare_master"), localStorage.getItem("velmaris_quick_compare_target")]);
+      page.evaluate(() =>
+        ["velmaris_quick_compare_master", "velmaris_quick_compare_target"].map((key) => {
+          const text = localStorage.getItem(key);
+          return text === null ? null : (JSON.parse(text) as unknown);
+        }),
+      );
 
     await compare.getByRole("combobox", { name: "Master drive" }).selectOption({ label: "ALPHA DRIVE" });
     await compare.getByRole("button", { name: "Compare" }).click();

@@ -1,8 +1,8 @@
 #include "core/text/utf8_lossy.h"
 
-#include <gtest/gtest.h>
-
 #include <string>
+
+#include <gtest/gtest.h>
 
 namespace velmaris::text {
 namespace {
@@ -26,8 +26,10 @@ TEST(Utf8LossyTest, ReplacesEachMaximalInvalidSubpartOnce) {
       {"empty", "", ""},
       {"ascii", "Rock & Roll", "Rock & Roll"},
       {"embedded NUL", std::string("a\0b", 3), std::string("a\0b", 3)},
-      {"two, three and four bytes", "\xC3\xA9\xE2\x82\xAC\xF0\x9F\x98\x80", "\xC3\xA9\xE2\x82\xAC\xF0\x9F\x98\x80"},
-      {"limits U+7FF U+800 U+FFFF U+10000 U+10FFFF", "\xDF\xBF\xE0\xA0\x80\xEF\xBF\xBF\xF0\x90\x80\x80\xF4\x8F\xBF\xBF",
+      {"two, three and four bytes", "\xC3\xA9\xE2\x82\xAC\xF0\x9F\x98\x80",
+       "\xC3\xA9\xE2\x82\xAC\xF0\x9F\x98\x80"},
+      {"limits U+7FF U+800 U+FFFF U+10000 U+10FFFF",
+       "\xDF\xBF\xE0\xA0\x80\xEF\xBF\xBF\xF0\x90\x80\x80\xF4\x8F\xBF\xBF",
        "\xDF\xBF\xE0\xA0\x80\xEF\xBF\xBF\xF0\x90\x80\x80\xF4\x8F\xBF\xBF"},
       {"U+FFFD itself", kFffd, kFffd},
       {"lone continuation", "a\x80z", "a" + fffd(1) + "z"},
@@ -48,10 +50,11 @@ TEST(Utf8LossyTest, ReplacesEachMaximalInvalidSubpartOnce) {
       {"truncated four-byte at end", "\xF0\x9F\x98", fffd(1)},
       {"truncated four-byte before lead", "\xF0\x9F\xC3\xA9", fffd(1) + "\xC3\xA9"},
       {"lead before lead", "\xC3\xC3\xA9", fffd(1) + "\xC3\xA9"},
-      // Long ASCII runs around the bytes (read eight at a time).
-      {"invalid byte after eight ascii", "Artist 1\x80 - Song title", "Artist 1" + fffd(1) + " - Song title"},
-      {"valid letter inside long ascii", "Beyonc\xC3\xA9 - Halo (Karaoke).mp4", "Beyonc\xC3\xA9 - Halo (Karaoke).mp4"},
-      {"truncated at the end of long ascii", "/Volumes/Drive/a\xE2\x82", "/Volumes/Drive/a" + fffd(1)},
+      // Long ASCII runs are checked a word at a time: a fault right after one,
+      // or inside the last short run, is still found.
+      {"fault after eight ASCII bytes", "abcdefgh\xFF", "abcdefgh" + fffd(1)},
+      {"fault after a run and a character", "abcdefghij\xC3\xA9klmnopqrs\x80",
+       "abcdefghij\xC3\xA9klmnopqrs" + fffd(1)},
       // The example of the Unicode standard (U+FFFD substitution of maximal
       // subparts): 61 F1 80 80 E1 80 C2 62 80 63 80 BF 64.
       {"Unicode example", "\x61\xF1\x80\x80\xE1\x80\xC2\x62\x80\x63\x80\xBF\x64",

@@ -1,5 +1,5 @@
 import { describe, expect, test } from "vitest";
-import { parseCollapsedGroups, parseQuickCompareDrive, parseTheme, STORAGE_KEYS } from "@/lib/storage";
+import { parseCollapsedGroups, parseQuickCompare, parseTheme, STORAGE_KEYS } from "@/lib/storage";
 
 test("the interface keeps exactly its eight velmaris_ keys", () => {
   expect(Object.values(STORAGE_KEYS).sort()).toEqual([
@@ -41,17 +41,16 @@ describe("parseCollapsedGroups", () => {
   });
 });
 
-describe("parseQuickCompareDrive", () => {
+describe("parseQuickCompare", () => {
+  const side = { scan_id: "5d0c3e2a-8b7f-4e61-a2c9-7f1e0d9b8a76", drive_name: "GIG DRIVE" };
+  const other = { scan_id: "5d0c3e2a-8b7f-4e61-a2c9-7f1e0d9b8a76", drive_name: "GIG DRIVE (imported)" };
   test.each([
-    [null, null],
-    ["", null],
-    ["3f2a-scan", { scan_id: "3f2a-scan", drive_name: null }],
-    ['{"scan_id":"s1","drive_name":"KJ (imported)"}', { scan_id: "s1", drive_name: "KJ (imported)" }],
-    ['{"scan_id":"s1"}', { scan_id: "s1", drive_name: null }],
-    ['{"scan_id":"","drive_name":"KJ"}', null],
-    ['{"drive_name":"KJ"}', null],
-    ["42", { scan_id: "42", drive_name: null }],
-  ])("%j reads %j", (stored, drive) => {
-    expect(parseQuickCompareDrive(stored)).toEqual(drive);
+    ["two sides, an imported copy sharing the scan id", side, other, { master: side, compare: other }],
+    ["extra fields are dropped", { ...side, db_path: "/x" }, other, { master: side, compare: other }],
+    ["one side only", side, null, null],
+    ["the old form: scan ids alone", side.scan_id, other.scan_id, null],
+    ["a side without a drive name", side, { scan_id: "x" }, null],
+  ])("%s", (_name, master, compare, pair) => {
+    expect(parseQuickCompare(master, compare)).toEqual(pair);
   });
 });

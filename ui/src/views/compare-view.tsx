@@ -1,7 +1,7 @@
 import { useEffect, useRef, useState } from "react";
 import { GitCompare } from "lucide-react";
 import { useProfileList } from "@/components/profile-choice";
-import { readLastCompareJson, takeQuickCompare, writeLastCompare } from "@/lib/storage";
+import { readLastCompareJson, readQuickCompare, writeLastCompare } from "@/lib/storage";
 import { invoke, rejectionText } from "@/shell/invoke";
 import type { ComparisonResult, DriveInput, MultiDriveComparison, ScanProfile } from "@/types/records";
 import { handOverIndex, parseComparisonResult } from "@/views/compare/compare-figures";
@@ -34,7 +34,7 @@ export default function CompareView(_props: ViewProps) {
   const { profiles } = useProfileList();
   const [mode, setMode] = useState<Mode>("two");
   // The dashboard's quick compare is taken (and removed) once, as the view opens.
-  const [handOver] = useState(takeQuickCompare);
+  const [handOver] = useState(readQuickCompare);
   const [master, setMaster] = useState<number | null>(null);
   const [target, setTarget] = useState<number | null>(null);
   const [slots, setSlots] = useState<(number | null)[]>([null, null]);
@@ -54,9 +54,9 @@ export default function CompareView(_props: ViewProps) {
   }, []);
 
   useEffect(() => {
-    if (profiles === null) return;
+    if (profiles === null || handOver === null) return;
     const chosenMaster = handOverIndex(profiles, handOver.master);
-    const chosenTarget = handOverIndex(profiles, handOver.target);
+    const chosenTarget = handOverIndex(profiles, handOver.compare);
     setMaster(chosenMaster);
     setTarget(chosenTarget === chosenMaster ? null : chosenTarget);
   }, [profiles, handOver]);

@@ -179,11 +179,10 @@ describe("handOverIndex", () => {
     { scan_id: "s1", drive_name: "KJ (imported)" },
   ];
   test.each([
-    [{ scan_id: "s1", drive_name: null }, 0],
+    [{ scan_id: "s1", drive_name: "KJ" }, 0],
     [{ scan_id: "s1", drive_name: "KJ (imported)" }, 2],
     [{ scan_id: "s2", drive_name: "KJ" }, null],
-    [{ scan_id: "gone", drive_name: null }, null],
-    [null, null],
+    [{ scan_id: "gone", drive_name: "Gig" }, null],
   ])("%j is at %s", (drive, index) => {
     expect(handOverIndex(profiles, drive)).toBe(index);
   });

@@ -197,17 +197,14 @@ export function pairTone(percentage: number): Tone {
 }
 
 /**
- * The place in `profiles` of a drive the dashboard handed over: the first
- * profile with its scan id (and its drive name, when the hand-over has one);
- * null for none.
+ * The place in `profiles` of a drive the dashboard handed over: the profile
+ * with its scan id and drive name (an imported copy shares its original's
+ * scan id); null when the list no longer holds it.
  */
 export function handOverIndex(
   profiles: readonly { scan_id: string; drive_name: string }[],
-  drive: { scan_id: string; drive_name: string | null } | null,
+  drive: { scan_id: string; drive_name: string },
 ): number | null {
-  if (drive === null) return null;
-  const index = profiles.findIndex(
-    (profile) => profile.scan_id === drive.scan_id && (drive.drive_name === null || profile.drive_name === drive.drive_name),
-  );
+  const index = profiles.findIndex((profile) => profile.scan_id === drive.scan_id && profile.drive_name === drive.drive_name);
   return index < 0 ? null : index;
 }
