@@ -30,19 +30,16 @@ void add_text(PathList& list, std::string_view relative) {
 
 // `relative` holds the folder's relative path on entry and again on return.
 void walk(fs::FileSystem& file_system, const path& folder, std::string& relative, PathList& list) {
-  auto names = file_system.list_folder(folder);
-  if (!names) return;
+  auto entries = file_system.list_folder_entries(folder);
+  if (!entries) return;
   const std::size_t kept = relative.size();
-  for (const std::string& name : *names) {
-    const path entry = folder / name;
-    auto status = file_system.lstat(entry);
-    if (!status) continue;
-    if (status->type != fs::FileType::kFolder && status->type != fs::FileType::kRegular) continue;
+  for (const fs::FolderEntry& entry : *entries) {
+    if (entry.type != fs::FileType::kFolder && entry.type != fs::FileType::kRegular) continue;
     if (!relative.empty()) relative += '/';
-    relative += name;
-    if (status->type == fs::FileType::kFolder) {
-      walk(file_system, entry, relative, list);
-    } else if (!left_out(name)) {
+    relative += entry.name;
+    if (entry.type == fs::FileType::kFolder) {
+      walk(file_system, folder / entry.name, relative, list);
+    } else if (!left_out(entry.name)) {
       add_text(list, relative);
     }
     relative.resize(kept);

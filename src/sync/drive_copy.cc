@@ -51,7 +51,10 @@ bool same_or_inside(const path& inner, const path& outer) {
 bool destination_inside(fs::FileSystem& file_system, const path& source, const path& destination) {
   auto status = file_system.stat(source);
   if (!status || status->type != fs::FileType::kFolder) return false;  // a file contains nothing
-  return same_or_inside(real_path(destination), real_path(source));
+  const path real_source = real_path(source);
+  const path real_destination = real_path(destination);
+  if (real_source.empty() || real_destination.empty()) return false;  // not resolved: the walk's checks still hold
+  return same_or_inside(real_destination, real_source);
 }
 
 // The folders that a walk of one source never enters through a link: the
@@ -101,15 +104,13 @@ struct Walk {
   }
 };
 
-enum class EntryKind { kFile, kFolder, kLoop, kUnreadable };
+enum class EntryKind { kFile, kFolder, kLoop };
 
-// What an entry is, links followed; kLoop for a folder reached through a
-// link that the walk must not enter.
-EntryKind kind_of(Walk& walk, const path& entry) {
-  auto own = walk.file_system.lstat(entry);
-  if (!own) return EntryKind::kUnreadable;
-  if (own->type == fs::FileType::kFolder) return EntryKind::kFolder;
-  if (own->type != fs::FileType::kSymlink) return EntryKind::kFile;
+// What an entry of `own_type` (as listed) is, links followed; kLoop for a
+// folder reached through a link that the walk must not enter.
+EntryKind kind_of(Walk& walk, const path& entry, fs::FileType own_type) {
+  if (own_type == fs::FileType::kFolder) return EntryKind::kFolder;
+  if (own_type != fs::FileType::kSymlink) return EntryKind::kFile;
   auto led_to = walk.file_system.stat(entry);
   if (!led_to || led_to->type != fs::FileType::kFolder) return EntryKind::kFile;  // a dangling link fails its copy
   const FolderId id = id_of(*led_to);
@@ -144,19 +145,18 @@ bool left_out_of_clone(std::string_view name) {
 // ("" for the root itself).
 void copy_tree(Walk& walk, const path& folder, const std::string& relative, const path& destination_root,
                bool skip_existing) {
-  auto names = walk.file_system.list_folder(folder);
-  if (!names) {
-    walk.add_error(fmt::format("Cannot read {}: {}", text_of(folder), names.error().text));
+  auto entries = walk.file_system.list_folder_entries(folder);
+  if (!entries) {
+    walk.add_error(fmt::format("Cannot read {}: {}", text_of(folder), entries.error().text));
     return;
   }
   WayDown entered(walk, folder);
-  for (const std::string& name : *names) {
+  for (const fs::FolderEntry& listed : *entries) {
+    const std::string& name = listed.name;
     const path entry = folder / name;
     const std::string entry_relative = relative.empty() ? name : relative + "/" + name;
     const path target = destination_root / entry_relative;
-    switch (kind_of(walk, entry)) {
-      case EntryKind::kUnreadable:
-        continue;
+    switch (kind_of(walk, entry, listed.type)) {
       case EntryKind::kLoop:
         walk.add_error(fmt::format("Cannot read {}: {}", text_of(entry), fs::fs_error(ELOOP).error().text));
         continue;
@@ -181,14 +181,14 @@ using NameSet = std::unordered_set<std::string>;
 
 void merge_tree(Walk& walk, const path& folder, const path& destination_folder, NameSet& names_taken,
                 bool skip_duplicates) {
-  auto names = walk.file_system.list_folder(folder);
-  if (!names) return;
+  auto entries = walk.file_system.list_folder_entries(folder);
+  if (!entries) return;
   WayDown entered(walk, folder);
-  for (const std::string& name : *names) {
+  for (const fs::FolderEntry& listed : *entries) {
+    const std::string& name = listed.name;
     const path entry = folder / name;
     const path target = destination_folder / name;
-    switch (kind_of(walk, entry)) {
-      case EntryKind::kUnreadable:
+    switch (kind_of(walk, entry, listed.type)) {
       case EntryKind::kLoop:
         continue;
       case EntryKind::kFolder:

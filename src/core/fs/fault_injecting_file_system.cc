@@ -33,6 +33,7 @@ std::string_view fs_op_name(FsOp op) {
     case FsOp::kCopyRange: return "copy_range";
     case FsOp::kSetPermissions: return "set_permissions";
     case FsOp::kSyncFileSystem: return "sync_file_system";
+    case FsOp::kListFolderEntries: return "list_folder_entries";
   }
   return "?";
 }
@@ -259,6 +260,11 @@ FsStatus FaultInjectingFileSystem::remove_folder(const path& folder) {
 FsResult<std::vector<std::string>> FaultInjectingFileSystem::list_folder(const path& folder) {
   if (const int error = begin(FsOp::kListFolder, folder)) return fs_error(error);
   return target_.list_folder(folder);
+}
+
+FsResult<std::vector<FolderEntry>> FaultInjectingFileSystem::list_folder_entries(const path& folder) {
+  if (const int error = begin(FsOp::kListFolderEntries, folder)) return fs_error(error);
+  return target_.list_folder_entries(folder);
 }
 
 }  // namespace velmaris::fs

@@ -52,6 +52,7 @@ enum class FsOp {
   kCopyRange,
   kSetPermissions,
   kSyncFileSystem,
+  kListFolderEntries,
 };
 
 // The operation's name as the FileSystem method is called ("rename_no_replace").
@@ -121,6 +122,7 @@ class FaultInjectingFileSystem final : public FileSystem {
   FsStatus create_folders(const path& folder) override;
   FsStatus remove_folder(const path& folder) override;
   FsResult<std::vector<std::string>> list_folder(const path& folder) override;
+  FsResult<std::vector<FolderEntry>> list_folder_entries(const path& folder) override;
 
  private:
   struct Failure {

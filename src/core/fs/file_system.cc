@@ -1,12 +1,25 @@
 #include "core/fs/file_system.h"
 
 #include <cerrno>
+#include <utility>
 
 namespace velmaris::fs {
 
 FsStatus FileSystem::drop_cached_pages(File&) { return fs_ok(); }
 
 FsResult<std::size_t> FileSystem::copy_range(File&, File&, std::size_t) { return fs_error(ENOSYS); }
+
+FsResult<std::vector<FolderEntry>> FileSystem::list_folder_entries(const path& folder) {
+  auto names = list_folder(folder);
+  if (!names) return std::unexpected(names.error());
+  std::vector<FolderEntry> entries;
+  entries.reserve(names->size());
+  for (std::string& name : *names) {
+    auto status = lstat(folder / name);
+    if (status) entries.push_back(FolderEntry{std::move(name), status->type});
+  }
+  return entries;
+}
 
 FsResult<std::size_t> read_fully_at(FileSystem& file_system, File& file, std::span<char> buffer,
                                     std::uint64_t offset) {

@@ -44,6 +44,12 @@ struct FileStatus {
   timespec modified{};
 };
 
+// One name in a folder with its own type (a symlink is kSymlink).
+struct FolderEntry {
+  std::string name;
+  FileType type = FileType::kOther;
+};
+
 class FileSystem {
  public:
   virtual ~FileSystem() = default;
@@ -118,6 +124,11 @@ class FileSystem {
   virtual FsStatus remove_folder(const path& folder) = 0;
   // The names in a folder, without "." and "..", in no particular order.
   virtual FsResult<std::vector<std::string>> list_folder(const path& folder) = 0;
+  // The names in a folder with their own types (links not followed), as
+  // list_folder: the type comes from the listing where the file system gives
+  // it, else from lstat. A name that vanished before its type was told is
+  // left out. This default lists and then lstats each name.
+  virtual FsResult<std::vector<FolderEntry>> list_folder_entries(const path& folder);
 };
 
 // Reads into `buffer` from `offset` with read_at() until the buffer is full or

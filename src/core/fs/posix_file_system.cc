@@ -259,4 +259,38 @@ FsResult<std::vector<std::string>> PosixFileSystem::list_folder(const path& fold
   }
 }
 
+FsResult<std::vector<FolderEntry>> PosixFileSystem::list_folder_entries(const path& folder) {
+  auto opened = open(folder, O_RDONLY | O_DIRECTORY);
+  if (!opened) return std::unexpected(opened.error());
+  std::unique_ptr<DIR, DirCloser> dir(::fdopendir(opened->fd()));
+  if (dir == nullptr) return fs_error(errno);
+  opened->release();  // now owned by `dir`
+  std::vector<FolderEntry> entries;
+  for (;;) {
+    errno = 0;
+    const dirent* entry = ::readdir(dir.get());
+    if (entry == nullptr) {
+      if (errno != 0) return fs_error(errno);
+      return entries;
+    }
+    const std::string_view name = entry->d_name;
+    if (name == "." || name == "..") continue;
+    FileType type;
+    switch (entry->d_type) {
+      case DT_REG: type = FileType::kRegular; break;
+      case DT_DIR: type = FileType::kFolder; break;
+      case DT_LNK: type = FileType::kSymlink; break;
+      case DT_UNKNOWN: {
+        // Not told by this file system: asked of the inode.
+        struct stat info;
+        if (::fstatat(::dirfd(dir.get()), entry->d_name, &info, AT_SYMLINK_NOFOLLOW) != 0) continue;
+        type = to_file_status(info).type;
+        break;
+      }
+      default: type = FileType::kOther; break;
+    }
+    entries.push_back(FolderEntry{std::string(name), type});
+  }
+}
+
 }  // namespace velmaris::fs

@@ -5,7 +5,10 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <filesystem>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -147,6 +150,32 @@ TEST_F(PosixFileSystemTest, ListsAndRemovesFolders) {
   ASSERT_OK(file_system_.remove_folder(temp_ / "dir" / "two"));
   ASSERT_OK(file_system_.remove_folder(temp_ / "dir"));
   EXPECT_FALSE(std::filesystem::exists(temp_ / "dir"));
+}
+
+// The listing's own types and the default that lstats each name agree.
+TEST_F(PosixFileSystemTest, ListsFolderEntriesWithTheirOwnTypes) {
+  const path folder = temp_ / "tree";
+  write_test_file(folder / "song.mp3", "x");
+  std::filesystem::create_directories(folder / "Sub");
+  std::filesystem::create_symlink("Sub", folder / "link");
+  ASSERT_EQ(::mkfifo((folder / "pipe").c_str(), 0644), 0);
+
+  auto typed = [](FsResult<std::vector<FolderEntry>> listed) {
+    std::vector<std::pair<std::string, FileType>> entries;
+    for (FolderEntry& entry : *listed) entries.emplace_back(std::move(entry.name), entry.type);
+    std::sort(entries.begin(), entries.end());
+    return entries;
+  };
+  const std::vector<std::pair<std::string, FileType>> expected = {{"Sub", FileType::kFolder},
+                                                                  {"link", FileType::kSymlink},
+                                                                  {"pipe", FileType::kOther},
+                                                                  {"song.mp3", FileType::kRegular}};
+  auto& file_system = PosixFileSystem::instance();
+  auto listed = file_system.list_folder_entries(folder);
+  ASSERT_OK(listed);
+  EXPECT_EQ(typed(std::move(listed)), expected);
+  EXPECT_EQ(typed(file_system.FileSystem::list_folder_entries(folder)), expected);
+  EXPECT_EQ(file_system.list_folder_entries(folder / "song.mp3").error_code(), ENOTDIR);
 }
 
 TEST_F(PosixFileSystemTest, RefusesAPathWithANulByteBeforeTouchingAnything) {
