@@ -5,6 +5,7 @@
 #include <chrono>
 #include <cmath>
 #include <numeric>
+#include <utility>
 
 #include "core/text/utf8_lossy.h"
 
@@ -82,19 +83,9 @@ PathList list_relative_files(fs::FileSystem& file_system, const path& root) {
   return list;
 }
 
-Result<CloneValidation> validate_clone(fs::FileSystem& file_system, std::string_view source_path,
-                                       std::string_view clone_path) {
-  const auto start = std::chrono::steady_clock::now();
-  if (!file_system.stat(path(source_path))) return Err("Source path does not exist");
-  if (!file_system.stat(path(clone_path))) return Err("Clone path does not exist");
-
-  CloneValidation result;
-  result.source_path = std::string(source_path);
-  result.clone_path = std::string(clone_path);
-  PathList source = list_relative_files(file_system, path(source_path));
+void compare_listings(PathList source, PathList clone, CloneValidation& result) {
   result.source_file_count = source.size();
   source.sort_unique();
-  PathList clone = list_relative_files(file_system, path(clone_path));
   result.clone_file_count = clone.size();
   clone.sort_unique();
 
@@ -120,6 +111,20 @@ Result<CloneValidation> validate_clone(fs::FileSystem& file_system, std::string_
           ? 100.0
           : std::round(static_cast<double>(result.matching_files) / static_cast<double>(distinct) * 10000.0) / 100.0;
   result.is_identical = result.matching_files == distinct;
+}
+
+Result<CloneValidation> validate_clone(fs::FileSystem& file_system, std::string_view source_path,
+                                       std::string_view clone_path) {
+  const auto start = std::chrono::steady_clock::now();
+  if (!file_system.stat(path(source_path))) return Err("Source path does not exist");
+  if (!file_system.stat(path(clone_path))) return Err("Clone path does not exist");
+
+  CloneValidation result;
+  result.source_path = std::string(source_path);
+  result.clone_path = std::string(clone_path);
+  PathList source = list_relative_files(file_system, path(source_path));
+  PathList clone = list_relative_files(file_system, path(clone_path));
+  compare_listings(std::move(source), std::move(clone), result);
   result.validation_time_ms = static_cast<std::uint64_t>(
       std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count());
   return result;

@@ -67,6 +67,10 @@ class PathList {
 // regular file gives one empty path. Never fails.
 PathList list_relative_files(fs::FileSystem& file_system, const fs::path& root);
 
+// Fills the counts, the missing and extra lists, the percentage and
+// `is_identical` of `result` from two listings.
+void compare_listings(PathList source, PathList clone, CloneValidation& result);
+
 // Compares the files of `source_path` and `clone_path`. The percentage is
 // matching ÷ distinct paths × 10,000 rounded half away from zero, ÷ 100
 // (100.0 for two empty trees); `is_identical` holds only when no path is

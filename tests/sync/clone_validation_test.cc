@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "core/fs/posix_file_system.h"
@@ -85,15 +86,6 @@ TEST_F(CloneValidationTest, Figures) {
        {},
        100.0,
        true},
-      // 19,999 of 20,000 reads 100.0 once rounded, but is not identical.
-      {"one extra among 20,000",
-       numbered("f", 19999),
-       plus(numbered("f", 19999), {"extra"}),
-       19999,
-       {},
-       {"extra"},
-       100.0,
-       false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -116,6 +108,23 @@ TEST_F(CloneValidationTest, Figures) {
     EXPECT_DOUBLE_EQ(result->match_percentage, c.percentage);
     EXPECT_EQ(result->is_identical, c.identical);
   }
+}
+
+// 19,999 of 20,000 reads 100.0 once rounded, but is not identical.
+TEST(CompareListings, OneExtraAmongTwentyThousandIsNotIdentical) {
+  PathList source;
+  PathList clone;
+  for (const std::string& relative : numbered("Pop/f", 19999)) {
+    source.add(relative);
+    clone.add(relative);
+  }
+  clone.add("extra");
+  CloneValidation result;
+  compare_listings(std::move(source), std::move(clone), result);
+  EXPECT_EQ(result.matching_files, 19999u);
+  EXPECT_EQ(result.match_percentage, 100.0);
+  EXPECT_FALSE(result.is_identical);
+  EXPECT_EQ(result.extra_on_clone, Paths{"extra"});
 }
 
 TEST_F(CloneValidationTest, ListsRegularFilesWithoutFollowingLinks) {
