@@ -1,8 +1,8 @@
 #include "core/os_error.h"
 
-#include <cerrno>
-
 #include <gtest/gtest.h>
+
+#include <cerrno>
 
 namespace velmaris {
 namespace {
