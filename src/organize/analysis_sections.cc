@@ -31,13 +31,13 @@ struct JunkFolderCategory {
 
 std::uint64_t size_of(const FileRow& file) { return static_cast<std::uint64_t>(file.size_bytes); }
 
-// Every file's path sorted once, with prefix sums of the sizes, so that the
-// files below a path are one contiguous range found by binary search.
+// Paths sorted once, with prefix sums of the sizes, so that the paths that
+// begin with a text are one contiguous range found by binary search.
 class SortedPaths {
  public:
-  explicit SortedPaths(const ScanFiles& files) {
-    entries_.reserve(files.rows.size());
-    for (const FileRow& file : files.rows) entries_.emplace_back(file.path, size_of(file));
+  explicit SortedPaths(const std::vector<const FileRow*>& files) {
+    entries_.reserve(files.size());
+    for (const FileRow* file : files) entries_.emplace_back(file->path, size_of(*file));
     std::sort(entries_.begin(), entries_.end());
     sums_.resize(entries_.size() + 1);
     for (std::size_t i = 0; i < entries_.size(); ++i) sums_[i + 1] = sums_[i] + entries_[i].second;
@@ -60,7 +60,8 @@ class SortedPaths {
 };
 
 ScatteredFile scattered_file(const FileRow& file, std::string_view folder) {
-  return ScatteredFile{file.path, file.filename, std::string(file.media_type), size_of(file), std::string(folder)};
+  return ScatteredFile{std::string(file.path), std::string(file.filename), std::string(file.media_type), size_of(file),
+                       std::string(folder)};
 }
 
 }  // namespace
@@ -71,22 +72,28 @@ std::vector<CleanupTarget> cleanup_targets(const ScanFiles& files) {
       {"macOS System Files", ".Trashes, .Spotlight-V100, .fseventsd", {".Trashes", ".Spotlight-V100", ".fseventsd"}},
   }};
   std::vector<CleanupTarget> targets;
-  std::unique_ptr<SortedPaths> sorted;  // built only when a junk folder is found
   for (const JunkFolderCategory& category : folder_categories) {
     CleanupTarget target{std::string(category.category), std::string(category.description), {}, 0, 0};
     std::unordered_set<std::string_view> roots;
+    // Every root holds one of the category's names, so every path that
+    // begins with a root holds it too: the files below the roots are among
+    // these.
+    std::vector<const FileRow*> matched;
     for (const FileRow& file : files.rows) {
+      bool matches = false;
       for (std::string_view pattern : category.patterns) {
         if (file.path.find(pattern) == std::string::npos) continue;
+        matches = true;
         ++target.total_files;
         target.total_bytes += size_of(file);
         const std::string_view root = junk_root(file.path, pattern);
         if (roots.insert(root).second) target.items.push_back(CleanupItem{std::string(root), 0, 0});
       }
+      if (matches) matched.push_back(&file);
     }
     if (target.items.empty()) continue;
-    if (!sorted) sorted = std::make_unique<SortedPaths>(files);
-    for (CleanupItem& item : target.items) std::tie(item.file_count, item.size_bytes) = sorted->below(item.path);
+    const SortedPaths sorted(matched);
+    for (CleanupItem& item : target.items) std::tie(item.file_count, item.size_bytes) = sorted.below(item.path);
     targets.push_back(std::move(target));
   }
 
@@ -97,13 +104,13 @@ std::vector<CleanupTarget> cleanup_targets(const ScanFiles& files) {
     if (equals_ignoring_ascii_case(file.filename, "desktop.ini") ||
         equals_ignoring_ascii_case(file.filename, "thumbs.db")) {
       if (windows_junk.total_files < kListedJunkFiles) {
-        windows_junk.items.push_back(CleanupItem{file.path, 1, size_of(file)});
+        windows_junk.items.push_back(CleanupItem{std::string(file.path), 1, size_of(file)});
       }
       ++windows_junk.total_files;
       windows_junk.total_bytes += size_of(file);
     }
     if (file.filename.ends_with(".crdownload") || file.crdownload_extension) {
-      downloads.items.push_back(CleanupItem{file.path, 1, size_of(file)});
+      downloads.items.push_back(CleanupItem{std::string(file.path), 1, size_of(file)});
       ++downloads.total_files;
       downloads.total_bytes += size_of(file);
     }
@@ -242,7 +249,8 @@ std::vector<SplitDjSet> split_dj_sets(const ScanFiles& files) {
         std::optional<std::string_view> relative = relative_folder(*parent, files.drive_path);
         folder = relative ? *relative : *parent;
       }
-      set.files.push_back(SplitDjFile{member.file->filename, member.file->path, std::move(folder), member.variant});
+      set.files.push_back(SplitDjFile{std::string(member.file->filename), std::string(member.file->path),
+                                      std::move(folder), member.variant});
     }
     sets.push_back(std::move(set));
   }

@@ -1,6 +1,7 @@
 #include "organize/metadata_junk.h"
 
 #include <algorithm>
+#include <optional>
 #include <string>
 #include <unordered_map>
 #include <utility>
@@ -23,24 +24,32 @@ MetadataJunk find_metadata_junk(fs::FileSystem& file_system, std::string_view dr
   while (!pending.empty()) {
     const std::string folder = std::move(pending.back());
     pending.pop_back();
-    fs::FsResult<std::vector<std::string>> names = file_system.list_folder(folder);
-    if (!names) continue;
+    fs::FsResult<std::vector<fs::FolderEntry>> entries = file_system.list_folder_entries(folder);
+    if (!entries) continue;
     const std::string prefix = folder.ends_with('/') ? folder : folder + '/';
-    for (const std::string& name : *names) {
-      std::string entry = prefix + name;
-      const bool apple_double = name.starts_with("._");
-      fs::FsResult<fs::FileStatus> status = file_system.lstat(entry);
-      if (!status) continue;
-      if (status->type == fs::FileType::kFolder) {
-        pending.push_back(std::move(entry));
-      } else if (apple_double && status->type == fs::FileType::kRegular) {
+    for (fs::FolderEntry& listed : *entries) {
+      const bool apple_double = listed.name.starts_with("._");
+      std::optional<fs::FileType> type = listed.type;
+      std::optional<std::uint64_t> size;
+      if (!type || (apple_double && type == fs::FileType::kRegular)) {
+        fs::FsResult<fs::FileStatus> status = file_system.lstat(prefix + listed.name);
+        if (status) {
+          type = status->type;
+          size = status->size;
+        }
+      }
+      if (type == fs::FileType::kFolder) {
+        pending.push_back(prefix + listed.name);
+      } else if (apple_double && type == fs::FileType::kRegular) {
+        // A file the listing named whose status cannot be read counts with size 0.
+        const std::uint64_t bytes = size.value_or(0);
         auto [at, added] = index.try_emplace(text::utf8_lossy(folder), junk.by_folder.size());
         if (added) junk.by_folder.push_back(MetadataFolderGroup{at->first, 0, 0});
         MetadataFolderGroup& group = junk.by_folder[at->second];
         ++group.file_count;
-        group.total_bytes += status->size;
+        group.total_bytes += bytes;
         ++junk.total_files;
-        junk.total_bytes += status->size;
+        junk.total_bytes += bytes;
       }
     }
   }

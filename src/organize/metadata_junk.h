@@ -10,10 +10,11 @@
 
 namespace velmaris::organize {
 
-// Walks the whole tree below `drive_path` through `file_system`: every entry
-// is looked at with lstat, so no symbolic link is followed (the drive path
-// itself may be one); folders and entries that cannot be read are passed
-// over. Each regular file whose name begins with "._" counts with its size,
+// Walks the whole tree below `drive_path` through `file_system`: each entry's
+// type comes from the listing or, where it does not say, from lstat, so no
+// symbolic link is followed (the drive path itself may be one); folders and
+// entries that cannot be read are passed over. Each regular file whose name
+// begins with "._" counts with its size from lstat (0 when that fails),
 // under its folder (as text, invalid UTF-8 replaced). `by_folder` is sorted
 // by file count, largest first; ties keep no defined order.
 //

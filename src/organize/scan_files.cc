@@ -4,6 +4,7 @@
 #include <unordered_map>
 #include <utility>
 
+#include "core/huge_pages.h"
 #include "organize/organize_paths.h"
 
 namespace velmaris::organize {
@@ -14,10 +15,17 @@ Status read_row(const db::Statement& row, ScanFiles& files) {
   FileRow file;
   Result<std::string_view> filename = row.text_view(0);
   if (!filename) return Err(filename.error());
-  file.filename = *filename;
+  const std::string_view name = *filename;  // valid until the next step
   Result<std::string_view> path = row.text_view(1);
   if (!path) return Err(path.error());
-  file.path = *path;
+  file.path = files.keep(*path);
+  // The name is nearly always the path's last component: share its bytes.
+  if (file.path.ends_with(name) && file.path.size() > name.size() &&
+      file.path[file.path.size() - name.size() - 1] == '/') {
+    file.filename = file.path.substr(file.path.size() - name.size());
+  } else {
+    file.filename = files.keep(name);
+  }
   Result<std::string_view> extension = row.text_view(2);
   if (!extension) return Err(extension.error());
   file.crdownload_extension = *extension == "crdownload";
@@ -52,10 +60,27 @@ Result<std::string> read_drive_path(db::Connection& database, std::string_view s
   return drive_path;
 }
 
+std::string_view ScanFiles::keep(std::string_view text) {
+  // Large blocks on huge pages: filling them faults far less often.
+  constexpr std::size_t kBlockSize = std::size_t{8} << 20;
+  if (block_size_ - block_used_ < text.size()) {
+    block_size_ = std::max(kBlockSize, text.size());
+    blocks_.push_back(std::make_unique_for_overwrite<char[]>(block_size_));
+    advise_huge_pages(blocks_.back().get(), block_size_);
+    block_used_ = 0;
+  }
+  char* start = blocks_.back().get() + block_used_;
+  std::copy(text.begin(), text.end(), start);
+  block_used_ += text.size();
+  return std::string_view(start, text.size());
+}
+
 std::string_view ScanFiles::intern(std::string_view text) {
-  auto found = texts_->find(text);
-  if (found == texts_->end()) found = texts_->emplace(text).first;
-  return *found;
+  for (std::string_view known : distinct_) {
+    if (known == text) return known;
+  }
+  distinct_.push_back(keep(text));
+  return distinct_.back();
 }
 
 bool is_junk_only_name(std::string_view filename) {
@@ -68,6 +93,15 @@ Result<ScanFiles> load_scan_files(db::Connection& database, std::string_view sca
   Result<std::string> drive_path = read_drive_path(database, scan_id);
   if (!drive_path) return Err(drive_path.error());
   files.drive_path = std::move(*drive_path);
+  // Room for every row at once: growing the list would copy it again and
+  // again. The count is a hint only; the rows themselves are the truth.
+  if (Result<db::Statement> count = database.prepare("SELECT COUNT(*) FROM media_files WHERE scan_id = ?1");
+      count && count->bind_text(1, scan_id) && count->step_to_row()) {
+    if (Result<std::uint64_t> rows = count->uint64(0); rows && *rows < (std::uint64_t{1} << 32)) {
+      files.rows.reserve(*rows);
+      advise_huge_pages(files.rows.data(), files.rows.capacity() * sizeof(FileRow));
+    }
+  }
   Result<db::Statement> query = database.prepare(kScanFilesQuery);
   if (!query) return Err("Query error: {}", query.error());
   if (Status bound = query->bind_text(1, scan_id); !bound) return Err("Query error: {}", bound.error());

@@ -8,7 +8,6 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
-#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -18,11 +17,10 @@
 
 namespace velmaris::organize {
 
-// One media_files row. The media type and content tag are views into the
-// owning ScanFiles' pool of distinct texts.
+// One media_files row. Its texts are views into the owning ScanFiles.
 struct FileRow {
-  std::string filename;
-  std::string path;
+  std::string_view filename;
+  std::string_view path;
   std::int64_t size_bytes = 0;
   std::string_view media_type;
   std::optional<std::string_view> content_tag;
@@ -33,12 +31,19 @@ struct ScanFiles {
   std::string drive_path;
   std::vector<FileRow> rows;  // query order
 
-  // Interns a media type or tag text; the view lives as long as this object
-  // (moving it keeps the views valid).
+  // A copy of `text` that lives as long as this object (moving it keeps
+  // every view valid). Texts are packed into large blocks, so that a scan's
+  // million names cost no allocation each.
+  std::string_view keep(std::string_view text);
+  // The same for the few distinct texts of a column (media types, tags):
+  // each distinct text is kept once.
   std::string_view intern(std::string_view text);
 
  private:
-  std::unique_ptr<std::set<std::string, std::less<>>> texts_ = std::make_unique<std::set<std::string, std::less<>>>();
+  std::vector<std::unique_ptr<char[]>> blocks_;
+  std::size_t block_used_ = 0;
+  std::size_t block_size_ = 0;
+  std::vector<std::string_view> distinct_;
 };
 
 // The statement that reads a scan's files: no filter on is_corrupt and no

@@ -278,13 +278,21 @@ TEST_F(OrganizationAnalysisTest, AppleDoubleFilesAreFoundOnDiskWithoutFollowingL
   std::filesystem::create_symlink(drive / "Sub" / "song.mp3", drive / "._link");
   store(drive.string(), {file((drive / "Sub" / "song.mp3").string())});
 
-  const MetadataJunk junk = analyze().metadata_junk;
-  EXPECT_EQ(junk.total_files, 4u);
-  EXPECT_EQ(junk.total_bytes, 11u);
-  ASSERT_EQ(junk.by_folder.size(), 3u);
-  EXPECT_EQ(junk.by_folder[0].folder, (drive / "Sub").string());
-  EXPECT_EQ(junk.by_folder[0].file_count, 2u);
-  EXPECT_EQ(junk.by_folder[0].total_bytes, 6u);
+  // The real file system's listing tells each entry's type; the fault
+  // injector's tells none, so every entry is looked at with lstat.
+  fs::FaultInjectingFileSystem untyped;
+  for (fs::FileSystem* file_system :
+       {static_cast<fs::FileSystem*>(&fs::PosixFileSystem::instance()), static_cast<fs::FileSystem*>(&untyped)}) {
+    Result<OrganizeAnalysis> analysis = analyze_organization(*file_system, kScan, kDrive);
+    ASSERT_OK(analysis);
+    const MetadataJunk& junk = analysis->metadata_junk;
+    EXPECT_EQ(junk.total_files, 4u);
+    EXPECT_EQ(junk.total_bytes, 11u);
+    ASSERT_EQ(junk.by_folder.size(), 3u);
+    EXPECT_EQ(junk.by_folder[0].folder, (drive / "Sub").string());
+    EXPECT_EQ(junk.by_folder[0].file_count, 2u);
+    EXPECT_EQ(junk.by_folder[0].total_bytes, 6u);
+  }
 }
 
 TEST_F(OrganizationAnalysisTest, ARelativeDrivePathIsNeverWalked) {

@@ -6,6 +6,15 @@ namespace velmaris::fs {
 
 FsStatus FileSystem::drop_cached_pages(File&) { return fs_ok(); }
 
+FsResult<std::vector<FolderEntry>> FileSystem::list_folder_entries(const path& folder) {
+  FsResult<std::vector<std::string>> names = list_folder(folder);
+  if (!names) return std::unexpected(names.error());
+  std::vector<FolderEntry> entries;
+  entries.reserve(names->size());
+  for (std::string& name : *names) entries.push_back(FolderEntry{std::move(name), std::nullopt});
+  return entries;
+}
+
 FsResult<std::size_t> read_fully_at(FileSystem& file_system, File& file, std::span<char> buffer,
                                     std::uint64_t offset) {
   std::size_t filled = 0;

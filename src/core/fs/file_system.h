@@ -15,6 +15,7 @@
 #include <cstdint>
 #include <ctime>
 #include <filesystem>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -42,6 +43,13 @@ struct FileStatus {
   std::uint32_t permissions = 0;  // mode & 07777
   timespec accessed{};
   timespec modified{};
+};
+
+// One name of a folder listing, with the type the listing gives for it
+// (readdir's d_type) where it gives one.
+struct FolderEntry {
+  std::string name;
+  std::optional<FileType> type;  // never followed: a link is kSymlink; none when the listing does not say
 };
 
 class FileSystem {
@@ -105,14 +113,17 @@ class FileSystem {
   virtual FsStatus remove_folder(const path& folder) = 0;
   // The names in a folder, without "." and "..", in no particular order.
   virtual FsResult<std::vector<std::string>> list_folder(const path& folder) = 0;
+  // The same names, each with its type when the listing tells it, so that a
+  // walk need not lstat every entry. This default lists through
+  // list_folder() and gives no types.
+  virtual FsResult<std::vector<FolderEntry>> list_folder_entries(const path& folder);
 };
 
 // Reads into `buffer` from `offset` with read_at() until the buffer is full or
 // the file ends; returns the number of bytes read. A file system that answers
 // with short reads (FUSE) therefore gives the same bytes as one that fills the
 // buffer at once.
-FsResult<std::size_t> read_fully_at(FileSystem& file_system, File& file, std::span<char> buffer,
-                                    std::uint64_t offset);
+FsResult<std::size_t> read_fully_at(FileSystem& file_system, File& file, std::span<char> buffer, std::uint64_t offset);
 
 // Writes all of `bytes`, calling write() until done. A write that makes no
 // progress fails with EIO. On failure the file holds some prefix of `bytes`.

@@ -223,22 +223,48 @@ FsStatus PosixFileSystem::remove_folder(const path& folder) {
 }
 
 FsResult<std::vector<std::string>> PosixFileSystem::list_folder(const path& folder) {
+  FsResult<std::vector<FolderEntry>> entries = list_folder_entries(folder);
+  if (!entries) return std::unexpected(entries.error());
+  std::vector<std::string> names;
+  names.reserve(entries->size());
+  for (FolderEntry& entry : *entries) names.push_back(std::move(entry.name));
+  return names;
+}
+
+FsResult<std::vector<FolderEntry>> PosixFileSystem::list_folder_entries(const path& folder) {
   auto opened = open(folder, O_RDONLY | O_DIRECTORY);
   if (!opened) return std::unexpected(opened.error());
   std::unique_ptr<DIR, DirCloser> dir(::fdopendir(opened->fd()));
   if (dir == nullptr) return fs_error(errno);
   opened->release();  // now owned by `dir`
-  std::vector<std::string> names;
+  std::vector<FolderEntry> entries;
   for (;;) {
     errno = 0;
     const dirent* entry = ::readdir(dir.get());
     if (entry == nullptr) {
       if (errno != 0) return fs_error(errno);
-      return names;
+      return entries;
     }
     const std::string_view name = entry->d_name;
     if (name == "." || name == "..") continue;
-    names.emplace_back(name);
+    std::optional<FileType> type;
+    switch (entry->d_type) {
+      case DT_REG:
+        type = FileType::kRegular;
+        break;
+      case DT_DIR:
+        type = FileType::kFolder;
+        break;
+      case DT_LNK:
+        type = FileType::kSymlink;
+        break;
+      case DT_UNKNOWN:
+        break;
+      default:
+        type = FileType::kOther;
+        break;
+    }
+    entries.push_back(FolderEntry{std::string(name), type});
   }
 }
 
