@@ -11,6 +11,9 @@ std::string_view fs_op_name(FsOp op) {
     case FsOp::kOpen: return "open";
     case FsOp::kRead: return "read";
     case FsOp::kWrite: return "write";
+    case FsOp::kReadAt: return "read_at";
+    case FsOp::kTruncate: return "truncate";
+    case FsOp::kStatus: return "status";
     case FsOp::kSync: return "sync";
     case FsOp::kSetTimes: return "set_times";
     case FsOp::kSyncFolder: return "sync_folder";
@@ -117,6 +120,21 @@ FsResult<std::size_t> FaultInjectingFileSystem::write(File& file, std::string_vi
   }
   if (limit != 0) bytes = bytes.substr(0, std::min(bytes.size(), limit));
   return target_.write(file, bytes);
+}
+
+FsResult<std::size_t> FaultInjectingFileSystem::read_at(File& file, std::span<char> buffer, std::uint64_t offset) {
+  if (const int error = begin(FsOp::kReadAt, path_of(file))) return fs_error(error);
+  return target_.read_at(file, buffer, offset);
+}
+
+FsStatus FaultInjectingFileSystem::truncate(File& file, std::uint64_t size) {
+  if (const int error = begin(FsOp::kTruncate, path_of(file))) return fs_error(error);
+  return target_.truncate(file, size);
+}
+
+FsResult<FileStatus> FaultInjectingFileSystem::status(File& file) {
+  if (const int error = begin(FsOp::kStatus, path_of(file))) return fs_error(error);
+  return target_.status(file);
 }
 
 FsStatus FaultInjectingFileSystem::sync(File& file) {

@@ -14,6 +14,9 @@ class PosixFileSystem final : public FileSystem {
   FsResult<File> open(const path& file, int flags, mode_t mode = 0) override;
   FsResult<std::size_t> read(File& file, std::span<char> buffer) override;
   FsResult<std::size_t> write(File& file, std::string_view bytes) override;
+  FsResult<std::size_t> read_at(File& file, std::span<char> buffer, std::uint64_t offset) override;
+  FsStatus truncate(File& file, std::uint64_t size) override;
+  FsResult<FileStatus> status(File& file) override;
   FsStatus sync(File& file) override;
   FsStatus set_times(File& file, const timespec& accessed, const timespec& modified) override;
   FsStatus sync_folder(const path& folder) override;
