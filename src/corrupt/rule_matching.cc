@@ -7,7 +7,6 @@
 #include <variant>
 
 #include "db/profile_db.h"
-#include "db/text_columns.h"
 #include "scanner/case_mapping.h"
 
 namespace velmaris::corrupt {
@@ -35,11 +34,15 @@ class LoweredFile {
   std::optional<std::string> filename_;
 };
 
+// Views into the current row: valid until the next step.
 Result<RuleFile> read_rule_file(const db::Statement& row) {
   RuleFile file;
-  Status texts =
-      db::read_text_columns(row, {{0, &file.filename}, {1, &file.path}, {3, &file.media_type}, {4, &file.extension}});
-  if (!texts) return Err(std::move(texts.error()));
+  for (auto [column, field] : {std::pair{0, &file.filename}, std::pair{1, &file.path}, std::pair{3, &file.media_type},
+                               std::pair{4, &file.extension}}) {
+    Result<std::string_view> text = row.text_view(column);
+    if (!text) return Err(std::move(text.error()));
+    *field = *text;
+  }
   Result<std::uint64_t> size = row.uint64(2);
   if (!size) return Err(std::move(size.error()));
   file.size_bytes = *size;
@@ -87,7 +90,8 @@ void RuleMatcher::match(const RuleFile& file, std::vector<RuleMatch>& matches) c
         static_cast<const RuleCondition::variant_type&>(prepared.rule->condition));
     if (!matched) continue;
     const QuarantineRule& rule = *prepared.rule;
-    matches.push_back(RuleMatch{rule.id, rule.name, file.filename, file.path, file.size_bytes, rule.action});
+    matches.push_back(RuleMatch{rule.id, rule.name, std::string(file.filename), std::string(file.path), file.size_bytes,
+                                rule.action});
   }
 }
 

@@ -33,13 +33,14 @@ VELMARIS_RECORD(RuleMatch, rule_id, rule_name, filename, path, size_bytes, actio
 
 namespace velmaris::corrupt {
 
-// A file as the rules see it: the columns the scanner stored.
+// A file as the rules see it: the columns the scanner stored. The views must
+// outlive the match call only.
 struct RuleFile {
-  std::string filename;
-  std::string path;
+  std::string_view filename;
+  std::string_view path;
   std::uint64_t size_bytes = 0;
-  std::string media_type;
-  std::string extension;
+  std::string_view media_type;
+  std::string_view extension;
 };
 
 // The enabled rules of a list, ready to test files against. Lower-casing is
