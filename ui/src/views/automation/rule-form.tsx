@@ -1,3 +1,4 @@
+import type { ReactNode } from "react";
 import { Save } from "lucide-react";
 import type { RuleAction } from "@/types/records";
 import { ACTION_OPTIONS, CONDITION_OPTIONS, type ConditionKind, type RuleFormFields } from "@/views/automation/rule-figures";
@@ -25,8 +26,18 @@ export interface RuleFormProps {
   onCancel: () => void;
 }
 
-const fieldClass = "kelv-input mt-1 w-full";
-const labelClass = "block text-sm text-kelv-muted";
+const inputClass = "kelv-input mt-1 w-full";
+
+function Field({ id, label, children }: { id: string; label: string; children: ReactNode }) {
+  return (
+    <div>
+      <label htmlFor={id} className="block text-sm text-kelv-muted">
+        {label}
+      </label>
+      {children}
+    </div>
+  );
+}
 
 /** The "New Rule" form. */
 export function RuleForm({ fields, onChange, saving, onSave, onCancel }: RuleFormProps) {
@@ -43,78 +54,78 @@ export function RuleForm({ fields, onChange, saving, onSave, onCancel }: RuleFor
     >
       <h3 className="mb-3 text-sm font-semibold text-kelv-text">New Rule</h3>
       <div className="grid grid-cols-1 gap-3 md:grid-cols-3">
-        <label className={labelClass}>
-          Name
+        <Field id="rule-name" label="Name">
           <input
-            className={fieldClass}
+            id="rule-name"
+            className={inputClass}
             value={name}
             placeholder="e.g. Remove zero-byte"
             onChange={(event) => onChange({ name: event.target.value })}
           />
-        </label>
-        <label className={labelClass}>
-          Condition
-          <select className={fieldClass} value={kind} onChange={(event) => onChange({ kind: event.target.value as ConditionKind })}>
+        </Field>
+        <Field id="rule-condition" label="Condition">
+          <select
+            id="rule-condition"
+            className={inputClass}
+            value={kind}
+            onChange={(event) => onChange({ kind: event.target.value as ConditionKind })}
+          >
             {CONDITION_OPTIONS.map((option) => (
               <option key={option.kind} value={option.kind}>
                 {option.label}
               </option>
             ))}
           </select>
-        </label>
-        <label className={labelClass}>
-          Action
-          <select className={fieldClass} value={action} onChange={(event) => onChange({ action: event.target.value as RuleAction })}>
+        </Field>
+        <Field id="rule-action" label="Action">
+          <select
+            id="rule-action"
+            className={inputClass}
+            value={action}
+            onChange={(event) => onChange({ action: event.target.value as RuleAction })}
+          >
             {ACTION_OPTIONS.map((option) => (
               <option key={option.action} value={option.action}>
                 {option.label}
               </option>
             ))}
           </select>
-        </label>
+        </Field>
         {takesSize && (
-          <label className={labelClass}>
-            Size (bytes)
+          <Field id="rule-size" label="Size (bytes)">
             <input
-              className={fieldClass}
+              id="rule-size"
+              className={inputClass}
               type="number"
               value={sizeText}
               onChange={(event) => onChange({ sizeText: event.target.value })}
             />
-          </label>
+          </Field>
         )}
         {kind === "ExtensionMatch" && (
-          <label className={labelClass}>
-            Extensions (comma-separated)
+          <Field id="rule-extensions" label="Extensions (comma-separated)">
             <input
-              className={fieldClass}
+              id="rule-extensions"
+              className={inputClass}
               value={extensionsText}
               placeholder="e.g. .crdownload, .part, .tmp"
               onChange={(event) => onChange({ extensionsText: event.target.value })}
             />
-          </label>
+          </Field>
         )}
-        {kind === "FilenameContains" && (
-          <label className={labelClass}>
-            Pattern
+        {(kind === "FilenameContains" || kind === "MediaTypeMatch") && (
+          <Field
+            id="rule-pattern"
+            label={kind === "MediaTypeMatch" ? "Media Type" : "Pattern"}
+          >
             <input
-              className={fieldClass}
+              id="rule-pattern"
+              className={inputClass}
               value={patternText}
-              placeholder="e.g. (copy)"
+              placeholder={kind === "MediaTypeMatch" ? "e.g. audio" : "e.g. (copy)"}
               onChange={(event) => onChange({ patternText: event.target.value })}
             />
-          </label>
-        )}
-        {kind === "MediaTypeMatch" && (
-          <label className={labelClass}>
-            Media Type
-            <input
-              className={fieldClass}
-              value={patternText}
-              placeholder="e.g. audio"
-              onChange={(event) => onChange({ patternText: event.target.value })}
-            />
-          </label>
+          </Field>
         )}
       </div>
       <div className="mt-4 flex gap-2">

@@ -115,9 +115,12 @@ export function DatabaseSection() {
           <div className="rounded-lg border border-kelv-surface-lighter bg-kelv-surface p-4" role="group" aria-label="Delete a Scan">
             <h3 className="mb-3 text-sm font-semibold text-kelv-text">Delete a Scan</h3>
             <div className="flex flex-wrap items-end gap-3">
-              <label className="min-w-60 flex-1 text-sm text-kelv-muted">
-                Drive
+              <div className="min-w-60 flex-1">
+                <label htmlFor="settings-scan-drive" className="block text-sm text-kelv-muted">
+                  Drive
+                </label>
                 <select
+                  id="settings-scan-drive"
                   className="kelv-input mt-1 w-full"
                   value={drive === null ? "" : String(drive)}
                   onChange={(event) => chooseDrive(event.target.value)}
@@ -129,11 +132,18 @@ export function DatabaseSection() {
                     </option>
                   ))}
                 </select>
-              </label>
+              </div>
               {scans.length > 0 && (
-                <label className="min-w-60 flex-1 text-sm text-kelv-muted">
-                  Scan
-                  <select className="kelv-input mt-1 w-full" value={scanId} onChange={(event) => setScanId(event.target.value)}>
+                <div className="min-w-60 flex-1">
+                  <label htmlFor="settings-scan" className="block text-sm text-kelv-muted">
+                    Scan
+                  </label>
+                  <select
+                    id="settings-scan"
+                    className="kelv-input mt-1 w-full"
+                    value={scanId}
+                    onChange={(event) => setScanId(event.target.value)}
+                  >
                     <option value="">Select scan...</option>
                     {scans.map((scan) => (
                       <option key={scan.id} value={scan.id}>
@@ -141,7 +151,7 @@ export function DatabaseSection() {
                       </option>
                     ))}
                   </select>
-                </label>
+                </div>
               )}
               <button
                 type="button"
