@@ -10,6 +10,7 @@ import { join } from "node:path";
 import type { Page } from "playwright-core";
 import { afterAll, beforeAll, expect, test } from "vitest";
 import { ONBOARDED } from "./support/browser";
+import { makeTree } from "./support/fixtures";
 import { openFromPalette } from "./support/palette";
 import { useSuite } from "./support/suite";
 
@@ -236,4 +237,26 @@ test("a rule added in Automation is stored with the built-in ones and applied to
   // Back on the rules tab, the saved list is read again.
   await page.getByRole("tab", { name: "Quarantine Rules" }).click();
   await rules.getByText("Demo tracks").waitFor();
+});
+
+test("a long list renders the rows in sight and reaches every file by scrolling", async () => {
+  const drive = join(fixtures, "LONG DRIVE");
+  await makeTree(drive, 1, 2000); // empty files: all corrupt
+  const { page } = await suite.open({ storage: ONBOARDED });
+  await scanDrive(page, drive, "LONG DRIVE");
+  await inspect(page, "LONG DRIVE — 2,000 files (2,000 corrupt)");
+
+  const table = page.getByRole("region", { name: "Corrupt files" });
+  await table.getByText("Select All (2,000)").waitFor();
+  const rendered = table.locator("tbody tr:not([aria-hidden])");
+  expect(await rendered.count()).toBeLessThan(200);
+  // All of size 0, so in the report's order: file names bytewise.
+  const names = Array.from({ length: 2000 }, (_, track) => `SC0${track} - Artist 0 - Song ${track}.mp3`).sort((a, b) =>
+    a < b ? -1 : 1,
+  );
+  await table.getByText(names[0] ?? "", { exact: true }).waitFor();
+
+  await table.locator("div.overflow-y-auto").evaluate((viewport) => viewport.scrollTo(0, viewport.scrollHeight));
+  await table.getByText(names[1999] ?? "", { exact: true }).waitFor();
+  expect(await rendered.count()).toBeLessThan(200);
 });
