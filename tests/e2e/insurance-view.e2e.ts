@@ -1,8 +1,9 @@
 // The insurance view against the real report and export commands: a scanned
-// drive's report shows, Export HTML and Save as PDF write the page on the
-// Desktop of the server's HOME and hand it to the opener, and an export
-// without a Desktop folder shows its error. The drive-facts, hardware and
-// VirtualDJ commands are not built yet: their failures must stay silent.
+// drive's report shows with the hardware advice for the drive that holds the
+// scanned folder, Export HTML and Save as PDF write the page on the Desktop
+// of the server's HOME and hand it to the opener, and an export without a
+// Desktop folder shows its error. The VirtualDJ command is not built yet: its
+// failure must stay silent.
 import { spawnSync } from "node:child_process";
 import { mkdir, mkdtemp, readdir, readFile, rm } from "node:fs/promises";
 import { tmpdir } from "node:os";
@@ -83,9 +84,32 @@ test("a scanned drive's report shows; both export buttons write the page on the 
     ["Audio Files", "1", "0 B", "$0.99", "$0.99"],
   ]);
   await report.getByText("Keep this insurance report for your records").waitFor();
-  // The drive-facts, advice and VirtualDJ calls failed: nothing of them shows.
+  // The advice for the drive of the scanned folder, as the commands give it.
+  const facts = (await suite.host().invoke("get_drive_health", { path: drive })) as {
+    protocol: string;
+    disk_type: string;
+    total_bytes: number;
+    used_percentage: number;
+  };
+  const advice = (await suite.host().invoke("get_hardware_recommendations", {
+    protocol: facts.protocol,
+    diskType: facts.disk_type,
+    totalBytes: facts.total_bytes,
+    usedPercentage: facts.used_percentage,
+    driveName: DRIVE,
+  })) as { current_size_gb: number; recommendations: { product: string; priority: string }[] };
+  const hardware = page.getByRole("region", { name: "Hardware Recommendations" });
+  await hardware
+    .getByText(
+      `Current: ${DRIVE} — ${facts.disk_type} via ${facts.protocol} (${advice.current_size_gb.toFixed(0)} GB, `,
+    )
+    .waitFor();
+  expect(advice.recommendations.length).toBeGreaterThan(0);
+  for (const item of advice.recommendations) {
+    await hardware.getByText(item.product, { exact: true }).waitFor();
+  }
+  // The VirtualDJ call failed: nothing of it shows.
   expect(await page.getByRole("alert").count()).toBe(0);
-  expect(await page.getByRole("region", { name: "Hardware Recommendations" }).count()).toBe(0);
   expect(await page.getByRole("region", { name: "VirtualDJ Detection" }).count()).toBe(0);
 
   const before = (await openerTargets()).length;

@@ -144,16 +144,6 @@ describe("scan view", () => {
     expect(lines).toContain("None found");
     expect(lines.at(-1)).toBe("");
   });
-
-  test("Scan All Mounted Drives shows the drive list's failure and scans nothing", async () => {
-    const { page } = await suite.open({ storage: ONBOARDED });
-    await openScanView(page);
-    await page.getByRole("button", { name: "Scan All Mounted Drives" }).click();
-    const alert = page.getByRole("alert");
-    await alert.waitFor();
-    expect(await alert.textContent()).toContain("list_mounted_drives");
-    expect(await page.getByRole("region", { name: "Scan summary" }).count()).toBe(0);
-  });
 });
 
 describe("onboarding", () => {

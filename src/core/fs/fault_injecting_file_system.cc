@@ -15,6 +15,7 @@ std::string_view fs_op_name(FsOp op) {
     case FsOp::kTruncate: return "truncate";
     case FsOp::kStatus: return "status";
     case FsOp::kSync: return "sync";
+    case FsOp::kDropCachedPages: return "drop_cached_pages";
     case FsOp::kSetTimes: return "set_times";
     case FsOp::kSyncFolder: return "sync_folder";
     case FsOp::kRenameNoReplace: return "rename_no_replace";
@@ -140,6 +141,11 @@ FsResult<FileStatus> FaultInjectingFileSystem::status(File& file) {
 FsStatus FaultInjectingFileSystem::sync(File& file) {
   if (const int error = begin(FsOp::kSync, path_of(file))) return fs_error(error);
   return target_.sync(file);
+}
+
+FsStatus FaultInjectingFileSystem::drop_cached_pages(File& file) {
+  if (const int error = begin(FsOp::kDropCachedPages, path_of(file))) return fs_error(error);
+  return target_.drop_cached_pages(file);
 }
 
 FsStatus FaultInjectingFileSystem::set_times(File& file, const timespec& accessed,

@@ -45,6 +45,7 @@ enum class FsOp {
   kCreateFolders,
   kRemoveFolder,
   kListFolder,
+  kDropCachedPages,
 };
 
 // The operation's name as the FileSystem method is called ("rename_no_replace").
@@ -88,6 +89,7 @@ class FaultInjectingFileSystem final : public FileSystem {
   FsStatus truncate(File& file, std::uint64_t size) override;
   FsResult<FileStatus> status(File& file) override;
   FsStatus sync(File& file) override;
+  FsStatus drop_cached_pages(File& file) override;
   FsStatus set_times(File& file, const timespec& accessed, const timespec& modified) override;
   FsStatus sync_folder(const path& folder) override;
   FsStatus rename_no_replace(const path& from, const path& to) override;

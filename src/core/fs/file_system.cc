@@ -4,6 +4,8 @@
 
 namespace velmaris::fs {
 
+FsStatus FileSystem::drop_cached_pages(File&) { return fs_ok(); }
+
 FsStatus write_all(FileSystem& file_system, File& file, std::string_view bytes) {
   while (!bytes.empty()) {
     auto written = file_system.write(file, bytes);

@@ -61,6 +61,11 @@ class FileSystem {
   virtual FsResult<FileStatus> status(File& file) = 0;
   // fsync(2) of an open file.
   virtual FsStatus sync(File& file) = 0;
+  // posix_fadvise(2) POSIX_FADV_DONTNEED over the whole file: asks the kernel
+  // to drop the file's clean cached pages, so that the next read comes from
+  // the drive. Advice only: a file system that keeps its pages (tmpfs) or
+  // has no cache (a fake) may ignore it, which is what this default does.
+  virtual FsStatus drop_cached_pages(File& file);
   // futimens(2): sets the access and modification times of an open file.
   virtual FsStatus set_times(File& file, const timespec& accessed, const timespec& modified) = 0;
   // Opens a folder and fsyncs it, making renames and new names in it durable.

@@ -108,6 +108,13 @@ FsResult<FileStatus> PosixFileSystem::status(File& file) {
 
 FsStatus PosixFileSystem::sync(File& file) { return status_of(::fsync(file.fd())); }
 
+FsStatus PosixFileSystem::drop_cached_pages(File& file) {
+  // posix_fadvise returns the error number instead of setting errno.
+  const int error = ::posix_fadvise(file.fd(), 0, 0, POSIX_FADV_DONTNEED);
+  if (error != 0) return fs_error(error);
+  return fs_ok();
+}
+
 FsStatus PosixFileSystem::set_times(File& file, const timespec& accessed,
                                     const timespec& modified) {
   const timespec times[2] = {accessed, modified};

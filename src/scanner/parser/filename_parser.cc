@@ -1,28 +1,11 @@
 #include "scanner/parser/filename_parser.h"
 
-#include "core/text/unicode.h"
-#include "core/text/utf8_decode.h"
+#include "core/text/white_space.h"
 #include "scanner/parser/filename_patterns.h"
 #include "scanner/parser/karaoke_brand_codes.h"
 
 namespace velmaris::scanner {
 namespace {
-
-bool is_ascii_white_space(unsigned char byte) { return byte == ' ' || (byte >= 0x09 && byte <= 0x0D); }
-
-// The code point at `offset` and its length; an invalid sequence counts as
-// one character that is not white space.
-text::DecodedCodePoint code_point_at(std::string_view text, std::size_t offset) {
-  const unsigned char byte = static_cast<unsigned char>(text[offset]);
-  if (byte < 0x80) return {static_cast<char32_t>(byte), 1, true};
-  return text::decode_first_code_point(text.substr(offset));
-}
-
-bool is_white_space(const text::DecodedCodePoint& point) {
-  if (!point.valid) return false;
-  if (point.code_point < 0x80) return is_ascii_white_space(static_cast<unsigned char>(point.code_point));
-  return text::is_white_space(point.code_point);
-}
 
 bool starts_with_dash(std::string_view text, std::size_t& length) {
   for (std::string_view dash : {std::string_view("-"), std::string_view("\u2013"), std::string_view("\u2014")}) {
@@ -40,13 +23,7 @@ bool starts_with_dash(std::string_view text, std::size_t& length) {
 std::string_view without_leading_separator(std::string_view artist) {
   std::size_t dash_length = 0;
   if (!starts_with_dash(artist, dash_length)) return artist;
-  std::size_t offset = dash_length;
-  while (offset < artist.size()) {
-    const text::DecodedCodePoint point = code_point_at(artist, offset);
-    if (!is_white_space(point)) break;
-    offset += point.length;
-  }
-  return artist.substr(offset);
+  return text::trim_leading_white_space(artist.substr(dash_length));
 }
 
 std::optional<std::string_view> quoted_group(const text::RegexMatch& match, std::size_t group) {
@@ -56,22 +33,6 @@ std::optional<std::string_view> quoted_group(const text::RegexMatch& match, std:
 }
 
 }  // namespace
-
-std::string_view trim_white_space(std::string_view text) {
-  std::size_t begin = text.size();
-  std::size_t end = 0;
-  std::size_t offset = 0;
-  while (offset < text.size()) {
-    const text::DecodedCodePoint point = code_point_at(text, offset);
-    if (!is_white_space(point)) {
-      if (begin == text.size()) begin = offset;
-      end = offset + point.length;
-    }
-    offset += point.length;
-  }
-  if (begin == text.size()) return text.substr(text.size());
-  return text.substr(begin, end - begin);
-}
 
 std::string_view trim_quotes(std::string_view text) {
   std::string_view trimmed = trim_white_space(text);

@@ -13,6 +13,8 @@
 #include <optional>
 #include <string_view>
 
+#include "core/text/white_space.h"
+
 namespace velmaris::scanner {
 
 // What the parser read from a stem. An absent value is nullopt (stored as
@@ -45,8 +47,7 @@ ParsedFileName parse_file_name(std::string_view stem);
 // mix; white space uncovered by the second step stays. A view into `text`.
 std::string_view trim_quotes(std::string_view text);
 
-// `text` without leading and trailing characters of the Unicode White_Space
-// property. A view into `text`.
-std::string_view trim_white_space(std::string_view text);
+// `text` without leading and trailing Unicode white space (core/text).
+using text::trim_white_space;
 
 }  // namespace velmaris::scanner

@@ -3,7 +3,7 @@
 import type { Browser } from "playwright-core";
 import { afterAll, afterEach, beforeAll, expect } from "vitest";
 import { launchChromium, openApp, type OpenApp, type OpenAppOptions } from "./browser";
-import { startWebHost, type WebHost } from "./web-host";
+import { startWebHost, type WebHost, type WebHostOptions } from "./web-host";
 
 export interface Suite {
   host: () => WebHost;
@@ -11,13 +11,13 @@ export interface Suite {
   open: (options?: OpenAppOptions & { allowedProblems?: readonly RegExp[] }) => Promise<OpenApp>;
 }
 
-export function useSuite(): Suite {
+export function useSuite(hostOptions: WebHostOptions = {}): Suite {
   let host: WebHost | undefined;
   let browser: Browser | undefined;
   let opened: { app: OpenApp; allowed: readonly RegExp[] }[] = [];
 
   beforeAll(async () => {
-    host = await startWebHost();
+    host = await startWebHost(hostOptions);
     browser = await launchChromium();
   });
 

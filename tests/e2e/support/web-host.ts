@@ -53,9 +53,19 @@ function firstLine(child: ChildProcess): Promise<string> {
   });
 }
 
-export async function startWebHost(): Promise<WebHost> {
+export interface WebHostOptions {
+  /**
+   * The command that runs the server, from the server's own command line
+   * (for example the server inside new namespaces). It must end by running
+   * the server in its own process (exec), so that stop() reaches it.
+   */
+  wrap?: (command: string[]) => string[];
+}
+
+export async function startWebHost(options: WebHostOptions = {}): Promise<WebHost> {
   const home = await mkdtemp(join(tmpdir(), "velmaris-e2e-home-"));
-  const child = spawn(serverPath(), ["--port", "0"], {
+  const [program = "", ...args] = (options.wrap ?? ((command) => command))([serverPath(), "--port", "0"]);
+  const child = spawn(program, args, {
     env: { ...process.env, HOME: home },
     stdio: ["ignore", "pipe", "inherit"],
   });

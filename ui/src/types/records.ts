@@ -207,6 +207,54 @@ export interface ReportPath {
   output_path: string;
 }
 
+// Drive health. Declared as object types (not interfaces), so that they stay
+// assignable to JsonObject for the readers that take any record.
+
+/** One mounted drive: its facts, how full it is, and its warnings. */
+export type DriveInfo = {
+  mount_point: string;
+  volume_name: string;
+  filesystem: string;
+  total_bytes: number;
+  free_bytes: number;
+  used_bytes: number;
+  used_percentage: number;
+  disk_type: string;
+  protocol: string;
+  device_model: string;
+  is_removable: boolean;
+  is_writable: boolean;
+  health_status: "Healthy" | "Warning" | "Critical";
+  warnings: string[];
+};
+
+export type SpeedTestResult = {
+  read_speed_mbps: number;
+  write_speed_mbps: number;
+  protocol: string;
+  rating: string;
+  recommendation: string;
+};
+
+export type HardwareRecommendation = {
+  category: string;
+  product: string;
+  reason: string;
+  estimated_price: string;
+  speed_improvement: string;
+  priority: "Critical" | "High" | "Medium" | "Low";
+};
+
+export type HardwareAdvice = {
+  current_drive: string;
+  current_protocol: string;
+  current_type: string;
+  current_size_gb: number;
+  used_percentage: number;
+  recommendations: HardwareRecommendation[];
+  warnings: string[];
+};
+
 // Not yet given their fields.
 export type ActivityEntry = JsonObject;
 export type AuditTrailEntry = JsonObject;
@@ -224,7 +272,6 @@ export type ContentTagCounts = JsonObject;
 export type Contractor = JsonObject;
 export type CrossDriveDuplicate = JsonObject;
 export type DriveAssignment = JsonObject;
-export type DriveInfo = JsonObject;
 export type DriveInput = JsonObject;
 export type DriveSchedule = JsonObject;
 export type DuplicateMoveResult = JsonObject;
@@ -237,7 +284,6 @@ export type FormatUpgradeGroup = JsonObject;
 export type GigEntry = JsonObject;
 export type GigReadiness = JsonObject;
 export type GigStats = JsonObject;
-export type HardwareAdvice = JsonObject;
 export type LooseFile = JsonObject;
 export type MergeResult = JsonObject;
 export type MissingFilesReport = JsonObject;
@@ -257,7 +303,6 @@ export type SmallFilesReport = JsonObject;
 export type SongListCoverage = JsonObject;
 export type SongbookResult = JsonObject;
 export type SpaceAnalysis = JsonObject;
-export type SpeedTestResult = JsonObject;
 export type SyncDryRun = JsonObject;
 export type SyncOperation = JsonObject;
 export type SyncPackagePreview = JsonObject;

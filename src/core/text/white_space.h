@@ -1,0 +1,17 @@
+#pragma once
+
+// Trimming Unicode white space (the White_Space property) from UTF-8 text.
+// A byte sequence that is not valid UTF-8 counts as a character that is not
+// white space, so it is never trimmed away.
+
+#include <string_view>
+
+namespace velmaris::text {
+
+// `text` without leading and trailing white space. A view into `text`.
+std::string_view trim_white_space(std::string_view text);
+
+// `text` without leading white space. A view into `text`.
+std::string_view trim_leading_white_space(std::string_view text);
+
+}  // namespace velmaris::text
