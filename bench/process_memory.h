@@ -1,7 +1,7 @@
 #pragma once
 
-// Resident memory of the running process, for the timers that bench scripts
-// run in a fresh process per step.
+// The resident memory of the running process, for the timers that the bench
+// scripts run: read from /proc/self/status, in KiB.
 
 #include <fstream>
 #include <string>
@@ -9,7 +9,7 @@
 
 namespace velmaris::bench {
 
-// A "kB" field of /proc/self/status ("VmRSS:", "VmHWM:"); 0 when absent.
+// A "Vm…:" field of /proc/self/status ("VmRSS:", "VmHWM:"), 0 when absent.
 inline long status_kb(std::string_view field) {
   std::ifstream status("/proc/self/status");
   std::string line;

@@ -20,9 +20,9 @@
 #include <string>
 #include <string_view>
 
-#include "process_memory.h"
 #include "db/profile_db.h"
 #include "db/scan_writer.h"
+#include "process_memory.h"
 #include "profiles/profile_export.h"
 #include "profiles/profile_import.h"
 

@@ -11,6 +11,7 @@ void register_all_commands(ipc::Registry& registry) {
   register_profile_commands(registry);
   register_profile_exchange_commands(registry);
   register_scan_commands(registry);
+  register_virtualdj_commands(registry);
 }
 
 }  // namespace velmaris::commands

@@ -58,7 +58,7 @@ Status append_manifest_line(fs::FileSystem& file_system, const std::filesystem::
   std::unique_lock<std::mutex> lock = lock_store(manifest);
   fs::FsResult<fs::File> file = file_system.open(manifest, O_RDWR | O_APPEND | O_CREAT, 0666);
   if (!file) return fs::to_error(file);
-  fs::FsResult<fs::FileStatus> status = file_system.status(*file);
+  fs::FsResult<fs::FileStatus> status = file_system.file_status(*file);
   if (!status) return fs::to_error(status);
   if (status->type != fs::FileType::kRegular) return fs::to_error(fs::FsStatus(fs::fs_error(EINVAL)));
   std::string bytes;

@@ -13,8 +13,8 @@ std::string_view fs_op_name(FsOp op) {
     case FsOp::kWrite: return "write";
     case FsOp::kReadAt: return "read_at";
     case FsOp::kTruncate: return "truncate";
-    case FsOp::kStatus: return "status";
     case FsOp::kSync: return "sync";
+    case FsOp::kFileStatus: return "file_status";
     case FsOp::kDropCachedPages: return "drop_cached_pages";
     case FsOp::kSetTimes: return "set_times";
     case FsOp::kSyncFolder: return "sync_folder";
@@ -133,14 +133,14 @@ FsStatus FaultInjectingFileSystem::truncate(File& file, std::uint64_t size) {
   return target_.truncate(file, size);
 }
 
-FsResult<FileStatus> FaultInjectingFileSystem::status(File& file) {
-  if (const int error = begin(FsOp::kStatus, path_of(file))) return fs_error(error);
-  return target_.status(file);
-}
-
 FsStatus FaultInjectingFileSystem::sync(File& file) {
   if (const int error = begin(FsOp::kSync, path_of(file))) return fs_error(error);
   return target_.sync(file);
+}
+
+FsResult<FileStatus> FaultInjectingFileSystem::file_status(File& file) {
+  if (const int error = begin(FsOp::kFileStatus, path_of(file))) return fs_error(error);
+  return target_.file_status(file);
 }
 
 FsStatus FaultInjectingFileSystem::drop_cached_pages(File& file) {

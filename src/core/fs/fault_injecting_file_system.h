@@ -28,8 +28,8 @@ enum class FsOp {
   kWrite,
   kReadAt,
   kTruncate,
-  kStatus,
   kSync,
+  kFileStatus,
   kSetTimes,
   kSyncFolder,
   kRenameNoReplace,
@@ -87,8 +87,8 @@ class FaultInjectingFileSystem final : public FileSystem {
   FsResult<std::size_t> write(File& file, std::string_view bytes) override;
   FsResult<std::size_t> read_at(File& file, std::span<char> buffer, std::uint64_t offset) override;
   FsStatus truncate(File& file, std::uint64_t size) override;
-  FsResult<FileStatus> status(File& file) override;
   FsStatus sync(File& file) override;
+  FsResult<FileStatus> file_status(File& file) override;
   FsStatus drop_cached_pages(File& file) override;
   FsStatus set_times(File& file, const timespec& accessed, const timespec& modified) override;
   FsStatus sync_folder(const path& folder) override;

@@ -100,13 +100,13 @@ FsStatus PosixFileSystem::truncate(File& file, std::uint64_t size) {
   return status_of(result);
 }
 
-FsResult<FileStatus> PosixFileSystem::status(File& file) {
+FsStatus PosixFileSystem::sync(File& file) { return status_of(::fsync(file.fd())); }
+
+FsResult<FileStatus> PosixFileSystem::file_status(File& file) {
   struct stat info;
   if (::fstat(file.fd(), &info) != 0) return fs_error(errno);
   return to_file_status(info);
 }
-
-FsStatus PosixFileSystem::sync(File& file) { return status_of(::fsync(file.fd())); }
 
 FsStatus PosixFileSystem::drop_cached_pages(File& file) {
   // posix_fadvise returns the error number instead of setting errno.
