@@ -11,6 +11,7 @@ void register_all_commands(ipc::Registry& registry);
 void register_app_commands(ipc::Registry& registry);
 void register_corrupt_commands(ipc::Registry& registry);
 void register_drive_health_commands(ipc::Registry& registry);
+void register_duplicate_commands(ipc::Registry& registry);
 void register_insurance_commands(ipc::Registry& registry);
 void register_library_commands(ipc::Registry& registry);
 void register_profile_commands(ipc::Registry& registry);
