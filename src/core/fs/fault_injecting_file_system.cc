@@ -11,7 +11,6 @@ std::string_view fs_op_name(FsOp op) {
     case FsOp::kOpen: return "open";
     case FsOp::kRead: return "read";
     case FsOp::kWrite: return "write";
-    case FsOp::kReadAt: return "read_at";
     case FsOp::kTruncate: return "truncate";
     case FsOp::kSync: return "sync";
     case FsOp::kFileStatus: return "file_status";
@@ -152,11 +151,6 @@ FsResult<std::size_t> FaultInjectingFileSystem::write(File& file, std::string_vi
   }
   if (limit != 0) bytes = bytes.substr(0, std::min(bytes.size(), limit));
   return target_.write(file, bytes);
-}
-
-FsResult<std::size_t> FaultInjectingFileSystem::read_at(File& file, std::span<char> buffer, std::uint64_t offset) {
-  if (const int error = begin(FsOp::kReadAt, path_of(file))) return fs_error(error);
-  return target_.read_at(file, buffer, offset);
 }
 
 FsStatus FaultInjectingFileSystem::truncate(File& file, std::uint64_t size) {

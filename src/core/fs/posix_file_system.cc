@@ -92,16 +92,6 @@ FsResult<std::size_t> PosixFileSystem::write(File& file, std::string_view bytes)
   return static_cast<std::size_t>(count);
 }
 
-FsResult<std::size_t> PosixFileSystem::read_at(File& file, std::span<char> buffer, std::uint64_t offset) {
-  if (offset > static_cast<std::uint64_t>(std::numeric_limits<off_t>::max())) return fs_error(EINVAL);
-  ssize_t count;
-  do {
-    count = ::pread(file.fd(), buffer.data(), buffer.size(), static_cast<off_t>(offset));
-  } while (count < 0 && errno == EINTR);
-  if (count < 0) return fs_error(errno);
-  return static_cast<std::size_t>(count);
-}
-
 FsStatus PosixFileSystem::truncate(File& file, std::uint64_t size) {
   if (size > static_cast<std::uint64_t>(std::numeric_limits<off_t>::max())) return fs_error(EINVAL);
   int result;
