@@ -10,6 +10,7 @@ void register_all_commands(ipc::Registry& registry) {
   register_profile_commands(registry);
   register_profile_exchange_commands(registry);
   register_scan_commands(registry);
+  register_wizard_commands(registry);
 }
 
 }  // namespace velmaris::commands

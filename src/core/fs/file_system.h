@@ -38,6 +38,7 @@ struct FileStatus {
   FileType type = FileType::kOther;
   std::uint64_t size = 0;
   std::uint64_t device = 0;
+  std::uint64_t inode = 0;  // with `device`, names the file: equal pairs are one file
   std::uint32_t permissions = 0;  // mode & 07777
   timespec accessed{};
   timespec modified{};

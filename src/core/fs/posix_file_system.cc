@@ -35,6 +35,7 @@ FileStatus to_file_status(const struct stat& info) {
   }
   status.size = static_cast<std::uint64_t>(info.st_size);
   status.device = static_cast<std::uint64_t>(info.st_dev);
+  status.inode = static_cast<std::uint64_t>(info.st_ino);
   status.permissions = info.st_mode & 07777;
   status.accessed = info.st_atim;
   status.modified = info.st_mtim;
