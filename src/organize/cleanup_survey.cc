@@ -135,8 +135,10 @@ FolderIssues folder_issues_of(const std::vector<RootEntry>& root, fs::FileSystem
 }
 
 FormatReport format_report_of(fs::FileSystem& file_system, const fs::path& drive) {
+  std::vector<std::string_view> outdated;
+  for (const OutdatedFormatRule& rule : outdated_format_rules()) outdated.push_back(rule.extension);
   ExtensionTotals totals;
-  count_extensions(file_system, drive, totals, kFormatsDepth);
+  count_extensions(file_system, drive, totals, kFormatsDepth, outdated);
   FormatReport report;
   for (const OutdatedFormatRule& rule : outdated_format_rules()) {
     auto found = totals.find(std::string(rule.extension));

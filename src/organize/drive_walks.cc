@@ -1,5 +1,6 @@
 #include "organize/drive_walks.h"
 
+#include <algorithm>
 #include <set>
 
 #include "core/text/unicode.h"
@@ -27,17 +28,26 @@ class Walk {
   bool enter(const fs::FileStatus& folder) { return entered_.insert(id_of(folder)).second; }
 
   // Calls visit(name, path, status) for each entry of `folder` whose
-  // metadata (links followed) can be read. Nothing for an unreadable folder.
-  template <class Visit>
-  void for_each_entry(const fs::path& folder, Visit&& visit) {
-    auto names = file_system_.list_folder(folder);
-    if (!names) return;
-    for (const std::string& name : *names) {
-      fs::path entry = folder / name;
+  // metadata (links followed) can be read, except those that skip(name,
+  // listed kind) passes over before any stat. Nothing for an unreadable
+  // folder.
+  template <class Skip, class Visit>
+  void for_each_entry(const fs::path& folder, Skip&& skip, Visit&& visit) {
+    auto entries = file_system_.list_folder_entries(folder);
+    if (!entries) return;
+    for (const fs::ListedEntry& listed : *entries) {
+      if (skip(std::string_view(listed.name), listed.kind)) continue;
+      fs::path entry = folder / listed.name;
       auto status = file_system_.stat(entry);
       if (!status) continue;
-      visit(std::string_view(name), entry, *status);
+      visit(std::string_view(listed.name), entry, *status);
     }
+  }
+
+  template <class Visit>
+  void for_each_entry(const fs::path& folder, Visit&& visit) {
+    for_each_entry(
+        folder, [](std::string_view, fs::ListedEntry::Kind) { return false; }, visit);
   }
 
  private:
@@ -73,10 +83,18 @@ std::uint64_t size_in(Walk& walk, const fs::path& folder) {
   return total;
 }
 
+// Whether a listed entry is surely not a folder (a link may lead to one).
+bool surely_not_folder(fs::ListedEntry::Kind kind) {
+  return kind == fs::ListedEntry::Kind::kRegular || kind == fs::ListedEntry::Kind::kOther;
+}
+
 void empties_in(Walk& walk, const fs::path& folder, std::vector<std::string>& out, int depth) {
   if (depth <= 0) return;
-  walk.for_each_entry(folder, [&](std::string_view name, const fs::path& entry, const fs::FileStatus& status) {
-    if (!is_folder(status) || name.starts_with('.') || !walk.enter(status)) return;
+  const auto skip = [](std::string_view name, fs::ListedEntry::Kind kind) {
+    return name.starts_with('.') || surely_not_folder(kind);
+  };
+  walk.for_each_entry(folder, skip, [&](std::string_view, const fs::path& entry, const fs::FileStatus& status) {
+    if (!is_folder(status) || !walk.enter(status)) return;
     fs::FsResult<bool> visible = has_visible_entries(walk.file_system(), entry);
     if (!visible) return;
     if (*visible) {
@@ -89,16 +107,23 @@ void empties_in(Walk& walk, const fs::path& folder, std::vector<std::string>& ou
 
 bool enters_for_extensions(std::string_view name) { return !name.starts_with('.') && !name.starts_with('$'); }
 
-// Calls found(name, status) for every regular file down to `depth`, entering
-// the sub-folders that the extension walks enter.
-template <class Found>
-void files_for_extensions(Walk& walk, const fs::path& folder, int depth, Found& found) {
+// Calls found(name, path, status) for every regular file down to `depth`
+// whose lower-cased extension `wanted` accepts, entering the sub-folders that
+// the extension walks enter. A file listed as regular with an extension not
+// wanted is not looked at any further.
+template <class Wanted, class Found>
+void files_for_extensions(Walk& walk, const fs::path& folder, int depth, const Wanted& wanted, Found& found) {
   if (depth <= 0) return;
-  walk.for_each_entry(folder, [&](std::string_view name, const fs::path& entry, const fs::FileStatus& status) {
+  const auto skip = [&](std::string_view name, fs::ListedEntry::Kind kind) {
+    if (kind == fs::ListedEntry::Kind::kFolder) return !enters_for_extensions(name);
+    return kind == fs::ListedEntry::Kind::kRegular && !wanted(std::string_view(lower_extension(name)));
+  };
+  walk.for_each_entry(folder, skip, [&](std::string_view name, const fs::path& entry, const fs::FileStatus& status) {
     if (is_regular(status)) {
-      found(name, entry, status);
+      const std::string extension = lower_extension(name);
+      if (wanted(std::string_view(extension))) found(extension, entry, status);
     } else if (is_folder(status) && enters_for_extensions(name) && walk.enter(status)) {
-      files_for_extensions(walk, entry, depth - 1, found);
+      files_for_extensions(walk, entry, depth - 1, wanted, found);
     }
   });
 }
@@ -156,25 +181,30 @@ std::string lower_text(std::string_view text) {
   return lowered;
 }
 
-void count_extensions(fs::FileSystem& file_system, const fs::path& folder, ExtensionTotals& totals, int depth) {
+void count_extensions(fs::FileSystem& file_system, const fs::path& folder, ExtensionTotals& totals, int depth,
+                      std::span<const std::string_view> only) {
   if (depth <= 0) return;
   Walk walk(file_system, folder);
-  auto add = [&](std::string_view name, const fs::path&, const fs::FileStatus& status) {
-    ExtensionTotal& total = totals[lower_extension(name)];
+  const auto wanted = [&](std::string_view extension) {
+    return only.empty() || std::ranges::find(only, extension) != only.end();
+  };
+  auto add = [&](const std::string& extension, const fs::path&, const fs::FileStatus& status) {
+    ExtensionTotal& total = totals[extension];
     ++total.file_count;
     total.total_bytes += status.size;
   };
-  files_for_extensions(walk, folder, depth, add);
+  files_for_extensions(walk, folder, depth, wanted, add);
 }
 
 void find_files_by_extension(fs::FileSystem& file_system, const fs::path& folder, std::string_view extension,
                              std::vector<std::string>& out, int depth) {
   if (depth <= 0) return;
   Walk walk(file_system, folder);
-  auto add = [&](std::string_view name, const fs::path& entry, const fs::FileStatus&) {
-    if (lower_extension(name) == extension) out.push_back(text::utf8_lossy(entry.native()));
+  const auto wanted = [&](std::string_view found) { return found == extension; };
+  auto add = [&](const std::string&, const fs::path& entry, const fs::FileStatus&) {
+    out.push_back(text::utf8_lossy(entry.native()));
   };
-  files_for_extensions(walk, folder, depth, add);
+  files_for_extensions(walk, folder, depth, wanted, add);
 }
 
 }  // namespace velmaris::organize

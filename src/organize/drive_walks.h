@@ -17,6 +17,7 @@
 
 #include <cstdint>
 #include <map>
+#include <span>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -81,8 +82,11 @@ std::string lower_extension(std::string_view file_name);
 
 // Adds each regular file of `folder` and of its sub-folders down to `depth`
 // levels to its extension's total (lower_extension). Sub-folders whose name
-// begins with "." or "$" are not entered.
-void count_extensions(fs::FileSystem& file_system, const fs::path& folder, ExtensionTotals& totals, int depth);
+// begins with "." or "$" are not entered. With `only` given, files of other
+// extensions are not counted (nor looked at, where the listing tells a
+// regular file).
+void count_extensions(fs::FileSystem& file_system, const fs::path& folder, ExtensionTotals& totals, int depth,
+                      std::span<const std::string_view> only = {});
 
 // Appends the path (as text) of each regular file whose lower_extension is
 // exactly `extension`, walking as count_extensions does.

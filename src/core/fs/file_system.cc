@@ -6,6 +6,15 @@ namespace velmaris::fs {
 
 FsStatus FileSystem::drop_cached_pages(File&) { return fs_ok(); }
 
+FsResult<std::vector<ListedEntry>> FileSystem::list_folder_entries(const path& folder) {
+  auto names = list_folder(folder);
+  if (!names) return std::unexpected(names.error());
+  std::vector<ListedEntry> entries;
+  entries.reserve(names->size());
+  for (std::string& name : *names) entries.push_back(ListedEntry{std::move(name), ListedEntry::Kind::kUnknown});
+  return entries;
+}
+
 FsStatus write_all(FileSystem& file_system, File& file, std::string_view bytes) {
   while (!bytes.empty()) {
     auto written = file_system.write(file, bytes);
