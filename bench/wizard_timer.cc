@@ -14,7 +14,6 @@
 // renames=<n>": folder listings, and renames that never replace.
 
 #include <fmt/format.h>
-#include <sys/resource.h>
 
 #include <chrono>
 #include <cstdio>
@@ -34,20 +33,22 @@ namespace {
 
 using namespace velmaris;
 
-long resident_kb() {
+// A "Vm...:" line of /proc/self/status in KiB.
+long status_kb(std::string_view key) {
   std::ifstream status("/proc/self/status");
   std::string line;
   while (std::getline(status, line)) {
-    if (line.starts_with("VmRSS:")) return std::stol(line.substr(6));
+    if (line.starts_with(key)) return std::stol(line.substr(key.size()));
   }
   return 0;
 }
 
-long peak_kb() {
-  rusage usage{};
-  getrusage(RUSAGE_SELF, &usage);
-  return usage.ru_maxrss;
-}
+long resident_kb() { return status_kb("VmRSS:"); }
+
+// The high-water mark of this program's own memory. Not getrusage's
+// ru_maxrss: Linux carries that across exec, so a child of a large parent
+// (the Python driver) would report the parent's size.
+long peak_kb() { return status_kb("VmHWM:"); }
 
 }  // namespace
 

@@ -3,27 +3,54 @@ import { CircleCheck, TriangleAlert } from "lucide-react";
 import { useToast } from "@/hooks/use-toast";
 import { invoke, rejectionText } from "@/shell/invoke";
 import type { FolderWarning } from "@/types/records";
-import { fixedFolderName, folderIssueLabel, isFixableIssue, listedWarnings } from "@/views/scan/scan-figures";
+import {
+  fixedNameForIssues,
+  folderIssueLabel,
+  isFixableIssue,
+  listedWarnings,
+  renamedPath,
+  siblingPath,
+} from "@/views/scan/scan-figures";
 
 export interface FolderIssuesProps {
   drivePath: string;
   warnings: readonly FolderWarning[];
 }
 
-/** "Folder Name Issues ({n})" with a rename fix for the white-space kinds. */
+interface Rename {
+  from: string;
+  to: string;
+}
+
+/**
+ * "Folder Name Issues ({n})" with a rename fix for the white-space kinds. A
+ * fix applies every white-space rule the folder's warnings name in one
+ * rename and marks all its rows fixed; the paths of the warnings below a
+ * renamed folder follow it.
+ */
 export function FolderIssues({ drivePath, warnings }: FolderIssuesProps) {
   const { toast } = useToast();
+  const [renames, setRenames] = useState<readonly Rename[]>([]);
+  // Fixed folders by their path as scanned.
   const [fixed, setFixed] = useState<ReadonlySet<string>>(new Set());
-  const listed = listedWarnings(warnings);
+  const listed = listedWarnings(warnings).map((warning) => ({
+    ...warning,
+    scannedPath: warning.path,
+    path: renames.reduce((path, rename) => renamedPath(path, rename.from, rename.to), warning.path),
+  }));
   if (listed.length === 0) return null;
 
-  const fix = async (warning: FolderWarning) => {
-    const newName = fixedFolderName(warning.issue, warning.folder_name);
+  const fix = async (warning: (typeof listed)[number]) => {
+    const rows = listed.filter((other) => other.path === warning.path);
+    const issues = rows.map((other) => other.issue);
+    const newName = fixedNameForIssues(issues, warning.folder_name);
     if (newName === null) return;
+    const newPath = siblingPath(warning.path, newName);
     try {
       await invoke("wizard_rename_folder", { drivePath, oldPath: warning.path, newName });
       toast("success", `Fixed: ${warning.folder_name} → ${newName}`);
-      setFixed((done) => new Set(done).add(warning.path));
+      setRenames((done) => [...done, { from: warning.path, to: newPath }]);
+      setFixed((done) => new Set([...done, ...rows.map((row) => row.scannedPath)]));
     } catch (reason) {
       toast("error", rejectionText(reason));
     }
@@ -34,7 +61,7 @@ export function FolderIssues({ drivePath, warnings }: FolderIssuesProps) {
       <h2 className="mb-3 text-lg font-bold text-kelv-text">Folder Name Issues ({listed.length})</h2>
       <ul className="space-y-2">
         {listed.map((warning, index) => {
-          const done = fixed.has(warning.path);
+          const done = fixed.has(warning.scannedPath);
           return (
             <li
               key={`${warning.path}\u0000${warning.issue}\u0000${index}`}
