@@ -65,6 +65,7 @@ export function FolderIssues({ drivePath, warnings }: FolderIssuesProps) {
           return (
             <li
               key={`${warning.path}\u0000${warning.issue}\u0000${index}`}
+              data-path={warning.path}
               className={`flex items-start gap-3 rounded-lg border bg-kelv-surface p-3 ${
                 done ? "border-kelv-success opacity-60" : "border-kelv-surface-lighter"
               }`}

@@ -347,7 +347,7 @@ export function SpeedStep(context: StepContext) {
           <div
             className={`mt-4 rounded-md border p-4 text-sm ${Object.hasOwn(RATING_BOXES, speed.rating) ? RATING_BOXES[speed.rating] : OTHER_RATING_BOX}`}
           >
-            <div className="font-bold">
+            <div className="font-bold" data-testid="speed-rating">
               {speed.rating} — {speed.protocol}
             </div>
             <div>{speed.recommendation}</div>

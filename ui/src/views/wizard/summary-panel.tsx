@@ -38,14 +38,14 @@ export function SummaryPanel({ survey, actions, onCleanAnother, onUndo, onExport
         <h2 className="text-2xl font-bold text-kelv-text">Analysis Complete!</h2>
       </div>
 
-      <div className="rounded-lg border border-kelv-surface-lighter bg-kelv-surface p-6 text-center" aria-label="Drive Health">
+      <section className="rounded-lg border border-kelv-surface-lighter bg-kelv-surface p-6 text-center" aria-label="Drive Health">
         <div className="text-sm font-semibold tracking-wider text-kelv-muted uppercase">Drive Health</div>
         <div data-testid="health-score" className={`text-6xl font-bold ${SCORE_COLOURS[health.accent]}`}>
           {health.score}
         </div>
         <div className={`text-lg font-semibold ${SCORE_COLOURS[health.accent]}`}>{health.label}</div>
         <div className="text-xs text-kelv-muted">Based on organization, formats, space, and speed</div>
-      </div>
+      </section>
 
       {lowSpace && (
         <div role="alert" className="rounded-lg border border-kelv-danger bg-kelv-danger/10 p-4 text-sm text-kelv-danger">
@@ -69,7 +69,7 @@ export function SummaryPanel({ survey, actions, onCleanAnother, onUndo, onExport
         <StatCard label="Actions Taken" value={String(actions.length)} accent="blue" />
       </div>
 
-      <div className="rounded-lg border border-kelv-surface-lighter bg-kelv-surface p-4" aria-label="Issues Found">
+      <section className="rounded-lg border border-kelv-surface-lighter bg-kelv-surface p-4" aria-label="Issues Found">
         <h3 className="mb-2 font-bold text-kelv-text">Issues Found</h3>
         <ul className="space-y-1 text-sm">
           {issues.map((issue, index) => (
@@ -79,10 +79,10 @@ export function SummaryPanel({ survey, actions, onCleanAnother, onUndo, onExport
             </li>
           ))}
         </ul>
-      </div>
+      </section>
 
       {actions.length > 0 && (
-        <div className="rounded-lg border border-kelv-surface-lighter bg-kelv-surface p-4" aria-label="Actions Taken">
+        <section className="rounded-lg border border-kelv-surface-lighter bg-kelv-surface p-4" aria-label="Actions Taken">
           <h3 className="mb-2 font-bold text-kelv-text">Actions Taken</h3>
           <ul className="space-y-1 text-sm">
             {actions.map((action, index) => (
@@ -94,7 +94,7 @@ export function SummaryPanel({ survey, actions, onCleanAnother, onUndo, onExport
               </li>
             ))}
           </ul>
-        </div>
+        </section>
       )}
 
       <div className="flex flex-wrap gap-3">
