@@ -22,27 +22,15 @@
 
 #include "db/profile_db.h"
 #include "db/scan_writer.h"
+#include "process_memory.h"
 #include "profiles/profile_export.h"
 #include "profiles/profile_import.h"
 
 namespace {
 
 using namespace velmaris;
-
-long status_kb(std::string_view field) {
-  std::ifstream status("/proc/self/status");
-  std::string line;
-  while (std::getline(status, line)) {
-    if (line.starts_with(field)) return std::stol(line.substr(field.size()));
-  }
-  return 0;
-}
-
-// Resets VmHWM to the current resident size ("5" to clear_refs).
-void reset_peak() {
-  std::ofstream clear("/proc/self/clear_refs");
-  clear << "5";
-}
+using bench::reset_peak;
+using bench::status_kb;
 
 constexpr const char* kDrive = "Bench Drive";
 

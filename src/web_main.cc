@@ -17,6 +17,7 @@
 #include <fmt/format.h>
 
 #include "commands/all_commands.h"
+#include "core/fs/posix_file_system.h"
 #include "ipc/dispatch.h"
 #include "ipc/registry.h"
 #include "ipc/runtime.h"
@@ -75,10 +76,11 @@ int run(int argc, char** argv) {
     return dispatcher.dispatch_command(name, std::move(args), std::move(resolver));
   };
 
-  // The plug-ins act on nothing here: dialogs answer from the test queue and
-  // the opener, process and updater calls are only recorded.
+  // The plug-ins act on nothing here: dialogs answer from the test queue or
+  // leave the question to the page, the opener only accepts what the page
+  // will open in a tab, and the process and updater calls are only recorded.
   static web::QueuedDialogs dialogs;
-  static web::InertOpener opener;
+  static web::BrowserOpener opener(velmaris::fs::PosixFileSystem::instance());
   static web::InertProcess process;
   static web::HeadlessWindow window;
   static web::CallLog call_log;
@@ -93,6 +95,8 @@ int run(int argc, char** argv) {
   options.assets = web::embedded_asset_lookup(assets);
   options.test_routes.queue_dialog_answer = [](std::string body) { return dialogs.enqueue_text(body); };
   options.test_routes.recorded_calls = [] { return call_log.recorded().dump(); };
+  options.picker_file_system = &velmaris::fs::PosixFileSystem::instance();
+  options.browser_opener = &opener;
   web::WebHost host(*key, dispatch, events, std::move(options));
   velmaris::Result<int> bound = host.bind(*port);
   if (!bound) {

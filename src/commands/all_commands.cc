@@ -10,6 +10,8 @@ void register_all_commands(ipc::Registry& registry) {
   register_profile_commands(registry);
   register_profile_exchange_commands(registry);
   register_scan_commands(registry);
+  register_virtualdj_commands(registry);
+  register_sync_commands(registry);
   register_wizard_commands(registry);
 }
 

@@ -4,8 +4,14 @@
 // the quarantine and the sync logs.
 
 #include <filesystem>
+#include <optional>
 
 namespace velmaris {
+
+// `$HOME` when it names a folder by an absolute, valid UTF-8 path; none when
+// HOME is unset, empty, relative or not valid UTF-8. For folders of the user's
+// own (Documents) that must never stand for the working folder or /tmp.
+std::optional<std::filesystem::path> user_home_dir();
 
 // The user's home folder: `$HOME`, or `/tmp` when HOME is unset, empty,
 // relative or not valid UTF-8 (an empty or relative HOME would scatter files

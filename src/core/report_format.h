@@ -26,4 +26,8 @@ std::string format_count(std::uint64_t count);
 // "1024.0 TB".
 std::string format_size(std::uint64_t bytes);
 
+// format_size with one decimal in every unit, bytes too: "0 B"; 1 → "1.0 B",
+// 1023 → "1023.0 B", 1536 → "1.5 KB". The display text of the sync dry run.
+std::string format_size_one_decimal(std::uint64_t bytes);
+
 }  // namespace velmaris

@@ -2,8 +2,8 @@
 // drive's report shows with the hardware advice for the drive that holds the
 // scanned folder, Export HTML and Save as PDF write the page on the Desktop
 // of the server's HOME and hand it to the opener, and an export without a
-// Desktop folder shows its error. The VirtualDJ command is not built yet: its
-// failure must stay silent.
+// Desktop folder shows its error. The drive has no VirtualDJ folder, which the
+// VirtualDJ panel says.
 import { spawnSync } from "node:child_process";
 import { mkdir, mkdtemp, readdir, readFile, rm } from "node:fs/promises";
 import { tmpdir } from "node:os";
@@ -116,9 +116,11 @@ test("a scanned drive's report shows; both export buttons write the page on the 
   for (const item of advice.recommendations) {
     await hardware.getByText(item.product, { exact: true }).waitFor();
   }
-  // The VirtualDJ call failed: nothing of it shows.
   expect(await page.getByRole("alert").count()).toBe(0);
-  expect(await page.getByRole("region", { name: "VirtualDJ Detection" }).count()).toBe(0);
+  await page
+    .getByRole("region", { name: "VirtualDJ Detection" })
+    .getByText("No VirtualDJ database found on this drive.", { exact: true })
+    .waitFor();
 
   const before = (await openerTargets()).length;
   await report.getByRole("button", { name: "Export HTML" }).click();

@@ -12,6 +12,7 @@ std::string_view fs_op_name(FsOp op) {
     case FsOp::kRead: return "read";
     case FsOp::kWrite: return "write";
     case FsOp::kSync: return "sync";
+    case FsOp::kFileStatus: return "file_status";
     case FsOp::kDropCachedPages: return "drop_cached_pages";
     case FsOp::kSetTimes: return "set_times";
     case FsOp::kSyncFolder: return "sync_folder";
@@ -123,6 +124,11 @@ FsResult<std::size_t> FaultInjectingFileSystem::write(File& file, std::string_vi
 FsStatus FaultInjectingFileSystem::sync(File& file) {
   if (const int error = begin(FsOp::kSync, path_of(file))) return fs_error(error);
   return target_.sync(file);
+}
+
+FsResult<FileStatus> FaultInjectingFileSystem::file_status(File& file) {
+  if (const int error = begin(FsOp::kFileStatus, path_of(file))) return fs_error(error);
+  return target_.file_status(file);
 }
 
 FsStatus FaultInjectingFileSystem::drop_cached_pages(File& file) {

@@ -66,6 +66,9 @@ class FileSystem {
   virtual FsResult<std::size_t> write(File& file, std::string_view bytes) = 0;
   // fsync(2) of an open file.
   virtual FsStatus sync(File& file) = 0;
+  // fstat(2): the status of an open file (what was opened, whatever its
+  // path names now).
+  virtual FsResult<FileStatus> file_status(File& file) = 0;
   // posix_fadvise(2) POSIX_FADV_DONTNEED over the whole file: asks the kernel
   // to drop the file's clean cached pages, so that the next read comes from
   // the drive. Advice only: a file system that keeps its pages (tmpfs) or

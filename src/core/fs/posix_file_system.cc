@@ -114,6 +114,12 @@ FsResult<std::size_t> PosixFileSystem::write(File& file, std::string_view bytes)
 
 FsStatus PosixFileSystem::sync(File& file) { return status_of(::fsync(file.fd())); }
 
+FsResult<FileStatus> PosixFileSystem::file_status(File& file) {
+  struct stat info;
+  if (::fstat(file.fd(), &info) != 0) return fs_error(errno);
+  return to_file_status(info);
+}
+
 FsStatus PosixFileSystem::drop_cached_pages(File& file) {
   // posix_fadvise returns the error number instead of setting errno.
   const int error = ::posix_fadvise(file.fd(), 0, 0, POSIX_FADV_DONTNEED);

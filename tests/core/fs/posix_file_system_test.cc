@@ -98,6 +98,12 @@ TEST_F(PosixFileSystemTest, LstatReportsTheTypeWithoutFollowingSymlinksAndStatFo
     auto by_stat = file_system_.stat(temp_ / c.name);
     ASSERT_OK(by_stat);
     EXPECT_EQ(by_stat->type, c.stat_type);
+    // What an opened path leads to (O_NONBLOCK: a FIFO opens at once).
+    auto opened = file_system_.open(temp_ / c.name, O_RDONLY | O_NONBLOCK);
+    ASSERT_OK(opened);
+    auto of_opened = file_system_.file_status(*opened);
+    ASSERT_OK(of_opened);
+    EXPECT_EQ(of_opened->type, c.stat_type);
   }
   auto file = file_system_.lstat(temp_ / "file");
   ASSERT_OK(file);
