@@ -8,6 +8,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <limits>
 #include <memory>
 
 namespace velmaris::fs {
@@ -98,6 +99,16 @@ FsResult<std::size_t> PosixFileSystem::read(File& file, std::span<char> buffer) 
   ssize_t count;
   do {
     count = ::read(file.fd(), buffer.data(), buffer.size());
+  } while (count < 0 && errno == EINTR);
+  if (count < 0) return fs_error(errno);
+  return static_cast<std::size_t>(count);
+}
+
+FsResult<std::size_t> PosixFileSystem::read_at(File& file, std::span<char> buffer, std::uint64_t offset) {
+  if (offset > static_cast<std::uint64_t>(std::numeric_limits<off_t>::max())) return fs_error(EINVAL);
+  ssize_t count;
+  do {
+    count = ::pread(file.fd(), buffer.data(), buffer.size(), static_cast<off_t>(offset));
   } while (count < 0 && errno == EINTR);
   if (count < 0) return fs_error(errno);
   return static_cast<std::size_t>(count);
