@@ -131,7 +131,7 @@ describe("scan view", () => {
     await page.getByRole("button", { name: "Start Scan" }).click();
     const issues = page.getByRole("region", { name: "Folder Name Issues" });
     await issues.getByRole("heading", { name: "Folder Name Issues (5)" }).waitFor();
-    const row = (path: string) => issues.locator(`li[data-path="${path}"]`);
+    const row = (path: string) => issues.locator(`[data-path="${path}"]`);
     const fixedToast = (text: string) => page.locator("[data-toast-type=success]").getByText(text, { exact: true });
 
     await row(join(warnedTree, "Rock ")).getByRole("button", { name: "Fix" }).click();
