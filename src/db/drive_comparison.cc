@@ -9,6 +9,7 @@
 #include "core/rounding.h"
 #include "core/string_interner.h"
 #include "db/profile_db.h"
+#include "db/sqlite_transaction.h"
 
 namespace velmaris::db {
 namespace {
@@ -136,6 +137,12 @@ Result<ComparisonResult> compare_drives(std::string_view master_scan_id, std::st
   const std::size_t master_entries = expected_entries(*master);
   const std::size_t entries = std::min<std::size_t>(master_entries + expected_entries(*compare), kMostReservedEntries);
   names.reserve(entries, entries * kTypicalNameBytes);
+
+  // The master's rows are read twice (counted, then the listed ones fetched
+  // by rowid): one read transaction shows both reads the same rows, also
+  // while an import replaces that scan's rows.
+  Result<Transaction> snapshot = Transaction::begin(*master_db);
+  if (!snapshot) return Err("Query error: {}", snapshot.error());
 
   // The master's entries as small records: which of them are missing is
   // known only once the compared scan has been read.

@@ -9,8 +9,8 @@
 #include <string>
 #include <string_view>
 
-#include "core/ascending_uuid_source.h"
 #include "core/result.h"
+#include "core/ascending_uuid_source.h"
 #include "db/sqlite_connection.h"
 #include "db/sqlite_statement.h"
 

@@ -10,6 +10,26 @@
 #include "core/text/utf8_lossy.h"
 
 namespace velmaris::organize {
+namespace {
+
+// The type a listing gives, none when it does not say.
+std::optional<fs::FileType> listed_type(fs::ListedEntry::Kind kind) {
+  switch (kind) {
+    case fs::ListedEntry::Kind::kRegular:
+      return fs::FileType::kRegular;
+    case fs::ListedEntry::Kind::kFolder:
+      return fs::FileType::kFolder;
+    case fs::ListedEntry::Kind::kSymlink:
+      return fs::FileType::kSymlink;
+    case fs::ListedEntry::Kind::kOther:
+      return fs::FileType::kOther;
+    case fs::ListedEntry::Kind::kUnknown:
+      break;
+  }
+  return std::nullopt;
+}
+
+}  // namespace
 
 MetadataJunk find_metadata_junk(fs::FileSystem& file_system, std::string_view drive_path) {
   MetadataJunk junk;
@@ -24,12 +44,12 @@ MetadataJunk find_metadata_junk(fs::FileSystem& file_system, std::string_view dr
   while (!pending.empty()) {
     const std::string folder = std::move(pending.back());
     pending.pop_back();
-    fs::FsResult<std::vector<fs::FolderEntry>> entries = file_system.list_folder_entries(folder);
+    fs::FsResult<std::vector<fs::ListedEntry>> entries = file_system.list_folder_entries(folder);
     if (!entries) continue;
     const std::string prefix = folder.ends_with('/') ? folder : folder + '/';
-    for (fs::FolderEntry& listed : *entries) {
+    for (const fs::ListedEntry& listed : *entries) {
       const bool apple_double = listed.name.starts_with("._");
-      std::optional<fs::FileType> type = listed.type;
+      std::optional<fs::FileType> type = listed_type(listed.kind);
       std::optional<std::uint64_t> size;
       if (!type || (apple_double && type == fs::FileType::kRegular)) {
         fs::FsResult<fs::FileStatus> status = file_system.lstat(prefix + listed.name);

@@ -1,8 +1,8 @@
 #include "core/clock.h"
 
-#include <gtest/gtest.h>
-
 #include <chrono>
+
+#include <gtest/gtest.h>
 
 namespace velmaris {
 namespace {

@@ -1,10 +1,10 @@
 #include "core/data_dir.h"
 
-#include <gtest/gtest.h>
-
 #include <cstdlib>
 #include <optional>
 #include <string>
+
+#include <gtest/gtest.h>
 
 namespace velmaris {
 namespace {

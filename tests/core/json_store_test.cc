@@ -1,11 +1,11 @@
 #include "core/json_store.h"
 
-#include <gtest/gtest.h>
-
 #include <cerrno>
 #include <string>
 #include <thread>
 #include <vector>
+
+#include <gtest/gtest.h>
 
 #include "core/fs/fault_injecting_file_system.h"
 #include "core/json/record.h"
@@ -61,11 +61,11 @@ TEST_F(JsonStoreTest, SaysWhichStepFailed) {
   // A store that cannot be parsed is never rewritten by an update.
   const std::string broken = R"([{"file_path":"/a"}])";
   write_test_file(store(), broken);
-  auto updated = update_json_store<std::vector<StoredTag>>(file_system_, store(), json::DuplicateKeys::kLastWins,
-                                                           [](std::vector<StoredTag>&) -> StoreResult<void> {
-                                                             ADD_FAILURE() << "change called on an unreadable store";
-                                                             return {};
-                                                           });
+  auto updated = update_json_store<std::vector<StoredTag>>(
+      file_system_, store(), json::DuplicateKeys::kLastWins, [](std::vector<StoredTag>&) -> StoreResult<void> {
+        ADD_FAILURE() << "change called on an unreadable store";
+        return {};
+      });
   ASSERT_FALSE(updated.has_value());
   EXPECT_EQ(updated.error().step, StoreStep::kParse);
   EXPECT_EQ(read_test_file(store()), broken);

@@ -1,10 +1,10 @@
 #include "core/report_format.h"
 
-#include <gtest/gtest.h>
-
 #include <cstdint>
 #include <limits>
 #include <string>
+
+#include <gtest/gtest.h>
 
 namespace velmaris {
 namespace {

@@ -1,7 +1,5 @@
 #include "core/rounding.h"
 
-#include <gtest/gtest.h>
-
 #include <bit>
 #include <charconv>
 #include <cmath>
@@ -9,6 +7,8 @@
 #include <limits>
 #include <random>
 #include <string>
+
+#include <gtest/gtest.h>
 
 namespace velmaris {
 namespace {
@@ -70,7 +70,8 @@ TEST(RoundingTest, FormatFixedAgreesWithToCharsOnManyValues) {
     }
     const int decimals = static_cast<int>(random() % 12);
     char expected[512];
-    const auto written = std::to_chars(expected, expected + sizeof expected, value, std::chars_format::fixed, decimals);
+    const auto written = std::to_chars(expected, expected + sizeof expected, value,
+                                       std::chars_format::fixed, decimals);
     ASSERT_EQ(written.ec, std::errc());
     ASSERT_EQ(format_fixed(value, decimals), std::string(expected, written.ptr))
         << std::hexfloat << value << " at " << decimals;
@@ -84,18 +85,20 @@ TEST(RoundingTest, RoundHalfAwayRoundsTheScaledDouble) {
     double expected;
   };
   const Case cases[] = {
-      {2.5, 0, 3.0},       {-2.5, 0, -3.0},         {0.5, 0, 1.0},  {-0.5, 0, -1.0},   {2.4, 0, 2.0},
-      {0.125, 2, 0.13},    {-0.125, 2, -0.13},      {1.45, 1, 1.5},  // 1.4499999999999999556… but ×10 gives
-                                                                     // exactly 14.5
+      {2.5, 0, 3.0},       {-2.5, 0, -3.0},         {0.5, 0, 1.0},
+      {-0.5, 0, -1.0},     {2.4, 0, 2.0},           {0.125, 2, 0.13},
+      {-0.125, 2, -0.13},  {1.45, 1, 1.5},  // 1.4499999999999999556… but ×10 gives exactly 14.5
       {1.005, 2, 1.0},  // 1.00499999999999989… and ×100 gives 100.49999999999999
-      {3.14159, 1, 3.1},   {12.345678, 4, 12.3457}, {0.0, 2, 0.0},  {1e300, 2, 1e300},  // the product would overflow
+      {3.14159, 1, 3.1},   {12.345678, 4, 12.3457}, {0.0, 2, 0.0},
+      {1e300, 2, 1e300},  // the product would overflow
       {-1e308, 1, -1e308},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << c.value << " at " << c.decimals);
     EXPECT_EQ(round_half_away(c.value, c.decimals), c.expected);
   }
-  EXPECT_EQ(round_half_away(std::numeric_limits<double>::infinity(), 2), std::numeric_limits<double>::infinity());
+  EXPECT_EQ(round_half_away(std::numeric_limits<double>::infinity(), 2),
+            std::numeric_limits<double>::infinity());
   EXPECT_TRUE(std::isnan(round_half_away(std::numeric_limits<double>::quiet_NaN(), 2)));
 }
 

@@ -1,12 +1,13 @@
 #include "core/store_file.h"
 
-#include <gtest/gtest.h>
 #include <sys/stat.h>
 
 #include <cerrno>
 #include <string>
 #include <thread>
 #include <vector>
+
+#include <gtest/gtest.h>
 
 #include "core/fs/fault_injecting_file_system.h"
 #include "core/fs/temporary_name.h"
@@ -101,13 +102,16 @@ TEST_F(StoreFileTest, NeverReplacesSomethingThatIsNotARegularFile) {
       {"folder", [](const auto& at, const auto&) { std::filesystem::create_directory(at); },
        [](const auto& at) { return std::filesystem::is_directory(at); }},
       {"symlink",
-       [](const auto& at, const auto& temp) { std::filesystem::create_symlink(temp / "elsewhere.json", at); },
+       [](const auto& at, const auto& temp) {
+         std::filesystem::create_symlink(temp / "elsewhere.json", at);
+       },
        [](const auto& at) { return std::filesystem::is_symlink(at); }},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.kind);
     c.make(store(), temp_.path());
-    EXPECT_ERR(write_store_file_atomic(file_system_, store(), "{}"), "Not a regular file: " + store().string());
+    EXPECT_ERR(write_store_file_atomic(file_system_, store(), "{}"),
+               "Not a regular file: " + store().string());
     EXPECT_TRUE(c.still_there(store()));
     EXPECT_TRUE(temporaries().empty());
     std::filesystem::remove(store());

@@ -1,12 +1,13 @@
 #include "core/time_format.h"
 
-#include <gtest/gtest.h>
 #include <time.h>
 
 #include <chrono>
 #include <cstdlib>
 #include <optional>
 #include <string>
+
+#include <gtest/gtest.h>
 
 namespace velmaris {
 namespace {
@@ -103,20 +104,26 @@ TEST_F(LocalTimeFormatTest, WritesLocalTimeWithItsOffset) {
     std::string date;
   };
   const Case cases[] = {
-      {"UTC0", kTestTime + 500ms, "2026-12-14T09:15:56.500+00:00", "2026-12-14 09:15:56", "2026-12-14"},
-      {"UTC-02:00", kTestTime + 500ms, "2026-12-14T11:15:56.500+02:00", "2026-12-14 11:15:56", "2026-12-14"},
-      {"EST5", kTestTime + 1us, "2026-12-14T04:15:56.000001-05:00", "2026-12-14 04:15:56", "2026-12-14"},
+      {"UTC0", kTestTime + 500ms, "2026-12-14T09:15:56.500+00:00", "2026-12-14 09:15:56",
+       "2026-12-14"},
+      {"UTC-02:00", kTestTime + 500ms, "2026-12-14T11:15:56.500+02:00", "2026-12-14 11:15:56",
+       "2026-12-14"},
+      {"EST5", kTestTime + 1us, "2026-12-14T04:15:56.000001-05:00", "2026-12-14 04:15:56",
+       "2026-12-14"},
       {"IST-5:30", kTestTime, "2026-12-14T14:45:56+05:30", "2026-12-14 14:45:56", "2026-12-14"},
-      {"NST3:30", kTestTime + 1ns, "2026-12-14T05:45:56.000000001-03:30", "2026-12-14 05:45:56", "2026-12-14"},
+      {"NST3:30", kTestTime + 1ns, "2026-12-14T05:45:56.000000001-03:30", "2026-12-14 05:45:56",
+       "2026-12-14"},
       // Less than an hour behind UTC: the sign stays.
       {"XXX0:30", kTestTime, "2026-12-14T08:45:56-00:30", "2026-12-14 08:45:56", "2026-12-14"},
       // The local date differs from the UTC date, both ways.
-      {"UTC-02:00", kTestTime + 14h + 30min, "2026-12-15T01:45:56+02:00", "2026-12-15 01:45:56", "2026-12-15"},
+      {"UTC-02:00", kTestTime + 14h + 30min, "2026-12-15T01:45:56+02:00", "2026-12-15 01:45:56",
+       "2026-12-15"},
       {"EST5", kTestTime - 9h, "2026-12-13T19:15:56-05:00", "2026-12-13 19:15:56", "2026-12-13"},
       // Daylight saving time by a POSIX rule.
-      {"CET-1CEST,M3.5.0,M10.5.0/3", std::chrono::sys_days{2026y / 7 / 1} + 12h, "2026-07-01T14:00:00+02:00",
-       "2026-07-01 14:00:00", "2026-07-01"},
-      {"CET-1CEST,M3.5.0,M10.5.0/3", kTestTime, "2026-12-14T10:15:56+01:00", "2026-12-14 10:15:56", "2026-12-14"},
+      {"CET-1CEST,M3.5.0,M10.5.0/3", std::chrono::sys_days{2026y / 7 / 1} + 12h,
+       "2026-07-01T14:00:00+02:00", "2026-07-01 14:00:00", "2026-07-01"},
+      {"CET-1CEST,M3.5.0,M10.5.0/3", kTestTime, "2026-12-14T10:15:56+01:00", "2026-12-14 10:15:56",
+       "2026-12-14"},
       // An offset with seconds is written to the nearest minute.
       {"LMT-0:19:32", kTestTime, "2026-12-14T09:35:28+00:20", "2026-12-14 09:35:28", "2026-12-14"},
   };

@@ -1,9 +1,9 @@
 #include "core/uuid_source.h"
 
-#include <gtest/gtest.h>
-
 #include <set>
 #include <string>
+
+#include <gtest/gtest.h>
 
 #include "support/uuid_form.h"
 

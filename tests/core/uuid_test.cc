@@ -1,10 +1,10 @@
 #include "core/uuid.h"
 
-#include <gtest/gtest.h>
-
 #include <set>
 #include <string>
 #include <string_view>
+
+#include <gtest/gtest.h>
 
 namespace velmaris {
 namespace {

@@ -1,9 +1,9 @@
 #include "core/text/unicode.h"
 
+#include <string>
+
 #include <gtest/gtest.h>
 #include <unicode/uloc.h>
-
-#include <string>
 
 namespace velmaris::text {
 namespace {

@@ -1,8 +1,8 @@
 #include "core/text/utf8_decode.h"
 
-#include <gtest/gtest.h>
-
 #include <string>
+
+#include <gtest/gtest.h>
 
 namespace velmaris::text {
 namespace {
@@ -57,7 +57,8 @@ TEST(Utf8DecodeTest, EveryScalarValueRoundTrips) {
 }
 
 TEST(Utf8DecodeTest, AppendsReplacementForNonScalarValues) {
-  for (const char32_t code_point : {char32_t{0xD800}, char32_t{0xDFFF}, char32_t{0x110000}, char32_t{0xFFFFFFFF}}) {
+  for (const char32_t code_point :
+       {char32_t{0xD800}, char32_t{0xDFFF}, char32_t{0x110000}, char32_t{0xFFFFFFFF}}) {
     SCOPED_TRACE(static_cast<unsigned>(code_point));
     std::string encoded;
     append_utf8(encoded, code_point);
