@@ -11,6 +11,7 @@ std::string_view fs_op_name(FsOp op) {
     case FsOp::kOpen: return "open";
     case FsOp::kRead: return "read";
     case FsOp::kWrite: return "write";
+    case FsOp::kTruncate: return "truncate";
     case FsOp::kSync: return "sync";
     case FsOp::kFileStatus: return "file_status";
     case FsOp::kDropCachedPages: return "drop_cached_pages";
@@ -150,6 +151,11 @@ FsResult<std::size_t> FaultInjectingFileSystem::write(File& file, std::string_vi
   }
   if (limit != 0) bytes = bytes.substr(0, std::min(bytes.size(), limit));
   return target_.write(file, bytes);
+}
+
+FsStatus FaultInjectingFileSystem::truncate(File& file, std::uint64_t size) {
+  if (const int error = begin(FsOp::kTruncate, path_of(file))) return fs_error(error);
+  return target_.truncate(file, size);
 }
 
 FsStatus FaultInjectingFileSystem::sync(File& file) {

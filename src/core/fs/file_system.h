@@ -58,6 +58,8 @@ class FileSystem {
   virtual FsResult<std::size_t> read_at(File& file, std::span<char> buffer, std::uint64_t offset) = 0;
   // One write(2), retried on EINTR; may write fewer bytes (see write_all).
   virtual FsResult<std::size_t> write(File& file, std::string_view bytes) = 0;
+  // ftruncate(2): cuts the file to `size` bytes (or extends it with zeros).
+  virtual FsStatus truncate(File& file, std::uint64_t size) = 0;
   // fsync(2) of an open file.
   virtual FsStatus sync(File& file) = 0;
   // fstat(2): the status of an open file (what was opened, whatever its

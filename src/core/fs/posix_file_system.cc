@@ -92,6 +92,15 @@ FsResult<std::size_t> PosixFileSystem::write(File& file, std::string_view bytes)
   return static_cast<std::size_t>(count);
 }
 
+FsStatus PosixFileSystem::truncate(File& file, std::uint64_t size) {
+  if (size > static_cast<std::uint64_t>(std::numeric_limits<off_t>::max())) return fs_error(EINVAL);
+  int result;
+  do {
+    result = ::ftruncate(file.fd(), static_cast<off_t>(size));
+  } while (result != 0 && errno == EINTR);
+  return status_of(result);
+}
+
 FsStatus PosixFileSystem::sync(File& file) { return status_of(::fsync(file.fd())); }
 
 FsResult<FileStatus> PosixFileSystem::file_status(File& file) {

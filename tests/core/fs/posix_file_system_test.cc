@@ -43,6 +43,29 @@ TEST_F(PosixFileSystemTest, WritesReadsAndSyncsAFile) {
   EXPECT_EQ(again.error().text, "File exists (os error 17)");
 }
 
+TEST_F(PosixFileSystemTest, ReadsAtAnOffsetTruncatesAndReportsAnOpenFile) {
+  const path file = temp_ / "log";
+  write_test_file(file, "line one\nline two");
+  auto opened = file_system_.open(file, O_RDWR | O_APPEND);
+  ASSERT_OK(opened);
+
+  auto status = file_system_.file_status(*opened);
+  ASSERT_OK(status);
+  EXPECT_EQ(status->type, FileType::kRegular);
+  EXPECT_EQ(status->size, 17u);
+
+  char last[4] = {};
+  auto count = file_system_.read_at(*opened, last, 15);
+  ASSERT_OK(count);
+  EXPECT_EQ(std::string(last, *count), "wo");
+
+  ASSERT_OK(file_system_.truncate(*opened, 9));
+  // Reading at an offset left the position alone; appends go to the new end.
+  ASSERT_OK(write_all(file_system_, *opened, "three\n"));
+  opened->reset();
+  EXPECT_EQ(read_test_file(file), "line one\nthree\n");
+}
+
 TEST_F(PosixFileSystemTest, OpensEveryDescriptorCloseOnExec) {
   write_test_file(temp_ / "a.txt", "x");
   auto opened = file_system_.open(temp_ / "a.txt", O_RDONLY);

@@ -101,6 +101,76 @@ export interface QuarantinedFile {
   size_bytes: number;
 }
 
+/** What happened to one file a quarantine, restore or deletion acted on. */
+export interface FileActionResult {
+  success: boolean;
+  message: string;
+  /** The file's new path after a move, else the path given. */
+  path: string;
+}
+
+export interface CorruptFile {
+  id: string;
+  filename: string;
+  path: string;
+  /** As stored, without a dot. */
+  extension: string;
+  size_bytes: number;
+  media_type: string;
+  scan_id: string;
+}
+
+export interface CorruptSummary {
+  total_count: number;
+  zero_byte_count: number;
+  sub_1kb_count: number;
+  total_size_bytes: number;
+  by_type: Record<string, number>;
+  by_extension: Record<string, number>;
+}
+
+export interface CorruptReport {
+  summary: CorruptSummary;
+  files: CorruptFile[];
+}
+
+/** A condition without fields is its bare name; the others are one-member objects. */
+export type RuleCondition =
+  | "ZeroByte"
+  | { FileSizeBelow: { bytes: number; exclude_extensions: string[] } }
+  | { ExtensionMatch: { extensions: string[] } }
+  | { FilenameContains: { pattern: string } }
+  | { MediaTypeMatch: { media_type: string; size_below: number } };
+
+export type RuleAction = "Quarantine" | "Flag" | "Log";
+
+export interface QuarantineRule {
+  id: string;
+  name: string;
+  enabled: boolean;
+  condition: RuleCondition;
+  action: RuleAction;
+  created_at: string;
+  last_triggered: string | null;
+  trigger_count: number;
+}
+
+export interface RuleMatch {
+  rule_id: string;
+  rule_name: string;
+  filename: string;
+  path: string;
+  size_bytes: number;
+  action: RuleAction;
+}
+
+export interface DbStatsEntry {
+  drive_name: string;
+  db_path: string;
+  size_bytes: number;
+  scan_count: number;
+}
+
 export interface FileTags {
   file_path: string;
   tags: string[];
@@ -364,13 +434,10 @@ export type CloneValidation = JsonObject;
 export type ContentDuplicateReport = JsonObject;
 export type ContentTagCounts = JsonObject;
 export type Contractor = JsonObject;
-export type CorruptReport = JsonObject;
 export type CrossDriveDuplicate = JsonObject;
-export type DbStatsEntry = JsonObject;
 export type DriveAssignment = JsonObject;
 export type DriveSchedule = JsonObject;
 export type DuplicateMoveResult = JsonObject;
-export type FileActionResult = JsonObject;
 export type FileMove = JsonObject;
 export type FlattenPreview = JsonObject;
 export type FlattenResult = JsonObject;
@@ -389,10 +456,8 @@ export type OrganizeAnalysis = JsonObject;
 export type PathFixResult = JsonObject;
 export type PathMapping = JsonObject;
 export type PhaseResult = JsonObject;
-export type QuarantineRule = JsonObject;
 export type ReorgPlan = JsonObject;
 export type ReorgSimulation = JsonObject;
-export type RuleMatch = JsonObject;
 export type ScheduleConflict = JsonObject;
 export type ScheduledScan = JsonObject;
 export type ShoppingListItem = JsonObject;
