@@ -22,5 +22,6 @@ void register_scan_commands(ipc::Registry& registry);
 void register_space_commands(ipc::Registry& registry);
 void register_virtualdj_commands(ipc::Registry& registry);
 void register_sync_commands(ipc::Registry& registry);
+void register_wizard_commands(ipc::Registry& registry);
 
 }  // namespace velmaris::commands
