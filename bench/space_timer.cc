@@ -90,21 +90,14 @@ int main(int argc, char** argv) {
     return 2;
   }
 
-  bench::reset_peak();
-  const long idle = bench::status_kb("VmRSS:");
-  const auto started = std::chrono::steady_clock::now();
-  std::size_t items = 0;
-  if (mode == "space") {
-    Result<SpaceAnalysis> analysis = space::analyze_drive_space("bench", kDrive);
-    if (!analysis) return fmt::print(stderr, "{}\n", analysis.error()), 1;
-    items = analysis->by_folder.size();
-  } else {
+  return bench::measure_step(mode, [&]() -> Result<std::size_t> {
+    if (mode == "space") {
+      Result<SpaceAnalysis> analysis = space::analyze_drive_space("bench", kDrive);
+      if (!analysis) return Err(std::move(analysis.error()));
+      return analysis->by_folder.size();
+    }
     Result<std::vector<FormatUpgradeGroup>> groups = space::detect_format_upgrades("bench", kDrive);
-    if (!groups) return fmt::print(stderr, "{}\n", groups.error()), 1;
-    items = groups->size();
-  }
-  const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
-  fmt::print("{} seconds={:.3f} idle_rss_kb={} peak_rss_kb={} items={}\n", mode, seconds, idle,
-             bench::status_kb("VmHWM:"), items);
-  return 0;
+    if (!groups) return Err(std::move(groups.error()));
+    return groups->size();
+  });
 }
