@@ -12,6 +12,8 @@ void register_all_commands(ipc::Registry& registry) {
   register_scan_commands(registry);
   register_virtualdj_commands(registry);
   register_sync_commands(registry);
+  register_gig_commands(registry);
+  register_fleet_commands(registry);
 }
 
 }  // namespace velmaris::commands
