@@ -1,6 +1,6 @@
 import { useEffect, useRef, useState } from "react";
 import { Shield } from "lucide-react";
-import { isInShell } from "@/shell/in-shell";
+import { ProfileChoice, useProfileList } from "@/components/profile-choice";
 import { invoke, rejectionText } from "@/shell/invoke";
 import { fileTarget, openPath } from "@/shell/opener";
 import type { InsuranceReport, ScanProfile } from "@/types/records";
@@ -44,10 +44,11 @@ async function virtualDjCheck(profile: ScanProfile): Promise<VirtualDjShown | nu
 }
 
 export default function InsuranceView(_props: ViewProps) {
-  const [profiles, setProfiles] = useState<ScanProfile[] | null>(null);
-  // The chosen profile's place in the list, "" for none. Not its scan id: an
+  const list = useProfileList();
+  const profiles = list.profiles;
+  // The chosen profile's place in the list, null for none. Not its scan id: an
   // imported profile keeps the scan id of the drive it was exported from.
-  const [choice, setChoice] = useState("");
+  const [choice, setChoice] = useState<number | null>(null);
   const [report, setReport] = useState<InsuranceReport | null>(null);
   const [advice, setAdvice] = useState<HardwareAdviceShown | null>(null);
   const [check, setCheck] = useState<VirtualDjShown | null>(null);
@@ -61,23 +62,12 @@ export default function InsuranceView(_props: ViewProps) {
 
   useEffect(() => {
     live.current = true;
-    if (isInShell()) {
-      invoke("list_profiles", {})
-        .then((listed) => {
-          if (live.current) setProfiles(listed);
-        })
-        .catch((reason: unknown) => {
-          if (!live.current) return;
-          setProfiles([]);
-          setError(rejectionText(reason));
-        });
-    }
     return () => {
       live.current = false;
     };
   }, []);
 
-  const choose = (chosen: string) => {
+  const choose = (chosen: number | null) => {
     round.current += 1;
     setChoice(chosen);
     setReport(null);
@@ -88,7 +78,7 @@ export default function InsuranceView(_props: ViewProps) {
   };
 
   const generate = async () => {
-    const profile = choice === "" ? undefined : profiles?.[Number(choice)];
+    const profile = choice === null ? undefined : profiles?.[choice];
     if (profile === undefined || generating) return;
     const mine = ++round.current;
     const current = () => live.current && round.current === mine;
@@ -144,7 +134,7 @@ export default function InsuranceView(_props: ViewProps) {
         </div>
       </div>
 
-      {profiles !== null && profiles.length === 0 && (
+      {profiles !== null && profiles.length === 0 && list.error === null && (
         <div className="mb-4 rounded-md border border-kelv-yellow/30 bg-kelv-yellow/10 p-3 text-sm text-kelv-yellow">
           No drive profiles found. Scan a drive first.
         </div>
@@ -152,27 +142,21 @@ export default function InsuranceView(_props: ViewProps) {
       {profiles !== null && profiles.length > 0 && (
         <div className="mb-6 flex flex-wrap items-end gap-3">
           <div className="min-w-80 flex-1">
-            <label htmlFor="insurance-profile" className="mb-1 block text-sm text-kelv-muted">
-              Select Drive Profile
-            </label>
-            <select
+            <ProfileChoice
               id="insurance-profile"
-              className="kelv-input w-full"
+              profiles={profiles}
               value={choice}
-              onChange={(event) => choose(event.target.value)}
-            >
-              <option value="">Select a drive...</option>
-              {profiles.map((profile, index) => (
-                <option key={`${profile.drive_name}\u0000${profile.scan_id}`} value={String(index)}>
-                  {profileOptionLabel(profile)}
-                </option>
-              ))}
-            </select>
+              onChange={choose}
+              label="Select Drive Profile"
+              showLabel
+              placeholder="Select a drive..."
+              optionLabel={profileOptionLabel}
+            />
           </div>
           <button
             type="button"
             onClick={() => void generate()}
-            disabled={generating || choice === ""}
+            disabled={generating || choice === null}
             className="flex items-center gap-2 rounded-md bg-kelv-yellow px-6 py-2.5 text-sm font-bold text-kelv-black hover:bg-kelv-yellow-dim disabled:opacity-50"
           >
             {generating && (
@@ -186,9 +170,9 @@ export default function InsuranceView(_props: ViewProps) {
         </div>
       )}
 
-      {error !== null && (
+      {(error ?? list.error) !== null && (
         <div role="alert" className="mb-4 rounded-md border border-kelv-danger/40 bg-kelv-danger/15 p-3 text-sm text-kelv-danger">
-          {error}
+          {error ?? list.error}
         </div>
       )}
 
