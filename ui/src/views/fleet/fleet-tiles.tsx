@@ -5,7 +5,7 @@ import type { FleetTiles as Tiles } from "@/views/fleet/fleet-figures";
 
 export function FleetTiles({ tiles }: { tiles: Tiles }) {
   return (
-    <div className="mb-6 grid grid-cols-2 gap-4 lg:grid-cols-4">
+    <div role="group" aria-label="Fleet totals" className="mb-6 grid grid-cols-2 gap-4 lg:grid-cols-4">
       <StatCard label="Total Drives" value={formatCount(tiles.totalDrives)} accent="yellow" icon={HardDrive} />
       <StatCard label="Contractor DJs" value={formatCount(tiles.contractors)} accent="blue" icon={Users} />
       <StatCard
