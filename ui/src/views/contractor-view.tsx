@@ -80,9 +80,11 @@ export default function ContractorView(_props: ViewProps) {
     if (historyDrive.current !== null) await loadHistory(historyDrive.current);
   };
 
-  const addContractor = async (name: string): Promise<boolean> => {
+  // Runs one change; its failure goes to the error box, its success reloads.
+  // True when it succeeded.
+  const change = async (call: () => Promise<unknown>): Promise<boolean> => {
     try {
-      await invoke("fleet_add_contractor", { name });
+      await call();
     } catch (reason) {
       fail(reason);
       return false;
@@ -91,25 +93,15 @@ export default function ContractorView(_props: ViewProps) {
     return true;
   };
 
-  const removeContractor = async (contractor: Contractor) => {
-    try {
-      await invoke("fleet_remove_contractor", { contractorId: contractor.id });
-    } catch (reason) {
-      fail(reason);
-      return;
-    }
-    await changed();
-  };
+  const addContractor = (name: string) => change(() => invoke("fleet_add_contractor", { name }));
 
-  const checkIn = async (drive: FleetDrive) => {
-    if (drive.assignment_id === null) return;
-    try {
-      await invoke("fleet_checkin_drive", { assignmentId: drive.assignment_id });
-    } catch (reason) {
-      fail(reason);
-      return;
-    }
-    await changed();
+  const removeContractor = (contractor: Contractor) =>
+    change(() => invoke("fleet_remove_contractor", { contractorId: contractor.id }));
+
+  const checkIn = (drive: FleetDrive) => {
+    const assignmentId = drive.assignment_id;
+    if (assignmentId === null) return Promise.resolve(false);
+    return change(() => invoke("fleet_checkin_drive", { assignmentId }));
   };
 
   const confirmCheckOut = async () => {
