@@ -5,6 +5,7 @@ namespace velmaris::commands {
 void register_all_commands(ipc::Registry& registry) {
   register_app_commands(registry);
   register_comparison_commands(registry);
+  register_corrupt_commands(registry);
   register_drive_health_commands(registry);
   register_duplicate_commands(registry);
   register_insurance_commands(registry);
@@ -16,6 +17,7 @@ void register_all_commands(ipc::Registry& registry) {
   register_sync_commands(registry);
   register_gig_commands(registry);
   register_fleet_commands(registry);
+  register_wizard_commands(registry);
 }
 
 }  // namespace velmaris::commands
