@@ -18,6 +18,8 @@ void register_all_commands(ipc::Registry& registry) {
   register_space_commands(registry);
   register_virtualdj_commands(registry);
   register_sync_commands(registry);
+  register_gig_commands(registry);
+  register_fleet_commands(registry);
   register_wizard_commands(registry);
 }
 

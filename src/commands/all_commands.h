@@ -23,6 +23,8 @@ void register_scan_commands(ipc::Registry& registry);
 void register_space_commands(ipc::Registry& registry);
 void register_virtualdj_commands(ipc::Registry& registry);
 void register_sync_commands(ipc::Registry& registry);
+void register_gig_commands(ipc::Registry& registry);
+void register_fleet_commands(ipc::Registry& registry);
 void register_wizard_commands(ipc::Registry& registry);
 
 }  // namespace velmaris::commands

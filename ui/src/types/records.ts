@@ -606,6 +606,90 @@ export interface OrganizeAnalysis {
   split_dj_sets: SplitDjSet[];
 }
 
+export type ScheduleStatus = "Scheduled" | "InProgress" | "Completed" | "Cancelled";
+
+/** One booking of the gig calendar; the page makes it whole, the native side stores it as given. */
+export interface DriveSchedule {
+  id: string;
+  drive_name: string;
+  dj_name: string;
+  event_name: string;
+  venue: string;
+  date: string;
+  time_start: string;
+  time_end: string;
+  status: ScheduleStatus;
+  notes: string;
+  created_at: string;
+}
+
+export interface ScheduleConflict {
+  drive_name: string;
+  existing: DriveSchedule;
+  conflicting: DriveSchedule;
+  message: string;
+}
+
+/** One played gig of the gig log. */
+export interface GigEntry {
+  id: string;
+  drive_name: string;
+  gig_name: string;
+  venue: string;
+  date: string;
+  dj_name: string;
+  notes: string;
+  created_at: string;
+}
+
+export interface GigStats {
+  drive_name: string;
+  total_gigs: number;
+  last_gig_date: string | null;
+  last_venue: string | null;
+  songs_added_since_last: number;
+}
+
+export interface Contractor {
+  id: string;
+  name: string;
+  created_at: string;
+}
+
+/** One check-out of a drive; open while `checked_in_at` is null. Times are UTC "YYYY-MM-DD HH:MM:SS". */
+export interface DriveAssignment {
+  id: string;
+  contractor_id: string;
+  contractor_name: string;
+  drive_name: string;
+  checked_out_at: string;
+  checked_in_at: string | null;
+  notes: string;
+}
+
+/** A profiled drive (its newest scan) with its holder, if it is out. */
+export interface FleetDrive {
+  drive_name: string;
+  total_files: number;
+  total_size_bytes: number;
+  karaoke_count: number;
+  music_video_count: number;
+  audio_count: number;
+  corrupt_count: number;
+  scanned_at: string;
+  scan_id: string;
+  assigned_to: string | null;
+  assignment_id: string | null;
+  checked_out_at: string | null;
+}
+
+export interface FleetOverview {
+  drives: FleetDrive[];
+  contractors: Contractor[];
+  active_assignments: number;
+  total_drives: number;
+}
+
 // Not yet given their fields.
 export type ActivityEntry = JsonObject;
 export type AuditTrailEntry = JsonObject;
@@ -619,20 +703,14 @@ export type CloneResult = JsonObject;
 export type CloneValidation = JsonObject;
 export type ContentDuplicateReport = JsonObject;
 export type ContentTagCounts = JsonObject;
-export type Contractor = JsonObject;
 export type CrossDriveDuplicate = JsonObject;
-export type DriveAssignment = JsonObject;
-export type DriveSchedule = JsonObject;
 export type DuplicateMoveResult = JsonObject;
 export type FileMove = JsonObject;
 export type FlattenPreview = JsonObject;
 export type FlattenResult = JsonObject;
-export type FleetOverview = JsonObject;
 export type FolderTemplate = JsonObject;
 export type FormatUpgradeGroup = JsonObject;
-export type GigEntry = JsonObject;
 export type GigReadiness = JsonObject;
-export type GigStats = JsonObject;
 export type MergeResult = JsonObject;
 export type MissingFilesReport = JsonObject;
 export type MoveRequest = JsonObject;
@@ -642,7 +720,6 @@ export type PathMapping = JsonObject;
 export type PhaseResult = JsonObject;
 export type ReorgPlan = JsonObject;
 export type ReorgSimulation = JsonObject;
-export type ScheduleConflict = JsonObject;
 export type ScheduledScan = JsonObject;
 export type ShoppingListItem = JsonObject;
 export type SmallFilesReport = JsonObject;
