@@ -220,7 +220,9 @@ std::optional<ArtistAndTitle> read_artist_and_title(std::string_view stem) {
 
 SongbookEntries build_songbook_entries(const std::vector<SongbookRow>& rows) {
   std::vector<SortableEntry> kept;
+  kept.reserve(rows.size());
   std::unordered_set<std::pair<std::string, std::string>, PairHash> keys;
+  keys.reserve(rows.size());
   std::uint64_t reached = 0;
   for (const SongbookRow& row : rows) {
     std::optional<SongbookEntry> entry = entry_of(row);
@@ -230,7 +232,13 @@ SongbookEntries build_songbook_entries(const std::vector<SongbookRow>& rows) {
     if (!keys.emplace(duplicate_key(sortable.lower_artist), duplicate_key(sortable.lower_title)).second) continue;
     kept.push_back(std::move(sortable));
   }
-  std::stable_sort(kept.begin(), kept.end(), [](const SortableEntry& a, const SortableEntry& b) {
+  // Sorting places rather than the entries themselves moves 4 bytes per step
+  // instead of five strings.
+  std::vector<std::uint32_t> order(kept.size());
+  for (std::uint32_t place = 0; place < order.size(); ++place) order[place] = place;
+  std::stable_sort(order.begin(), order.end(), [&kept](std::uint32_t left, std::uint32_t right) {
+    const SortableEntry& a = kept[left];
+    const SortableEntry& b = kept[right];
     if (a.lower_artist != b.lower_artist) return a.lower_artist < b.lower_artist;
     return a.lower_title < b.lower_title;
   });
@@ -238,7 +246,7 @@ SongbookEntries build_songbook_entries(const std::vector<SongbookRow>& rows) {
   SongbookEntries result;
   result.duplicates_removed = reached - kept.size();
   result.entries.reserve(kept.size());
-  for (SortableEntry& sortable : kept) result.entries.push_back(std::move(sortable.entry));
+  for (const std::uint32_t place : order) result.entries.push_back(std::move(kept[place].entry));
   return result;
 }
 

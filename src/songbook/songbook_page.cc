@@ -34,7 +34,9 @@ constexpr std::string_view kProductName = "velmaris";
 
 // The header sits above the sticky search bar (z-index 100) but scrolls away:
 // a sticky header would cover the search bar (top 0) and the letter bar
-// (60 px) below it.
+// (60 px) below it. A letter section off screen is neither laid out nor
+// painted (content-visibility), so a page of 100,000 songs opens and searches
+// quickly on a tablet.
 constexpr std::string_view kStyle = R"(* { box-sizing: border-box; margin: 0; padding: 0; }
 body { background: #000; color: #ece9f5; font-family: 'Inter','SF Pro Display',-apple-system,BlinkMacSystemFont,sans-serif; line-height: 1.4; }
 a { color: #3333ff; }
@@ -63,7 +65,7 @@ a { color: #3333ff; }
 .category-card h4 { color: #3333ff; font-size: 15px; margin-bottom: 4px; }
 .category-card p { color: #6b6b8a; font-size: 13px; }
 .content { max-width: 900px; margin: 0 auto; padding: 8px 16px 16px; }
-.letter-section { margin-top: 24px; }
+.letter-section { margin-top: 24px; content-visibility: auto; contain-intrinsic-size: auto 1200px; }
 .letter-header { color: #e6e600; font-size: 28px; font-weight: 800; padding-bottom: 6px; margin-bottom: 6px; border-bottom: 1px solid #1e1e3c; scroll-margin-top: 120px; }
 .song-row { display: grid; grid-template-columns: minmax(120px, 2fr) minmax(120px, 3fr); gap: 16px; padding: 8px 12px; border-bottom: 1px solid #141428; }
 .song-row:hover { background: #0a0a14; }
