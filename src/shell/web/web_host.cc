@@ -1,14 +1,13 @@
 #include "shell/web/web_host.h"
 
+#include <fmt/format.h>
+#include <httplib.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
 #include <mutex>
 #include <utility>
 #include <vector>
-
-#include <fmt/format.h>
-#include <httplib.h>
 
 #include "shell/invoke_key.h"
 #include "shell/plugin_call.h"
@@ -28,6 +27,8 @@ constexpr std::string_view kIpcPrefix = "/ipc/";
 constexpr std::string_view kEventsPath = "/events";
 constexpr std::string_view kTestDialogPath = "/test/dialog";
 constexpr std::string_view kTestRecordedPath = "/test/recorded";
+constexpr std::string_view kTestScanHoldPath = "/test/scan-hold";
+constexpr std::string_view kTestScanReleasePath = "/test/scan-release";
 constexpr std::string_view kKeyHeader = "X-Velmaris-Key";
 constexpr std::string_view kTextType = "text/plain; charset=utf-8";
 
@@ -100,8 +101,8 @@ class WebHost::Impl {
   }
 
   Result<int> bind(int port) {
-    const int bound = port == 0 ? server_.bind_to_any_port("127.0.0.1")
-                                : (server_.bind_to_port("127.0.0.1", port) ? port : -1);
+    const int bound =
+        port == 0 ? server_.bind_to_any_port("127.0.0.1") : (server_.bind_to_port("127.0.0.1", port) ? port : -1);
     if (bound <= 0) return Err("Cannot listen on 127.0.0.1:{}", port);
     server_.widen_backlog();
     port_ = bound;
@@ -208,8 +209,7 @@ class WebHost::Impl {
         return answer_text(response, 405, "Method Not Allowed");
       }
       std::string body;
-      if (reader != nullptr &&
-          !(*reader)([&body](const char* data, std::size_t length) {
+      if (reader != nullptr && !(*reader)([&body](const char* data, std::size_t length) {
             body.append(data, length);
             return true;
           })) {
@@ -225,6 +225,18 @@ class WebHost::Impl {
       if (!key || !keys_equal(*key, invoke_key_)) return answer_text(response, 401, "Unauthorized");
       if (request.method != "GET") return answer_text(response, 405, "Method Not Allowed");
       return serve_events(response);
+    }
+
+    if (const std::function<void()>* action = scan_hold_action(path)) {
+      drain_body();
+      const std::vector<std::string> keys = header_values(request, std::string(kKeyHeader));
+      if (keys.size() != 1 || !keys_equal(keys.front(), key_header_value_)) {
+        return answer_text(response, 401, "Unauthorized");
+      }
+      if (request.method != "POST") return answer_text(response, 405, "Method Not Allowed");
+      (*action)();
+      response.status = 200;
+      return response.set_content("null", "application/json");
     }
 
     if ((path == kTestDialogPath && options_.test_routes.queue_dialog_answer) ||
@@ -286,6 +298,14 @@ class WebHost::Impl {
     }
     response.set_header("Content-Encoding", "br");
     send_static_bytes(response, 200, asset->brotli, asset->content_type);
+  }
+
+  // The action of a scan-hold test route at `path`, or null.
+  const std::function<void()>* scan_hold_action(std::string_view path) const {
+    const std::function<void()>* action = nullptr;
+    if (path == kTestScanHoldPath) action = &options_.test_routes.hold_next_scan;
+    if (path == kTestScanReleasePath) action = &options_.test_routes.release_scan;
+    return action != nullptr && *action ? action : nullptr;
   }
 
   void serve_ipc(const std::string& name, ipc::IpcArgs args, httplib::Response& response) {

@@ -26,6 +26,11 @@
 //                        reader's message when the body is not JSON.
 //   GET /test/recorded   (test routes only; key in X-Velmaris-Key) 200
 //                        application/json: the recorded plug-in calls.
+//   POST /test/scan-hold, POST /test/scan-release
+//                        (test routes only; key in X-Velmaris-Key) the next
+//                        scan's walk stops after its first progress event
+//                        until released (scan_hold.h): 200 application/json
+//                        `null`.
 //   GET /events?key=K    text/event-stream of the EventHub's events; it
 //                        starts with the comment ": connected" (the stream is
 //                        registered by then) and sends a comment now and then
@@ -80,6 +85,9 @@ struct TestRoutes {
   std::function<Status(std::string body)> queue_dialog_answer;
   // The recorded calls as JSON text.
   std::function<std::string()> recorded_calls;
+  // Hold the next scan after its first progress event; let it go on.
+  std::function<void()> hold_next_scan;
+  std::function<void()> release_scan;
 };
 
 struct WebHostOptions {

@@ -41,6 +41,8 @@ class WebShellRoutes : public ::testing::Test {
     options.test_routes.recorded_calls = [this] { return log_.recorded().dump(); };
     options.picker_file_system = &file_system_;
     options.browser_opener = &opener_;
+    options.test_routes.hold_next_scan = [this] { scan_hold_calls_ += "hold;"; };
+    options.test_routes.release_scan = [this] { scan_hold_calls_ += "release;"; };
     host_ = std::make_unique<WebHost>(
         std::string(kKey), [](std::string_view, ipc::IpcArgs, ipc::Resolver) { return false; }, events_,
         std::move(options));
@@ -81,6 +83,7 @@ class WebShellRoutes : public ::testing::Test {
   std::thread server_;
   Status served_;
   std::unique_ptr<httplib::Client> client_;
+  std::string scan_hold_calls_;  // written on the server's thread, read after each answer
 };
 
 TEST_F(WebShellRoutes, ServesTheEmbeddedInterfaceWithThePolicy) {
@@ -283,6 +286,30 @@ TEST_F(WebShellRoutes, AnswersAreNotCompressedAndAssetsComeInTheirStoredForm) {
     EXPECT_FALSE(plain->has_header("Content-Encoding"));
     EXPECT_EQ(plain->body.size(), asset.plain_size);
   }
+}
+
+TEST_F(WebShellRoutes, ScanHoldRoutesNeedTheKeyAndAPost) {
+  const struct {
+    const char* path;
+    httplib::Headers headers;
+    bool post;
+    int status;
+  } cases[] = {
+      {"/test/scan-hold", {}, true, 401},       {"/test/scan-release", {{"X-Velmaris-Key", "wrong"}}, true, 401},
+      {"/test/scan-hold", key(), false, 405},   {"/test/scan-hold", key(), true, 200},
+      {"/test/scan-release", key(), true, 200},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(::testing::Message() << c.path << (c.post ? " POST " : " GET ") << c.status);
+    httplib::Result result =
+        c.post ? client_->Post(c.path, c.headers, "", "application/json") : client_->Get(c.path, c.headers);
+    ASSERT_TRUE(result);
+    EXPECT_EQ(result->status, c.status);
+    if (c.status == 200) {
+      EXPECT_EQ(result->body, "null");
+    }
+  }
+  EXPECT_EQ(scan_hold_calls_, "hold;release;");
 }
 
 }  // namespace

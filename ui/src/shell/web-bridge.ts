@@ -68,8 +68,13 @@ function answerOf(status: number, text: string): unknown {
 
 export function createWebBridge(key: string): Bridge {
   let events: EventSource | null = null;
+  // Settles once the event stream is open (or has failed): the server sends
+  // events only to streams connected when they happen, so a call made right
+  // after a listen (a scan and its progress) waits for the stream first.
+  let eventsOpen: Promise<void> = Promise.resolve();
 
   async function invoke(name: string, args: unknown): Promise<unknown> {
+    await eventsOpen;
     const response = await httpRequest(
       ipcPath(name),
       {
@@ -105,7 +110,14 @@ export function createWebBridge(key: string): Bridge {
   }
 
   function listen(event: string, handler: (payload: unknown) => void): UnlistenFn {
-    events ??= new EventSource(`/events?key=${encodeURIComponent(key)}`);
+    if (events === null) {
+      const opening = new EventSource(`/events?key=${encodeURIComponent(key)}`);
+      eventsOpen = new Promise((resolve) => {
+        opening.addEventListener("open", () => resolve(), { once: true });
+        opening.addEventListener("error", () => resolve(), { once: true });
+      });
+      events = opening;
+    }
     const source = events;
     const onMessage = (message: MessageEvent<string>) => {
       let payload: unknown;
