@@ -257,38 +257,36 @@ export default function SongbookView(_props: ViewProps) {
         </section>
       )}
 
-      {profiles !== null && profiles.length > 0 && (
-        <section aria-label="Songbook QR Code" className="max-w-3xl rounded-lg border border-kelv-surface-lighter bg-kelv-surface p-5">
-          <div className="mb-2 flex items-center gap-2">
-            <QrCode className="h-5 w-5 text-kelv-blue" aria-hidden="true" />
-            <h2 className="text-lg font-semibold">Songbook QR Code</h2>
-          </div>
-          <p className="mb-4 text-sm text-kelv-muted">
-            Host the songbook HTML file on any web server, then enter the URL below to generate a QR code for your karaoke
-            booth.
-          </p>
-          <div className="flex gap-3">
-            <input
-              type="text"
-              aria-label="Hosted songbook address"
-              className={`${FIELD} flex-1`}
-              value={hostedAddress}
-              placeholder="https://www.example.com/songbook.html"
-              onChange={(event) => setHostedAddress(event.target.value)}
-            />
-            <button
-              type="button"
-              onClick={() => void generateQr()}
-              className="rounded-md bg-kelv-blue px-4 py-2 text-sm font-bold text-white hover:opacity-90"
-            >
-              Generate QR
-            </button>
-          </div>
-          <p className="mt-3 text-xs text-kelv-muted">
-            Print the QR code and place it at your karaoke booth. Singers scan to search songs from their phone.
-          </p>
-        </section>
-      )}
+      <section aria-label="Songbook QR Code" className="max-w-3xl rounded-lg border border-kelv-surface-lighter bg-kelv-surface p-5">
+        <div className="mb-2 flex items-center gap-2">
+          <QrCode className="h-5 w-5 text-kelv-blue" aria-hidden="true" />
+          <h2 className="text-lg font-semibold">Songbook QR Code</h2>
+        </div>
+        <p className="mb-4 text-sm text-kelv-muted">
+          Host the songbook HTML file on any web server, then enter the URL below to generate a QR code for your karaoke
+          booth.
+        </p>
+        <div className="flex gap-3">
+          <input
+            type="text"
+            aria-label="Hosted songbook address"
+            className={`${FIELD} flex-1`}
+            value={hostedAddress}
+            placeholder="https://www.example.com/songbook.html"
+            onChange={(event) => setHostedAddress(event.target.value)}
+          />
+          <button
+            type="button"
+            onClick={() => void generateQr()}
+            className="rounded-md bg-kelv-blue px-4 py-2 text-sm font-bold text-white hover:opacity-90"
+          >
+            Generate QR
+          </button>
+        </div>
+        <p className="mt-3 text-xs text-kelv-muted">
+          Print the QR code and place it at your karaoke booth. Singers scan to search songs from their phone.
+        </p>
+      </section>
     </section>
   );
 }
