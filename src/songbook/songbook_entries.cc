@@ -79,7 +79,10 @@ std::optional<ArtistAndTitle> from_stem_without_brand_prefix(std::string_view st
 std::string clean(std::string_view raw) {
   std::string spaced(text::trim_white_space(raw));
   std::replace(spaced.begin(), spaced.end(), '_', ' ');
-  return genre_tag().remove_all(strip_leading_symbols(spaced));
+  const std::string_view stripped = strip_leading_symbols(spaced);
+  // Every genre tag opens with "(": most names hold none and skip the search.
+  if (stripped.find('(') == std::string_view::npos) return std::string(stripped);
+  return genre_tag().remove_all(stripped);
 }
 
 // "Surname, Given Names" → "Given Names Surname" when the part after the
