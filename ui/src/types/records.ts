@@ -101,6 +101,76 @@ export interface QuarantinedFile {
   size_bytes: number;
 }
 
+/** What happened to one file a quarantine, restore or deletion acted on. */
+export interface FileActionResult {
+  success: boolean;
+  message: string;
+  /** The file's new path after a move, else the path given. */
+  path: string;
+}
+
+export interface CorruptFile {
+  id: string;
+  filename: string;
+  path: string;
+  /** As stored, without a dot. */
+  extension: string;
+  size_bytes: number;
+  media_type: string;
+  scan_id: string;
+}
+
+export interface CorruptSummary {
+  total_count: number;
+  zero_byte_count: number;
+  sub_1kb_count: number;
+  total_size_bytes: number;
+  by_type: Record<string, number>;
+  by_extension: Record<string, number>;
+}
+
+export interface CorruptReport {
+  summary: CorruptSummary;
+  files: CorruptFile[];
+}
+
+/** A condition without fields is its bare name; the others are one-member objects. */
+export type RuleCondition =
+  | "ZeroByte"
+  | { FileSizeBelow: { bytes: number; exclude_extensions: string[] } }
+  | { ExtensionMatch: { extensions: string[] } }
+  | { FilenameContains: { pattern: string } }
+  | { MediaTypeMatch: { media_type: string; size_below: number } };
+
+export type RuleAction = "Quarantine" | "Flag" | "Log";
+
+export interface QuarantineRule {
+  id: string;
+  name: string;
+  enabled: boolean;
+  condition: RuleCondition;
+  action: RuleAction;
+  created_at: string;
+  last_triggered: string | null;
+  trigger_count: number;
+}
+
+export interface RuleMatch {
+  rule_id: string;
+  rule_name: string;
+  filename: string;
+  path: string;
+  size_bytes: number;
+  action: RuleAction;
+}
+
+export interface DbStatsEntry {
+  drive_name: string;
+  db_path: string;
+  size_bytes: number;
+  scan_count: number;
+}
+
 export interface FileTags {
   file_path: string;
   tags: string[];
@@ -135,6 +205,110 @@ export interface InsuranceReport {
 
 export interface ReportPath {
   output_path: string;
+}
+
+/** One file of a compared scan. */
+export interface FileEntry {
+  filename: string;
+  extension: string;
+  size_bytes: number;
+  media_type: string;
+  path: string;
+}
+
+export interface TypeComparison {
+  media_type: string;
+  master_count: number;
+  compare_count: number;
+  delta: number;
+}
+
+export interface FolderDelta {
+  folder: string;
+  count: number;
+}
+
+export interface ExtensionDelta {
+  extension: string;
+  count: number;
+}
+
+/** Made by compare_drives; handed back whole to export_comparison_report. */
+export interface ComparisonResult {
+  master_name: string;
+  master_path: string;
+  master_scan_id: string;
+  compare_name: string;
+  compare_path: string;
+  compare_scan_id: string;
+  master_total_files: number;
+  compare_total_files: number;
+  master_total_bytes: number;
+  compare_total_bytes: number;
+  matching_files: number;
+  match_percentage: number;
+  missing_from_compare_count: number;
+  extra_on_compare_count: number;
+  type_comparison: TypeComparison[];
+  missing_by_folder: FolderDelta[];
+  extra_by_folder: FolderDelta[];
+  missing_by_extension: ExtensionDelta[];
+  extra_by_extension: ExtensionDelta[];
+  missing_from_compare: FileEntry[];
+  extra_on_compare: FileEntry[];
+}
+
+export interface DriveInput {
+  scan_id: string;
+  drive_name: string;
+}
+
+export interface DriveSummary {
+  drive_name: string;
+  scan_id: string;
+  total_files: number;
+  total_bytes: number;
+}
+
+export interface PairwiseMatch {
+  drive_a: string;
+  drive_b: string;
+  matching_files: number;
+  match_percentage: number;
+}
+
+export interface DriveUnique {
+  drive_name: string;
+  unique_count: number;
+  files: FileEntry[];
+}
+
+export interface MissingFromDrive {
+  source_drive: string;
+  files: FileEntry[];
+  count: number;
+}
+
+export interface DriveMissing {
+  drive_name: string;
+  missing_count: number;
+  missing_from: MissingFromDrive[];
+}
+
+export interface TypeMatrixRow {
+  media_type: string;
+  counts: number[];
+}
+
+export interface MultiDriveComparison {
+  drives: DriveSummary[];
+  total_unique_files: number;
+  files_on_all_drives: number;
+  files_on_all_percentage: number;
+  pairwise: PairwiseMatch[];
+  per_drive_unique: DriveUnique[];
+  per_drive_missing: DriveMissing[];
+  type_matrix: TypeMatrixRow[];
 }
 
 // Drive health. Declared as object types (not interfaces), so that they stay
@@ -183,6 +357,64 @@ export type HardwareAdvice = {
   used_percentage: number;
   recommendations: HardwareRecommendation[];
   warnings: string[];
+};
+
+// The cleanup wizard: its survey, the loose file that goes back to the move
+// action whole, and the reply of the batch actions.
+
+export type JunkItem = { path: string; size_bytes: number; reason: string };
+
+export type LooseFile = {
+  filename: string;
+  path: string;
+  size_bytes: number;
+  extension: string;
+  suggested_folder: string;
+};
+
+export type SimilarFolderGroup = { category: string; folders: string[]; suggestion: string };
+export type StaleFolder = { path: string; name: string; reason: string; size_bytes: number };
+export type NonDjFolder = { path: string; name: string; reason: string; size_bytes: number; file_count: number };
+export type TypoFolder = { path: string; current_name: string; suggested_name: string };
+export type TinyFolder = { path: string; name: string; file_count: number; size_bytes: number };
+export type OutdatedFormat = {
+  extension: string;
+  file_count: number;
+  total_bytes: number;
+  suggested_format: string;
+  reason: string;
+};
+
+export type WizardScanResult = {
+  drive_path: string;
+  drive_name: string;
+  total_files: number;
+  total_size_bytes: number;
+  free_space_bytes: number;
+  junk: {
+    system_folders: JunkItem[];
+    partial_downloads: JunkItem[];
+    empty_folders: string[];
+    total_junk_bytes: number;
+  };
+  loose_files: { files: LooseFile[]; total_count: number; total_bytes: number };
+  folder_issues: {
+    similar_folders: SimilarFolderGroup[];
+    stale_folders: StaleFolder[];
+    non_dj_folders: NonDjFolder[];
+    typo_folders: TypoFolder[];
+    tiny_folders: TinyFolder[];
+  };
+  format_report: { outdated_formats: OutdatedFormat[]; total_outdated_files: number; total_outdated_bytes: number };
+  speed_test: SpeedTestResult | null;
+};
+
+export type WizardActionResult = {
+  action: string;
+  items_processed: number;
+  bytes_freed: number;
+  errors: string[];
+  details: string[];
 };
 
 // The rsync sync.
@@ -257,18 +489,13 @@ export type BulkMoveResult = JsonObject;
 export type Changelog = JsonObject;
 export type CloneResult = JsonObject;
 export type CloneValidation = JsonObject;
-export type ComparisonResult = JsonObject;
 export type ContentDuplicateReport = JsonObject;
 export type ContentTagCounts = JsonObject;
 export type Contractor = JsonObject;
-export type CorruptReport = JsonObject;
 export type CrossDriveDuplicate = JsonObject;
-export type DbStatsEntry = JsonObject;
 export type DriveAssignment = JsonObject;
-export type DriveInput = JsonObject;
 export type DriveSchedule = JsonObject;
 export type DuplicateMoveResult = JsonObject;
-export type FileActionResult = JsonObject;
 export type FileMove = JsonObject;
 export type FlattenPreview = JsonObject;
 export type FlattenResult = JsonObject;
@@ -278,20 +505,16 @@ export type FormatUpgradeGroup = JsonObject;
 export type GigEntry = JsonObject;
 export type GigReadiness = JsonObject;
 export type GigStats = JsonObject;
-export type LooseFile = JsonObject;
 export type MergeResult = JsonObject;
 export type MissingFilesReport = JsonObject;
 export type MoveRequest = JsonObject;
-export type MultiDriveComparison = JsonObject;
 export type NameDuplicateGroup = JsonObject;
 export type OrganizeAnalysis = JsonObject;
 export type PathFixResult = JsonObject;
 export type PathMapping = JsonObject;
 export type PhaseResult = JsonObject;
-export type QuarantineRule = JsonObject;
 export type ReorgPlan = JsonObject;
 export type ReorgSimulation = JsonObject;
-export type RuleMatch = JsonObject;
 export type ScheduleConflict = JsonObject;
 export type ScheduledScan = JsonObject;
 export type ShoppingListItem = JsonObject;
@@ -309,5 +532,3 @@ export type TypeFolderEntry = JsonObject;
 export type VirtualDjCheck = JsonObject;
 export type WatchFolder = JsonObject;
 export type WatchFolderCheck = JsonObject;
-export type WizardActionResult = JsonObject;
-export type WizardScanResult = JsonObject;
