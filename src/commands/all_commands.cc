@@ -20,6 +20,7 @@ void register_all_commands(ipc::Registry& registry) {
   register_sync_commands(registry);
   register_gig_commands(registry);
   register_fleet_commands(registry);
+  register_songbook_commands(registry);
   register_wizard_commands(registry);
 }
 

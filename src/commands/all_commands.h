@@ -25,6 +25,7 @@ void register_virtualdj_commands(ipc::Registry& registry);
 void register_sync_commands(ipc::Registry& registry);
 void register_gig_commands(ipc::Registry& registry);
 void register_fleet_commands(ipc::Registry& registry);
+void register_songbook_commands(ipc::Registry& registry);
 void register_wizard_commands(ipc::Registry& registry);
 
 }  // namespace velmaris::commands

@@ -724,7 +724,12 @@ export type ScheduledScan = JsonObject;
 export type ShoppingListItem = JsonObject;
 export type SmallFilesReport = JsonObject;
 export type SongListCoverage = JsonObject;
-export type SongbookResult = JsonObject;
+export interface SongbookResult {
+  output_path: string;
+  total_songs: number;
+  total_artists: number;
+  duplicates_removed: number;
+}
 export type SpaceAnalysis = JsonObject;
 export type TemplateResult = JsonObject;
 export type VirtualDjCheck = JsonObject;
