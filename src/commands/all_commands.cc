@@ -5,6 +5,7 @@ namespace velmaris::commands {
 void register_all_commands(ipc::Registry& registry) {
   register_app_commands(registry);
   register_drive_health_commands(registry);
+  register_gig_commands(registry);
   register_insurance_commands(registry);
   register_library_commands(registry);
   register_profile_commands(registry);

@@ -111,18 +111,24 @@ std::string Statement::type_error(int column, int type) const {
                      name != nullptr ? name : "");
 }
 
-Result<std::string> Statement::text(int column) const {
+Result<std::string_view> Statement::text_view(int column) const {
   const int type = sqlite3_column_type(statement_, column);
   if (type != SQLITE_TEXT) return Err(type_error(column, type));
   const auto* bytes = reinterpret_cast<const char*>(sqlite3_column_text(statement_, column));
   const int size = sqlite3_column_bytes(statement_, column);
-  if (bytes == nullptr) return std::string();
+  if (bytes == nullptr) return std::string_view();
   std::string_view view(bytes, static_cast<std::size_t>(size));
   if (!text::is_valid_utf8(view)) {
     const char* name = sqlite3_column_name(statement_, column);
     return Err("Invalid UTF-8 text at index: {}, name: {}", column, name != nullptr ? name : "");
   }
-  return std::string(view);
+  return view;
+}
+
+Result<std::string> Statement::text(int column) const {
+  Result<std::string_view> view = text_view(column);
+  if (!view) return Err(view.error());
+  return std::string(*view);
 }
 
 Result<std::optional<std::string>> Statement::optional_text(int column) const {
