@@ -45,7 +45,15 @@ class GigReadinessTest : public GigTest {
     return check_gig_ready(scan_id, drive, clock_);
   }
 
+  // Stores a new scan of "KJ" and rates it.
+  Result<GigReadiness> store_and_rate(const db::ScanRow& row, const std::vector<db::ScanFileRow>& files = {}) {
+    const std::string scan_id = "s" + std::to_string(++scans_);
+    store("KJ", scan_id, row, files);
+    return ready(scan_id);
+  }
+
   FixedClock clock_{kNow};
+  int scans_ = 0;
 };
 
 std::string statuses(const GigReadiness& readiness) {
@@ -171,14 +179,11 @@ TEST_F(GigReadinessTest, EachCheckAtItsBoundaries) {
        {kFresh, R::kYellow, "Could not determine scan age", std::nullopt},
        90},
   };
-  int scan = 0;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     db::ScanRow row = healthy_row();
     c.change(row);
-    const std::string scan_id = "s" + std::to_string(++scan);
-    store("KJ", scan_id, row);
-    Result<GigReadiness> readiness = ready(scan_id);
+    Result<GigReadiness> readiness = store_and_rate(row);
     ASSERT_OK(readiness);
     ASSERT_EQ(readiness->checks.size(), 5u) << statuses(*readiness);
     const auto check = std::find_if(readiness->checks.begin(), readiness->checks.end(),
@@ -237,14 +242,11 @@ TEST_F(GigReadinessTest, TheOverallLightFollowsTheScoreAlone) {
        },
        55, R::kRed, kRed},
   };
-  int scan = 0;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     db::ScanRow row = healthy_row();
     c.change(row);
-    const std::string scan_id = "s" + std::to_string(++scan);
-    store("KJ", scan_id, row);
-    Result<GigReadiness> readiness = ready(scan_id);
+    Result<GigReadiness> readiness = store_and_rate(row);
     ASSERT_OK(readiness);
     EXPECT_EQ(readiness->score, c.score) << statuses(*readiness);
     EXPECT_EQ(readiness->overall_status, c.overall);
@@ -310,14 +312,11 @@ TEST_F(GigReadinessTest, NamingIssuesCountDistinctPaths) {
        {"Folder Structure", ReadinessStatus::kRed, "11 naming issues \u2014 may cause problems", significant},
        85},
   };
-  int scan = 0;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     std::vector<db::ScanFileRow> files;
     for (const auto& [path, name] : c.files) files.push_back(file(path, name));
-    const std::string scan_id = "s" + std::to_string(++scan);
-    store("KJ", scan_id, healthy_row(), files);
-    Result<GigReadiness> readiness = ready(scan_id);
+    Result<GigReadiness> readiness = store_and_rate(healthy_row(), files);
     ASSERT_OK(readiness);
     ASSERT_EQ(readiness->checks.size(), 5u);
     EXPECT_EQ(json::write_compact(readiness->checks[4]), json::write_compact(c.expected));
@@ -352,7 +351,6 @@ TEST_F(GigReadinessTest, KaraokeVarietyOnlyForKaraokeWithBrands) {
        ReadinessCheck{"Karaoke Variety", ReadinessStatus::kGreen, "5 karaoke brands detected \u2014 good variety",
                       std::nullopt}},
   };
-  int scan = 0;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     db::ScanRow row = healthy_row();
@@ -361,9 +359,7 @@ TEST_F(GigReadinessTest, KaraokeVarietyOnlyForKaraokeWithBrands) {
     for (std::size_t i = 0; i < c.brands.size(); ++i) paths.push_back("/m/" + std::to_string(i) + ".cdg");
     std::vector<db::ScanFileRow> files;
     for (std::size_t i = 0; i < c.brands.size(); ++i) files.push_back(file(paths[i], "x.cdg", c.brands[i]));
-    const std::string scan_id = "s" + std::to_string(++scan);
-    store("KJ", scan_id, row, files);
-    Result<GigReadiness> readiness = ready(scan_id);
+    Result<GigReadiness> readiness = store_and_rate(row, files);
     ASSERT_OK(readiness);
     ASSERT_EQ(readiness->checks.size(), c.expected ? 6u : 5u) << statuses(*readiness);
     if (c.expected) {
