@@ -1,5 +1,8 @@
 import { useEffect, useRef, useState } from "react";
 import { Shield } from "lucide-react";
+import { DangerBox } from "@/components/ui/danger-box";
+import { PrimaryButton } from "@/components/ui/primary-button";
+import { useRounds } from "@/hooks/use-rounds";
 import { isInShell } from "@/shell/in-shell";
 import { invoke, rejectionText } from "@/shell/invoke";
 import { fileTarget, openPath } from "@/shell/opener";
@@ -57,7 +60,7 @@ export default function InsuranceView(_props: ViewProps) {
   const live = useRef(true);
   // Each choice and each Generate starts a new round; answers of an older
   // round are not shown.
-  const round = useRef(0);
+  const rounds = useRounds();
 
   useEffect(() => {
     live.current = true;
@@ -78,7 +81,7 @@ export default function InsuranceView(_props: ViewProps) {
   }, []);
 
   const choose = (chosen: string) => {
-    round.current += 1;
+    rounds.cancel();
     setChoice(chosen);
     setReport(null);
     setAdvice(null);
@@ -90,8 +93,7 @@ export default function InsuranceView(_props: ViewProps) {
   const generate = async () => {
     const profile = choice === "" ? undefined : profiles?.[Number(choice)];
     if (profile === undefined || generating) return;
-    const mine = ++round.current;
-    const current = () => live.current && round.current === mine;
+    const current = rounds.start();
     setGenerating(true);
     setError(null);
     setReport(null);
@@ -169,28 +171,13 @@ export default function InsuranceView(_props: ViewProps) {
               ))}
             </select>
           </div>
-          <button
-            type="button"
-            onClick={() => void generate()}
-            disabled={generating || choice === ""}
-            className="flex items-center gap-2 rounded-md bg-kelv-yellow px-6 py-2.5 text-sm font-bold text-kelv-black hover:bg-kelv-yellow-dim disabled:opacity-50"
-          >
-            {generating && (
-              <span
-                className="h-4 w-4 animate-spin rounded-full border-2 border-kelv-black/30 border-t-kelv-black"
-                aria-hidden="true"
-              />
-            )}
+          <PrimaryButton onClick={() => void generate()} disabled={generating || choice === ""} busy={generating}>
             Generate Report
-          </button>
+          </PrimaryButton>
         </div>
       )}
 
-      {error !== null && (
-        <div role="alert" className="mb-4 rounded-md border border-kelv-danger/40 bg-kelv-danger/15 p-3 text-sm text-kelv-danger">
-          {error}
-        </div>
-      )}
+      {error !== null && <DangerBox>{error}</DangerBox>}
 
       {report !== null && (
         <ReportPanel report={report} exporting={exporting} onExport={() => void exportReport()} />
