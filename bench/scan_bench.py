@@ -2,6 +2,7 @@
 """Times scan_drive against find(1) on the same warm tree, in the same run.
 
     bench/scan_bench.py [--tree TREE] [--files N] [--runs R] [--timer build/bench/scan_timer] [--rescan]
+                        [--web build/velmaris-web]
 
 Generates TREE with make_library.py when it does not exist (default
 /tmp/velmaris-bench-library with N = 200,000 files), warms it with one find,
@@ -13,7 +14,10 @@ between walking (traverse), parsing and classifying (walk - traverse) and the
 database (scan - walk), and the scan's peak memory above the idle process,
 per scanned file. Each scan goes into a fresh HOME, so every run stores a
 first scan of the drive. With --rescan, also the time of a second scan of the
-drive into the database the first one made.
+drive into the database the first one made. With --web, also through the
+user's path: velmaris-web started with a fresh HOME, scan_drive posted as the
+page posts it and timed until its whole reply has been read, then the same
+scan again (the rescan), each round in a fresh server.
 """
 
 import argparse
@@ -25,6 +29,8 @@ import subprocess
 import sys
 import tempfile
 import time
+import urllib.parse
+import urllib.request
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 
@@ -48,6 +54,34 @@ def run_timer(timer, tree, mode):
             "idle_kb": int(fields["idle_rss_kb"]), "peak_kb": int(fields["peak_rss_kb"])}
 
 
+def run_web(server, tree):
+    """Seconds of a first scan and of a rescan of `tree` posted to a fresh velmaris-web."""
+    home = tempfile.mkdtemp(prefix="velmaris-bench-home-")
+    process = subprocess.Popen([server, "--port", "0"], env=dict(os.environ, HOME=home), stdout=subprocess.PIPE,
+                               stdin=subprocess.DEVNULL, text=True)
+    try:
+        origin, _, key = process.stdout.readline().strip().partition("/#key=")
+        headers = {"X-Velmaris-Key": urllib.parse.unquote(key), "Content-Type": "application/json"}
+        body = ('{"path": %s, "quickScan": false}' % json_text(tree)).encode()
+        seconds = []
+        for _ in range(2):
+            request = urllib.request.Request(f"{origin}/ipc/scan_drive", data=body, headers=headers, method="POST")
+            started = time.perf_counter()
+            with urllib.request.urlopen(request) as answer:
+                answer.read()
+            seconds.append(time.perf_counter() - started)
+        return seconds
+    finally:
+        process.terminate()
+        process.wait()
+        shutil.rmtree(home, ignore_errors=True)
+
+
+def json_text(text):
+    import json
+    return json.dumps(text)
+
+
 def main():
     parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
     parser.add_argument("--tree", default="/tmp/velmaris-bench-library")
@@ -55,6 +89,7 @@ def main():
     parser.add_argument("--runs", type=int, default=5)
     parser.add_argument("--timer", default=os.path.join(HERE, "..", "build", "bench", "scan_timer"))
     parser.add_argument("--rescan", action="store_true", help="also time a second scan into an existing database")
+    parser.add_argument("--web", help="also time scan_drive through this velmaris-web, as the page calls it")
     args = parser.parse_args()
     modes = ("traverse", "walk", "scan") + (("rescan",) if args.rescan else ())
 
@@ -64,6 +99,8 @@ def main():
     run_find(args.tree)  # warm the caches
 
     times = {"find": [], **{mode: [] for mode in modes}}
+    if args.web:
+        times.update({"web scan": [], "web rescan": []})
     scan_runs = []
     for _ in range(args.runs):
         times["find"].append(run_find(args.tree))
@@ -72,6 +109,10 @@ def main():
             times[mode].append(result["seconds"])
             if mode == "scan":
                 scan_runs.append(result)
+        if args.web:
+            first, second = run_web(args.web, args.tree)
+            times["web scan"].append(first)
+            times["web rescan"].append(second)
 
     median = {name: statistics.median(values) for name, values in times.items()}
     files = scan_runs[0]["files"]
@@ -87,6 +128,10 @@ def main():
     if args.rescan:
         print(f"second scan:   {median['rescan']:.3f} s  ratio {median['rescan'] / median['find']:.2f}  "
               "(into the database of the first)")
+    if args.web:
+        print(f"web scan:      {median['web scan']:.3f} s  ratio {median['web scan'] / median['find']:.2f}  "
+              "(velmaris-web, until the reply is read)")
+        print(f"web rescan:    {median['web rescan']:.3f} s  ratio {median['web rescan'] / median['find']:.2f}")
     print(f"peak memory:   {extra_bytes / 2**20:.1f} MiB above the idle process, "
           f"{extra_bytes / files:.0f} bytes per scanned file")
     print("all runs (s): " + ", ".join(f"{name} " + " ".join(f"{v:.2f}" for v in values)

@@ -3,6 +3,7 @@
 // serves until SIGINT or SIGTERM (exit status 0). Bad usage: exit status 2;
 // a failure to start or to serve: exit status 1.
 
+#include <fmt/format.h>
 #include <pthread.h>
 #include <signal.h>
 
@@ -14,9 +15,8 @@
 #include <utility>
 #include <vector>
 
-#include <fmt/format.h>
-
 #include "commands/all_commands.h"
+#include "core/fs/posix_file_system.h"
 #include "ipc/dispatch.h"
 #include "ipc/registry.h"
 #include "ipc/runtime.h"
@@ -27,6 +27,7 @@
 #include "shell/web/embedded_asset_lookup.h"
 #include "shell/web/event_hub.h"
 #include "shell/web/percent_encoding.h"
+#include "shell/web/scan_hold.h"
 #include "shell/web/web_args.h"
 #include "shell/web/web_host.h"
 #include "shell/web/web_services.h"
@@ -70,20 +71,22 @@ int run(int argc, char** argv) {
   // the shared runtime.
   static velmaris::ipc::Registry registry;
   velmaris::commands::register_all_commands(registry);
-  static velmaris::ipc::Dispatcher dispatcher(registry, velmaris::ipc::Runtime::shared(), *events);
+  // Scans' events pass the tests' hold on their way to the page.
+  static web::ScanHold scan_hold(*events);
+  static velmaris::ipc::Dispatcher dispatcher(registry, velmaris::ipc::Runtime::shared(), scan_hold);
   auto dispatch = [](std::string_view name, IpcArgs args, Resolver resolver) {
     return dispatcher.dispatch_command(name, std::move(args), std::move(resolver));
   };
 
-  // The plug-ins act on nothing here: dialogs answer from the test queue and
-  // the opener, process and updater calls are only recorded.
+  // The plug-ins act on nothing here: dialogs answer from the test queue or
+  // leave the question to the page, the opener only accepts what the page
+  // will open in a tab, and the process and updater calls are only recorded.
   static web::QueuedDialogs dialogs;
-  static web::InertOpener opener;
+  static web::BrowserOpener opener(velmaris::fs::PosixFileSystem::instance());
   static web::InertProcess process;
   static web::HeadlessWindow window;
   static web::CallLog call_log;
-  static shell::CallRouter router(shell::ShellServices{dialogs, opener, process, window, *events, &call_log},
-                                  dispatch);
+  static shell::CallRouter router(shell::ShellServices{dialogs, opener, process, window, *events, &call_log}, dispatch);
   static const shell::AssetProvider assets(shell::embedded_assets());
 
   web::WebHostOptions options;
@@ -93,6 +96,10 @@ int run(int argc, char** argv) {
   options.assets = web::embedded_asset_lookup(assets);
   options.test_routes.queue_dialog_answer = [](std::string body) { return dialogs.enqueue_text(body); };
   options.test_routes.recorded_calls = [] { return call_log.recorded().dump(); };
+  options.picker_file_system = &velmaris::fs::PosixFileSystem::instance();
+  options.browser_opener = &opener;
+  options.test_routes.hold_next_scan = [] { scan_hold.arm(); };
+  options.test_routes.release_scan = [] { scan_hold.release(); };
   web::WebHost host(*key, dispatch, events, std::move(options));
   velmaris::Result<int> bound = host.bind(*port);
   if (!bound) {
@@ -116,6 +123,7 @@ int run(int argc, char** argv) {
 
   velmaris::Status served = host.serve();
   host.stop();
+  scan_hold.release();  // a held scan must not keep the process from ending
   // Release the waiter when serving ended on its own; the signal stays
   // blocked, so it only wakes sigwait.
   if (!signalled) pthread_kill(signal_waiter.native_handle(), SIGTERM);

@@ -5,6 +5,7 @@ namespace velmaris::commands {
 void register_all_commands(ipc::Registry& registry) {
   register_app_commands(registry);
   register_drive_health_commands(registry);
+  register_duplicate_commands(registry);
   register_gig_commands(registry);
   register_insurance_commands(registry);
   register_library_commands(registry);
@@ -12,6 +13,7 @@ void register_all_commands(ipc::Registry& registry) {
   register_profile_exchange_commands(registry);
   register_scan_commands(registry);
   register_virtualdj_commands(registry);
+  register_sync_commands(registry);
 }
 
 }  // namespace velmaris::commands

@@ -12,4 +12,8 @@ namespace velmaris {
 // An unknown number reads "Unknown error {N} (os error {N})".
 std::string os_error_text(int error_number);
 
+// The description alone, e.g. "No such file or directory"; an unknown number
+// reads "Unknown error {N}". For texts shown to a user who chose the path.
+std::string os_error_description(int error_number);
+
 }  // namespace velmaris

@@ -1,5 +1,8 @@
 #include "db/profile_db.h"
 
+#include <algorithm>
+#include <array>
+#include <cstddef>
 #include <system_error>
 
 #include "core/data_dir.h"
@@ -8,7 +11,11 @@
 
 namespace velmaris::db {
 
-const char* const kProfileSchema = R"sql(
+namespace {
+
+// The schema texts are put together from these pieces at compile time, so
+// that each table and index is written once.
+constexpr char kTablesText[] = R"sql(
 CREATE TABLE IF NOT EXISTS scans (
     id TEXT PRIMARY KEY,
     drive_name TEXT NOT NULL,
@@ -39,21 +46,41 @@ CREATE TABLE IF NOT EXISTS media_files (
     content_tag TEXT,
     FOREIGN KEY (scan_id) REFERENCES scans(id)
 );
-CREATE INDEX IF NOT EXISTS idx_media_files_scan_id ON media_files(scan_id);
-CREATE INDEX IF NOT EXISTS idx_media_files_media_type ON media_files(media_type);
-CREATE INDEX IF NOT EXISTS idx_media_files_filename ON media_files(filename);
-CREATE INDEX IF NOT EXISTS idx_media_files_artist ON media_files(artist);
-CREATE INDEX IF NOT EXISTS idx_media_files_extension ON media_files(extension);
 )sql";
+constexpr char kScanIdIndex[] = "CREATE INDEX IF NOT EXISTS idx_media_files_scan_id ON media_files(scan_id);\n";
+constexpr char kMediaTypeIndex[] =
+    "CREATE INDEX IF NOT EXISTS idx_media_files_media_type ON media_files(media_type);\n";
+constexpr char kFilenameIndex[] = "CREATE INDEX IF NOT EXISTS idx_media_files_filename ON media_files(filename);\n";
+constexpr char kArtistIndex[] = "CREATE INDEX IF NOT EXISTS idx_media_files_artist ON media_files(artist);\n";
+constexpr char kExtensionIndex[] = "CREATE INDEX IF NOT EXISTS idx_media_files_extension ON media_files(extension);\n";
+constexpr char kContentTagIndexText[] =
+    "CREATE INDEX IF NOT EXISTS idx_media_files_content_tag ON media_files(content_tag);";
 
-namespace {
+// The texts joined, with one terminating NUL.
+template <std::size_t... N>
+constexpr std::array<char, (N + ...) - sizeof...(N) + 1> join(const char (&... texts)[N]) {
+  std::array<char, (N + ...) - sizeof...(N) + 1> joined{};
+  std::size_t at = 0;
+  ((std::copy(texts, texts + N - 1, joined.begin() + at), at += N - 1), ...);
+  return joined;
+}
+
+constexpr auto kSchemaText =
+    join(kTablesText, kScanIdIndex, kMediaTypeIndex, kFilenameIndex, kArtistIndex, kExtensionIndex);
+constexpr auto kIndexesText =
+    join(kScanIdIndex, kMediaTypeIndex, kFilenameIndex, kArtistIndex, kExtensionIndex, kContentTagIndexText);
+constexpr auto kInOrderIndexesText = join(kScanIdIndex, kMediaTypeIndex, kExtensionIndex, kContentTagIndexText);
 
 constexpr const char* kContentTagProbe = "SELECT content_tag FROM media_files LIMIT 0";
 constexpr const char* kContentTagMigration = "ALTER TABLE media_files ADD COLUMN content_tag TEXT;";
-constexpr const char* kContentTagIndex =
-    "CREATE INDEX IF NOT EXISTS idx_media_files_content_tag ON media_files(content_tag);";
+constexpr const char* kContentTagIndex = kContentTagIndexText;
 
 }  // namespace
+
+const char* const kProfileSchema = kSchemaText.data();
+const char* const kProfileTables = kTablesText;
+const char* const kProfileIndexes = kIndexesText.data();
+const char* const kProfileInOrderIndexes = kInOrderIndexesText.data();
 
 std::filesystem::path profiles_dir() {
   std::filesystem::path folder = data_dir() / "profiles";

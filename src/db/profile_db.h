@@ -34,6 +34,18 @@ namespace velmaris::db {
 // file from before that column existed must receive the column first.
 extern const char* const kProfileSchema;
 
+// The same schema in pieces, for a database filled in bulk: the two tables
+// alone; the four indexes whose keys a scan's rows extend in order (scan_id,
+// media_type, extension, content_tag: one scan id and a few values each, so
+// each row is appended to its key's run); and all six indexes. Keys in no
+// order (filename, artist) cost a search of the index per row, so a bulk
+// filler builds those once the rows are in, sorting the rows once. A
+// database given kProfileTables and then kProfileIndexes (with or without
+// kProfileInOrderIndexes between) is what open_profile_db lays down.
+extern const char* const kProfileTables;
+extern const char* const kProfileInOrderIndexes;
+extern const char* const kProfileIndexes;
+
 // `profiles` in the data folder. Creates it and any missing parents (mode 0777
 // before the umask) on every call; a failure to create it is ignored, so the
 // open that follows reports it. Never fails.

@@ -24,10 +24,16 @@ void configure_engine() {
 }  // namespace
 
 Result<Connection> Connection::open(const std::filesystem::path& path) {
+  return open_with(path, SQLITE_OPEN_CREATE);
+}
+
+Result<Connection> Connection::open_existing(const std::filesystem::path& path) { return open_with(path, 0); }
+
+Result<Connection> Connection::open_with(const std::filesystem::path& path, int flags) {
   configure_engine();
-  constexpr int kFlags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_URI | SQLITE_OPEN_NOMUTEX;
+  const int all_flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_URI | SQLITE_OPEN_NOMUTEX | flags;
   sqlite3* raw = nullptr;
-  const int rc = sqlite3_open_v2(path.c_str(), &raw, kFlags, nullptr);
+  const int rc = sqlite3_open_v2(path.c_str(), &raw, all_flags, nullptr);
   // The handle exists even when the open failed (unless memory ran out); it
   // owns the error text and must be closed.
   Connection connection(raw);

@@ -35,6 +35,9 @@ class Connection {
   // connection is left open on failure. Note that the engine opens a file
   // that is not a database without complaint: the first statement fails.
   [[nodiscard]] static Result<Connection> open(const std::filesystem::path& path);
+  // The same settings, but a missing file is not created: the open fails with
+  // the engine's text ("unable to open database file").
+  [[nodiscard]] static Result<Connection> open_existing(const std::filesystem::path& path);
 
   Connection(Connection&& other) noexcept;
   Connection& operator=(Connection&& other) noexcept;
@@ -67,6 +70,7 @@ class Connection {
 
  private:
   explicit Connection(sqlite3* db) : db_(db) {}
+  static Result<Connection> open_with(const std::filesystem::path& path, int flags);
   void close();
 
   sqlite3* db_ = nullptr;

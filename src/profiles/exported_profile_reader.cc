@@ -285,8 +285,16 @@ bool ProfileHandler::profile_done() {
 std::expected<ExportedProfileSummary, ProfileReadError> read_exported_profile(fs::FileSystem& file_system,
                                                                               const std::filesystem::path& file,
                                                                               const ExportedFileSink& sink) {
-  auto opened = file_system.open(file, O_RDONLY);
+  // O_NONBLOCK: a FIFO at the path must not hold the reader until something
+  // writes to it; only a regular file is read.
+  auto opened = file_system.open(file, O_RDONLY | O_NONBLOCK);
   if (!opened) return std::unexpected(ProfileReadError{ProfileReadError::Kind::kRead, opened.error().text});
+  auto status = file_system.file_status(*opened);
+  if (!status) return std::unexpected(ProfileReadError{ProfileReadError::Kind::kRead, status.error().text});
+  if (status->type != fs::FileType::kRegular) {
+    return std::unexpected(
+        ProfileReadError{ProfileReadError::Kind::kRead, fmt::format("Not a regular file: {}", file.string())});
+  }
   json::FileTextSource source(file_system, *opened);
   ProfileHandler handler(source, sink);
   const bool parsed = nlohmann::json::sax_parse(source.begin(), source.end(), &handler);

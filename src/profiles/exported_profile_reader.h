@@ -18,7 +18,9 @@ namespace velmaris::profiles {
 
 struct ProfileReadError {
   enum class Kind {
-    kRead,      // the file cannot be read, or is not UTF-8: the OS text, or
+    kRead,      // the file cannot be read, or is not UTF-8: the OS text,
+                // "Not a regular file: {path}" (a folder, FIFO, device or
+                // socket, refused without waiting on it), or
                 // "stream did not contain valid UTF-8"
     kParse,     // not a valid ExportedProfile: the reader's message
     kRejected,  // the file sink failed: its text, unchanged

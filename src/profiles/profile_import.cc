@@ -90,7 +90,6 @@ Result<std::string> import_drive_profile(std::string_view file_path, fs::FileSys
   if (!insert) return Err("Prepare error: {}", insert.error());
 
   // Second read: the rows, as they come.
-  std::uint64_t imported = 0;
   auto stored = read_exported_profile(file_system, file, [&](ExportedFile&& exported) -> Status {
     // A size the database cannot hold: that file is left out.
     if (exported.size_bytes > db::kLargestStorableSize) return Ok();
@@ -103,7 +102,6 @@ Result<std::string> import_drive_profile(std::string_view file_path, fs::FileSys
     row.title = exported.title;
     row.brand = exported.brand;
     if (Status inserted = insert->insert(row); !inserted) return Err("Insert error: {}", inserted.error());
-    ++imported;
     return Ok();
   });
   if (!stored) return Err(read_failure_text(std::move(stored.error())));
@@ -112,7 +110,8 @@ Result<std::string> import_drive_profile(std::string_view file_path, fs::FileSys
   }
 
   if (Status committed = transaction->commit(); !committed) return Err("Commit error: {}", committed.error());
-  return fmt::format("Imported {} files from {}", imported, header.drive_name);
+  // The export's record count, also when some were left out.
+  return fmt::format("Imported {} files from {}", checked->file_count, header.drive_name);
 }
 
 Result<std::string> import_drive_profile(std::string_view file_path) {

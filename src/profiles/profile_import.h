@@ -17,7 +17,8 @@ namespace velmaris::profiles {
 // 0 for the visual, other and corrupt counts and the duration; one
 // media_files row per element of `files`, under a new random id, with path ""
 // and is_corrupt 0, no content tag. Returns "Imported {n} files from
-// {drive_name}", n the number of file rows stored.
+// {drive_name}", n the number of file records of the export (also when some
+// of them were left out, below).
 //
 // The file is read twice and never held whole: first the whole document is
 // checked (nothing is written unless it is a valid export), then its rows are
@@ -26,11 +27,13 @@ namespace velmaris::profiles {
 // transaction: importing an export again replaces that scan rather than
 // doubling its files, and a failure leaves the database as it was. A file
 // whose size is above the largest signed 64-bit integer cannot be stored and
-// is left out (and not counted).
+// is left out.
 //
 // Fails with, in the order of the steps:
-//   "Read error: {}"   the OS text; "stream did not contain valid UTF-8"; or
-//                      the file changed between the two reads
+//   "Read error: {}"   the OS text; "Not a regular file: {path}" (a folder,
+//                      FIFO, device or socket, refused at once without
+//                      waiting on it); "stream did not contain valid UTF-8";
+//                      or the file changed between the two reads
 //   "Parse error: {}"  not a valid export (see read_exported_profile)
 //   the message of open_profile_db
 //   "Tx error: {}"     the transaction cannot begin

@@ -64,6 +64,11 @@ const pcre2_code* compiled_rule() {
 
 std::string anchored_opener_rule() { return fmt::format("^{}$", kOpenerRule); }
 
+std::string opener_refusal() {
+  return fmt::format("Scoped command argument at position 0 was found, but failed regex validation {}",
+                     anchored_opener_rule());
+}
+
 Status check_opener_target(std::string_view target) {
   const pcre2_code* code = compiled_rule();
   std::unique_ptr<pcre2_match_data, MatchDataDeleter> match(pcre2_match_data_create_from_pattern(code, nullptr));
@@ -72,7 +77,7 @@ Status check_opener_target(std::string_view target) {
   const int result =
       pcre2_match(code, reinterpret_cast<PCRE2_SPTR>(target.data()), target.size(), 0, 0, match.get(), nullptr);
   if (result >= 0) return Ok();
-  return Err("Scoped command argument at position 0 was found, but failed regex validation {}", anchored_opener_rule());
+  return Err(opener_refusal());
 }
 
 }  // namespace velmaris::shell

@@ -20,9 +20,11 @@ inline constexpr std::string_view kOpenerRule = R"(^((mailto:\w+)|(tel:\w+)|(htt
 // The rule as the opener applies it: "^" + kOpenerRule + "$".
 std::string anchored_opener_rule();
 
-// Ok when the rule admits `target`; otherwise fails with "Scoped command
-// argument at position 0 was found, but failed regex validation {}" filled
-// with the anchored rule.
+// The opener's refusal: "Scoped command argument at position 0 was found, but
+// failed regex validation {}" filled with the anchored rule.
+std::string opener_refusal();
+
+// Ok when the rule admits `target`; otherwise fails with opener_refusal().
 Status check_opener_target(std::string_view target);
 
 }  // namespace velmaris::shell

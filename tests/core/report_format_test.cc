@@ -78,6 +78,29 @@ TEST(ReportFormatTest, FormatSizeChoosesUnitThenRoundsOneDecimal) {
   }
 }
 
+// The dry run's display: the same units, bytes with a decimal too.
+TEST(ReportFormatTest, FormatSizeOneDecimalWritesBytesWithADecimalToo) {
+  struct Case {
+    std::uint64_t bytes;
+    std::string expected;
+  };
+  const Case cases[] = {
+      {0, "0 B"},
+      {1, "1.0 B"},
+      {1023, "1023.0 B"},
+      {1024, "1.0 KB"},
+      {1280, "1.2 KB"},
+      {1048575, "1024.0 KB"},
+      {1048576, "1.0 MB"},
+      {1099511627776, "1.0 TB"},
+      {1125899906842624, "1024.0 TB"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.bytes);
+    EXPECT_EQ(format_size_one_decimal(c.bytes), c.expected);
+  }
+}
+
 // Around each power of 1024 the unit changes exactly at the power.
 TEST(ReportFormatTest, FormatSizeChangesUnitExactlyAtEachPowerOf1024) {
   const std::string units[] = {"B", "KB", "MB", "GB", "TB"};

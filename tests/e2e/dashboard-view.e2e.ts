@@ -78,13 +78,21 @@ describe("dashboard", () => {
     expect(await page.getByRole("alert").count()).toBe(0);
   });
 
-  test("Quick Compare hands both chosen scan ids to the compare view, and nothing with one side chosen", async () => {
+  test("Quick Compare hands both chosen drives to the compare view, and nothing with one side chosen", async () => {
     const profiles = (await suite.host().invoke("list_profiles", {})) as Profile[];
-    const scanId = (name: string) => profiles.find((profile) => profile.drive_name === name)?.scan_id;
+    const side = (name: string) => ({
+      scan_id: profiles.find((profile) => profile.drive_name === name)?.scan_id,
+      drive_name: name,
+    });
     const { page } = await suite.open({ storage: ONBOARDED });
     const compare = dashboard(page).getByRole("region", { name: "Quick Compare" });
     const stored = () =>
-      page.evaluate(() => [localStorage.getItem("velmaris_quick_compare_master"), localStorage.getItem("velmaris_quick_compare_target")]);
+      page.evaluate(() =>
+        ["velmaris_quick_compare_master", "velmaris_quick_compare_target"].map((key) => {
+          const text = localStorage.getItem(key);
+          return text === null ? null : (JSON.parse(text) as unknown);
+        }),
+      );
 
     await compare.getByRole("combobox", { name: "Master drive" }).selectOption({ label: "ALPHA DRIVE" });
     await compare.getByRole("button", { name: "Compare" }).click();
@@ -96,7 +104,7 @@ describe("dashboard", () => {
     await compare.getByRole("combobox", { name: "Drive to compare" }).selectOption({ label: "BETA DRIVE" });
     await compare.getByRole("button", { name: "Compare" }).click();
     await expect.poll(() => page.title()).toBe("Velmaris — Compare");
-    expect(await stored()).toEqual([scanId("ALPHA DRIVE"), scanId("BETA DRIVE")]);
+    expect(await stored()).toEqual([side("ALPHA DRIVE"), side("BETA DRIVE")]);
   });
 
   test("Export All downloads the fleet report of every drive, in the profile list's order", async () => {

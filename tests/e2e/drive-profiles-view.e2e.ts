@@ -124,6 +124,7 @@ describe("drive profiles", () => {
     await openDriveProfiles(page);
     await profileCard(page, "FIXTURE DRIVE (imported)").waitFor();
     const before = (await suite.host().recorded()).length;
+    await suite.host().queueDialogAnswer(null);
     await page.getByRole("button", { name: "Import" }).click();
     await expect.poll(async () => (await suite.host().recorded()).length).toBe(before + 1);
     await expect.poll(() => page.getByRole("button", { name: "Import" }).isEnabled()).toBe(true);
@@ -176,6 +177,7 @@ describe("drive profiles", () => {
     const { page } = await suite.open({ storage: ONBOARDED });
     await openDriveProfiles(page);
     const before = (await suite.host().recorded()).length;
+    await suite.host().queueDialogAnswer(null);
     await profileCard(page, "EXPORT DRIVE").getByRole("button", { name: "Export" }).click();
     await expect.poll(async () => (await suite.host().recorded()).length).toBe(before + 1);
     expect(await page.getByRole("alert").count()).toBe(0);

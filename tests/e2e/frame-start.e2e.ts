@@ -46,6 +46,7 @@ describe("onboarding", () => {
     const { page } = app;
     await page.getByRole("button", { name: "Let's Get Started" }).click();
     const before = (await suite.host().recorded()).length;
+    await suite.host().queueDialogAnswer(null);
     await page.getByRole("button", { name: "Select a drive or folder..." }).click();
     await expect.poll(async () => (await suite.host().recorded()).length).toBe(before + 1);
     await page.getByRole("button", { name: "Select a drive or folder..." }).waitFor();

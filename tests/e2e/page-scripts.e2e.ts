@@ -1,6 +1,7 @@
 // The dialog and opener page scripts under velmaris-web: links with target
-// "_blank" go to the system's opener, alert becomes a native message that
-// returns at once, confirm a question that the capability refuses.
+// "_blank" go to the system's opener (which opens them in a new tab here),
+// alert becomes a message that returns at once, confirm a question that the
+// capability refuses.
 import type { Page } from "playwright-core";
 import { expect, test } from "vitest";
 import { ONBOARDED } from "./support/browser";
@@ -31,17 +32,19 @@ async function openerCalls(): Promise<unknown[]> {
     .map((call) => call.args);
 }
 
-test("a click on a _blank link to the web goes to the opener and the page stays", async () => {
+test("a click on a _blank link to the web goes to the opener, which opens a new tab; the page stays", async () => {
   const { page, context } = await suite.open({ storage: ONBOARDED });
+  // The machine reaches no web site: the tab is answered here.
+  await context.route("https://example.com/**", (route) => route.fulfill({ contentType: "text/html", body: "<p>songs</p>" }));
   await page.getByRole("navigation", { name: "Main navigation" }).waitFor();
-  const pagesBefore = context.pages().length;
   const before = (await openerCalls()).length;
 
   await addLink(page, "web", "https://example.com/songs?a=1", "_blank");
   // The click lands on the span inside the link: the script walks up to it.
-  await page.locator("#web span").click();
+  const [tab] = await Promise.all([context.waitForEvent("page"), page.locator("#web span").click()]);
   await expect.poll(async () => (await openerCalls()).slice(before)).toEqual([{ path: "https://example.com/songs?a=1" }]);
-  expect(context.pages()).toHaveLength(pagesBefore);
+  await tab.waitForLoadState();
+  expect(tab.url()).toBe("https://example.com/songs?a=1");
   expect(page.url()).toBe(suite.host().url);
 });
 
@@ -66,7 +69,7 @@ test("links without target _blank, or to other schemes, are left to the page", a
   await expect.poll(async () => (await openerCalls()).slice(before)).toEqual([{ path: "mailto:dj@example.com" }]);
 });
 
-test("alert returns at once and shows a native message; confirm is refused by the capability", async () => {
+test("alert returns at once and shows its message; confirm is refused by the capability", async () => {
   const { page } = await suite.open({ storage: ONBOARDED });
   await page.getByRole("navigation", { name: "Main navigation" }).waitFor();
   const before = (await suite.host().recorded()).length;
@@ -75,6 +78,11 @@ test("alert returns at once and shows a native message; confirm is refused by th
   await expect
     .poll(async () => (await suite.host().recorded()).slice(before))
     .toEqual([{ command: "plugin:dialog|message", args: { message: "Drive ready" } }]);
+  // Without a native window, the page shows the message itself; OK closes it.
+  const shown = page.getByRole("dialog", { name: "Velmaris" });
+  await shown.getByText("Drive ready", { exact: true }).waitFor();
+  await shown.getByRole("button", { name: "OK" }).click();
+  await shown.waitFor({ state: "detached" });
 
   const outcome = await page.evaluate(async () => {
     const answer = window.confirm("Delete?") as unknown as Promise<unknown>;

@@ -17,8 +17,8 @@ let fixtures: string;
 /** A few thousand files: a scan that finishes quickly. */
 let smallTree: string;
 /**
- * Enough files that the walk outlasts the delivery of its first progress
- * events and a click on Cancel after the first of them.
+ * More files than one progress event takes; tests that act during its walk
+ * hold the scan there through the server's scan hold.
  */
 let largeTree: string;
 /** Two folders whose names the scan warns about. */
@@ -30,7 +30,7 @@ beforeAll(async () => {
   largeTree = join(fixtures, "LARGE DRIVE");
   warnedTree = join(fixtures, "WARNED DRIVE");
   await makeTree(smallTree, 3, 1000);
-  await makeTree(largeTree, 60, 2000);
+  await makeTree(largeTree, 2, 600);
   await mkdir(join(warnedTree, "Pop   Hits"), { recursive: true });
   await mkdir(join(warnedTree, "Rock "), { recursive: true });
   spawnSync("touch", [join(warnedTree, "Pop   Hits", "A - B.mp3"), join(warnedTree, "Rock ", "C - D.mp3")]);
@@ -70,14 +70,17 @@ describe("scan view", () => {
     await chooseFolder(page, largeTree);
     const progressSeen = await countProgressEvents(page);
 
+    await suite.host().holdNextScan();
     await page.getByRole("button", { name: "Start Scan" }).click();
+    await page.getByTestId("scan-progress-heading").waitFor();
+    expect(await progressSeen()).toBeGreaterThan(0);
+    await suite.host().releaseScan();
     const summary = page.getByRole("region", { name: "Scan summary" });
     await summary.waitFor();
-    expect(await progressSeen()).toBeGreaterThan(0);
 
     await summary.getByRole("heading", { name: "LARGE DRIVE" }).waitFor();
-    await page.getByText("Scan complete: 120,000 files found on LARGE DRIVE").waitFor();
-    expect(await summary.getByText("120,000", { exact: true }).count()).toBeGreaterThan(0);
+    await page.getByText("Scan complete: 1,200 files found on LARGE DRIVE").waitFor();
+    expect(await summary.getByText("1,200", { exact: true }).count()).toBeGreaterThan(0);
     expect(await page.getByRole("alert").count()).toBe(0);
     expect(await page.getByRole("button", { name: "Scanning..." }).count()).toBe(0);
 
@@ -86,7 +89,7 @@ describe("scan view", () => {
       result: JSON.parse(localStorage.getItem("velmaris_last_scan_result") ?? "null") as { total_files: number },
     }));
     expect(stored.path).toBe(largeTree);
-    expect(stored.result.total_files).toBe(120_000);
+    expect(stored.result.total_files).toBe(1_200);
 
     await page.reload();
     await openScanView(page);
@@ -94,19 +97,25 @@ describe("scan view", () => {
     await page.getByTestId("scan-path").getByText(largeTree, { exact: true }).waitFor();
   });
 
-  // Whether the click lands during the walk or just after it depends on the
-  // machine's speed, so this checks only what holds either way.
-  test("Cancel during a long walk shows no error", async () => {
+  test("Cancel during a long walk shows no error and stores nothing", async () => {
     const { page } = await suite.open({ storage: ONBOARDED });
     await openScanView(page);
     await chooseFolder(page, largeTree);
+    const scansBefore = (await suite.host().invoke("list_scans", { driveName: "LARGE DRIVE" })) as unknown[];
+
+    await suite.host().holdNextScan();
     await page.getByRole("button", { name: "Start Scan" }).click();
     await page.getByTestId("scan-progress-heading").waitFor();
+    // The walk is held: the cancellation lands during it.
+    const cancelled = page.waitForResponse((response) => response.url().endsWith("/ipc/cancel_scan"));
     await page.getByRole("button", { name: "Cancel" }).click();
+    await cancelled;
+    await suite.host().releaseScan();
 
     await page.getByRole("button", { name: "Start Scan" }).waitFor();
     expect(await page.getByRole("region", { name: "Scan progress" }).count()).toBe(0);
     expect(await page.getByRole("alert").count()).toBe(0);
+    expect(await suite.host().invoke("list_scans", { driveName: "LARGE DRIVE" })).toEqual(scansBefore);
   });
 
   test("folder-name issues are listed; a fix the native side cannot make shows its error", async () => {

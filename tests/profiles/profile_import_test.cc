@@ -2,6 +2,7 @@
 
 #include <fmt/format.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <cerrno>
 #include <filesystem>
@@ -259,21 +260,34 @@ TEST_F(ProfileImportTest, AFileThatCannotBeReadWinsOverAnyFaultOfTheDocument) {
     EXPECT_EQ(imported_state(), "no database");
   }
   EXPECT_ERR(run_import(out_ / "missing.json"), "Read error: No such file or directory (os error 2)");
-  EXPECT_ERR(run_import(out_.path()), "Read error: Is a directory (os error 21)");
   write_export(head() + kTail, "a.json");
   EXPECT_ERR(import_drive_profile((out_ / "a.json").string() + std::string("\0", 1), fs::PosixFileSystem::instance()),
              "Read error: Invalid argument (os error 22)");
   EXPECT_EQ(imported_state(), "no database");
 }
 
-// A size the database cannot hold leaves that file out, and the reply counts
-// only the files stored; a count it cannot hold fails the whole import.
+// What is not a regular file is refused at once: a FIFO with no writer would
+// otherwise hold the import until something wrote to it.
+TEST_F(ProfileImportTest, APathThatIsNotARegularFileIsRefusedAtOnce) {
+  const std::filesystem::path fifo = out_ / "profile.fifo";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  const std::filesystem::path folder = out_ / "folder.json";
+  std::filesystem::create_directory(folder);
+  for (const std::filesystem::path& path : {fifo, folder, std::filesystem::path("/dev/null")}) {
+    SCOPED_TRACE(path.string());
+    EXPECT_ERR(run_import(path), "Read error: Not a regular file: " + path.string());
+  }
+  EXPECT_EQ(imported_state(), "no database");
+}
+
+// A size the database cannot hold leaves that file out, while the reply
+// counts the export's records; a count it cannot hold fails the whole import.
 TEST_F(ProfileImportTest, ValuesTheDatabaseCannotHold) {
   const std::string too_large = "9223372036854775808";
   ASSERT_EQ(*run_import(write_export(head() + file_object("a.mp3") + ", " +
                                      R"({"filename": "huge.mp3", "extension": "mp3", "size_bytes": )" + too_large +
                                      R"(, "media_type": "audio"})" + kTail)),
-            "Imported 1 files from DJ");
+            "Imported 2 files from DJ");
   EXPECT_EQ(imported_state(), "s1|DJ (imported)|imported|2|2025-03-01 20:15:00|1;a.mp3;");
 
   const std::string before = imported_state();

@@ -282,9 +282,10 @@ TEST(QueuedDialogs, AnswersFromTheQueueOldestFirst) {
   MessageRequest alert{"Saved", std::nullopt, "info", "Ok"};
   MessageRequest question{"Delete?", std::nullopt, "warning", "YesNo"};
 
-  dialogs.open({}, collect);           // nothing queued
-  dialogs.save({}, collect);           // nothing queued
-  dialogs.message(question, collect);  // nothing queued: No
+  // Nothing queued: the page asks the user itself.
+  dialogs.open({}, collect);
+  dialogs.save({}, collect);
+  dialogs.message(question, collect);
   dialogs.enqueue("/media/A");
   dialogs.enqueue(true);
   dialogs.enqueue(nlohmann::json::array({"/a", "/b"}));
@@ -293,8 +294,9 @@ TEST(QueuedDialogs, AnswersFromTheQueueOldestFirst) {
   dialogs.message(question, collect);
   dialogs.open({}, collect);
   dialogs.open({}, collect);
-  EXPECT_EQ(answers, (std::vector<std::string>{"null", "null", "false", "null", R"("/media/A")", "true",
-                                               R"(["/a","/b"])", "null"}));
+  const std::string in_page(web::kInPageDialog);
+  EXPECT_EQ(answers, (std::vector<std::string>{in_page, in_page, in_page, "null", R"("/media/A")", "true",
+                                               R"(["/a","/b"])", in_page}));
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 import { StrictMode } from "react";
 import { createRoot } from "react-dom/client";
 import { App, applyTheme } from "@/app/app";
+import { InPageDialogHost } from "@/app/in-page-dialogs/dialog-host";
 import { ToastProvider } from "@/hooks/use-toast";
 import { readTheme } from "@/lib/storage";
 import { installPageScripts } from "@/shell/page-scripts";
@@ -15,6 +16,7 @@ if (root !== null) {
     <StrictMode>
       <ToastProvider>
         <App />
+        <InPageDialogHost />
       </ToastProvider>
     </StrictMode>,
   );

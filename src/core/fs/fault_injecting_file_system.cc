@@ -29,6 +29,7 @@ std::string_view fs_op_name(FsOp op) {
     case FsOp::kCreateFolders: return "create_folders";
     case FsOp::kRemoveFolder: return "remove_folder";
     case FsOp::kListFolder: return "list_folder";
+    case FsOp::kReadAt: return "read_at";
   }
   return "?";
 }
@@ -63,6 +64,22 @@ void FaultInjectingFileSystem::set_max_write_size(std::size_t bytes) {
   max_write_size_ = bytes;
 }
 
+void FaultInjectingFileSystem::set_max_read_size(std::size_t bytes) {
+  std::lock_guard lock(mutex_);
+  max_read_size_ = bytes;
+}
+
+void FaultInjectingFileSystem::before(FsOp op, std::function<void(const path&, const path&)> action) {
+  std::lock_guard lock(mutex_);
+  actions_.emplace_back(op, std::move(action));
+}
+
+std::span<char> FaultInjectingFileSystem::limit_read(std::span<char> buffer) const {
+  std::lock_guard lock(mutex_);
+  if (max_read_size_ == 0 || buffer.size() <= max_read_size_) return buffer;
+  return buffer.first(max_read_size_);
+}
+
 std::vector<FsCall> FaultInjectingFileSystem::calls() const {
   std::lock_guard lock(mutex_);
   return calls_;
@@ -75,17 +92,25 @@ int FaultInjectingFileSystem::count(FsOp op) const {
 }
 
 int FaultInjectingFileSystem::begin(FsOp op, const path& first, const path& second) {
-  std::lock_guard lock(mutex_);
-  const int nth = ++counts_[op];
+  std::vector<std::function<void(const path&, const path&)>> actions;
   int injected = 0;
-  for (const Failure& failure : failures_) {
-    if (failure.op != op) continue;
-    if (failure.nth != 0 && failure.nth != nth) continue;
-    if (failure.only_path && *failure.only_path != first) continue;
-    injected = failure.error_number;
-    break;
+  {
+    std::lock_guard lock(mutex_);
+    const int nth = ++counts_[op];
+    for (const Failure& failure : failures_) {
+      if (failure.op != op) continue;
+      if (failure.nth != 0 && failure.nth != nth) continue;
+      if (failure.only_path && *failure.only_path != first) continue;
+      injected = failure.error_number;
+      break;
+    }
+    calls_.push_back(FsCall{op, first, second, injected});
+    for (const auto& [action_op, action] : actions_) {
+      if (action_op == op) actions.push_back(action);
+    }
   }
-  calls_.push_back(FsCall{op, first, second, injected});
+  // Outside the lock: an action may call the file system it acts on.
+  for (const auto& action : actions) action(first, second);
   return injected;
 }
 
@@ -107,7 +132,13 @@ FsResult<File> FaultInjectingFileSystem::open(const path& file, int flags, mode_
 
 FsResult<std::size_t> FaultInjectingFileSystem::read(File& file, std::span<char> buffer) {
   if (const int error = begin(FsOp::kRead, path_of(file))) return fs_error(error);
-  return target_.read(file, buffer);
+  return target_.read(file, limit_read(buffer));
+}
+
+FsResult<std::size_t> FaultInjectingFileSystem::read_at(File& file, std::span<char> buffer,
+                                                        std::uint64_t offset) {
+  if (const int error = begin(FsOp::kReadAt, path_of(file))) return fs_error(error);
+  return target_.read_at(file, limit_read(buffer), offset);
 }
 
 FsResult<std::size_t> FaultInjectingFileSystem::write(File& file, std::string_view bytes) {

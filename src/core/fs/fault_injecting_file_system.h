@@ -8,14 +8,18 @@
 //   FaultInjectingFileSystem file_system;
 //   file_system.fail_nth(FsOp::kRenameNoReplace, 1, EXDEV);  // first rename
 //   file_system.fail_nth(FsOp::kWrite, 2, ENOSPC);           // second write
+//   file_system.before(FsOp::kRenameNoReplace,                // a racing process
+//                      [](const path&, const path& to) { make_file(to); });
 //
 // An injected failure has no effect on disk. Thread-safe.
 
 #include <cstddef>
+#include <functional>
 #include <map>
 #include <mutex>
 #include <optional>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "core/fs/file_system.h"
@@ -44,6 +48,7 @@ enum class FsOp {
   kRemoveFolder,
   kListFolder,
   kDropCachedPages,
+  kReadAt,
 };
 
 // The operation's name as the FileSystem method is called ("rename_no_replace").
@@ -75,6 +80,14 @@ class FaultInjectingFileSystem final : public FileSystem {
   void clear_failures();
   // Lets each write() pass at most this many bytes (short writes).
   void set_max_write_size(std::size_t bytes);
+  // Lets each read() and read_at() return at most this many bytes (short
+  // reads, as FUSE file systems give).
+  void set_max_read_size(std::size_t bytes);
+  // Runs `action` (first and second path of the call, as recorded) at every
+  // call of `op`, before the call is failed or forwarded: stands in for
+  // another process acting at that moment. The action may use the file
+  // system but not this object.
+  void before(FsOp op, std::function<void(const path& first, const path& second)> action);
 
   std::vector<FsCall> calls() const;
   // How many calls of `op` were made (injected failures included).
@@ -82,6 +95,7 @@ class FaultInjectingFileSystem final : public FileSystem {
 
   FsResult<File> open(const path& file, int flags, mode_t mode = 0) override;
   FsResult<std::size_t> read(File& file, std::span<char> buffer) override;
+  FsResult<std::size_t> read_at(File& file, std::span<char> buffer, std::uint64_t offset) override;
   FsResult<std::size_t> write(File& file, std::string_view bytes) override;
   FsStatus sync(File& file) override;
   FsResult<FileStatus> file_status(File& file) override;
@@ -110,17 +124,22 @@ class FaultInjectingFileSystem final : public FileSystem {
     int error_number;
   };
 
-  // Records the call and returns the errno to inject, or 0 to forward it.
+  // Records the call, runs the actions for it, and returns the errno to
+  // inject, or 0 to forward it.
   int begin(FsOp op, const path& first, const path& second = {});
   path path_of(const File& file) const;
+  // `buffer` cut to the largest read allowed.
+  std::span<char> limit_read(std::span<char> buffer) const;
 
   FileSystem& target_;
   mutable std::mutex mutex_;
   std::vector<Failure> failures_;
+  std::vector<std::pair<FsOp, std::function<void(const path&, const path&)>>> actions_;
   std::vector<FsCall> calls_;
   std::map<FsOp, int> counts_;
   std::map<int, path> open_paths_;  // fd -> path it was opened by
   std::size_t max_write_size_ = 0;  // 0: no limit
+  std::size_t max_read_size_ = 0;   // 0: no limit
 };
 
 }  // namespace velmaris::fs

@@ -6,6 +6,18 @@ namespace velmaris::fs {
 
 FsStatus FileSystem::drop_cached_pages(File&) { return fs_ok(); }
 
+FsResult<std::size_t> read_fully_at(FileSystem& file_system, File& file, std::span<char> buffer,
+                                    std::uint64_t offset) {
+  std::size_t filled = 0;
+  while (filled < buffer.size()) {
+    auto count = file_system.read_at(file, buffer.subspan(filled), offset + filled);
+    if (!count) return std::unexpected(count.error());
+    if (*count == 0) break;
+    filled += *count;
+  }
+  return filled;
+}
+
 FsStatus write_all(FileSystem& file_system, File& file, std::string_view bytes) {
   while (!bytes.empty()) {
     auto written = file_system.write(file, bytes);

@@ -38,6 +38,7 @@ struct FileStatus {
   FileType type = FileType::kOther;
   std::uint64_t size = 0;
   std::uint64_t device = 0;
+  std::uint64_t inode = 0;  // with `device`, names the file whatever path reached it
   std::uint32_t permissions = 0;  // mode & 07777
   timespec accessed{};
   timespec modified{};
@@ -51,6 +52,10 @@ class FileSystem {
   virtual FsResult<File> open(const path& file, int flags, mode_t mode = 0) = 0;
   // One read(2), retried on EINTR; 0 at the end of the file.
   virtual FsResult<std::size_t> read(File& file, std::span<char> buffer) = 0;
+  // One pread(2) at `offset`, retried on EINTR; leaves the file position as
+  // it was. May read fewer bytes than asked (see read_fully_at); 0 at or past
+  // the end of the file.
+  virtual FsResult<std::size_t> read_at(File& file, std::span<char> buffer, std::uint64_t offset) = 0;
   // One write(2), retried on EINTR; may write fewer bytes (see write_all).
   virtual FsResult<std::size_t> write(File& file, std::string_view bytes) = 0;
   // fsync(2) of an open file.
@@ -101,6 +106,13 @@ class FileSystem {
   // The names in a folder, without "." and "..", in no particular order.
   virtual FsResult<std::vector<std::string>> list_folder(const path& folder) = 0;
 };
+
+// Reads into `buffer` from `offset` with read_at() until the buffer is full or
+// the file ends; returns the number of bytes read. A file system that answers
+// with short reads (FUSE) therefore gives the same bytes as one that fills the
+// buffer at once.
+FsResult<std::size_t> read_fully_at(FileSystem& file_system, File& file, std::span<char> buffer,
+                                    std::uint64_t offset);
 
 // Writes all of `bytes`, calling write() until done. A write that makes no
 // progress fails with EIO. On failure the file holds some prefix of `bytes`.

@@ -1,21 +1,17 @@
 #include "core/fs/move_across_devices.h"
 
-#include <fcntl.h>
-
-#include <array>
 #include <cerrno>
 #include <utility>
 #include <vector>
 
 #include <fmt/format.h>
 
+#include "core/fs/copy_file.h"
 #include "core/fs/rename_without_replacing.h"
 #include "core/fs/temporary_name.h"
 
 namespace velmaris::fs {
 namespace {
-
-constexpr std::size_t kCopyBufferBytes = 1 << 20;
 
 // What was copied, in the order it may be removed (children before folders).
 struct CopiedEntry {
@@ -30,29 +26,9 @@ FsStatus size_mismatch(const path& source, std::uint64_t expected, std::uint64_t
 
 FsStatus copy_regular_file(FileSystem& file_system, const path& source, const FileStatus& status,
                            const path& copy) {
-  auto input = file_system.open(source, O_RDONLY | O_NOFOLLOW);
-  if (!input) return std::unexpected(input.error());
-  auto output =
-      file_system.open(copy, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW, status.permissions & 0777);
-  if (!output) return std::unexpected(output.error());
-
-  std::vector<char> buffer(kCopyBufferBytes);
-  std::uint64_t copied = 0;
-  for (;;) {
-    auto count = file_system.read(*input, buffer);
-    if (!count) return std::unexpected(count.error());
-    if (*count == 0) break;
-    auto written = write_all(file_system, *output, std::string_view(buffer.data(), *count));
-    if (!written) return written;
-    copied += *count;
-  }
-  if (copied != status.size) return size_mismatch(source, status.size, copied);
-
-  auto timed = file_system.set_times(*output, status.accessed, status.modified);
-  if (!timed) return timed;
-  auto synced = file_system.sync(*output);
-  if (!synced) return synced;
-  output->reset();
+  auto copied = copy_file_contents(file_system, source, status, copy);
+  if (!copied) return std::unexpected(copied.error());
+  if (*copied != status.size) return size_mismatch(source, status.size, *copied);
 
   auto written_status = file_system.lstat(copy);
   if (!written_status) return std::unexpected(written_status.error());

@@ -8,6 +8,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <limits>
 #include <memory>
 
 namespace velmaris::fs {
@@ -35,6 +36,7 @@ FileStatus to_file_status(const struct stat& info) {
   }
   status.size = static_cast<std::uint64_t>(info.st_size);
   status.device = static_cast<std::uint64_t>(info.st_dev);
+  status.inode = static_cast<std::uint64_t>(info.st_ino);
   status.permissions = info.st_mode & 07777;
   status.accessed = info.st_atim;
   status.modified = info.st_mtim;
@@ -66,6 +68,16 @@ FsResult<std::size_t> PosixFileSystem::read(File& file, std::span<char> buffer) 
   ssize_t count;
   do {
     count = ::read(file.fd(), buffer.data(), buffer.size());
+  } while (count < 0 && errno == EINTR);
+  if (count < 0) return fs_error(errno);
+  return static_cast<std::size_t>(count);
+}
+
+FsResult<std::size_t> PosixFileSystem::read_at(File& file, std::span<char> buffer, std::uint64_t offset) {
+  if (offset > static_cast<std::uint64_t>(std::numeric_limits<off_t>::max())) return fs_error(EINVAL);
+  ssize_t count;
+  do {
+    count = ::pread(file.fd(), buffer.data(), buffer.size(), static_cast<off_t>(offset));
   } while (count < 0 && errno == EINTR);
   if (count < 0) return fs_error(errno);
   return static_cast<std::size_t>(count);

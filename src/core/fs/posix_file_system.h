@@ -13,6 +13,7 @@ class PosixFileSystem final : public FileSystem {
 
   FsResult<File> open(const path& file, int flags, mode_t mode = 0) override;
   FsResult<std::size_t> read(File& file, std::span<char> buffer) override;
+  FsResult<std::size_t> read_at(File& file, std::span<char> buffer, std::uint64_t offset) override;
   FsResult<std::size_t> write(File& file, std::string_view bytes) override;
   FsStatus sync(File& file) override;
   FsResult<FileStatus> file_status(File& file) override;

@@ -12,6 +12,7 @@
 
 #include "core/fs/file.h"
 #include "core/os_error.h"
+#include "core/process/spawn_setup.h"
 
 extern char** environ;
 
@@ -19,40 +20,6 @@ namespace velmaris::process {
 namespace {
 
 using fs::File;
-
-class SpawnFileActions {
- public:
-  SpawnFileActions() { ok_ = ::posix_spawn_file_actions_init(&actions_) == 0; }
-  ~SpawnFileActions() {
-    if (ok_) ::posix_spawn_file_actions_destroy(&actions_);
-  }
-  SpawnFileActions(const SpawnFileActions&) = delete;
-  SpawnFileActions& operator=(const SpawnFileActions&) = delete;
-
-  bool ok() const { return ok_; }
-  posix_spawn_file_actions_t* get() { return &actions_; }
-
- private:
-  posix_spawn_file_actions_t actions_;
-  bool ok_;
-};
-
-class SpawnAttributes {
- public:
-  SpawnAttributes() { ok_ = ::posix_spawnattr_init(&attributes_) == 0; }
-  ~SpawnAttributes() {
-    if (ok_) ::posix_spawnattr_destroy(&attributes_);
-  }
-  SpawnAttributes(const SpawnAttributes&) = delete;
-  SpawnAttributes& operator=(const SpawnAttributes&) = delete;
-
-  bool ok() const { return ok_; }
-  posix_spawnattr_t* get() { return &attributes_; }
-
- private:
-  posix_spawnattr_t attributes_;
-  bool ok_;
-};
 
 // A started child. Reaps it on destruction if wait() was not reached (after
 // killing it, since no one reads its output any more).
@@ -93,8 +60,7 @@ int make_pipe(File& read_end, File& write_end) {
 
 // Reads both pipes until both reach end of file. Returns 0 or the errno.
 int drain(File& output_pipe, File& error_pipe, std::string& output, std::string& error) {
-  std::array<pollfd, 2> polled = {pollfd{output_pipe.fd(), POLLIN, 0},
-                                  pollfd{error_pipe.fd(), POLLIN, 0}};
+  std::array<pollfd, 2> polled = {pollfd{output_pipe.fd(), POLLIN, 0}, pollfd{error_pipe.fd(), POLLIN, 0}};
   std::array<std::string*, 2> sinks = {&output, &error};
   int open_count = 2;
   char buffer[64 * 1024];
@@ -134,10 +100,7 @@ Result<ProcessOutput> PosixProcessRunner::run(const std::vector<std::string>& ar
     return Err("Failed to run {}: {}", program, os_error_text(error_number));
   };
   if (argv.empty()) return failure(EINVAL);
-  // An argument with a NUL byte would reach the child cut short.
-  for (const std::string& argument : argv) {
-    if (argument.find('\0') != std::string::npos) return failure(EINVAL);
-  }
+  if (has_nul_byte(argv)) return failure(EINVAL);
 
   File output_read, output_write, error_read, error_write;
   if (const int error = make_pipe(output_read, output_write)) return failure(error);
@@ -145,44 +108,20 @@ Result<ProcessOutput> PosixProcessRunner::run(const std::vector<std::string>& ar
 
   SpawnFileActions actions;
   if (!actions.ok()) return failure(ENOMEM);
-  if (const int error = ::posix_spawn_file_actions_addopen(actions.get(), STDIN_FILENO, "/dev/null",
-                                                           O_RDONLY, 0)) {
-    return failure(error);
-  }
-  // dup2 clears close-on-exec on the copies; the pipe ends themselves close.
-  if (const int error =
-          ::posix_spawn_file_actions_adddup2(actions.get(), output_write.fd(), STDOUT_FILENO)) {
-    return failure(error);
-  }
-  if (const int error =
-          ::posix_spawn_file_actions_adddup2(actions.get(), error_write.fd(), STDERR_FILENO)) {
+  // The pipe ends themselves close on exec; the copies on 1 and 2 stay.
+  if (const int error = redirect_standard_streams(actions, output_write.fd(), error_write.fd())) {
     return failure(error);
   }
 
   SpawnAttributes attributes;
   if (!attributes.ok()) return failure(ENOMEM);
-  sigset_t all_signals, no_signals;
-  sigfillset(&all_signals);
-  sigemptyset(&no_signals);
-  if (const int error = ::posix_spawnattr_setsigdefault(attributes.get(), &all_signals)) {
-    return failure(error);
-  }
-  if (const int error = ::posix_spawnattr_setsigmask(attributes.get(), &no_signals)) {
-    return failure(error);
-  }
-  if (const int error = ::posix_spawnattr_setflags(
-          attributes.get(), POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK)) {
-    return failure(error);
-  }
+  if (const int error = set_clean_start(attributes)) return failure(error);
 
-  std::vector<char*> arguments;
-  arguments.reserve(argv.size() + 1);
-  for (const std::string& argument : argv) arguments.push_back(const_cast<char*>(argument.c_str()));
-  arguments.push_back(nullptr);
+  std::vector<char*> arguments = spawn_arguments(argv);
 
   pid_t pid;
-  if (const int error = ::posix_spawnp(&pid, program.c_str(), actions.get(), attributes.get(),
-                                       arguments.data(), environ)) {
+  if (const int error =
+          ::posix_spawnp(&pid, program.c_str(), actions.get(), attributes.get(), arguments.data(), environ)) {
     return failure(error);
   }
   Child child(pid);
@@ -192,8 +131,7 @@ Result<ProcessOutput> PosixProcessRunner::run(const std::vector<std::string>& ar
   error_write.reset();
 
   ProcessOutput result;
-  if (const int error =
-          drain(output_read, error_read, result.standard_output, result.standard_error)) {
+  if (const int error = drain(output_read, error_read, result.standard_output, result.standard_error)) {
     return failure(error);
   }
   int status = 0;

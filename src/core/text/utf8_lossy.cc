@@ -1,5 +1,8 @@
 #include "core/text/utf8_lossy.h"
 
+#include <cstdint>
+#include <cstring>
+
 #include "core/text/utf8_decode.h"
 
 namespace velmaris::text {
@@ -22,6 +25,14 @@ std::string utf8_lossy(std::string_view bytes) {
 
 bool is_valid_utf8(std::string_view bytes) {
   while (!bytes.empty()) {
+    // Eight ASCII bytes at a time: most text we check is ASCII.
+    while (bytes.size() >= sizeof(std::uint64_t)) {
+      std::uint64_t word;
+      std::memcpy(&word, bytes.data(), sizeof word);
+      if ((word & 0x8080808080808080ULL) != 0) break;
+      bytes.remove_prefix(sizeof word);
+    }
+    if (bytes.empty()) break;
     if (static_cast<unsigned char>(bytes[0]) < 0x80) {
       bytes.remove_prefix(1);
       continue;

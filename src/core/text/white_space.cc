@@ -10,6 +10,8 @@ namespace {
 
 bool is_ascii_white_space(unsigned char byte) { return byte == ' ' || (byte >= 0x09 && byte <= 0x0D); }
 
+bool is_continuation(unsigned char byte) { return (byte & 0xC0) == 0x80; }
+
 // The code point at `offset` and its length; ASCII without the decoder.
 DecodedCodePoint code_point_at(std::string_view text, std::size_t offset) {
   const unsigned char byte = static_cast<unsigned char>(text[offset]);
@@ -26,19 +28,27 @@ bool is_white_space(const DecodedCodePoint& point) {
 }  // namespace
 
 std::string_view trim_white_space(std::string_view text) {
-  std::size_t begin = text.size();
-  std::size_t end = 0;
-  std::size_t offset = 0;
-  while (offset < text.size()) {
-    const DecodedCodePoint point = code_point_at(text, offset);
-    if (!is_white_space(point)) {
-      if (begin == text.size()) begin = offset;
-      end = offset + point.length;
+  text = trim_leading_white_space(text);
+  std::size_t end = text.size();
+  while (end > 0) {
+    const auto byte = static_cast<unsigned char>(text[end - 1]);
+    if (byte < 0x80) {
+      if (!is_ascii_white_space(byte)) break;
+      --end;
+      continue;
     }
-    offset += point.length;
+    // The last character starts at the nearest byte that is not a
+    // continuation byte (a sequence has at most four bytes). A lead byte
+    // always starts a new character, so this is where a forward reading
+    // would start it too; the bytes up to `end` must form exactly one valid
+    // sequence.
+    std::size_t start = end - 1;
+    while (start > 0 && end - start < 4 && is_continuation(static_cast<unsigned char>(text[start]))) --start;
+    const DecodedCodePoint point = decode_first_code_point(text.substr(start, end - start));
+    if (point.length != end - start || !is_white_space(point)) break;
+    end = start;
   }
-  if (begin == text.size()) return text.substr(text.size());
-  return text.substr(begin, end - begin);
+  return text.substr(0, end);
 }
 
 std::string_view trim_leading_white_space(std::string_view text) {

@@ -8,7 +8,8 @@
 
 namespace velmaris::text {
 
-// `text` without leading and trailing white space. A view into `text`.
+// `text` without leading and trailing white space. Looks only at the ends:
+// the cost does not grow with the length of the text. A view into `text`.
 std::string_view trim_white_space(std::string_view text);
 
 // `text` without leading white space. A view into `text`.

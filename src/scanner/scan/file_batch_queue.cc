@@ -14,8 +14,7 @@ constexpr std::size_t kRecordRoom = 64 * 1024;
 
 }  // namespace
 
-FileBatchQueue::FileBatchQueue(std::size_t batch_bytes, MayStart may_start)
-    : batch_bytes_(batch_bytes), may_start_(std::move(may_start)) {}
+FileBatchQueue::FileBatchQueue(std::size_t batch_bytes) : batch_bytes_(batch_bytes) {}
 
 std::unique_ptr<ScannedFileBuffer> FileBatchQueue::fresh_batch() {
   {
@@ -37,8 +36,6 @@ void FileBatchQueue::add_file(const ScannedFile& file) {
 }
 
 void FileBatchQueue::hand_over(bool last) {
-  const bool open_gate = last || (!gate_asked_open_ && may_start_ && may_start_(files_added_));
-  if (open_gate) gate_asked_open_ = true;
   std::lock_guard lock(mutex_);
   if (abandoned_) {
     // Nobody will take it: keep the batch for the next files, emptied.
@@ -46,7 +43,6 @@ void FileBatchQueue::hand_over(bool last) {
     return;
   }
   if (filling_ && filling_->size() > 0) ready_.push_back(std::move(filling_));
-  if (open_gate) gate_open_ = true;
   if (last) closed_ = true;
   changed_.notify_all();
 }
@@ -64,12 +60,6 @@ void FileBatchQueue::abandon() {
 bool FileBatchQueue::abandoned() const {
   std::lock_guard lock(mutex_);
   return abandoned_;
-}
-
-bool FileBatchQueue::wait_for_start() {
-  std::unique_lock lock(mutex_);
-  changed_.wait(lock, [&] { return gate_open_ || abandoned_; });
-  return !abandoned_;
 }
 
 std::unique_ptr<ScannedFileBuffer> FileBatchQueue::pop() {

@@ -5,17 +5,13 @@
 // order. Drained batches come back for reuse, so the memory held is the
 // batches not yet stored plus a few spare ones.
 //
-// The consumer may be held back: it starts when the producer opens the gate
-// (see `may_start`) or when the walk ends, whichever comes first.
-//
 // Thread safety: add_file and close belong to the producer's thread, pop and
-// recycle to the consumer's; abandon and the gate may be called from either.
+// recycle to the consumer's; abandon may be called from either.
 
 #include <condition_variable>
 #include <cstddef>
 #include <cstdint>
 #include <deque>
-#include <functional>
 #include <memory>
 #include <mutex>
 #include <vector>
@@ -27,22 +23,18 @@ namespace velmaris::scanner {
 
 class FileBatchQueue final : public ScannedFileSink {
  public:
-  // Asked at each hand-over while the gate is shut, with the number of files
-  // added so far; true opens the gate.
-  using MayStart = std::function<bool(std::uint64_t files_added)>;
-
   // The size that fills one 2 MiB block (a huge page) with its room to spare.
   static constexpr std::size_t kDefaultBatchBytes = (2 << 20) - 64 * 1024;
 
   // A batch is handed over once its records take `batch_bytes` or more.
-  FileBatchQueue(std::size_t batch_bytes, MayStart may_start);
+  explicit FileBatchQueue(std::size_t batch_bytes);
   FileBatchQueue(const FileBatchQueue&) = delete;
   FileBatchQueue& operator=(const FileBatchQueue&) = delete;
 
   // Producer: appends a copy of `file`, handing over the batch when full.
   // Dropped once the queue is abandoned.
   void add_file(const ScannedFile& file) override;
-  // Producer: hands over the last batch and ends the queue; opens the gate.
+  // Producer: hands over the last batch and ends the queue.
   void close();
 
   // Either side: ends the queue at once; the batches not yet taken are
@@ -50,9 +42,6 @@ class FileBatchQueue final : public ScannedFileSink {
   void abandon();
   bool abandoned() const;
 
-  // Consumer: blocks until the gate opens (true) or the queue is abandoned
-  // (false).
-  bool wait_for_start();
   // Consumer: the next batch, blocking until one comes; null once the queue
   // is closed and drained, or abandoned.
   std::unique_ptr<ScannedFileBuffer> pop();
@@ -66,16 +55,13 @@ class FileBatchQueue final : public ScannedFileSink {
   std::unique_ptr<ScannedFileBuffer> fresh_batch();
 
   const std::size_t batch_bytes_;
-  MayStart may_start_;
   std::unique_ptr<ScannedFileBuffer> filling_;  // producer's own
   std::uint64_t files_added_ = 0;
-  bool gate_asked_open_ = false;  // producer's own copy of the gate
 
   mutable std::mutex mutex_;
   std::condition_variable changed_;
   std::deque<std::unique_ptr<ScannedFileBuffer>> ready_;
   std::vector<std::unique_ptr<ScannedFileBuffer>> spare_;
-  bool gate_open_ = false;
   bool closed_ = false;
   bool abandoned_ = false;
 };

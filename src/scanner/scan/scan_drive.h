@@ -5,11 +5,13 @@
 // naming warnings.
 //
 // Phases: the cancel flag is cleared; the path is checked (a path that
-// cannot be walked opens no database); the drive's database is opened and
-// the walk runs (progress reports, and cancellation at its next entry) while
-// a second thread stores the recorded files (see scan_store.h for when it
-// starts and which file it writes); then the last rows, the scans row and
-// the commit, which cannot be cancelled and report nothing.
+// cannot be walked opens no database); the drive's database, when it exists,
+// is checked, and the walk runs (progress reports, and cancellation at its
+// next entry) while a second thread stores the recorded files into the
+// scan's private database (scan_store.h); then the last rows, the scans row
+// and the scan's move into the drive's database, which cannot be cancelled
+// and report nothing. The drive's database is written only in that last
+// phase.
 //
 // The scans row and all its media_files rows are stored in one transaction:
 // a failure at any step leaves nothing of the scan, and a walk that fails or

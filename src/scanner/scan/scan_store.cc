@@ -1,14 +1,18 @@
 #include "scanner/scan/scan_store.h"
 
 #include <fmt/format.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <exception>
 #include <system_error>
+#include <thread>
 #include <utility>
 
 #include "core/fs/posix_file_system.h"
 #include "core/fs/rename_without_replacing.h"
+#include "core/os_error.h"
 #include "core/uuid.h"
 #include "db/profile_db.h"
 #include "db/sqlite_transaction.h"
@@ -19,22 +23,21 @@ namespace {
 
 namespace stdfs = std::filesystem;
 
-constexpr std::uint64_t kEarlyStartFiles = 20'000;
-constexpr std::uint64_t kEarlyStartFilesPerSecond = 50'000;
+// The private database's connection only appends (table pages, and the id
+// index, whose keys ascend): a small cache is enough.
+constexpr const char* kPrivateCache = "PRAGMA cache_size = -8192";  // KiB
 
-// The page cache of the scan's connection while it writes (the engine's
-// default is 2 MiB): the random keys of the filename and artist indexes
-// touch pages all over the file, and with a small cache every insert spills
-// pages and reads them back. 64 bytes per file, between 16 and 128 MiB: a
-// million files get 64 MiB. Raised as the rows come; connection-local,
-// nothing is stored in the file.
+// Worker threads the engine may use to sort the rows when it builds the
+// indexes of a first scan.
+constexpr unsigned kIndexSortThreads = 4;
+
+// The page cache of the connection that copies a scan into the drive's
+// database: the random keys of the filename and artist indexes touch pages
+// all over the file, and with a small cache every insert spills pages and
+// reads them back. 64 bytes per file, between 16 and 128 MiB: a million files
+// get 64 MiB. Connection-local, nothing is stored in the file.
 std::uint64_t cache_kib_for(std::uint64_t files) {
   return std::clamp<std::uint64_t>(files * 64 / 1024, 16 * 1024, 128 * 1024);
-}
-
-void set_cache(db::Connection& db, std::uint64_t kib) {
-  // Only a hint: a connection that refuses it stores the scan all the same.
-  (void)db.execute(fmt::format("PRAGMA cache_size = -{}", kib));
 }
 
 db::ScanFileRow file_row(const BufferedFile& file) {
@@ -61,6 +64,29 @@ bool exists_or_unknown(const stdfs::path& path) {
   return status.type() != stdfs::file_type::not_found;
 }
 
+// The private database: the tables without their indexes, its journal in
+// memory and no syncs (it is synced once, before it is put in place).
+Result<db::Connection> open_private_database(const stdfs::path& path) {
+  Result<db::Connection> db = db::Connection::open(path);
+  if (!db) return Err("Failed to open database: {}", db.error());
+  if (Status timeout = db->set_busy_timeout(db::kBusyTimeout); !timeout) {
+    return Err("Failed to set busy_timeout: {}", timeout.error());
+  }
+  {
+    // This one answers with the mode set.
+    Result<db::Statement> journal = db->prepare("PRAGMA journal_mode = MEMORY");
+    if (!journal) return Err("Failed to open database: {}", journal.error());
+    if (Result<bool> set = journal->step(); !set) return Err("Failed to open database: {}", set.error());
+  }
+  for (const char* pragma : {"PRAGMA synchronous = OFF", kPrivateCache}) {
+    if (Status set = db->execute(pragma); !set) return Err("Failed to open database: {}", set.error());
+  }
+  if (Status tables = db->execute_batch(std::string(db::kProfileTables) + db::kProfileInOrderIndexes); !tables) {
+    return Err("Failed to initialize schema: {}", tables.error());
+  }
+  return db;
+}
+
 constexpr const char* kScanColumns =
     "id, drive_name, drive_path, total_files, total_size_bytes, karaoke_count, music_video_count, audio_count, "
     "visual_count, other_count, corrupt_count, scan_duration_ms, scanned_at";
@@ -70,52 +96,42 @@ constexpr const char* kFileColumns =
 
 }  // namespace
 
-bool starts_early_by_default(std::uint64_t files_walked, std::chrono::steady_clock::duration walked) {
-  if (files_walked < kEarlyStartFiles) return false;
-  // files / seconds >= rate, without dividing by a zero duration.
-  const auto at_rate = std::chrono::duration_cast<std::chrono::steady_clock::duration>(
-      std::chrono::duration<double>(static_cast<double>(files_walked) / kEarlyStartFilesPerSecond));
-  return walked <= at_rate;
-}
-
 Result<std::unique_ptr<ScanStore>> ScanStore::open(std::string_view drive_name, ScanStoreOptions options) {
   const stdfs::path folder = db::profiles_dir();
   stdfs::path final_path = folder / db::database_file_name(drive_name);
-  std::string scan_id = new_uuid_v4();
-  std::optional<stdfs::path> private_path;
-  fs::File private_claim;
-  if (!exists_or_unknown(final_path)) {
-    // Files of scans that died with their process go first; then this scan's
-    // own, held locked until the store is done.
-    remove_abandoned_private_databases(folder);
-    private_path = private_database_path(folder, scan_id);
-    Result<fs::File> claim = claim_private_database(*private_path);
-    if (!claim) return Err("Failed to open database: {}", claim.error());
-    private_claim = std::move(*claim);
+  // A drive database that cannot be used fails the scan before the walk; an
+  // older one is brought up to date now rather than under the copy's lock.
+  if (exists_or_unknown(final_path)) {
+    Result<db::Connection> existing = db::open_profile_db_file(final_path);
+    if (!existing) return Err(std::move(existing.error()));
   }
 
-  Result<db::Connection> db = db::open_profile_db_file(private_path ? *private_path : final_path);
+  // Files of scans that died with their process go first; then this scan's
+  // own, held locked until the store is done.
+  remove_abandoned_private_databases(folder);
+  std::string scan_id = new_uuid_v4();
+  stdfs::path private_path = private_database_path(folder, scan_id);
+  Result<fs::File> claim = claim_private_database(private_path);
+  if (!claim) return Err("Failed to open database: {}", claim.error());
+
+  Result<db::Connection> db = open_private_database(private_path);
   if (!db) {
-    if (private_path) remove_database_file(*private_path);
+    remove_database_file(private_path);
     return Err(std::move(db.error()));
   }
   return std::make_unique<ScanStore>(Key(), std::move(*db), std::move(final_path), std::move(private_path),
-                                     std::move(private_claim), std::move(scan_id), std::move(options));
+                                     std::move(*claim), std::move(scan_id), std::move(options));
 }
 
-ScanStore::ScanStore(Key, db::Connection db, stdfs::path final_path, std::optional<stdfs::path> private_path,
-                     fs::File private_claim, std::string scan_id, ScanStoreOptions options)
+ScanStore::ScanStore(Key, db::Connection db, stdfs::path final_path, stdfs::path private_path, fs::File private_claim,
+                     std::string scan_id, ScanStoreOptions options)
     : db_(std::move(db)),
       final_path_(std::move(final_path)),
       private_path_(std::move(private_path)),
       private_claim_(std::move(private_claim)),
       scan_id_(std::move(scan_id)),
       options_(std::move(options)),
-      queue_(options_.batch_bytes, [this](std::uint64_t files_walked) {
-        // A private database is seen by nobody: its rows go in from the start.
-        if (private_path_) return true;
-        return options_.start_early && options_.start_early(files_walked, std::chrono::steady_clock::now() - opened_);
-      }) {
+      queue_(options_.batch_bytes) {
   thread_ = std::thread([this] {
     // Nothing may escape the thread; a failure ends the scan like a task's.
     try {
@@ -137,9 +153,6 @@ void ScanStore::fail(std::string error) {
 }
 
 void ScanStore::store_loop() {
-  if (!queue_.wait_for_start()) return;
-  std::uint64_t cache_kib = cache_kib_for(0);
-  set_cache(*db_, cache_kib);
   Result<db::ScanWriter> writer = db::ScanWriter::begin(*db_, scan_id_);
   if (!writer) return fail(std::move(writer.error()));
   writer_.emplace(std::move(*writer));
@@ -149,10 +162,6 @@ void ScanStore::store_loop() {
     Status added = batch->for_each([&](const BufferedFile& file) { return writer_->add_file(file_row(file)); });
     if (!added) return fail(std::move(added.error()));
     rows += batch->size();
-    if (const std::uint64_t wanted = cache_kib_for(rows); wanted > cache_kib) {
-      cache_kib = wanted;
-      set_cache(*db_, cache_kib);
-    }
     if (options_.on_rows_inserted) options_.on_rows_inserted(rows);
     queue_.recycle(std::move(batch));
   }
@@ -165,7 +174,8 @@ void ScanStore::stop_thread() {
 void ScanStore::discard() {
   writer_.reset();  // rolls back
   db_.reset();
-  if (private_path_) remove_database_file(*private_path_);
+  if (!private_renamed_) remove_database_file(private_path_);
+  private_claim_.reset();
   done_ = true;
 }
 
@@ -190,39 +200,43 @@ Status ScanStore::finish(const db::ScanRow& scan) {
     discard();
     return committed;
   }
-  if (!private_path_) {
-    db_.reset();
-    done_ = true;
-    return Ok();
-  }
-  Status placed = put_in_place();
+  Status stored =
+      exists_or_unknown(final_path_) ? copy_into_existing(scan.total_files) : put_in_place(scan.total_files);
   discard();  // closes; removes the private file unless it was renamed
-  return placed;
+  return stored;
 }
 
-Status ScanStore::put_in_place() {
-  db_.reset();  // committed: the private file is complete and its journal gone
-  fs::PosixFileSystem file_system;
-  fs::FsStatus renamed = fs::rename_without_replacing(file_system, *private_path_, final_path_);
+Status ScanStore::put_in_place(std::uint64_t files) {
+  (void)db_->execute(fmt::format("PRAGMA threads = {}", kIndexSortThreads));  // only a hint
+  if (Status indexed = db_->execute_batch(std::string("BEGIN;") + db::kProfileIndexes + "COMMIT;"); !indexed) {
+    return Err("Commit error: {}", indexed.error());
+  }
+  db_.reset();  // committed: the private file is complete and its journal was never on disk
+  if (::fsync(private_claim_.fd()) != 0) return Err("Commit error: {}", os_error_text(errno));
+  fs::PosixFileSystem& file_system = fs::PosixFileSystem::instance();
+  fs::FsStatus renamed = fs::rename_without_replacing(file_system, private_path_, final_path_);
   if (renamed) {
+    private_renamed_ = true;
     // The rename is what makes the scan visible; make it durable like a
     // commit. Should the sync fail, the scan is stored all the same.
     (void)file_system.sync_folder(final_path_.parent_path());
     return Ok();
   }
-  if (renamed.error_code() == EEXIST) return copy_into_existing();
+  // Another command created the drive's database meanwhile.
+  if (renamed.error_code() == EEXIST) return copy_into_existing(files);
   return Err("Commit error: {}", renamed.error().text);
 }
 
-// Another command created the drive's database while the scan ran: the
-// committed private database is copied into it in one transaction.
-Status ScanStore::copy_into_existing() {
+// The committed private database is copied into the drive's in one
+// transaction; this is the only time the scan writes to the drive's file.
+Status ScanStore::copy_into_existing(std::uint64_t files) {
   Result<db::Connection> db = db::open_profile_db_file(final_path_);
   if (!db) return Err(std::move(db.error()));
+  (void)db->execute(fmt::format("PRAGMA cache_size = -{}", cache_kib_for(files)));  // only a hint
   {
     Result<db::Statement> attach = db->prepare("ATTACH DATABASE ?1 AS new_scan");
     if (!attach) return Err("Transaction error: {}", attach.error());
-    if (Status bound = attach->bind_text(1, private_path_->native()); !bound) {
+    if (Status bound = attach->bind_text(1, private_path_.native()); !bound) {
       return Err("Transaction error: {}", bound.error());
     }
     if (Status attached = attach->run(); !attached) return Err("Transaction error: {}", attached.error());
@@ -235,10 +249,10 @@ Status ScanStore::copy_into_existing() {
         !scans) {
       return Err("Failed to save scan: {}", scans.error());
     }
-    if (Status files = db->execute(fmt::format(
+    if (Status rows = db->execute(fmt::format(
             "INSERT INTO main.media_files ({0}) SELECT {0} FROM new_scan.media_files ORDER BY rowid", kFileColumns));
-        !files) {
-      return Err("Insert error: {}", files.error());
+        !rows) {
+      return Err("Insert error: {}", rows.error());
     }
     if (Status committed = transaction->commit(); !committed) return Err("Commit error: {}", committed.error());
   }

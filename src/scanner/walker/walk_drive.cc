@@ -1,17 +1,20 @@
 #include "scanner/walker/walk_drive.h"
 
 #include <chrono>
+#include <deque>
 #include <string>
 #include <unordered_set>
+#include <utility>
 #include <vector>
 
-#include "core/text/utf8_lossy.h"
 #include "core/ascending_uuid_source.h"
+#include "core/text/utf8_lossy.h"
 #include "scanner/parser/content_tag.h"
 #include "scanner/parser/filename_parser.h"
 #include "scanner/walker/classification.h"
 #include "scanner/walker/drive_name.h"
 #include "scanner/walker/name_issues.h"
+#include "scanner/walker/parse_pipeline.h"
 #include "scanner/walker/real_walk_file_system.h"
 
 namespace velmaris::scanner {
@@ -33,7 +36,12 @@ struct Frame {
 
 class Walk {
  public:
-  Walk(std::string_view path, const WalkHooks& hooks) : path_(path), hooks_(hooks) {}
+  Walk(std::string_view path, const WalkHooks& hooks)
+      : path_(path),
+        hooks_(hooks),
+        parsed_(hooks.parse_threads, [this](const ScannedFile& file, std::span<const FolderWarning> warnings) {
+          take_parsed(file, warnings);
+        }) {}
 
   Result<WalkSummary> run() {
     summary_.drive_name = drive_name_of(path_);
@@ -42,6 +50,9 @@ class Walk {
 
     Status walked = walk_tree();
     if (!walked) return Err(std::move(walked.error()));
+    parsed_.finish();
+    if (stopped_) return Err("Scan cancelled");
+    flush_folder_warnings(recorded_);
 
     summary_.scan_duration_ms = static_cast<std::uint64_t>(
         std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - started).count());
@@ -49,7 +60,9 @@ class Walk {
   }
 
  private:
-  Status cancelled_check() const {
+  // The test made at every entry (and failure) of the walk.
+  Status cancelled_check() {
+    ++checks_after_last_file_;
     if (hooks_.cancel.load(std::memory_order_relaxed)) return Err("Scan cancelled");
     return Ok();
   }
@@ -130,12 +143,44 @@ class Walk {
 
   // Warnings of a folder, once per path text. Two folders share a path text
   // only when it holds U+FFFD (invalid bytes replaced), so only such texts
-  // need remembering.
+  // need remembering. They wait for the parsed files recorded before the
+  // folder, so that all warnings stay in walk order.
   void examine_folder(const std::string& path_text, std::string_view raw_name) {
     if (path_text.find(kReplacementCharacter) != std::string::npos) {
       if (!examined_with_replacement_.insert(path_text).second) return;
     }
-    append_folder_name_issues(path_text, raw_name, summary_.folder_warnings);
+    folder_warnings_.clear();
+    append_folder_name_issues(path_text, raw_name, folder_warnings_);
+    for (FolderWarning& warning : folder_warnings_)
+      pending_folder_warnings_.emplace_back(recorded_, std::move(warning));
+  }
+
+  // The folder warnings noted before the `files_before`-th recorded file.
+  void flush_folder_warnings(std::uint64_t files_before) {
+    while (!pending_folder_warnings_.empty() && pending_folder_warnings_.front().first <= files_before) {
+      summary_.folder_warnings.push_back(std::move(pending_folder_warnings_.front().second));
+      pending_folder_warnings_.pop_front();
+    }
+  }
+
+  // A parsed file, in walk order. The files reach the sink (and the progress
+  // reports) behind the walk's entries, so a cancellation requested at a
+  // report is judged as a walk that parsed as it went would judge it: it
+  // stops the walk when any entry was tested after that file; the files
+  // after it are then dropped.
+  void take_parsed(const ScannedFile& file, std::span<const FolderWarning> warnings) {
+    if (stopped_) return;
+    flush_folder_warnings(summary_.total_files);
+    summary_.folder_warnings.insert(summary_.folder_warnings.end(), warnings.begin(), warnings.end());
+    hooks_.files.add_file(file);
+    count(file);
+    if (summary_.total_files % kProgressInterval == 0) {
+      hooks_.progress.scan_progress(ScanProgress{summary_.total_files, file.path, std::string(kScanningPhase)});
+    }
+    if (hooks_.cancel.load(std::memory_order_relaxed) &&
+        (summary_.total_files < recorded_ || checks_after_last_file_ > 0)) {
+      stopped_ = true;
+    }
   }
 
   Status enter_folder(Frame& parent, std::string_view raw_name, std::string_view name_text) {
@@ -164,43 +209,22 @@ class Walk {
       case FileSkip::kLeftOut:
         return;
     }
-    const std::string_view name = name_valid ? raw_name : std::string_view();
     if (!status) {
       Result<EntryStatus> stat = folder.folder->stat_entry(raw_name.data());
       status = stat ? *stat : EntryStatus{};  // unreadable metadata: size 0
     }
 
-    ScannedFile& file = file_;
-    file.filename.assign(name);
-    join_path(file.path, folder.path_text, name_text);
-    file.extension = extension_of(raw_name);
-    file.size_bytes = status->size_bytes;
-    file.media_type = media_type_for_extension(file.extension);
-    file.is_corrupt = is_corrupt(file.size_bytes, file.extension);
-
-    const ParsedFileName parsed = parse_file_name(stem_of(name));
-    assign(file.artist, parsed.artist);
-    assign(file.title, parsed.title);
-    assign(file.brand, parsed.brand);
-    file.content_tag = detect_content_tag_in_folder(folder.tag_facts, name, name_text, file.media_type);
-    append_name_issues(name, file.path, summary_.folder_warnings);
-    ids_.next(file.id);
-
-    hooks_.files.add_file(file);
-    count(file);
-    if (summary_.total_files % kProgressInterval == 0) {
-      hooks_.progress.scan_progress(ScanProgress{summary_.total_files, file.path, std::string(kScanningPhase)});
-    }
-  }
-
-  static void assign(std::optional<std::string>& target, std::optional<std::string_view> value) {
-    if (!value) {
-      target.reset();
-    } else if (target) {
-      target->assign(*value);
-    } else {
-      target.emplace(*value);
-    }
+    // The rest of the file's record is made on the parse threads.
+    WalkedFile& walked = walked_;
+    walked.raw_name.assign(raw_name);
+    walked.name_valid = name_valid;
+    join_path(walked.path, folder.path_text, name_text);
+    walked.size_bytes = status->size_bytes;
+    walked.tag_facts = folder.tag_facts;
+    ids_.next(walked.id);
+    ++recorded_;
+    checks_after_last_file_ = 0;
+    parsed_.add(walked);
   }
 
   void count(const ScannedFile& file) {
@@ -236,8 +260,14 @@ class Walk {
   std::size_t depth_ = 0;
   std::unordered_set<std::string> examined_with_replacement_;
   std::string name_text_storage_;
-  AscendingUuidSource ids_;  // ascending, so the rows append to the id index
-  ScannedFile file_;  // reused for every file, so its strings keep their capacity
+  AscendingUuidSource ids_;                   // ascending, so the rows append to the id index
+  WalkedFile walked_;                         // reused for every file, so its strings keep their capacity
+  std::uint64_t recorded_ = 0;                // files handed to the parse threads
+  std::uint64_t checks_after_last_file_ = 0;  // cancellation tests since the last recorded file
+  bool stopped_ = false;                      // cancelled while files were being handed on
+  std::vector<FolderWarning> folder_warnings_;
+  std::deque<std::pair<std::uint64_t, FolderWarning>> pending_folder_warnings_;  // with the files recorded before
+  ParsePipeline parsed_;  // last: stopped before the rest of the walk goes
 };
 
 class CollectingFileSink final : public ScannedFileSink {

@@ -3,7 +3,8 @@
 // walk_drive: the body of a scan. Walks the tree below a drive or folder
 // once, depth first in pre-order, each folder's entries in the order the
 // file system lists them; records every file that is not left out (see
-// classification.h), classifies it, parses its name and tags it; notes the
+// classification.h), classifies it, parses its name and tags it (on parse
+// threads, the results handed on in walk order: parse_pipeline.h); notes the
 // naming problems of folders and file names; reports progress after every
 // 500th recorded file; and stops at the next entry once cancellation is
 // requested. It only reads: it opens no file's contents and changes nothing.
@@ -19,6 +20,7 @@
 #include <string_view>
 
 #include "core/result.h"
+#include "scanner/walker/parse_pipeline.h"
 #include "scanner/walker/scan_types.h"
 #include "scanner/walker/walk_file_system.h"
 
@@ -54,6 +56,10 @@ struct WalkHooks {
   ScanProgressSink& progress;
   // Tested (relaxed load) before every entry and every failure of the walk.
   const std::atomic<bool>& cancel;
+  // Threads that classify and parse the recorded files while the walk goes
+  // on (0: the walk's own thread does it); the results are the same either
+  // way.
+  unsigned parse_threads = default_parse_threads();
 };
 
 // The root test walk_drive makes before it walks: fails with "Path does not

@@ -36,7 +36,7 @@ Result<std::optional<ServedAsset>> AssetProvider::find(std::string_view path) co
   if (result != BROTLI_DECODER_RESULT_SUCCESS || decoded_size != asset.plain_size) {
     return Err("Asset error: {}", asset.path);
   }
-  return std::optional<ServedAsset>(ServedAsset{std::move(plain), asset.mime});
+  return std::optional<ServedAsset>(ServedAsset{std::move(plain), asset.mime, asset.body});
 }
 
 std::string_view asset_path_for_request(std::string_view request_path) {

@@ -50,6 +50,7 @@ std::string content_security_policy(const AssetTable& table);
 struct ServedAsset {
   std::string body;  // the plain bytes
   std::string_view mime;
+  std::span<const unsigned char> brotli;  // the stored stream of the same bytes
 };
 
 // Lookup with constant-time exact matching over the table's paths.

@@ -1,14 +1,20 @@
 #include "shell/gtk/desktop_window.h"
 
+#include <fmt/format.h>
 #include <libsoup/soup.h>
 
+#include <cstdio>
+#include <filesystem>
 #include <memory>
 #include <nlohmann/json.hpp>
 #include <utility>
 
+#include "core/fs/posix_file_system.h"
+#include "core/fs/temporary_name.h"
 #include "shell/bridge_contract.h"
 #include "shell/bridge_message.h"
 #include "shell/gtk/gobject_ptr.h"
+#include "shell/page_download.h"
 #include "shell/page_scripts.h"
 
 namespace velmaris::shell::gtk {
@@ -57,6 +63,65 @@ GtkWidget* add_menu(GtkWidget* bar, const char* label) {
 
 void add_separator(GtkWidget* menu) { gtk_menu_shell_append(GTK_MENU_SHELL(menu), gtk_separator_menu_item_new()); }
 
+// One download of the page: where it is written while it runs, and where it
+// goes when complete.
+struct PageDownload {
+  std::filesystem::path folder;
+  std::string name;
+  std::filesystem::path temporary;
+  bool failed = false;
+};
+
+constexpr const char* kPageDownloadKey = "velmaris-page-download";
+
+PageDownload* page_download_of(WebKitDownload* download) {
+  return static_cast<PageDownload*>(g_object_get_data(G_OBJECT(download), kPageDownloadKey));
+}
+
+void remove_file(const std::filesystem::path& file) {
+  std::error_code ignored;
+  std::filesystem::remove(file, ignored);
+}
+
+// The page's name decides the file's; the bytes go to a hidden temporary
+// name beside it until the download is complete.
+gboolean on_decide_destination(WebKitDownload* download, gchar* suggested_filename, gpointer) {
+  auto state = std::make_unique<PageDownload>();
+  state->folder = download_folder(g_get_user_special_dir(G_USER_DIRECTORY_DOWNLOAD));
+  state->name = download_file_name(suggested_filename != nullptr ? suggested_filename : "");
+  fs::FsStatus made = fs::PosixFileSystem::instance().create_folders(state->folder);
+  if (!made) {
+    fmt::print(stderr, "Download of {} failed: {}: {}\n", state->name, state->folder.string(), made.error().text);
+    webkit_download_cancel(download);
+    return TRUE;
+  }
+  state->temporary = fs::temporary_sibling(state->folder / state->name);
+  webkit_download_set_allow_overwrite(download, FALSE);
+  webkit_download_set_destination(download, state->temporary.c_str());
+  g_object_set_data_full(G_OBJECT(download), kPageDownloadKey, state.release(),
+                         [](gpointer data) { delete static_cast<PageDownload*>(data); });
+  return TRUE;
+}
+
+void on_download_failed(WebKitDownload* download, GError*, gpointer) {
+  if (PageDownload* state = page_download_of(download)) {
+    state->failed = true;
+    remove_file(state->temporary);
+  }
+}
+
+// Emitted after "failed" too; only a complete download is moved into place.
+void on_download_finished(WebKitDownload* download, gpointer) {
+  PageDownload* state = page_download_of(download);
+  if (state == nullptr || state->failed) return;
+  Result<std::filesystem::path> placed =
+      place_download(fs::PosixFileSystem::instance(), state->temporary, state->folder, state->name);
+  if (!placed) {
+    fmt::print(stderr, "Download of {} failed: {}\n", state->name, placed.error());
+    remove_file(state->temporary);
+  }
+}
+
 }  // namespace
 
 DesktopWindow::DesktopWindow(const ShellContext& context, std::string invoke_key, std::string bridge_script)
@@ -72,6 +137,7 @@ DesktopWindow::DesktopWindow(const ShellContext& context, std::string invoke_key
   WebKitSecurityManager* security = webkit_web_context_get_security_manager(web.get());
   webkit_security_manager_register_uri_scheme_as_secure(security, "velmaris");
   webkit_security_manager_register_uri_scheme_as_cors_enabled(security, "velmaris");
+  g_signal_connect(web.get(), "download-started", G_CALLBACK(&DesktopWindow::on_download_started), nullptr);
 
   GObjectPtr<WebKitUserContentManager> content(webkit_user_content_manager_new());
   const gchar* const allow[] = {"velmaris://localhost/*", nullptr};
@@ -320,22 +386,36 @@ void DesktopWindow::serve(WebKitURISchemeRequest* request) {
   webkit_uri_scheme_request_finish_with_response(request, response.get());
 }
 
-gboolean DesktopWindow::on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type,
-                                         gpointer) {
-  if (type == WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION) {
-    webkit_policy_decision_ignore(decision);
-    return TRUE;
-  }
-  if (type == WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION) {
+gboolean DesktopWindow::on_decide_policy(WebKitWebView* view, WebKitPolicyDecision* decision,
+                                         WebKitPolicyDecisionType type, gpointer) {
+  if (type == WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION || type == WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION) {
     WebKitNavigationAction* action =
         webkit_navigation_policy_decision_get_navigation_action(WEBKIT_NAVIGATION_POLICY_DECISION(decision));
-    WebKitURIRequest* request = webkit_navigation_action_get_request(action);
-    if (!is_own_origin(webkit_uri_request_get_uri(request))) {
+    const char* uri = webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
+    // The page's own downloads, asked for by our own page only.
+    if (uri != nullptr && is_own_origin(webkit_web_view_get_uri(view)) && is_page_download(uri, kOrigin)) {
+      webkit_policy_decision_download(decision);
+      return TRUE;
+    }
+    if (type == WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION || !is_own_origin(uri)) {
       webkit_policy_decision_ignore(decision);
       return TRUE;
     }
   }
   return FALSE;  // the default handling
+}
+
+void DesktopWindow::on_download_started(WebKitWebContext*, WebKitDownload* download, gpointer) {
+  // Only the page's own downloads are saved; nothing else may start one.
+  WebKitURIRequest* request = webkit_download_get_request(download);
+  const char* uri = request != nullptr ? webkit_uri_request_get_uri(request) : nullptr;
+  if (uri == nullptr || !is_page_download(uri, kOrigin)) {
+    webkit_download_cancel(download);
+    return;
+  }
+  g_signal_connect(download, "decide-destination", G_CALLBACK(&on_decide_destination), nullptr);
+  g_signal_connect(download, "failed", G_CALLBACK(&on_download_failed), nullptr);
+  g_signal_connect(download, "finished", G_CALLBACK(&on_download_finished), nullptr);
 }
 
 }  // namespace velmaris::shell::gtk

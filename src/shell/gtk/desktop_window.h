@@ -5,7 +5,9 @@
 // `velmaris://localhost/` (registered as secure and CORS-enabled; every
 // response carries the content security policy). The bridge and the plug-ins'
 // page scripts are injected at document start into our own origin only;
-// navigation away from it and new windows are refused. Web-view data (local
+// navigation away from it and new windows are refused, except the page's own
+// downloads (`blob:` addresses of our origin, `data:` addresses), which are
+// saved in the user's download folder (page_download.h). Web-view data (local
 // storage) persists under the user's data folder, in `com.velmaris.app`.
 //
 // Main thread only, except post_event, which may be called from any thread.
@@ -56,8 +58,9 @@ class DesktopWindow final : public WindowControl, public ipc::EventSink {
   static void on_script_message(WebKitUserContentManager*, JSCValue* value, WebKitScriptMessageReply* reply,
                                 gpointer self);
   static void on_scheme_request(WebKitURISchemeRequest* request, gpointer self);
-  static gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type,
+  static gboolean on_decide_policy(WebKitWebView* view, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type,
                                    gpointer);
+  static void on_download_started(WebKitWebContext*, WebKitDownload* download, gpointer);
   void handle_message(JSCValue* value, WebKitScriptMessageReply* reply);
   void serve(WebKitURISchemeRequest* request);
   void build_menu(GtkWidget* box);

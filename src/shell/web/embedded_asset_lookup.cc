@@ -16,6 +16,7 @@ AssetLookup embedded_asset_lookup(const AssetProvider& provider) {
         .content_type = std::string((*found)->mime),
         .body = std::move((*found)->body),
         .headers = {{"Content-Security-Policy", provider.policy()}},
+        .brotli = (*found)->brotli,
     };
   };
 }

@@ -7,6 +7,7 @@
 
 #include <functional>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -17,8 +18,12 @@ namespace velmaris::shell::web {
 struct WebAsset {
   std::string content_type;
   std::string body;
-  // Further response headers (a content security policy, a content encoding).
+  // Further response headers (a content security policy).
   std::vector<std::pair<std::string, std::string>> headers;
+  // The same bytes as a brotli stream, sent instead of `body` to a client
+  // that accepts "br"; empty when the asset has no stored stream. The bytes
+  // must live as long as the process (the embedded table's do).
+  std::span<const unsigned char> brotli = {};
 };
 
 // Finds the asset for a percent-decoded request path ("/" for the page);

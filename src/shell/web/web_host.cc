@@ -1,5 +1,7 @@
 #include "shell/web/web_host.h"
 
+#include <fmt/format.h>
+#include <httplib.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -7,16 +9,16 @@
 #include <utility>
 #include <vector>
 
-#include <fmt/format.h>
-#include <httplib.h>
-
 #include "shell/invoke_key.h"
 #include "shell/plugin_call.h"
+#include "shell/web/browser_routes.h"
+#include "shell/web/content_coding.h"
 #include "shell/web/ipc_body.h"
 #include "shell/web/pending_call.h"
 #include "shell/web/percent_encoding.h"
 #include "shell/web/request_origin.h"
 #include "shell/web/request_target.h"
+#include "shell/web/response_body.h"
 
 namespace velmaris::shell::web {
 namespace {
@@ -25,6 +27,8 @@ constexpr std::string_view kIpcPrefix = "/ipc/";
 constexpr std::string_view kEventsPath = "/events";
 constexpr std::string_view kTestDialogPath = "/test/dialog";
 constexpr std::string_view kTestRecordedPath = "/test/recorded";
+constexpr std::string_view kTestScanHoldPath = "/test/scan-hold";
+constexpr std::string_view kTestScanReleasePath = "/test/scan-release";
 constexpr std::string_view kKeyHeader = "X-Velmaris-Key";
 constexpr std::string_view kTextType = "text/plain; charset=utf-8";
 
@@ -62,8 +66,14 @@ std::vector<std::string> header_values(const httplib::Request& request, const st
 }
 
 void answer_text(httplib::Response& response, int status, std::string_view text) {
-  response.status = status;
-  response.set_content(std::string(text), std::string(kTextType));
+  send_identity(response, status, std::string(text), kTextType);
+}
+
+// Once the server stops, httplib writes no body that a content provider
+// holds; this short text is given whole.
+void answer_server_stopping(httplib::Response& response) {
+  response.status = 503;
+  response.set_content("Server stopping", std::string(kTextType));
 }
 
 bool write_to(httplib::DataSink& sink, std::string_view text) { return sink.write(text.data(), text.size()); }
@@ -91,8 +101,8 @@ class WebHost::Impl {
   }
 
   Result<int> bind(int port) {
-    const int bound = port == 0 ? server_.bind_to_any_port("127.0.0.1")
-                                : (server_.bind_to_port("127.0.0.1", port) ? port : -1);
+    const int bound =
+        port == 0 ? server_.bind_to_any_port("127.0.0.1") : (server_.bind_to_port("127.0.0.1", port) ? port : -1);
     if (bound <= 0) return Err("Cannot listen on 127.0.0.1:{}", port);
     server_.widen_backlog();
     port_ = bound;
@@ -199,8 +209,7 @@ class WebHost::Impl {
         return answer_text(response, 405, "Method Not Allowed");
       }
       std::string body;
-      if (reader != nullptr &&
-          !(*reader)([&body](const char* data, std::size_t length) {
+      if (reader != nullptr && !(*reader)([&body](const char* data, std::size_t length) {
             body.append(data, length);
             return true;
           })) {
@@ -218,6 +227,18 @@ class WebHost::Impl {
       return serve_events(response);
     }
 
+    if (const std::function<void()>* action = scan_hold_action(path)) {
+      drain_body();
+      const std::vector<std::string> keys = header_values(request, std::string(kKeyHeader));
+      if (keys.size() != 1 || !keys_equal(keys.front(), key_header_value_)) {
+        return answer_text(response, 401, "Unauthorized");
+      }
+      if (request.method != "POST") return answer_text(response, 405, "Method Not Allowed");
+      (*action)();
+      response.status = 200;
+      return response.set_content("null", "application/json");
+    }
+
     if ((path == kTestDialogPath && options_.test_routes.queue_dialog_answer) ||
         (path == kTestRecordedPath && options_.test_routes.recorded_calls)) {
       const std::vector<std::string> keys = header_values(request, std::string(kKeyHeader));
@@ -228,8 +249,7 @@ class WebHost::Impl {
       if (path == kTestRecordedPath) {
         drain_body();
         if (request.method != "GET") return answer_text(response, 405, "Method Not Allowed");
-        response.status = 200;
-        return response.set_content(options_.test_routes.recorded_calls(), "application/json");
+        return send_identity(response, 200, options_.test_routes.recorded_calls(), "application/json");
       }
       if (request.method != "POST") {
         drain_body();
@@ -244,8 +264,26 @@ class WebHost::Impl {
       }
       Status queued = options_.test_routes.queue_dialog_answer(std::move(body));
       if (!queued) return answer_text(response, 400, queued.error());
-      response.status = 200;
-      return response.set_content("null", "application/json");
+      return send_identity(response, 200, "null", "application/json");
+    }
+
+    if (path.starts_with(kBrowsePrefix) && options_.picker_file_system != nullptr) {
+      drain_body();
+      const std::vector<std::string> keys = header_values(request, std::string(kKeyHeader));
+      if (keys.size() != 1 || !keys_equal(keys.front(), key_header_value_)) {
+        return answer_text(response, 401, "Unauthorized");
+      }
+      if (request.method != "GET" && request.method != "HEAD") return answer_text(response, 405, "Method Not Allowed");
+      return serve_picker_route(*options_.picker_file_system, path, request.target, response);
+    }
+
+    if (path == kOpenedFilePath && options_.browser_opener != nullptr) {
+      drain_body();
+      // In the query: a new tab cannot send a header.
+      const std::optional<std::string> key = query_value(request.target, "key");
+      if (!key || !keys_equal(*key, invoke_key_)) return answer_text(response, 401, "Unauthorized");
+      if (request.method != "GET" && request.method != "HEAD") return answer_text(response, 405, "Method Not Allowed");
+      return serve_opened_file(*options_.browser_opener, request.target, response);
     }
 
     drain_body();
@@ -253,12 +291,25 @@ class WebHost::Impl {
     std::optional<WebAsset> asset = options_.assets(percent_decode(path));
     if (!asset) return answer_text(response, 404, "Not Found");
     for (const auto& [name, value] : asset->headers) response.set_header(name, value);
-    response.status = 200;
-    response.set_content(std::move(asset->body), asset->content_type);
+    if (asset->brotli.empty()) return send_identity(response, 200, std::move(asset->body), asset->content_type);
+    response.set_header("Vary", "Accept-Encoding");
+    if (!accepts_coding(header_values(request, "Accept-Encoding"), "br")) {
+      return send_identity(response, 200, std::move(asset->body), asset->content_type);
+    }
+    response.set_header("Content-Encoding", "br");
+    send_static_bytes(response, 200, asset->brotli, asset->content_type);
+  }
+
+  // The action of a scan-hold test route at `path`, or null.
+  const std::function<void()>* scan_hold_action(std::string_view path) const {
+    const std::function<void()>* action = nullptr;
+    if (path == kTestScanHoldPath) action = &options_.test_routes.hold_next_scan;
+    if (path == kTestScanReleasePath) action = &options_.test_routes.release_scan;
+    return action != nullptr && *action ? action : nullptr;
   }
 
   void serve_ipc(const std::string& name, ipc::IpcArgs args, httplib::Response& response) {
-    if (stopping()) return answer_text(response, 503, "Server stopping");  // start no command now
+    if (stopping()) return answer_server_stopping(response);  // start no command now
     const std::shared_ptr<PendingCall> call = pending_calls_.open();
     struct Unregister {
       PendingCalls& calls;
@@ -280,18 +331,13 @@ class WebHost::Impl {
     switch (call->wait()) {
       case PendingCall::Outcome::kAnswered: {
         Result<std::string> answer = call->take_answer();
-        response.status = answer ? 200 : 400;
-        if (answer) {
-          response.set_content(std::move(*answer), "application/json");
-        } else {
-          response.set_content(std::move(answer.error()), std::string(kTextType));
-        }
-        return;
+        if (answer) return send_identity(response, 200, std::move(*answer), "application/json");
+        return send_identity(response, 400, std::move(answer.error()), kTextType);
       }
       case PendingCall::Outcome::kDropped:
         return answer_text(response, 500, fmt::format("Command {} ended without an answer", name));
       case PendingCall::Outcome::kAbandoned:
-        return answer_text(response, 503, "Server stopping");
+        return answer_server_stopping(response);
     }
   }
 
@@ -303,8 +349,8 @@ class WebHost::Impl {
     // holding events back in the compressor.
     response.set_chunked_content_provider(
         "text/event-stream",
-        [stream, heartbeat = options_.event_stream_heartbeat, started = false](
-            std::size_t /*offset*/, httplib::DataSink& sink) mutable {
+        [stream, heartbeat = options_.event_stream_heartbeat, started = false](std::size_t /*offset*/,
+                                                                               httplib::DataSink& sink) mutable {
           if (!started) {
             started = true;
             return write_to(sink, ": connected\n\n");
@@ -340,10 +386,9 @@ class WebHost::Impl {
   bool socket_closed_ = false;
 };
 
-WebHost::WebHost(std::string invoke_key, DispatchFn dispatch, std::shared_ptr<EventHub> events,
-                 WebHostOptions options)
-    : impl_(std::make_unique<Impl>(std::move(invoke_key), std::move(dispatch), std::move(events),
-                                   std::move(options))) {}
+WebHost::WebHost(std::string invoke_key, DispatchFn dispatch, std::shared_ptr<EventHub> events, WebHostOptions options)
+    : impl_(std::make_unique<Impl>(std::move(invoke_key), std::move(dispatch), std::move(events), std::move(options))) {
+}
 
 WebHost::~WebHost() = default;
 

@@ -26,11 +26,25 @@
 //                        reader's message when the body is not JSON.
 //   GET /test/recorded   (test routes only; key in X-Velmaris-Key) 200
 //                        application/json: the recorded plug-in calls.
+//   POST /test/scan-hold, POST /test/scan-release
+//                        (test routes only; key in X-Velmaris-Key) the next
+//                        scan's walk stops after its first progress event
+//                        until released (scan_hold.h): 200 application/json
+//                        `null`.
 //   GET /events?key=K    text/event-stream of the EventHub's events; it
 //                        starts with the comment ": connected" (the stream is
 //                        registered by then) and sends a comment now and then
 //                        while idle, which also finds clients that went away.
-//   other methods on /ipc/ and /events: 405; anything else: 404.
+//   GET /browse/...      (with a picker file system; key in X-Velmaris-Key)
+//                        the in-page file picker's routes, browser_routes.h.
+//   GET /file?path=P&key=K
+//                        (with a browser opener) a file the opener accepted,
+//                        browser_routes.h.
+//   other methods on /ipc/, /events and these: 405; anything else: 404.
+//
+// Bodies go out as they are (content_coding.h): commands' answers are never
+// compressed; an asset with a stored brotli stream is sent in that form to a
+// client that accepts "br".
 //
 // The process must ignore SIGPIPE: httplib writes to its sockets without
 // MSG_NOSIGNAL, so a client that went away would otherwise end the process.
@@ -47,8 +61,10 @@
 #include <string>
 #include <string_view>
 
+#include "core/fs/file_system.h"
 #include "core/result.h"
 #include "ipc/ipc_call.h"
+#include "shell/web/browser_opener.h"
 #include "shell/web/event_hub.h"
 #include "shell/web/web_asset.h"
 
@@ -69,12 +85,19 @@ struct TestRoutes {
   std::function<Status(std::string body)> queue_dialog_answer;
   // The recorded calls as JSON text.
   std::function<std::string()> recorded_calls;
+  // Hold the next scan after its first progress event; let it go on.
+  std::function<void()> hold_next_scan;
+  std::function<void()> release_scan;
 };
 
 struct WebHostOptions {
   PluginCallFn plugin_call;  // empty: every plug-in is unknown
   AssetLookup assets;        // empty: placeholder_page
   TestRoutes test_routes;    // empty: no /test/ routes (404)
+  // The browser host's forms of the dialog and opener plug-ins; each must
+  // outlive the host. Null: no /browse/ routes, no /file route (404).
+  fs::FileSystem* picker_file_system = nullptr;
+  BrowserOpener* browser_opener = nullptr;
   // Each /ipc request holds a thread until its command answers, and each
   // /events stream holds one for its life.
   std::size_t worker_threads = 256;
@@ -85,8 +108,7 @@ class WebHost {
  public:
   // `events` is the hub the application emits to; the host serves its
   // streams and closes them when it stops.
-  WebHost(std::string invoke_key, DispatchFn dispatch, std::shared_ptr<EventHub> events,
-          WebHostOptions options = {});
+  WebHost(std::string invoke_key, DispatchFn dispatch, std::shared_ptr<EventHub> events, WebHostOptions options = {});
   // REQUIRES: serve() is not running (stop() it and let it return first).
   ~WebHost();
   WebHost(const WebHost&) = delete;

@@ -18,22 +18,22 @@ Status QueuedDialogs::enqueue_text(std::string_view body) {
   return Ok();
 }
 
-nlohmann::json QueuedDialogs::take(nlohmann::json fallback) {
+std::string QueuedDialogs::take() {
   std::lock_guard lock(mutex_);
-  if (answers_.empty()) return fallback;
+  if (answers_.empty()) return std::string(kInPageDialog);
   nlohmann::json answer = std::move(answers_.front());
   answers_.pop_front();
-  return answer;
+  return answer.dump();
 }
 
 void QueuedDialogs::message(MessageRequest request, ipc::Resolver resolver) {
   if (!request.question()) return resolver(std::string("null"));
-  resolver(take(false).dump());
+  resolver(take());
 }
 
-void QueuedDialogs::open(FileRequest, ipc::Resolver resolver) { resolver(take(nullptr).dump()); }
+void QueuedDialogs::open(FileRequest, ipc::Resolver resolver) { resolver(take()); }
 
-void QueuedDialogs::save(FileRequest, ipc::Resolver resolver) { resolver(take(nullptr).dump()); }
+void QueuedDialogs::save(FileRequest, ipc::Resolver resolver) { resolver(take()); }
 
 void CallLog::record(std::string_view command, const nlohmann::json& args) {
   std::lock_guard lock(mutex_);

@@ -4,10 +4,12 @@
 // opener, process or updater action:
 // - dialogs answer from a queue that tests fill through POST /test/dialog:
 //   every open, save or question takes the oldest queued answer; with nothing
-//   queued, open and save answer null and a question answers false (No); an
-//   alert answers null at once and takes nothing from the queue;
-// - the opener and the process plug-in act on nothing (their calls are
-//   recorded by the CallLog, which GET /test/recorded returns);
+//   queued, they answer kInPageDialog, on which the page asks the user itself
+//   (its in-page picker or question) and takes that answer as the dialog's;
+//   an alert answers null at once and takes nothing from the queue;
+// - the opener accepts what a browser tab can show (BrowserOpener), which the
+//   page then opens; the process plug-in acts on nothing (the calls of both
+//   are recorded by the CallLog, which GET /test/recorded returns);
 // - the window is a fixed 1280 by 800 window whose title set_title changes.
 //
 // All members are thread-safe (calls arrive on the server's request threads).
@@ -20,6 +22,10 @@
 #include "shell/plugins/services.h"
 
 namespace velmaris::shell::web {
+
+// The answer of an open, save or question with nothing queued: no dialog
+// answer has this form (null, a boolean, a path or a list of paths).
+inline constexpr std::string_view kInPageDialog = R"({"in_page":true})";
 
 class QueuedDialogs final : public Dialogs {
  public:
@@ -34,8 +40,9 @@ class QueuedDialogs final : public Dialogs {
   void save(FileRequest request, ipc::Resolver resolver) override;
 
  private:
-  // The oldest queued answer, or `fallback` when the queue is empty.
-  nlohmann::json take(nlohmann::json fallback);
+  // The oldest queued answer as JSON text, or kInPageDialog when the queue is
+  // empty.
+  std::string take();
 
   std::mutex mutex_;
   std::deque<nlohmann::json> answers_;
@@ -50,11 +57,6 @@ class CallLog final : public CallRecorder {
  private:
   mutable std::mutex mutex_;
   nlohmann::json calls_ = nlohmann::json::array();
-};
-
-class InertOpener final : public SystemOpener {
- public:
-  Status open(const std::string&) override { return Ok(); }
 };
 
 class InertProcess final : public ProcessControl {

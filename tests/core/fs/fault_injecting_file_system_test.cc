@@ -3,6 +3,8 @@
 #include <fcntl.h>
 
 #include <cerrno>
+#include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -65,6 +67,46 @@ TEST(FaultInjectingFileSystemTest, ShortWritesStillWriteEverythingThroughWriteAl
   EXPECT_EQ(read_test_file(temp / "out"), "0123456789");
   EXPECT_EQ(file_system.count(FsOp::kWrite), 4);
   EXPECT_EQ(file_system.calls().back().first, temp / "out");
+}
+
+TEST(FaultInjectingFileSystemTest, ShortReadsStillReadEverythingThroughReadFullyAt) {
+  TempFolder temp;
+  write_test_file(temp / "in", "0123456789");
+  FaultInjectingFileSystem file_system;
+  file_system.set_max_read_size(3);
+  auto file = file_system.open(temp / "in", O_RDONLY);
+  ASSERT_OK(file);
+
+  std::string buffer(8, '\0');
+  auto count = read_fully_at(file_system, *file, buffer, 1);
+  ASSERT_OK(count);
+  EXPECT_EQ(buffer.substr(0, *count), "12345678");
+  EXPECT_EQ(file_system.count(FsOp::kReadAt), 3);
+
+  // Past the end: what there is, then nothing.
+  count = read_fully_at(file_system, *file, buffer, 7);
+  ASSERT_OK(count);
+  EXPECT_EQ(buffer.substr(0, *count), "789");
+  count = read_fully_at(file_system, *file, buffer, 10);
+  ASSERT_OK(count);
+  EXPECT_EQ(*count, 0u);
+}
+
+TEST(FaultInjectingFileSystemTest, RunsActionsBeforeEachCallEvenAnInjectedFailure) {
+  TempFolder temp;
+  FaultInjectingFileSystem file_system;
+  std::vector<std::string> seen;
+  file_system.before(FsOp::kRenameNoReplace, [&](const path& from, const path& to) {
+    seen.push_back(from.filename().string() + ">" + to.filename().string());
+    write_test_file(to, "made by the action");
+  });
+  file_system.fail_nth(FsOp::kRenameNoReplace, 2, EXDEV);
+  write_test_file(temp / "a", "a");
+
+  EXPECT_EQ(file_system.rename_no_replace(temp / "a", temp / "b").error_code(), EEXIST);
+  EXPECT_EQ(file_system.rename_no_replace(temp / "a", temp / "c").error_code(), EXDEV);
+  EXPECT_EQ(seen, (std::vector<std::string>{"a>b", "a>c"}));
+  EXPECT_EQ(read_test_file(temp / "a"), "a");
 }
 
 }  // namespace

@@ -50,6 +50,11 @@ TEST(Utf8LossyTest, ReplacesEachMaximalInvalidSubpartOnce) {
       {"truncated four-byte at end", "\xF0\x9F\x98", fffd(1)},
       {"truncated four-byte before lead", "\xF0\x9F\xC3\xA9", fffd(1) + "\xC3\xA9"},
       {"lead before lead", "\xC3\xC3\xA9", fffd(1) + "\xC3\xA9"},
+      // Long ASCII runs are checked a word at a time: a fault right after one,
+      // or inside the last short run, is still found.
+      {"fault after eight ASCII bytes", "abcdefgh\xFF", "abcdefgh" + fffd(1)},
+      {"fault after a run and a character", "abcdefghij\xC3\xA9klmnopqrs\x80",
+       "abcdefghij\xC3\xA9klmnopqrs" + fffd(1)},
       // The example of the Unicode standard (U+FFFD substitution of maximal
       // subparts): 61 F1 80 80 E1 80 C2 62 80 63 80 BF 64.
       {"Unicode example", "\x61\xF1\x80\x80\xE1\x80\xC2\x62\x80\x63\x80\xBF\x64",

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <string_view>
 
 namespace velmaris::text {
 namespace {
@@ -28,6 +29,34 @@ TEST(WhiteSpaceTest, TrimsUnicodeWhiteSpaceButNeverInvalidBytes) {
     SCOPED_TRACE(c.text);
     EXPECT_EQ(trim_white_space(c.text), c.trimmed);
     EXPECT_EQ(trim_leading_white_space(c.text), c.leading_trimmed);
+  }
+}
+
+// The end is read backwards: the last character must be found whole, and a
+// byte that only looks like the end of a space must stay.
+TEST(WhiteSpaceTest, ReadsTheEndBackwardsCharacterByCharacter) {
+  struct Case {
+    std::string_view input;
+    std::string_view expected;
+  };
+  const Case cases[] = {
+      {"\r          1.50K 100%\r", "1.50K 100%"},
+      // Ogham space, en quad, line and paragraph separators, narrow no-break
+      // space, medium mathematical space.
+      {"\u1680a\u2000\u2028\u2029\u202f\u205f", "a"},
+      // Not White_Space: the byte order mark and the separators 1C..1F.
+      {"x\ufeff", "x\ufeff"},
+      {"\x1fx\x1c", "\x1fx\x1c"},
+      {" \u3000 a \u3000 b ", "a \u3000 b"},
+      {"\u00e9\u00a0", "\u00e9"},
+      {"x \xc2", "x \xc2"},
+      {"x\xa0", "x\xa0"},
+      {"x\xe2\xc2\xa0", "x\xe2"},
+      {"\xf0\x80\x80\x80 ", "\xf0\x80\x80\x80"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.input));
+    EXPECT_EQ(trim_white_space(c.input), c.expected);
   }
 }
 

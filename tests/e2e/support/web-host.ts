@@ -26,6 +26,14 @@ export interface WebHost {
   queueDialogAnswer(answer: unknown): Promise<void>;
   /** The dialog, opener, process and updater calls so far (GET /test/recorded). */
   recorded(): Promise<RecordedCall[]>;
+  /**
+   * Holds the next scan's walk after its first progress event, until
+   * releaseScan (POST /test/scan-hold): a test that acts during a walk holds
+   * it there instead of hoping the tree is large enough.
+   */
+  holdNextScan(): Promise<void>;
+  /** Lets a held scan go on (POST /test/scan-release). */
+  releaseScan(): Promise<void>;
   /** Calls a command as the page would (POST /ipc/<name>); rejects with its rejection text. */
   invoke(name: string, args: object): Promise<unknown>;
   stop(): Promise<void>;
@@ -99,6 +107,14 @@ export async function startWebHost(options: WebHostOptions = {}): Promise<WebHos
       const response = await fetch(`${origin}/test/recorded`, { headers });
       if (!response.ok) throw new Error(`GET /test/recorded answered ${response.status}`);
       return (await response.json()) as RecordedCall[];
+    },
+    async holdNextScan() {
+      const response = await fetch(`${origin}/test/scan-hold`, { method: "POST", headers });
+      if (!response.ok) throw new Error(`POST /test/scan-hold answered ${response.status}`);
+    },
+    async releaseScan() {
+      const response = await fetch(`${origin}/test/scan-release`, { method: "POST", headers });
+      if (!response.ok) throw new Error(`POST /test/scan-release answered ${response.status}`);
     },
     async invoke(name, args) {
       const response = await fetch(`${origin}/ipc/${encodeURIComponent(name)}`, {

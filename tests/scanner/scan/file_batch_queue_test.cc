@@ -33,12 +33,9 @@ std::vector<std::vector<std::string>> drain(FileBatchQueue& queue) {
 }
 
 TEST(FileBatchQueueTest, HandsOverEveryFileInOrderOnAnotherThread) {
-  FileBatchQueue queue(4096, nullptr);  // a batch of a few dozen files
+  FileBatchQueue queue(4096);  // a batch of a few dozen files
   std::vector<std::vector<std::string>> batches;
-  std::thread consumer([&] {
-    ASSERT_TRUE(queue.wait_for_start());
-    batches = drain(queue);
-  });
+  std::thread consumer([&] { batches = drain(queue); });
   for (int i = 0; i < 1000; ++i) queue.add_file(file_named(i));
   queue.close();
   consumer.join();
@@ -50,41 +47,13 @@ TEST(FileBatchQueueTest, HandsOverEveryFileInOrderOnAnotherThread) {
   EXPECT_GT(batches.size(), 10u) << "handed over in batches, not at the end";
 }
 
-TEST(FileBatchQueueTest, TheGateOpensWhenAskedOrAtTheEnd) {
-  struct Case {
-    const char* name;
-    std::uint64_t open_at;  // files added when may_start first says yes; 0: never
-    bool expect_open_before_close;
-  };
-  const Case cases[] = {{"opened at the third hand-over", 3, true}, {"never asked open", 0, false}};
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    std::vector<std::uint64_t> asked;
-    FileBatchQueue queue(1, [&](std::uint64_t files) {  // every file is a batch
-      asked.push_back(files);
-      return c.open_at != 0 && files >= c.open_at;
-    });
-    for (int i = 0; i < 5; ++i) queue.add_file(file_named(i));
-    if (c.expect_open_before_close) {
-      EXPECT_TRUE(queue.wait_for_start());  // returns at once: the gate is open
-      EXPECT_EQ(asked, (std::vector<std::uint64_t>{1, 2, 3})) << "not asked again once open";
-    } else {
-      EXPECT_EQ(asked, (std::vector<std::uint64_t>{1, 2, 3, 4, 5}));
-    }
-    queue.close();
-    EXPECT_TRUE(queue.wait_for_start());
-    EXPECT_EQ(drain(queue).size(), 5u);
-  }
-}
-
 TEST(FileBatchQueueTest, AbandonedQueueDropsWhatItHoldsAndWhatComes) {
-  FileBatchQueue queue(1, nullptr);
+  FileBatchQueue queue(1);
   queue.add_file(file_named(0));
   queue.abandon();
   queue.add_file(file_named(1));
   queue.close();
   EXPECT_TRUE(queue.abandoned());
-  EXPECT_FALSE(queue.wait_for_start());
   EXPECT_EQ(queue.pop(), nullptr);
 }
 

@@ -7,10 +7,10 @@
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
-#include <mutex>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
+#include <mutex>
 #include <optional>
 #include <set>
 #include <string>
@@ -19,8 +19,9 @@
 #include "core/json/codec.h"
 #include "db/profile_db.h"
 #include "db/profile_listing.h"
-#include "scanner/scan/private_database.h"
+#include "db/scan_queries.h"
 #include "db/sqlite_connection.h"
+#include "scanner/scan/private_database.h"
 #include "scanner/walker/real_walk_file_system.h"
 #include "support/assert_ok.h"
 #include "support/temp_folder.h"
@@ -205,6 +206,17 @@ TEST_F(ScanDriveTest, FixtureTreeIsStoredAsOneScanWithItsFiles) {
   EXPECT_EQ(progress_.reports, 0);
 }
 
+// The first scan builds its database in pieces; it must end up as the one
+// open_profile_db lays down.
+TEST_F(ScanDriveTest, FirstScanMakesTheSchemaOfAProfileDatabase) {
+  write_drive(drives_ / "Drive", 3);
+  ASSERT_OK(scan(drives_ / "Drive"));
+  ASSERT_OK(db::open_profile_db("Fresh"));
+  const std::string schema = "SELECT type, name, tbl_name FROM sqlite_master ORDER BY name";
+  EXPECT_EQ(rows("Drive.db", schema, 3), rows("Fresh.db", schema, 3));
+  EXPECT_THAT(rows("Drive.db", "SELECT count(*) FROM sqlite_master WHERE type = 'index'", 1), ElementsAre("8"));
+}
+
 TEST_F(ScanDriveTest, EmptyFolderStoresAScanOfZeros) {
   fs::create_directory(drives_ / "Empty");
   Result<ScanResult> result = scan(drives_ / "Empty");
@@ -306,7 +318,7 @@ TEST_F(ScanDriveTest, FirstScanOfADriveFillsAPrivateFileThatACancelRemoves) {
     Result<std::vector<ScanProfile>> listed = db::list_profile_summaries(profiles());
     ASSERT_OK(listed);
     EXPECT_THAT(*listed, IsEmpty()) << "the scan's private file is no profile";
-    EXPECT_EQ(profile_file_names().size(), 2u) << "the private file and its journal";
+    EXPECT_EQ(profile_file_names().size(), 1u) << "the private file, its journal kept in memory";
     cancel_scan(cancel_);
   };
   EXPECT_ERR(scan(root), "Scan cancelled");
@@ -322,8 +334,8 @@ TEST_F(ScanDriveTest, FirstScanOfADriveFillsAPrivateFileThatACancelRemoves) {
 }
 
 // A process that dies mid-scan leaves its private file behind; the next
-// first scan removes it, but never the file of a scan still running.
-TEST_F(ScanDriveTest, FirstScanRemovesPrivateFilesOfDeadScansButNotOfRunningOnes) {
+// scan removes it, but never the file of a scan still running.
+TEST_F(ScanDriveTest, ScanRemovesPrivateFilesOfDeadScansButNotOfRunningOnes) {
   fs::create_directories(profiles());
   const fs::path dead = private_database_path(profiles(), "dead");
   write_test_file(dead, "partial");
@@ -338,45 +350,69 @@ TEST_F(ScanDriveTest, FirstScanRemovesPrivateFilesOfDeadScansButNotOfRunningOnes
   ASSERT_OK(scan(root));
   EXPECT_THAT(profile_file_names(), ElementsAre(running.filename().string(), "Fresh_Drive.db"));
 
-  held->reset();  // its scan ends without cleaning up, as a killed process would
-  ASSERT_OK(scan(drives_ / "Fresh Drive"));  // a rescan: no private file, no sweep
-  write_drive(drives_ / "Other Drive", 1);
-  ASSERT_OK(scan(drives_ / "Other Drive"));
-  EXPECT_THAT(profile_file_names(), ElementsAre("Fresh_Drive.db", "Other_Drive.db"));
+  held->reset();                             // its scan ends without cleaning up, as a killed process would
+  ASSERT_OK(scan(drives_ / "Fresh Drive"));  // a rescan sweeps too
+  EXPECT_THAT(profile_file_names(), ElementsAre("Fresh_Drive.db"));
 }
 
-TEST_F(ScanDriveTest, ScanIntoAnExistingDatabaseDuringTheWalkRollsBackOnCancel) {
+// Other commands on the drive never wait on a rescan's walk: its rows go to
+// its private file, and the drive's database is written only at the end.
+TEST_F(ScanDriveTest, RescanLeavesTheDriveDatabaseFreeWhileItWalks) {
   const fs::path root = drives_ / "Drive";
   write_drive(root, 501);
-  ASSERT_OK(scan(root));  // the database now exists
+  ASSERT_OK(scan(root));
+  const std::vector<std::string> older = rows("Drive.db", "SELECT id FROM scans", 1);
+  ASSERT_EQ(older.size(), 1u);
   store_file_by_file();
-  store_.start_early = [](std::uint64_t, std::chrono::steady_clock::duration) { return true; };
+  progress_.on_report = [&](const ScanProgress&) {
+    inserted_.wait_for(500);  // the rescan's rows are going in now
+    EXPECT_TRUE(can_write_now("Drive.db"));
+    EXPECT_THAT(rows("Drive.db", "SELECT count(*) FROM media_files", 1), ElementsAre("501"));
+    // A connection that never waits on a lock writes at once.
+    Result<db::Connection> other = db::Connection::open(profiles() / "Drive.db");
+    ASSERT_OK(other);
+    ASSERT_OK(other->set_busy_timeout(std::chrono::milliseconds(0)));
+    ASSERT_OK(other->execute("UPDATE scans SET drive_path = drive_path"));
+    EXPECT_OK(db::delete_scan(older[0], "Drive"));
+  };
+  ASSERT_OK(scan(root));
+  EXPECT_THAT(rows("Drive.db", "SELECT count(*), count(DISTINCT scan_id) FROM media_files", 2), ElementsAre("501|1"));
+  EXPECT_THAT(rows("Drive.db", "SELECT count(*) FROM scans WHERE id = '" + older[0] + "'", 1), ElementsAre("0"));
+  EXPECT_THAT(profile_file_names(), ElementsAre("Drive.db")) << "no private file left";
+}
+
+// A rescan that is cancelled during its walk, or whose rows the drive's
+// database refuses at the end, leaves that database as it was.
+TEST_F(ScanDriveTest, CancelledOrFailedRescanLeavesTheDatabaseAsItWas) {
+  const fs::path root = drives_ / "Drive";
+  write_drive(root, 501);
+  ASSERT_OK(scan(root));
+  const auto state = [&] {
+    return rows("Drive.db", "SELECT (SELECT count(*) FROM scans), (SELECT count(*) FROM media_files)", 2);
+  };
+  const std::vector<std::string> before = state();
+
+  store_file_by_file();
   progress_.on_report = [this](const ScanProgress&) {
     inserted_.wait_for(500);
-    EXPECT_FALSE(can_write_now("Drive.db")) << "the scan's transaction holds the write lock";
     cancel_scan(cancel_);
   };
   EXPECT_ERR(scan(root), "Scan cancelled");
-  EXPECT_THAT(profile_file_names(), ElementsAre("Drive.db")) << "no journal left";
-  EXPECT_THAT(rows("Drive.db", "SELECT count(*) FROM scans", 1), ElementsAre("1"));
-  EXPECT_THAT(rows("Drive.db", "SELECT count(*) FROM media_files", 1), ElementsAre("501"));
-  EXPECT_TRUE(can_write_now("Drive.db"));
-}
+  EXPECT_EQ(state(), before);
+  EXPECT_THAT(profile_file_names(), ElementsAre("Drive.db"));
 
-TEST_F(ScanDriveTest, ScanIntoAnExistingDatabaseWaitsForTheWalkUnlessItIsFast) {
-  const fs::path root = drives_ / "Drive";
-  write_drive(root, 501);
-  ASSERT_OK(scan(root));
-  store_file_by_file();
-  store_.start_early = [](std::uint64_t, std::chrono::steady_clock::duration) { return false; };
-  progress_.on_report = [this](const ScanProgress&) {
-    EXPECT_TRUE(can_write_now("Drive.db")) << "a slow walk leaves the database unlocked";
-    EXPECT_EQ(inserted_.now(), 0u);
-  };
-  ASSERT_OK(scan(root));
-  EXPECT_EQ(inserted_.now(), 501u);
-  EXPECT_THAT(rows("Drive.db", "SELECT count(*) FROM scans", 1), ElementsAre("2"));
-  EXPECT_THAT(rows("Drive.db", "SELECT count(*) FROM media_files", 1), ElementsAre("1002"));
+  progress_.on_report = nullptr;
+  {
+    Result<db::Connection> db = db::Connection::open(profiles() / "Drive.db");
+    ASSERT_OK(db);
+    ASSERT_OK(
+        db->execute_batch("CREATE TRIGGER refuse BEFORE INSERT ON media_files WHEN NEW.filename = '400.mp3' "
+                          "BEGIN SELECT RAISE(ABORT, 'refused by test'); END;"));
+  }
+  EXPECT_ERR(scan(root), "Insert error: refused by test");
+  EXPECT_EQ(state(), before);
+  EXPECT_THAT(profile_file_names(), ElementsAre("Drive.db"));
+  EXPECT_TRUE(can_write_now("Drive.db"));
 }
 
 TEST_F(ScanDriveTest, DatabaseCreatedByAnotherCommandDuringTheFirstScanReceivesIt) {
@@ -388,10 +424,10 @@ TEST_F(ScanDriveTest, DatabaseCreatedByAnotherCommandDuringTheFirstScanReceivesI
     // Another command stores a scan of the same drive name meanwhile.
     Result<db::Connection> other = db::open_profile_db("Drive");
     ASSERT_OK(other);
-    ASSERT_OK(other->execute(
-        "INSERT INTO scans (id, drive_name, drive_path, total_files, total_size_bytes, karaoke_count, "
-        "music_video_count, audio_count, visual_count, other_count, corrupt_count, scan_duration_ms) "
-        "VALUES ('other', 'Drive', '/elsewhere/Drive', 0, 0, 0, 0, 0, 0, 0, 0, 0)"));
+    ASSERT_OK(
+        other->execute("INSERT INTO scans (id, drive_name, drive_path, total_files, total_size_bytes, karaoke_count, "
+                       "music_video_count, audio_count, visual_count, other_count, corrupt_count, scan_duration_ms) "
+                       "VALUES ('other', 'Drive', '/elsewhere/Drive', 0, 0, 0, 0, 0, 0, 0, 0, 0)"));
   };
   Result<ScanResult> result = scan(root);
   ASSERT_OK(result);
@@ -424,25 +460,6 @@ TEST_F(ScanDriveTest, FileIdsAreDistinctVersion4IdsAscendingInWalkOrder) {
     }
   }
   EXPECT_EQ(all_ids.size(), 2400u) << "no id is shared between the scans";
-}
-
-TEST(ScanStoreTest, StartsEarlyOnlyOnAFastWalkOfManyFiles) {
-  using std::chrono::milliseconds;
-  struct Case {
-    std::uint64_t files;
-    milliseconds walked;
-    bool early;
-  };
-  const Case cases[] = {
-      {19'999, milliseconds(0), false},     {20'000, milliseconds(0), true},
-      {20'000, milliseconds(400), true},    {20'000, milliseconds(401), false},
-      {100'000, milliseconds(2000), true},  {100'000, milliseconds(2100), false},
-      {1'000'000, milliseconds(60'000), false},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(::testing::Message() << c.files << " files in " << c.walked.count() << " ms");
-    EXPECT_EQ(starts_early_by_default(c.files, c.walked), c.early);
-  }
 }
 
 TEST(ScanResultTest, JsonFormIsFieldsInOrderWithIssueNames) {

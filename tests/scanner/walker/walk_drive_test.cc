@@ -390,3 +390,79 @@ TEST_F(WalkDriveTest, DeepTreesGiveBackFolderHandles) {
 
 }  // namespace
 }  // namespace velmaris::scanner
+
+namespace velmaris::scanner {
+namespace {
+
+std::string describe(const ScannedFile& file) {
+  const auto text = [](const std::optional<std::string>& value) { return value.value_or("NULL"); };
+  return file.id + "|" + file.filename + "|" + file.path + "|" + file.extension + "|" + text(file.artist) + "|" +
+         text(file.title) + "|" + text(file.brand) + "|" + std::to_string(file.size_bytes) + "|" +
+         std::to_string(file.is_corrupt) + "|" +
+         (file.content_tag ? std::string(content_tag_text(*file.content_tag)) : "NULL") + "|" +
+         std::string(media_type_text(file.media_type));
+}
+
+// Parsing on worker threads hands on the same files, warnings, totals and
+// reports, in the same order, as parsing on the walk's own thread.
+TEST(WalkDriveThreadsTest, ParseThreadsChangeNothingOfTheResult) {
+  FakeWalkFileSystem fs;
+  fs.folder("/r");
+  for (int folder = 0; folder < 12; ++folder) {
+    const std::string dir = "/r/" + std::string(folder % 3 == 0 ? "Pop  Hits " : "Brand SC ") + std::to_string(folder);
+    fs.folder(dir);
+    if (folder % 4 == 1) fs.folder(dir + "/Promo Only.");
+    for (int i = 0; i < 150; ++i) {
+      const std::string base = folder % 4 == 1 && i % 2 == 0 ? dir + "/Promo Only./" : dir + "/";
+      std::string name = "SC" + std::to_string(8000 + i) + "-0" + std::to_string(i % 10) + " Artist " +
+                         std::to_string(i % 7) + " - Title " + std::to_string(i);
+      name += i % 5 == 0 ? " (Clean).mp3" : (i % 5 == 1 ? "..zip" : (i % 5 == 2 ? ".cdg" : ".mp4"));
+      if (i % 11 == 0) name = "Artist & Co " + std::to_string(i) + " - Cafe\xCC\x81.mp3";  // warned of
+      if (i % 37 == 0) name = "  bad\xFF name.mp3";
+      fs.file(base + name, i % 3 == 0 ? 0 : 60000 + i);
+    }
+  }
+  struct Run {
+    std::vector<std::string> files;
+    std::vector<std::string> reports;
+    WalkSummary summary;
+  };
+  const auto run = [&](unsigned threads) {
+    RecordingFiles files;
+    RecordingProgress progress;
+    std::atomic<bool> cancel{false};
+    WalkHooks hooks{fs, files, progress, cancel};
+    hooks.parse_threads = threads;
+    Run out;
+    Result<WalkSummary> summary = walk_drive("/r", hooks);
+    EXPECT_TRUE(summary.has_value());
+    if (summary) out.summary = std::move(*summary);
+    for (const ScannedFile& file : files.files) out.files.push_back(describe(file));
+    for (const ScanProgress& report : progress.reports) {
+      out.reports.push_back(std::to_string(report.files_scanned) + " " + report.current_path);
+    }
+    return out;
+  };
+  const Run alone = run(0);
+  ASSERT_EQ(alone.files.size(), 1800u);
+  EXPECT_GT(alone.summary.folder_warnings.size(), 100u) << "folder and file warnings interleaved";
+  for (unsigned threads : {1u, 3u}) {
+    SCOPED_TRACE(::testing::Message() << threads << " parse threads");
+    Run parallel = run(threads);
+    // The ids are new for every walk; everything else must match.
+    for (std::size_t i = 0; i < parallel.files.size() && i < alone.files.size(); ++i) {
+      ASSERT_EQ(parallel.files[i].substr(36), alone.files[i].substr(36)) << i;
+    }
+    EXPECT_EQ(parallel.files.size(), alone.files.size());
+    EXPECT_EQ(parallel.reports, alone.reports);
+    EXPECT_EQ(parallel.summary.folder_warnings, alone.summary.folder_warnings);
+    EXPECT_EQ(parallel.summary.total_files, alone.summary.total_files);
+    EXPECT_EQ(parallel.summary.total_size_bytes, alone.summary.total_size_bytes);
+    EXPECT_EQ(parallel.summary.karaoke_count, alone.summary.karaoke_count);
+    EXPECT_EQ(parallel.summary.music_video_count, alone.summary.music_video_count);
+    EXPECT_EQ(parallel.summary.corrupt_count, alone.summary.corrupt_count);
+  }
+}
+
+}  // namespace
+}  // namespace velmaris::scanner

@@ -10,19 +10,24 @@
 #include <string>
 #include <thread>
 
+#include "core/fs/fault_injecting_file_system.h"
 #include "shell/assets/asset_collector.h"
+#include "shell/opener_rule.h"
 #include "shell/plugin_router.h"
+#include "shell/web/browser_routes.h"
 #include "shell/web/embedded_asset_lookup.h"
+#include "shell/web/percent_encoding.h"
 #include "shell/web/web_host.h"
 #include "shell/web/web_services.h"
 #include "support/assert_ok.h"
+#include "support/temp_folder.h"
 
 namespace velmaris::shell::web {
 namespace {
 
 constexpr std::string_view kKey = "ab#&+%/?=c.-:^!*<>()";
 
-class WebShellRoutes : public testing::Test {
+class WebShellRoutes : public ::testing::Test {
  protected:
   static void SetUpTestSuite() { ::signal(SIGPIPE, SIG_IGN); }
 
@@ -34,6 +39,10 @@ class WebShellRoutes : public testing::Test {
     options.assets = embedded_asset_lookup(assets_);
     options.test_routes.queue_dialog_answer = [this](std::string body) { return dialogs_.enqueue_text(body); };
     options.test_routes.recorded_calls = [this] { return log_.recorded().dump(); };
+    options.picker_file_system = &file_system_;
+    options.browser_opener = &opener_;
+    options.test_routes.hold_next_scan = [this] { scan_hold_calls_ += "hold;"; };
+    options.test_routes.release_scan = [this] { scan_hold_calls_ += "release;"; };
     host_ = std::make_unique<WebHost>(
         std::string(kKey), [](std::string_view, ipc::IpcArgs, ipc::Resolver) { return false; }, events_,
         std::move(options));
@@ -62,7 +71,8 @@ class WebShellRoutes : public testing::Test {
 
   std::shared_ptr<EventHub> events_ = std::make_shared<EventHub>();
   QueuedDialogs dialogs_;
-  InertOpener opener_;
+  fs::FaultInjectingFileSystem file_system_;
+  BrowserOpener opener_{file_system_};
   InertProcess process_;
   HeadlessWindow window_;
   CallLog log_;
@@ -73,6 +83,7 @@ class WebShellRoutes : public testing::Test {
   std::thread server_;
   Status served_;
   std::unique_ptr<httplib::Client> client_;
+  std::string scan_hold_calls_;  // written on the server's thread, read after each answer
 };
 
 TEST_F(WebShellRoutes, ServesTheEmbeddedInterfaceWithThePolicy) {
@@ -111,10 +122,12 @@ TEST_F(WebShellRoutes, PluginCallsPassTheAclFirst) {
 }
 
 TEST_F(WebShellRoutes, DialogsAnswerFromTheTestQueueAndCallsAreRecorded) {
-  // Nothing queued: open answers null, a question No; an alert answers at once.
-  EXPECT_EQ(ipc("plugin:dialog%7Copen", R"({"directory":true})"), std::make_pair(200, std::string("null")));
-  EXPECT_EQ(ipc("plugin:dialog%7Cmessage", R"({"message":"Delete?","buttons":"YesNo"})"),
-            std::make_pair(200, std::string("false")));
+  // Nothing queued: open, save and a question leave the asking to the page;
+  // an alert answers at once.
+  const std::pair<int, std::string> in_page{200, std::string(kInPageDialog)};
+  EXPECT_EQ(ipc("plugin:dialog%7Copen", R"({"directory":true})"), in_page);
+  EXPECT_EQ(ipc("plugin:dialog%7Csave", R"({"defaultPath":"a.json"})"), in_page);
+  EXPECT_EQ(ipc("plugin:dialog%7Cmessage", R"({"message":"Delete?","buttons":"YesNo"})"), in_page);
 
   for (const char* answer : {R"("/media/KARAOKE")", "true", R"(["/a","/b"])"}) {
     httplib::Result queued = client_->Post("/test/dialog", key(), answer, "application/json");
@@ -139,11 +152,11 @@ TEST_F(WebShellRoutes, DialogsAnswerFromTheTestQueueAndCallsAreRecorded) {
   EXPECT_EQ(recorded->get_header_value("Content-Type"), "application/json");
   std::vector<std::string> commands;
   for (const nlohmann::json& call : nlohmann::json::parse(recorded->body)) commands.push_back(call.at("command"));
-  EXPECT_EQ(commands, (std::vector<std::string>{"plugin:dialog|open", "plugin:dialog|message", "plugin:dialog|message",
-                                                "plugin:dialog|open", "plugin:dialog|message", "plugin:dialog|open",
-                                                "plugin:shell|open", "plugin:process|restart",
+  EXPECT_EQ(commands, (std::vector<std::string>{"plugin:dialog|open", "plugin:dialog|save", "plugin:dialog|message",
+                                                "plugin:dialog|message", "plugin:dialog|open", "plugin:dialog|message",
+                                                "plugin:dialog|open", "plugin:shell|open", "plugin:process|restart",
                                                 "plugin:updater|download_and_install"}));
-  EXPECT_EQ(nlohmann::json::parse(recorded->body)[6]["args"],
+  EXPECT_EQ(nlohmann::json::parse(recorded->body)[7]["args"],
             nlohmann::json::parse(R"({"path":"https://example.com"})"));
 }
 
@@ -165,7 +178,138 @@ TEST_F(WebShellRoutes, TestRoutesCheckOriginKeyAndMethod) {
   ASSERT_TRUE(wrong_method);
   EXPECT_EQ(wrong_method->status, 405);
   // Nothing was queued by the refused requests.
-  EXPECT_EQ(ipc("plugin:dialog%7Copen"), std::make_pair(200, std::string("null")));
+  EXPECT_EQ(ipc("plugin:dialog%7Copen"), std::make_pair(200, std::string(kInPageDialog)));
+}
+
+TEST_F(WebShellRoutes, PickerRoutesCheckOriginAndKeyFirst) {
+  const std::string list = "/browse/list?path=%2F";
+  httplib::Result foreign =
+      client_->Get(list, {{"Origin", "http://evil.example"}, {"X-Velmaris-Key", std::string(kKey)}});
+  ASSERT_TRUE(foreign);
+  EXPECT_EQ(foreign->status, 403);
+  httplib::Result without_key = client_->Get(list);
+  ASSERT_TRUE(without_key);
+  EXPECT_EQ(without_key->status, 401);
+  httplib::Result wrong_key = client_->Get("/browse/places", {{"X-Velmaris-Key", "ab#&+%/?=c.-:^!*<>()x"}});
+  ASSERT_TRUE(wrong_key);
+  EXPECT_EQ(wrong_key->status, 401);
+  httplib::Result posted = client_->Post(list, key(), "", "application/json");
+  ASSERT_TRUE(posted);
+  EXPECT_EQ(posted->status, 405);
+  EXPECT_EQ(file_system_.count(fs::FsOp::kListFolder), 0);
+}
+
+TEST_F(WebShellRoutes, PickerListsAFolderOrSaysWhyItCannot) {
+  velmaris::testing::TempFolder root;
+  std::filesystem::create_directories(root / "Karaoke" / "Pop");
+  std::filesystem::create_directories(root / "Locked");
+  velmaris::testing::write_test_file(root / "Karaoke" / "a b.mp3", "");
+  velmaris::testing::write_test_file(root / "Karaoke" / ".DS_Store", "");
+  file_system_.fail_path(fs::FsOp::kListFolder, root / "Locked", EACCES);
+  const auto list = [&](const std::filesystem::path& path, std::string_view hidden = "") {
+    httplib::Result result =
+        client_->Get(fmt::format("/browse/list?path={}{}", encode_uri_component(path.string()), hidden), key());
+    return result ? std::make_pair(result->status, result->body) : std::make_pair(0, std::string());
+  };
+
+  const std::string karaoke = (root / "Karaoke").string();
+  EXPECT_EQ(list(root / "Karaoke"),
+            std::make_pair(200, fmt::format(R"({{"path":"{}","entries":[{{"name":"Pop","folder":true,"usable":true}},)"
+                                            R"({{"name":"a b.mp3","folder":false,"usable":true}}]}})",
+                                            karaoke)));
+  EXPECT_NE(list(root / "Karaoke", "&hidden=1").second.find(".DS_Store"), std::string::npos);
+  EXPECT_EQ(list(root / "Karaoke" / "a b.mp3"), std::make_pair(200, std::string(R"({"error":"Not a directory"})")));
+  EXPECT_EQ(list(root / "missing"), std::make_pair(200, std::string(R"({"error":"No such file or directory"})")));
+  EXPECT_EQ(list(root / "Locked"), std::make_pair(200, std::string(R"({"error":"Permission denied"})")));
+
+  httplib::Result places = client_->Get("/browse/places", key());
+  ASSERT_TRUE(places);
+  EXPECT_EQ(places->status, 200);
+  EXPECT_EQ(places->get_header_value("Content-Type"), "application/json");
+  EXPECT_TRUE(nlohmann::json::parse(places->body).at("home").is_string());
+}
+
+TEST_F(WebShellRoutes, AnOpenedFileIsServedReadOnlyInItsOwnSandbox) {
+  velmaris::testing::TempFolder root;
+  velmaris::testing::write_test_file(root / "Report #1.html", "<script>document.title='x'</script>");
+  velmaris::testing::write_test_file(root / "other.html", "<p>not opened</p>");
+  const std::string report = (root / "Report #1.html").string();
+  const auto get_file = [&](const std::string& path, std::string_view key_value) {
+    return client_->Get(
+        fmt::format("/file?path={}&key={}", encode_uri_component(path), encode_uri_component(key_value)));
+  };
+
+  // Not served before the opener accepted it.
+  httplib::Result early = get_file(report, kKey);
+  ASSERT_TRUE(early);
+  EXPECT_EQ(early->status, 404);
+
+  EXPECT_EQ(ipc("plugin:shell%7Copen", nlohmann::json{{"path", "file://" + report}}.dump()),
+            std::make_pair(200, std::string("null")));
+  EXPECT_EQ(ipc("plugin:shell%7Copen", nlohmann::json{{"path", "file://" + root.path().string()}}.dump()),
+            std::make_pair(400, opener_refusal()));
+
+  httplib::Result served = get_file(report, kKey);
+  ASSERT_TRUE(served);
+  EXPECT_EQ(served->status, 200);
+  EXPECT_EQ(served->body, "<script>document.title='x'</script>");
+  EXPECT_EQ(served->get_header_value("Content-Type"), "text/html");
+  EXPECT_EQ(served->get_header_value("Content-Security-Policy"), kOpenedFilePolicy);
+  EXPECT_EQ(served->get_header_value("X-Content-Type-Options"), "nosniff");
+
+  httplib::Result wrong_key = get_file(report, "ab#&+%/?=c.-:^!*<>()x");
+  ASSERT_TRUE(wrong_key);
+  EXPECT_EQ(wrong_key->status, 401);
+  httplib::Result other = get_file((root / "other.html").string(), kKey);
+  ASSERT_TRUE(other);
+  EXPECT_EQ(other->status, 404);
+}
+
+TEST_F(WebShellRoutes, AnswersAreNotCompressedAndAssetsComeInTheirStoredForm) {
+  client_->set_decompress(false);
+  const httplib::Headers br{{"X-Velmaris-Key", std::string(kKey)}, {"Accept-Encoding", "br, gzip"}};
+  httplib::Result answer = client_->Post("/ipc/plugin:app%7Cversion", br, "{}", "application/json");
+  ASSERT_TRUE(answer);
+  EXPECT_EQ(answer->status, 200);
+  EXPECT_EQ(answer->body, R"("0.7.2")");
+  EXPECT_FALSE(answer->has_header("Content-Encoding"));
+
+  for (const EmbeddedAsset& asset : embedded_assets().assets) {
+    if (!is_script_path(asset.path)) continue;
+    SCOPED_TRACE(asset.path);
+    httplib::Result stored = client_->Get(std::string(asset.path), {{"Accept-Encoding", "gzip, deflate, br, zstd"}});
+    ASSERT_TRUE(stored);
+    EXPECT_EQ(stored->get_header_value("Content-Encoding"), "br");
+    EXPECT_EQ(stored->body, std::string(reinterpret_cast<const char*>(asset.body.data()), asset.body.size()));
+    httplib::Result plain = client_->Get(std::string(asset.path), {{"Accept-Encoding", "gzip, br;q=0"}});
+    ASSERT_TRUE(plain);
+    EXPECT_FALSE(plain->has_header("Content-Encoding"));
+    EXPECT_EQ(plain->body.size(), asset.plain_size);
+  }
+}
+
+TEST_F(WebShellRoutes, ScanHoldRoutesNeedTheKeyAndAPost) {
+  const struct {
+    const char* path;
+    httplib::Headers headers;
+    bool post;
+    int status;
+  } cases[] = {
+      {"/test/scan-hold", {}, true, 401},       {"/test/scan-release", {{"X-Velmaris-Key", "wrong"}}, true, 401},
+      {"/test/scan-hold", key(), false, 405},   {"/test/scan-hold", key(), true, 200},
+      {"/test/scan-release", key(), true, 200},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(::testing::Message() << c.path << (c.post ? " POST " : " GET ") << c.status);
+    httplib::Result result =
+        c.post ? client_->Post(c.path, c.headers, "", "application/json") : client_->Get(c.path, c.headers);
+    ASSERT_TRUE(result);
+    EXPECT_EQ(result->status, c.status);
+    if (c.status == 200) {
+      EXPECT_EQ(result->body, "null");
+    }
+  }
+  EXPECT_EQ(scan_hold_calls_, "hold;release;");
 }
 
 }  // namespace

@@ -70,3 +70,29 @@ test("a network failure rejects with its message as text", async () => {
   });
   await expect(createWebBridge("key").invoke("get_app_info", {})).rejects.toBe("Failed to fetch");
 });
+
+/** An EventSource that opens when the test says so. */
+class HeldEventSource extends EventTarget {
+  static last: HeldEventSource | null = null;
+  constructor(readonly url: string) {
+    super();
+    HeldEventSource.last = this;
+  }
+  close(): void {}
+}
+
+test("a call made after a listen waits until the event stream is open", async () => {
+  const sent = serveOnce(200, "null");
+  vi.stubGlobal("EventSource", HeldEventSource);
+  const bridge = createWebBridge("k&y");
+  bridge.listen("scan-progress", () => {});
+  expect(HeldEventSource.last?.url).toBe("/events?key=k%26y");
+
+  const call = bridge.invoke("scan_drive", { path: "/x" });
+  await Promise.resolve();
+  await Promise.resolve();
+  expect(sent).toHaveLength(0);
+  HeldEventSource.last?.dispatchEvent(new Event("open"));
+  await expect(call).resolves.toBeNull();
+  expect(sent).toHaveLength(1);
+});

@@ -1,8 +1,7 @@
-import { useEffect, useRef, useState, type KeyboardEvent } from "react";
+import { useEffect, useLayoutEffect, useRef, useState, type KeyboardEvent } from "react";
 import { VIEW_ICONS } from "@/app/view-icons";
 import { filterPalette, type ViewId } from "@/app/view-table";
-
-export const PALETTE_FOCUS_DELAY_MS = 50;
+import { useFocusTrap } from "@/hooks/use-focus-trap";
 
 /** The selection after an arrow key, kept within a list of `count` rows. */
 export function moveSelection(selected: number, step: 1 | -1, count: number): number {
@@ -21,11 +20,14 @@ export function CommandPalette({ onOpenView, onClose }: CommandPaletteProps) {
   const [selected, setSelected] = useState(0);
   const input = useRef<HTMLInputElement>(null);
   const list = useRef<HTMLUListElement>(null);
+  const panel = useRef<HTMLDivElement>(null);
   const matches = filterPalette(query);
+  useFocusTrap(panel);
 
-  useEffect(() => {
-    const timer = setTimeout(() => input.current?.focus(), PALETTE_FOCUS_DELAY_MS);
-    return () => clearTimeout(timer);
+  // Focused as the palette appears, before the browser handles another key:
+  // what is typed right after Ctrl+K lands in the field.
+  useLayoutEffect(() => {
+    input.current?.focus();
   }, []);
 
   useEffect(() => {
@@ -58,6 +60,7 @@ export function CommandPalette({ onOpenView, onClose }: CommandPaletteProps) {
     <div className="fixed inset-0 z-50" onKeyDown={onKeyDown}>
       <div className="absolute inset-0 bg-black/60 backdrop-blur-sm" data-testid="palette-backdrop" onClick={onClose} />
       <div
+        ref={panel}
         role="dialog"
         aria-modal="true"
         aria-label="Command palette"

@@ -6,7 +6,9 @@ import type { ScanProfile } from "@/types/records";
 /**
  * The one drive choice of every view. An option is keyed by its place in the
  * `list_profiles` answer, never by scan id: an imported copy keeps the scan id
- * of the drive it was exported from, so two options can share one.
+ * of the drive it was exported from, so two options can share one. The
+ * select never grows with a long drive name (give it a width through
+ * `className`); the chosen option's whole text is its tooltip.
  */
 export interface ProfileChoiceProps {
   profiles: readonly ScanProfile[];
@@ -25,6 +27,10 @@ export interface ProfileChoiceProps {
   offer?: (profile: ScanProfile, index: number) => boolean;
   /** A place that cannot be chosen here (the other side of a pair). */
   exclude?: number | null;
+  /** The places in the order they are offered (newest scan first, say); the list's order by default. */
+  order?: readonly number[];
+  /** The placeholder cannot be chosen back once a profile is chosen. */
+  placeholderDisabled?: boolean;
   disabled?: boolean;
   id?: string;
   className?: string;
@@ -40,6 +46,8 @@ export function ProfileChoice({
   optionLabel = (profile) => profile.drive_name,
   offer,
   exclude = null,
+  order,
+  placeholderDisabled = false,
   disabled = false,
   id,
   className = "kelv-input w-full min-w-0 truncate",
@@ -55,14 +63,18 @@ export function ProfileChoice({
       disabled={disabled}
       onChange={(event) => onChange(event.target.value === "" ? null : Number(event.target.value))}
     >
-      <option value="">{placeholder}</option>
-      {profiles.map((profile, index) =>
-        (offer === undefined || offer(profile, index)) && index !== exclude ? (
+      <option value="" disabled={placeholderDisabled}>
+        {placeholder}
+      </option>
+      {(order ?? profiles.map((_, index) => index)).map((index) => {
+        const profile = profiles[index];
+        if (profile === undefined || index === exclude || (offer !== undefined && !offer(profile, index))) return null;
+        return (
           <option key={index} value={String(index)} title={optionLabel(profile)}>
             {optionLabel(profile)}
           </option>
-        ) : null,
-      )}
+        );
+      })}
     </select>
   );
   if (!showLabel) return select;

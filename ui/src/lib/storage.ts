@@ -29,10 +29,16 @@ export function readText(key: StorageKey): string | null {
 }
 
 export function writeText(key: StorageKey, value: string): void {
+  tryWriteText(key, value);
+}
+
+/** Writes the value; false when storage is full or refused (the value is dropped). */
+function tryWriteText(key: StorageKey, value: string): boolean {
   try {
     window.localStorage.setItem(key, value);
+    return true;
   } catch {
-    // Full or refused storage: the value is dropped.
+    return false;
   }
 }
 
@@ -109,14 +115,70 @@ export function readLastScanResultJson(): unknown {
   return readJson(STORAGE_KEYS.lastScanResult);
 }
 
-/** Keeps the path and result of the last single scan. */
-export function writeLastScan(path: string, result: unknown): void {
-  writeJson(STORAGE_KEYS.lastScanResult, result);
+/** Which form of the last scan's result local storage holds. */
+export type KeptForm = "whole" | "shortened" | "none";
+
+/**
+ * Keeps the path and result of the last single scan: the whole result, or,
+ * when that does not fit (or `tooLarge` says it cannot), its `shortened` form
+ * (null: there is none); when neither fits, no result at all, never an older
+ * scan's. Says which.
+ */
+export function writeLastScan(path: string, result: unknown, shortened: () => unknown, tooLarge = false): KeptForm {
   writeText(STORAGE_KEYS.lastScanPath, path);
+  // The old result goes first: its room may be what the new one needs.
+  removeKey(STORAGE_KEYS.lastScanResult);
+  if (!tooLarge && tryWriteText(STORAGE_KEYS.lastScanResult, JSON.stringify(result))) return "whole";
+  const smaller = shortened();
+  if (smaller !== null && tryWriteText(STORAGE_KEYS.lastScanResult, JSON.stringify(smaller))) return "shortened";
+  return "none";
 }
 
-/** The two scan ids the dashboard's quick compare hands to the compare view. */
-export function writeQuickCompare(masterScanId: string, targetScanId: string): void {
-  writeText(STORAGE_KEYS.quickCompareMaster, masterScanId);
-  writeText(STORAGE_KEYS.quickCompareTarget, targetScanId);
+/** One side of the quick-compare pair: a drive's profile as `list_profiles` gave it. */
+export interface QuickCompareSide {
+  scan_id: string;
+  drive_name: string;
+}
+
+/** The pair the dashboard's quick compare hands to the compare view. */
+export interface QuickComparePair {
+  master: QuickCompareSide;
+  compare: QuickCompareSide;
+}
+
+/**
+ * Stores the pair chosen on the dashboard: `velmaris_quick_compare_master`
+ * and `velmaris_quick_compare_target` each hold one side as JSON
+ * {"scan_id", "drive_name"} (a scan id alone cannot tell an imported copy from
+ * its original).
+ */
+export function writeQuickCompare(pair: QuickComparePair): void {
+  writeJson(STORAGE_KEYS.quickCompareMaster, pair.master);
+  writeJson(STORAGE_KEYS.quickCompareTarget, pair.compare);
+}
+
+function parseSide(value: unknown): QuickCompareSide | null {
+  if (value === null || typeof value !== "object" || Array.isArray(value)) return null;
+  const { scan_id: scanId, drive_name: driveName } = value as Record<string, unknown>;
+  if (typeof scanId !== "string" || typeof driveName !== "string") return null;
+  return { scan_id: scanId, drive_name: driveName };
+}
+
+/** The stored pair from the two keys' JSON values; null unless both sides are whole. */
+export function parseQuickCompare(master: unknown, compare: unknown): QuickComparePair | null {
+  const masterSide = parseSide(master);
+  const compareSide = parseSide(compare);
+  return masterSide === null || compareSide === null ? null : { master: masterSide, compare: compareSide };
+}
+
+/**
+ * The pair the dashboard handed over, read once: both keys are removed
+ * whatever they held. Null when there is no whole pair (nothing chosen, only
+ * one side, or a value of another form).
+ */
+export function readQuickCompare(): QuickComparePair | null {
+  const pair = parseQuickCompare(readJson(STORAGE_KEYS.quickCompareMaster), readJson(STORAGE_KEYS.quickCompareTarget));
+  removeKey(STORAGE_KEYS.quickCompareMaster);
+  removeKey(STORAGE_KEYS.quickCompareTarget);
+  return pair;
 }

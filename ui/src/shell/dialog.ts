@@ -1,5 +1,6 @@
 // Native dialogs (the dialog plug-in). Under velmaris-web they answer from the
-// server's test queue. Each rejects with the plug-in's text.
+// server's test queue, or, with nothing queued, from the page's own in-page
+// dialog (in-page-dialog.ts). Each rejects with the plug-in's text.
 import { invokePlugin } from "@/shell/invoke";
 
 export interface DialogFilter {

@@ -1,6 +1,17 @@
 // The velmaris-web side of the bridge: commands as `POST /ipc/<name>` with the
 // run's key in `X-Velmaris-Key`, events from one `GET /events?key=...` stream.
+// It is also where the browser host's forms of two plug-ins live: a dialog
+// the server leaves to the page is asked in the page's own modal, and a
+// target the opener accepted opens in a new browser tab.
 import type { Bridge, UnlistenFn } from "@/shell/bridge";
+import { httpRequest } from "@/shell/http";
+import {
+  dialogOfCall,
+  isAlert,
+  isInPageMarker,
+  presentInPageDialog,
+  type MessageRequest,
+} from "@/shell/in-page-dialog";
 
 /**
  * The invoke key in an address fragment such as "#key=ab%23c", percent-decoded;
@@ -28,33 +39,85 @@ export function ipcPath(name: string): string {
   return `/ipc/${encodeURIComponent(name)}`;
 }
 
+const DIALOG_PREFIX = "plugin:dialog|";
+const OPENER_CALL = "plugin:shell|open";
+const FILE_PREFIX = "file://";
+
+/**
+ * Where a new tab goes for a target the opener accepted: web and mail
+ * addresses as they are; "file://" + path through the server's route for
+ * files the opener accepted (the key in the query: a tab sends no header).
+ */
+export function tabAddress(target: string, key: string): string {
+  if (!target.startsWith(FILE_PREFIX)) return target;
+  const path = target.slice(FILE_PREFIX.length);
+  return `/file?path=${encodeURIComponent(path)}&key=${encodeURIComponent(key)}`;
+}
+
 /** Rejection text for an answer that is neither a result nor a rejection. */
 function unexpectedStatus(status: number, text: string): string {
   return text === "" ? `HTTP status ${status}` : `HTTP status ${status}: ${text}`;
 }
 
+/** The result of an answer given as text; throws the rejection text. */
+function answerOf(status: number, text: string): unknown {
+  if (status === 400) throw text;
+  if (status !== 200) throw unexpectedStatus(status, text);
+  return JSON.parse(text) as unknown;
+}
+
 export function createWebBridge(key: string): Bridge {
   let events: EventSource | null = null;
+  // Settles once the event stream is open (or has failed): the server sends
+  // events only to streams connected when they happen, so a call made right
+  // after a listen (a scan and its progress) waits for the stream first.
+  let eventsOpen: Promise<void> = Promise.resolve();
 
   async function invoke(name: string, args: unknown): Promise<unknown> {
-    let response: Response;
-    try {
-      response = await fetch(ipcPath(name), {
+    await eventsOpen;
+    const response = await httpRequest(
+      ipcPath(name),
+      {
         method: "POST",
         headers: { "X-Velmaris-Key": key, "Content-Type": "application/json" },
         body: JSON.stringify(args ?? {}),
-      });
-    } catch (error) {
-      throw error instanceof Error ? error.message : String(error);
+      },
+      true,
+    );
+    // A 200 answer that is not JSON fails to parse here, as before.
+    const answer = "json" in response ? response.json : answerOf(response.status, response.text);
+    if (name.startsWith(DIALOG_PREFIX)) return dialogAnswer(name.slice(DIALOG_PREFIX.length), args, answer);
+    if (name === OPENER_CALL) openTab(args);
+    return answer;
+  }
+
+  /** The server's answer, or the user's when the server left the dialog to the page. */
+  function dialogAnswer(command: string, args: unknown, answer: unknown): unknown {
+    const dialog = dialogOfCall(command, args);
+    if (dialog === null) return answer;
+    if (isInPageMarker(answer)) return presentInPageDialog(dialog);
+    // An alert was answered at once; its message still shows, without being waited for.
+    if (dialog.kind === "message" && answer === null && isAlert(dialog.request as MessageRequest)) {
+      void presentInPageDialog(dialog);
     }
-    const text = await response.text();
-    if (response.status === 200) return JSON.parse(text) as unknown;
-    if (response.status === 400) throw text;
-    throw unexpectedStatus(response.status, text);
+    return answer;
+  }
+
+  function openTab(args: unknown): void {
+    const target = (args as { path?: unknown } | null)?.path;
+    if (typeof target !== "string") return;
+    window.open(tabAddress(target, key), "_blank", "noopener");
   }
 
   function listen(event: string, handler: (payload: unknown) => void): UnlistenFn {
-    events ??= new EventSource(`/events?key=${encodeURIComponent(key)}`);
+    if (events === null) {
+      const opening = new EventSource(`/events?key=${encodeURIComponent(key)}`);
+      eventsOpen = new Promise((resolve) => {
+        opening.addEventListener("open", () => resolve(), { once: true });
+        opening.addEventListener("error", () => resolve(), { once: true });
+      });
+      events = opening;
+    }
     const source = events;
     const onMessage = (message: MessageEvent<string>) => {
       let payload: unknown;

@@ -255,6 +255,67 @@ export interface ShoppingListItem {
   gig_type: string;
 }
 
+// The rsync sync.
+
+export type SyncStatus = "pending" | "dry_run" | "running" | "paused" | "completed" | "failed" | "resumed";
+
+export interface SyncOperation {
+  id: string;
+  source: string;
+  destination: string;
+  status: SyncStatus;
+  total_files: number | null;
+  files_transferred: number;
+  bytes_transferred: number;
+  total_bytes: number | null;
+  files_skipped: number;
+  pid: number | null;
+  log_path: string;
+  started_at: string | null;
+  completed_at: string | null;
+  error: string | null;
+}
+
+export interface SyncProgress {
+  files_transferred: number;
+  files_skipped: number;
+  bytes_transferred: number;
+  current_file: string;
+  status: SyncStatus;
+}
+
+export interface SyncDryRun {
+  source: string;
+  destination: string;
+  files_to_transfer: number;
+  total_size_bytes: number;
+  total_size_display: string;
+}
+
+export interface PackageFile {
+  filename: string;
+  path: string;
+  size_bytes: number;
+  media_type: string;
+}
+
+export interface SyncPackagePreview {
+  source_drive: string;
+  target_drive: string;
+  files_to_copy: number;
+  total_bytes: number;
+  total_display: string;
+  files: PackageFile[];
+}
+
+export interface SyncPackageResult {
+  output_dir: string;
+  files_copied: number;
+  files_failed: number;
+  total_bytes_copied: number;
+  manifest_path: string;
+}
+
 // Not yet given their fields.
 export type ActivityEntry = JsonObject;
 export type AuditTrailEntry = JsonObject;
@@ -304,11 +365,6 @@ export type ScheduledScan = JsonObject;
 export type SmallFilesReport = JsonObject;
 export type SongbookResult = JsonObject;
 export type SpaceAnalysis = JsonObject;
-export type SyncDryRun = JsonObject;
-export type SyncOperation = JsonObject;
-export type SyncPackagePreview = JsonObject;
-export type SyncPackageResult = JsonObject;
-export type SyncProgress = JsonObject;
 export type TemplateResult = JsonObject;
 export type TypeFolderEntry = JsonObject;
 export type VirtualDjCheck = JsonObject;

@@ -63,12 +63,18 @@ function EmptyState({ navigate }: ViewProps) {
 }
 
 export default function DashboardView({ navigate }: ViewProps) {
-  const inputs = useDashboardInputs();
+  const { inputs, reload } = useDashboardInputs();
   const now = Date.now();
 
   let body;
   if (inputs === null) {
     body = <Skeletons />;
+  } else if (inputs.profilesError !== null) {
+    body = (
+      <div role="alert" className="rounded-md border border-kelv-danger/40 bg-kelv-danger/15 p-3 text-sm text-kelv-danger">
+        {inputs.profilesError}
+      </div>
+    );
   } else if (inputs.profiles.length === 0) {
     body = <EmptyState navigate={navigate} />;
   } else {
@@ -83,7 +89,12 @@ export default function DashboardView({ navigate }: ViewProps) {
         <ProgressCards achievements={inputs.achievements} quarantined={inputs.quarantined} navigate={navigate} />
         <DriveActivity profiles={profiles} now={now} navigate={navigate} />
         {several && <QuickCompare profiles={profiles} navigate={navigate} />}
-        <ActionCards profiles={profiles} version={inputs.appInfo?.version ?? null} navigate={navigate} />
+        <ActionCards
+          profiles={profiles}
+          version={inputs.appInfo?.version ?? null}
+          navigate={navigate}
+          onRescanned={reload}
+        />
       </>
     );
   }

@@ -1,9 +1,9 @@
 import { useCallback, useEffect, useRef, useState } from "react";
 import { HardDrive, RefreshCw, Upload } from "lucide-react";
+import { useProfileList } from "@/components/profile-choice";
 import { Spinner } from "@/components/ui/spinner";
 import { useToast } from "@/hooks/use-toast";
 import { openOne, save, type DialogFilter } from "@/shell/dialog";
-import { isInShell } from "@/shell/in-shell";
 import { invoke, rejectionText } from "@/shell/invoke";
 import type { ScanProfile } from "@/types/records";
 import { ProfileCard } from "@/views/drives/profile-card";
@@ -21,11 +21,14 @@ function exportFileName(driveName: string): string {
 
 export default function DrivesView(_props: ViewProps) {
   const { toast } = useToast();
-  const [profiles, setProfiles] = useState<ScanProfile[]>([]);
+  const list = useProfileList();
   const [loading, setLoading] = useState(true);
   const [importing, setImporting] = useState(false);
+  // The failure of an action (import, export); a failed load is the list's own.
   const [error, setError] = useState<string | null>(null);
   const live = useRef(true);
+  const profiles = list.profiles ?? [];
+  const { reload } = list;
 
   useEffect(() => {
     live.current = true;
@@ -34,26 +37,16 @@ export default function DrivesView(_props: ViewProps) {
     };
   }, []);
 
+  useEffect(() => {
+    if (list.profiles !== null) setLoading(false);
+  }, [list.profiles]);
+
   const refresh = useCallback(async () => {
-    if (!isInShell()) {
-      setLoading(false);
-      return;
-    }
     setLoading(true);
     setError(null);
-    try {
-      const list = await invoke("list_profiles", {});
-      if (live.current) setProfiles(list);
-    } catch (reason) {
-      if (live.current) setError(rejectionText(reason));
-    } finally {
-      if (live.current) setLoading(false);
-    }
-  }, []);
-
-  useEffect(() => {
-    void refresh();
-  }, [refresh]);
+    await reload();
+    if (live.current) setLoading(false);
+  }, [reload]);
 
   const importProfile = async () => {
     setImporting(true);
@@ -115,15 +108,15 @@ export default function DrivesView(_props: ViewProps) {
         Saved scan profiles from previous scans. Load any profile to view its data without rescanning.
       </p>
 
-      {error !== null && (
+      {(error ?? list.error) !== null && (
         <div role="alert" className="mb-4 rounded-md border border-kelv-danger/40 bg-kelv-danger/15 p-3 text-sm text-kelv-danger">
-          {error}
+          {error ?? list.error}
         </div>
       )}
 
       {loading && profiles.length === 0 ? (
         <Spinner />
-      ) : profiles.length === 0 ? (
+      ) : list.error !== null && profiles.length === 0 ? null : profiles.length === 0 ? (
         <div className="flex flex-col items-center py-16 text-center text-kelv-muted">
           <HardDrive className="mb-4 h-16 w-16 opacity-40" aria-hidden="true" />
           <p className="text-kelv-text">No drive profiles yet.</p>
@@ -131,9 +124,9 @@ export default function DrivesView(_props: ViewProps) {
         </div>
       ) : (
         <ul aria-label="Profiles" className="flex flex-col gap-3">
-          {profiles.map((profile) => (
+          {profiles.map((profile, index) => (
             <ProfileCard
-              key={`${profile.db_path}:${profile.scan_id}`}
+              key={index}
               profile={profile}
               now={now}
               onExport={(chosen) => void exportProfile(chosen)}

@@ -1,9 +1,9 @@
 import { useEffect, useRef, useState } from "react";
 import { Shield } from "lucide-react";
+import { ProfileChoice, useProfileList } from "@/components/profile-choice";
 import { DangerBox } from "@/components/ui/danger-box";
 import { PrimaryButton } from "@/components/ui/primary-button";
 import { useRounds } from "@/hooks/use-rounds";
-import { isInShell } from "@/shell/in-shell";
 import { invoke, rejectionText } from "@/shell/invoke";
 import { fileTarget, openPath } from "@/shell/opener";
 import type { InsuranceReport, ScanProfile } from "@/types/records";
@@ -47,10 +47,11 @@ async function virtualDjCheck(profile: ScanProfile): Promise<VirtualDjShown | nu
 }
 
 export default function InsuranceView(_props: ViewProps) {
-  const [profiles, setProfiles] = useState<ScanProfile[] | null>(null);
-  // The chosen profile's place in the list, "" for none. Not its scan id: an
+  const list = useProfileList();
+  const profiles = list.profiles;
+  // The chosen profile's place in the list, null for none. Not its scan id: an
   // imported profile keeps the scan id of the drive it was exported from.
-  const [choice, setChoice] = useState("");
+  const [choice, setChoice] = useState<number | null>(null);
   const [report, setReport] = useState<InsuranceReport | null>(null);
   const [advice, setAdvice] = useState<HardwareAdviceShown | null>(null);
   const [check, setCheck] = useState<VirtualDjShown | null>(null);
@@ -64,23 +65,12 @@ export default function InsuranceView(_props: ViewProps) {
 
   useEffect(() => {
     live.current = true;
-    if (isInShell()) {
-      invoke("list_profiles", {})
-        .then((listed) => {
-          if (live.current) setProfiles(listed);
-        })
-        .catch((reason: unknown) => {
-          if (!live.current) return;
-          setProfiles([]);
-          setError(rejectionText(reason));
-        });
-    }
     return () => {
       live.current = false;
     };
   }, []);
 
-  const choose = (chosen: string) => {
+  const choose = (chosen: number | null) => {
     rounds.cancel();
     setChoice(chosen);
     setReport(null);
@@ -91,7 +81,7 @@ export default function InsuranceView(_props: ViewProps) {
   };
 
   const generate = async () => {
-    const profile = choice === "" ? undefined : profiles?.[Number(choice)];
+    const profile = choice === null ? undefined : profiles?.[choice];
     if (profile === undefined || generating) return;
     const current = rounds.start();
     setGenerating(true);
@@ -146,7 +136,7 @@ export default function InsuranceView(_props: ViewProps) {
         </div>
       </div>
 
-      {profiles !== null && profiles.length === 0 && (
+      {profiles !== null && profiles.length === 0 && list.error === null && (
         <div className="mb-4 rounded-md border border-kelv-yellow/30 bg-kelv-yellow/10 p-3 text-sm text-kelv-yellow">
           No drive profiles found. Scan a drive first.
         </div>
@@ -154,30 +144,24 @@ export default function InsuranceView(_props: ViewProps) {
       {profiles !== null && profiles.length > 0 && (
         <div className="mb-6 flex flex-wrap items-end gap-3">
           <div className="min-w-80 flex-1">
-            <label htmlFor="insurance-profile" className="mb-1 block text-sm text-kelv-muted">
-              Select Drive Profile
-            </label>
-            <select
+            <ProfileChoice
               id="insurance-profile"
-              className="kelv-input w-full"
+              profiles={profiles}
               value={choice}
-              onChange={(event) => choose(event.target.value)}
-            >
-              <option value="">Select a drive...</option>
-              {profiles.map((profile, index) => (
-                <option key={`${profile.drive_name}\u0000${profile.scan_id}`} value={String(index)}>
-                  {profileOptionLabel(profile)}
-                </option>
-              ))}
-            </select>
+              onChange={choose}
+              label="Select Drive Profile"
+              showLabel
+              placeholder="Select a drive..."
+              optionLabel={profileOptionLabel}
+            />
           </div>
-          <PrimaryButton onClick={() => void generate()} disabled={generating || choice === ""} busy={generating}>
+          <PrimaryButton onClick={() => void generate()} disabled={generating || choice === null} busy={generating}>
             Generate Report
           </PrimaryButton>
         </div>
       )}
 
-      {error !== null && <DangerBox>{error}</DangerBox>}
+      {(error ?? list.error) !== null && <DangerBox>{error ?? list.error}</DangerBox>}
 
       {report !== null && (
         <ReportPanel report={report} exporting={exporting} onExport={() => void exportReport()} />

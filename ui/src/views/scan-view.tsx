@@ -9,7 +9,13 @@ import { listen } from "@/shell/event";
 import { invoke, rejectionText } from "@/shell/invoke";
 import type { DriveInfo, ScanProgress, ScanResult } from "@/types/records";
 import { ProgressPanel } from "@/views/scan/progress-panel";
-import { parseScanResult } from "@/views/scan/scan-figures";
+import {
+  estimatedJsonLength,
+  parseKeptScan,
+  shortenedScanResult,
+  STORAGE_CHARACTER_LIMIT,
+  type ShortenedWarnings,
+} from "@/views/scan/scan-figures";
 import { ScanSummary } from "@/views/scan/scan-summary";
 import { WhatsNext } from "@/views/scan/whats-next";
 import type { ViewProps } from "@/views/view-props";
@@ -26,11 +32,26 @@ function text(value: unknown): string {
 const secondaryButton =
   "flex items-center gap-2 rounded-md bg-kelv-surface-light px-4 py-2 text-sm font-semibold text-kelv-text hover:bg-kelv-surface-lighter disabled:opacity-50";
 
+/**
+ * Stores the scan for the next visit, once the page has drawn its result:
+ * writing out a result of several megabytes takes the main thread for a
+ * while, which the user should not wait for before seeing the result.
+ */
+function keepLastScan(path: string, result: ScanResult): void {
+  const tooLarge = estimatedJsonLength(result) > STORAGE_CHARACTER_LIMIT;
+  requestAnimationFrame(() =>
+    setTimeout(() => writeLastScan(path, result, () => shortenedScanResult(result), tooLarge), 0),
+  );
+}
+
 export default function ScanView({ navigate }: ViewProps) {
   const [path, setPath] = useState<string | null>(readLastScanPath);
   const [scanning, setScanning] = useState(false);
   const [progress, setProgress] = useState<ScanProgress | null>(null);
-  const [result, setResult] = useState<ScanResult | null>(() => parseScanResult(readLastScanResultJson()));
+  // The last result read back from local storage, and its shortened lists.
+  const [kept] = useState(() => parseKeptScan(readLastScanResultJson()));
+  const [result, setResult] = useState<ScanResult | null>(kept?.result ?? null);
+  const [shortened, setShortened] = useState<ShortenedWarnings | null>(kept?.shortened ?? null);
   const [error, setError] = useState<string | null>(null);
   // Each shown result gets a fresh summary, so nothing of an earlier scan's
   // breakdowns stays behind.
@@ -63,6 +84,7 @@ export default function ScanView({ navigate }: ViewProps) {
       if (chosen === null || !live.current) return;
       setPath(chosen);
       setResult(null);
+      setShortened(null);
       setError(null);
       setProgress(null);
     } catch (reason) {
@@ -76,6 +98,7 @@ export default function ScanView({ navigate }: ViewProps) {
     setScanning(true);
     setError(null);
     setResult(null);
+    setShortened(null);
     setProgress(null);
     unlisten.current?.();
     unlisten.current = listen<ScanProgress>("scan-progress", (payload) => {
@@ -85,8 +108,9 @@ export default function ScanView({ navigate }: ViewProps) {
       const scanned = await invoke("scan_drive", { path: scannedPath, quickScan });
       if (!live.current) return;
       setResult(scanned);
+      setShortened(null);
       setResultKey((key) => key + 1);
-      writeLastScan(scannedPath, scanned);
+      keepLastScan(scannedPath, scanned);
       setSuccess(`Scan complete: ${formatCount(scanned.total_files)} files found on ${scanned.drive_name}`);
     } catch (reason) {
       const message = rejectionText(reason);
@@ -135,6 +159,7 @@ export default function ScanView({ navigate }: ViewProps) {
     if (!live.current) return;
     if (lastSucceeded !== null) {
       setResult(lastSucceeded);
+      setShortened(null);
       setResultKey((key) => key + 1);
     }
     if (failures.length > 0) setError(`Failed: ${failures.join("; ")}`);
@@ -148,7 +173,7 @@ export default function ScanView({ navigate }: ViewProps) {
   return (
     <section className="p-8" aria-label="Scan Drive">
       {success !== null && (
-        <div role="status" className="fixed top-4 right-4 z-50 rounded-lg bg-kelv-success/90 px-4 py-3 text-sm font-semibold text-white shadow-lg">
+        <div role="status" className="fixed top-4 right-4 z-50 rounded-lg bg-kelv-success/90 px-4 py-3 text-sm font-semibold text-kelv-black shadow-lg">
           {success}
         </div>
       )}
@@ -214,7 +239,7 @@ export default function ScanView({ navigate }: ViewProps) {
 
       {result !== null && (
         <>
-          <ScanSummary key={resultKey} result={result} />
+          <ScanSummary key={resultKey} result={result} shortened={shortened} />
           <WhatsNext navigate={navigate} />
         </>
       )}

@@ -9,6 +9,7 @@ import {
   leaderboard,
   libraryValueCents,
   newestFirst,
+  newestFirstOrder,
   newestProfile,
   placeLabel,
   quarantineTitle,
@@ -196,6 +197,7 @@ describe("newest first", () => {
       profile({ drive_name: "new2", scanned_at: "2026-06-01 00:00:00" }),
     ];
     expect(newestFirst(list).map((p) => p.drive_name)).toEqual(["new1", "new2", "mid", "old"]);
+    expect(newestFirstOrder(list)).toEqual([1, 3, 2, 0]);
     expect(newestProfile(list)?.drive_name).toBe("new1");
     expect(list[0]?.drive_name).toBe("old");
     expect(newestProfile([])).toBeNull();

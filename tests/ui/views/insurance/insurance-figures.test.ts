@@ -69,7 +69,7 @@ describe("riskTone and priorityClass", () => {
     ["Low", "text-kelv-success"],
     ["Medium", "text-kelv-yellow"],
     ["High", "text-kelv-danger"],
-    ["Critical", "text-red-300"],
+    ["Critical", "text-(--critical-text)"],
     ["Severe", "text-kelv-success"],
     ["", "text-kelv-success"],
   ])("risk %s: %s", (level, textClass) => {
@@ -82,7 +82,7 @@ describe("riskTone and priorityClass", () => {
   });
 
   test.each([
-    ["Critical", "text-red-300"],
+    ["Critical", "text-(--critical-text)"],
     ["High", "text-kelv-danger"],
     ["Medium", "text-kelv-yellow"],
     ["Low", "text-kelv-muted"],

@@ -2,15 +2,18 @@ import { describe, expect, test } from "vitest";
 import type { FolderWarning, ScanResult } from "@/types/records";
 import {
   contentTagFigures,
+  estimatedJsonLength,
   fixedFolderName,
   folderIssueLabel,
   hasContentTags,
   listedWarnings,
+  parseKeptScan,
   parseScanResult,
   progressPercent,
   progressStage,
   reportCardFileName,
   reportCardText,
+  shortenedScanResult,
   shortenPath,
 } from "@/views/scan/scan-figures";
 
@@ -193,5 +196,52 @@ describe("content tags", () => {
     [null, false],
   ])("%j shows the tag cards: %s", (counts, shown) => {
     expect(hasContentTags(contentTagFigures(counts))).toBe(shown);
+  });
+});
+
+describe("a result too large for local storage", () => {
+  const many = (count: number) =>
+    Array.from({ length: count }, (_, index) => warning(index === 1 ? ".kelv_trash" : `Pack  ${index}`, index === 1 ? "leading_dot" : "double_space"));
+
+  test("keeps its first warnings and their true counts, and reads back with them", () => {
+    const result = { ...RESULT, folder_warnings: many(1_200) };
+    const stored = shortenedScanResult(result, 500);
+    const kept = parseKeptScan(JSON.parse(JSON.stringify(stored)));
+    expect(kept?.result).toEqual({ ...result, folder_warnings: result.folder_warnings.slice(0, 500) });
+    expect(kept?.shortened).toEqual({ total: 1_200, listed: 1_199 });
+  });
+
+  test("a list no longer than what is kept is not shortened", () => {
+    expect(shortenedScanResult({ ...RESULT, folder_warnings: many(500) }, 500)).toBeNull();
+  });
+
+  test.each([
+    ["a whole result", RESULT, null],
+    ["counts of another form", { ...RESULT, shortened_lists: { folder_warnings: { total: "9" } } }, null],
+    ["fewer in all than kept", { ...RESULT, shortened_lists: { folder_warnings: { total: 1, listed: 1 } } }, null],
+    ["more listed than in all", { ...RESULT, shortened_lists: { folder_warnings: { total: 900, listed: 901 } } }, null],
+    ["true counts", { ...RESULT, shortened_lists: { folder_warnings: { total: 900, listed: 899 } } }, { total: 900, listed: 899 }],
+  ])("%s: shortened %j", (_name, value, shortened) => {
+    const kept = parseKeptScan(JSON.parse(JSON.stringify(value)));
+    expect(kept?.result).toEqual(RESULT);
+    expect(kept?.shortened).toEqual(shortened);
+  });
+
+  test("the report card says how many issues were not kept", () => {
+    const text = reportCardText(RESULT, { generatedAt: "now", version: "1", locale: "en-US", shortened: { total: 2_002, listed: 2_001 } });
+    expect(text.split("\n")).toContain("... and 2,000 more, not kept after the scan (scan again for the full list)");
+  });
+
+  test.each([
+    ["no warnings", { ...RESULT, folder_warnings: [] }],
+    ["plain warnings", { ...RESULT, folder_warnings: many(300) }],
+    [
+      "names that JSON escapes",
+      { ...RESULT, folder_warnings: [warning('Quote " and \\ back\\slash'), warning("Ünïcödé 🎤")] },
+    ],
+  ])("the estimate of the JSON's length is not below it, nor far above: %s", (_name, result) => {
+    const length = JSON.stringify(result).length;
+    expect(estimatedJsonLength(result)).toBeGreaterThanOrEqual(length);
+    expect(estimatedJsonLength(result)).toBeLessThanOrEqual(3 * length);
   });
 });

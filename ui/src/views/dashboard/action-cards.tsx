@@ -10,6 +10,8 @@ export interface ActionCardsProps {
   profiles: ScanProfile[];
   version: string | null;
   navigate: (view: string) => void;
+  /** Called once a re-scan of all drives has ended, to show the new scans. */
+  onRescanned: () => Promise<void>;
 }
 
 interface CardProps {
@@ -50,8 +52,10 @@ function dropFailure(what: string) {
 }
 
 /** Shortcuts: quick audit, scan, songbook, the fleet report and a re-scan of every drive. */
-export function ActionCards({ profiles, version, navigate }: ActionCardsProps) {
+export function ActionCards({ profiles, version, navigate, onRescanned }: ActionCardsProps) {
   const [auditing, setAuditing] = useState(false);
+  // While Re-scan All runs: the drive being scanned (from 1) and how many there are.
+  const [rescanning, setRescanning] = useState<{ done: number; of: number } | null>(null);
   const live = useRef(true);
 
   useEffect(() => {
@@ -85,9 +89,20 @@ export function ActionCards({ profiles, version, navigate }: ActionCardsProps) {
     downloadText(fleetReportFileName(now), fleetReportText(profiles, { generatedAt: now.toLocaleString(), version }));
   };
 
+  // One scan after the other, failures dropped; a second click while it runs
+  // starts nothing. The dashboard then shows the new scans.
   const rescanAll = async () => {
-    for (const path of rescanPaths(profiles)) {
-      await invoke("scan_drive", { path }).catch(dropFailure(`re-scan ${path}`));
+    if (rescanning !== null) return;
+    const paths = rescanPaths(profiles);
+    setRescanning({ done: 0, of: paths.length });
+    try {
+      for (const [index, path] of paths.entries()) {
+        if (live.current) setRescanning({ done: index, of: paths.length });
+        await invoke("scan_drive", { path }).catch(dropFailure(`re-scan ${path}`));
+      }
+      if (live.current) await onRescanned();
+    } finally {
+      if (live.current) setRescanning(null);
     }
   };
 
@@ -103,7 +118,13 @@ export function ActionCards({ profiles, version, navigate }: ActionCardsProps) {
       <ActionCard icon={ScanLine} title="Scan a Drive" text="Point at any folder or mounted drive" onClick={() => navigate("scan")} />
       <ActionCard icon={BookOpen} title="Songbook" text="Generate searchable karaoke songbook" onClick={() => navigate("songbook")} />
       <ActionCard icon={FileDown} title="Export All" text="Download inventory reports for all drives" onClick={exportAll} />
-      <ActionCard icon={RotateCw} title="Re-scan All" text="Update all drive profiles at once" onClick={() => void rescanAll()} />
+      <ActionCard
+        icon={RotateCw}
+        title="Re-scan All"
+        text={rescanning === null ? "Update all drive profiles at once" : `Scanning ${rescanning.done + 1} of ${rescanning.of}...`}
+        onClick={() => void rescanAll()}
+        busy={rescanning !== null}
+      />
     </div>
   );
 }

@@ -63,7 +63,14 @@ export function totals(profiles: readonly DashboardProfile[]): Totals {
 
 /** The profiles, the most recent `scanned_at` text first; equal texts keep their order. */
 export function newestFirst<T extends Pick<ScanProfile, "scanned_at">>(profiles: readonly T[]): T[] {
-  return [...profiles].sort((a, b) => compareText(b.scanned_at, a.scanned_at));
+  return newestFirstOrder(profiles).map((index) => profiles[index] as T);
+}
+
+/** The places of `profiles` in newest-first order (equal times keep their order). */
+export function newestFirstOrder(profiles: readonly Pick<ScanProfile, "scanned_at">[]): number[] {
+  return profiles
+    .map((_, index) => index)
+    .sort((a, b) => compareText(profiles[b]?.scanned_at ?? "", profiles[a]?.scanned_at ?? ""));
 }
 
 function compareText(a: string, b: string): number {

@@ -20,9 +20,10 @@ export interface DriveListProps {
 const panel = "mb-6 rounded-lg border border-kelv-surface-lighter bg-kelv-surface p-4";
 const heading = "mb-3 text-lg font-bold text-kelv-text";
 
+// Places from the third on are muted too, not faded: a faded place number
+// would be too faint to read.
 function placeClass(index: number): string {
-  if (index === 0) return "text-kelv-yellow";
-  return index === 1 ? "text-kelv-muted" : "text-kelv-muted/50";
+  return index === 0 ? "text-kelv-yellow" : "text-kelv-muted";
 }
 
 /** Every drive by its score, best first. */

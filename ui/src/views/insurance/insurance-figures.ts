@@ -37,8 +37,9 @@ const RISK_TONES: Record<string, RiskTone> = {
   Low: { box: "bg-kelv-success/10 border-kelv-success/30", text: "text-kelv-success" },
   Medium: { box: "bg-kelv-yellow/10 border-kelv-yellow/30", text: "text-kelv-yellow" },
   High: { box: "bg-kelv-danger/10 border-kelv-danger/30", text: "text-kelv-danger" },
-  // Deeper than kelv-danger: a fixed dark red, not a theme colour.
-  Critical: { box: "bg-red-950/20 border-red-600/40", text: "text-red-300" },
+  // Deeper than kelv-danger: a fixed dark red, not a theme colour; its text
+  // is light on the dark theme and dark on the light one (index.css).
+  Critical: { box: "bg-red-950/20 border-red-600/40", text: "text-(--critical-text)" },
 };
 
 /** The colours of a risk level; an unknown level looks like "Low". */
@@ -47,7 +48,7 @@ export function riskTone(level: string): RiskTone {
 }
 
 const PRIORITY_CLASSES: Record<string, string> = {
-  Critical: "text-red-300",
+  Critical: "text-(--critical-text)",
   High: "text-kelv-danger",
   Medium: "text-kelv-yellow",
 };

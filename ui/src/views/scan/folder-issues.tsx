@@ -1,21 +1,35 @@
-import { useState } from "react";
+import { useMemo, useState } from "react";
 import { CircleCheck, TriangleAlert } from "lucide-react";
+import { VirtualList } from "@/components/ui/virtual-list";
 import { useToast } from "@/hooks/use-toast";
+import { formatCount } from "@/lib/format";
 import { invoke, rejectionText } from "@/shell/invoke";
 import type { FolderWarning } from "@/types/records";
-import { fixedFolderName, folderIssueLabel, isFixableIssue, listedWarnings } from "@/views/scan/scan-figures";
+import {
+  fixedFolderName,
+  folderIssueLabel,
+  isFixableIssue,
+  listedWarnings,
+  type ShortenedWarnings,
+} from "@/views/scan/scan-figures";
 
 export interface FolderIssuesProps {
   drivePath: string;
   warnings: readonly FolderWarning[];
+  /** The true counts when only the first warnings were kept. */
+  shortened?: ShortenedWarnings | null;
 }
 
+/** Each issue's card is this high (with the gap below it), so that any number of them scroll smoothly. */
+const ROW_HEIGHT = 96;
+
 /** "Folder Name Issues ({n})" with a rename fix for the white-space kinds. */
-export function FolderIssues({ drivePath, warnings }: FolderIssuesProps) {
+export function FolderIssues({ drivePath, warnings, shortened = null }: FolderIssuesProps) {
   const { toast } = useToast();
   const [fixed, setFixed] = useState<ReadonlySet<string>>(new Set());
-  const listed = listedWarnings(warnings);
-  if (listed.length === 0) return null;
+  const listed = useMemo(() => listedWarnings(warnings), [warnings]);
+  const count = shortened?.listed ?? listed.length;
+  if (count === 0) return null;
 
   const fix = async (warning: FolderWarning) => {
     const newName = fixedFolderName(warning.issue, warning.folder_name);
@@ -31,45 +45,63 @@ export function FolderIssues({ drivePath, warnings }: FolderIssuesProps) {
 
   return (
     <section aria-label="Folder Name Issues" className="mt-6">
-      <h2 className="mb-3 text-lg font-bold text-kelv-text">Folder Name Issues ({listed.length})</h2>
-      <ul className="space-y-2">
-        {listed.map((warning, index) => {
+      <h2 className="mb-3 text-lg font-bold text-kelv-text">Folder Name Issues ({count})</h2>
+      {shortened !== null && listed.length < count && (
+        <p role="note" className="mb-3 rounded-md border border-kelv-blue/30 bg-kelv-blue/10 p-3 text-sm text-kelv-blue">
+          This list was shortened: the whole result was too large to keep after the scan, so the first{" "}
+          {formatCount(listed.length)} of {formatCount(count)} issues are shown. Scan the drive again to see them all.
+        </p>
+      )}
+      <VirtualList
+        items={listed}
+        rowHeight={ROW_HEIGHT}
+        maxHeight="70vh"
+        label="Folder name issues"
+        rowKey={(warning, index) => `${warning.path}\u0000${warning.issue}\u0000${index}`}
+        renderRow={(warning) => {
           const done = fixed.has(warning.path);
           return (
-            <li
-              key={`${warning.path}\u0000${warning.issue}\u0000${index}`}
-              className={`flex items-start gap-3 rounded-lg border bg-kelv-surface p-3 ${
-                done ? "border-kelv-success opacity-60" : "border-kelv-surface-lighter"
-              }`}
-            >
-              {done ? (
-                <CircleCheck className="mt-0.5 h-4 w-4 shrink-0 text-kelv-success" aria-label="Fixed" />
-              ) : (
-                <TriangleAlert className="mt-0.5 h-4 w-4 shrink-0 text-kelv-yellow" aria-hidden="true" />
-              )}
-              <div className="min-w-0 flex-1">
-                <div className="mb-1 flex flex-wrap items-center gap-2">
-                  <span className="rounded bg-kelv-yellow/15 px-2 py-0.5 text-xs font-semibold text-kelv-yellow">
-                    {folderIssueLabel(warning.issue)}
-                  </span>
-                  <code className="rounded bg-kelv-surface-light px-1.5 text-sm whitespace-pre">{warning.folder_name}</code>
+            <div className="h-full pb-2">
+              <div
+                className={`flex h-full items-start gap-3 rounded-lg border bg-kelv-surface p-3 ${
+                  done ? "border-kelv-success opacity-60" : "border-kelv-surface-lighter"
+                }`}
+              >
+                {done ? (
+                  <CircleCheck className="mt-0.5 h-4 w-4 shrink-0 text-kelv-success" aria-label="Fixed" />
+                ) : (
+                  <TriangleAlert className="mt-0.5 h-4 w-4 shrink-0 text-kelv-yellow" aria-hidden="true" />
+                )}
+                <div className="min-w-0 flex-1">
+                  <div className="mb-1 flex min-w-0 items-center gap-2">
+                    <span className="shrink-0 rounded bg-kelv-yellow/15 px-2 py-0.5 text-xs font-semibold text-kelv-yellow">
+                      {folderIssueLabel(warning.issue)}
+                    </span>
+                    <code className="truncate rounded bg-kelv-surface-light px-1.5 text-sm whitespace-pre" title={warning.folder_name}>
+                      {warning.folder_name}
+                    </code>
+                  </div>
+                  <div className="truncate text-sm text-kelv-text" title={warning.description}>
+                    {warning.description}
+                  </div>
+                  <div className="truncate font-mono text-xs text-kelv-muted" title={warning.path}>
+                    {warning.path}
+                  </div>
                 </div>
-                <div className="text-sm text-kelv-text">{warning.description}</div>
-                <div className="truncate font-mono text-xs text-kelv-muted">{warning.path}</div>
+                {!done && isFixableIssue(warning.issue) && (
+                  <button
+                    type="button"
+                    onClick={() => void fix(warning)}
+                    className="shrink-0 rounded-md bg-kelv-surface-light px-3 py-1 text-sm text-kelv-text hover:bg-kelv-surface-lighter"
+                  >
+                    Fix
+                  </button>
+                )}
               </div>
-              {!done && isFixableIssue(warning.issue) && (
-                <button
-                  type="button"
-                  onClick={() => void fix(warning)}
-                  className="shrink-0 rounded-md bg-kelv-surface-light px-3 py-1 text-sm text-kelv-text hover:bg-kelv-surface-lighter"
-                >
-                  Fix
-                </button>
-              )}
-            </li>
+            </div>
           );
-        })}
-      </ul>
+        }}
+      />
     </section>
   );
 }

@@ -17,7 +17,7 @@ function CancelButton({ onCancel }: { onCancel: () => void }) {
     <button
       type="button"
       onClick={onCancel}
-      className="flex items-center gap-1.5 rounded-md bg-kelv-danger px-3 py-1.5 text-sm font-semibold text-white hover:opacity-90"
+      className="flex items-center gap-1.5 rounded-md bg-kelv-danger px-3 py-1.5 text-sm font-semibold text-kelv-black hover:opacity-90"
     >
       <X className="h-4 w-4" aria-hidden="true" />
       Cancel

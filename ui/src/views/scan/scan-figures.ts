@@ -110,6 +110,76 @@ export function parseScanResult(value: unknown): ScanResult | null {
   return value as unknown as ScanResult;
 }
 
+/** The warnings a result keeps when the whole of it does not fit local storage. */
+export const KEPT_WHEN_SHORTENED = 500;
+
+/**
+ * No browser the interface runs in keeps more characters than this in one
+ * origin's local storage (Chromium 10 MiB and WebKit 5 MiB, both counting two
+ * bytes a character): a result whose JSON is longer is stored shortened at
+ * once, without first writing out the whole of it only to see it refused.
+ */
+export const STORAGE_CHARACTER_LIMIT = 5_000_000;
+
+/**
+ * An estimate of the length of `result`'s JSON, without writing it: its
+ * strings twice (which covers quotes and backslashes; names full of control
+ * characters may come out longer) and a fixed share per field. It only
+ * decides whether writing the whole result is worth trying.
+ */
+export function estimatedJsonLength(result: ScanResult): number {
+  let length = 600 + 2 * (result.drive_name.length + result.drive_path.length);
+  for (const warning of result.folder_warnings) {
+    length += 80 + 2 * (warning.path.length + warning.folder_name.length + warning.issue.length + warning.description.length);
+  }
+  return length;
+}
+
+/** The true counts of a warning list that was stored shortened. */
+export interface ShortenedWarnings {
+  /** All warnings of the scan. */
+  total: number;
+  /** Those listed under "Folder Name Issues" (all but our own folders'). */
+  listed: number;
+}
+
+/** A scan result as the scan view keeps it: whole, or with its warnings shortened. */
+export interface KeptScan {
+  result: ScanResult;
+  shortened: ShortenedWarnings | null;
+}
+
+/**
+ * The stored form of a result too large for local storage: its first `keep`
+ * folder warnings, and under `shortened_lists` the true counts of the list.
+ * Null when the list is no longer than `keep` (there is nothing to shorten).
+ */
+export function shortenedScanResult(result: ScanResult, keep = KEPT_WHEN_SHORTENED): Record<string, unknown> | null {
+  if (result.folder_warnings.length <= keep) return null;
+  const shortened: ShortenedWarnings = {
+    total: result.folder_warnings.length,
+    listed: listedWarnings(result.folder_warnings).length,
+  };
+  return { ...result, folder_warnings: result.folder_warnings.slice(0, keep), shortened_lists: { folder_warnings: shortened } };
+}
+
+function readShortened(value: unknown, kept: number): ShortenedWarnings | null {
+  const lists = isRecord(value) ? value.folder_warnings : undefined;
+  if (!isRecord(lists)) return null;
+  const { total, listed } = lists;
+  if (typeof total !== "number" || typeof listed !== "number") return null;
+  if (!Number.isInteger(total) || !Number.isInteger(listed) || total < kept || listed > total) return null;
+  return { total, listed };
+}
+
+/** The kept scan from its stored JSON value, or null when it is not one. */
+export function parseKeptScan(value: unknown): KeptScan | null {
+  const result = parseScanResult(value);
+  if (result === null) return null;
+  const { shortened_lists: lists, ...rest } = value as Record<string, unknown>;
+  return { result: rest as unknown as ScanResult, shortened: readShortened(lists, result.folder_warnings.length) };
+}
+
 /** The content-tag counts that decide the three tag cards. */
 export interface ContentTagFigures {
   dj_service: number;
@@ -139,6 +209,8 @@ const LABEL_WIDTH = 18;
 export interface ReportCardContext {
   /** The local date and time of the report. */
   generatedAt: string;
+  /** The true counts when the result's warnings were stored shortened. */
+  shortened?: ShortenedWarnings | null;
   /** The application version; null while unknown ("?"). */
   version: string | null;
   /** The locale of counts; the page's when undefined. */
@@ -150,6 +222,8 @@ export function reportCardText(result: ScanResult, context: ReportCardContext): 
   const count = (n: number) => formatCount(n, context.locale);
   const row = (label: string, value: string) => `${label.padEnd(LABEL_WIDTH, " ")}${value}`;
   const issues = result.folder_warnings.map((warning) => `${warning.issue}: ${warning.path}`);
+  const notKept = (context.shortened?.total ?? 0) - result.folder_warnings.length;
+  if (notKept > 0) issues.push(`... and ${count(notKept)} more, not kept after the scan (scan again for the full list)`);
   const lines = [
     "DRIVE REPORT CARD",
     "=".repeat(50),

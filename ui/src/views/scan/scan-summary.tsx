@@ -15,6 +15,7 @@ import {
   reportCardFileName,
   reportCardText,
   type ContentTagFigures,
+  type ShortenedWarnings,
 } from "@/views/scan/scan-figures";
 import { TypeBreakdown } from "@/views/scan/type-breakdown";
 
@@ -72,10 +73,12 @@ function useContentTags(driveName: string, musicVideoCount: number): ContentTagF
 
 export interface ScanSummaryProps {
   result: ScanResult;
+  /** The true counts when the result's warnings were kept shortened. */
+  shortened?: ShortenedWarnings | null;
 }
 
 /** The summary of a scan result: cards, breakdowns, tags, report card, issues. */
-export function ScanSummary({ result }: ScanSummaryProps) {
+export function ScanSummary({ result, shortened = null }: ScanSummaryProps) {
   const version = useAppVersion();
   const tags = useContentTags(result.drive_name, result.music_video_count);
   const [breakdowns, setBreakdowns] = useState<Partial<Record<MediaType, TypeFolderEntry[]>>>({});
@@ -109,7 +112,7 @@ export function ScanSummary({ result }: ScanSummaryProps) {
 
   const exportReport = () => {
     const now = new Date();
-    const text = reportCardText(result, { generatedAt: now.toLocaleString(), version });
+    const text = reportCardText(result, { generatedAt: now.toLocaleString(), version, shortened });
     downloadText(reportCardFileName(result.drive_name, now), text);
   };
 
@@ -184,7 +187,7 @@ export function ScanSummary({ result }: ScanSummaryProps) {
         </p>
       )}
 
-      <FolderIssues drivePath={result.drive_path} warnings={result.folder_warnings} />
+      <FolderIssues drivePath={result.drive_path} warnings={result.folder_warnings} shortened={shortened} />
     </section>
   );
 }

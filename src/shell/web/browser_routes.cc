@@ -1,0 +1,50 @@
+#include "shell/web/browser_routes.h"
+
+#include <memory>
+#include <nlohmann/json.hpp>
+#include <optional>
+#include <string>
+#include <utility>
+
+#include "shell/web/percent_encoding.h"
+#include "shell/web/picker_listing.h"
+#include "shell/web/request_target.h"
+#include "shell/web/response_body.h"
+
+namespace velmaris::shell::web {
+namespace {
+
+constexpr std::string_view kJsonType = "application/json";
+constexpr std::string_view kTextType = "text/plain; charset=utf-8";
+
+std::string listing_error_json(const std::string& error) { return nlohmann::json{{"error", error}}.dump(); }
+
+}  // namespace
+
+void serve_picker_route(fs::FileSystem& file_system, std::string_view path, std::string_view target,
+                        httplib::Response& response) {
+  const std::string_view route = path.substr(kBrowsePrefix.size());
+  if (route == "places") return send_identity(response, 200, picker_places_json(picker_places(file_system)), kJsonType);
+  if (route != "list") return send_identity(response, 404, "Not Found", kTextType);
+  const std::optional<std::string> folder = query_value(target, "path");
+  if (!folder) return send_identity(response, 200, listing_error_json("Not an absolute path"), kJsonType);
+  const bool show_hidden = query_value(target, "hidden") == "1";
+  Result<PickerListing> listing = list_picker_folder(file_system, *folder, show_hidden);
+  if (!listing) return send_identity(response, 200, listing_error_json(listing.error()), kJsonType);
+  send_identity(response, 200, picker_listing_json(*listing), kJsonType);
+}
+
+void serve_opened_file(BrowserOpener& opener, std::string_view target, httplib::Response& response) {
+  const std::optional<std::string> path = query_value(target, "path");
+  if (!path) return send_identity(response, 404, "Not Found", kTextType);
+  Result<ServedFile> served = opener.open_accepted(*path);
+  if (!served) return send_identity(response, 404, served.error(), kTextType);
+  response.set_header("Content-Security-Policy", std::string(kOpenedFilePolicy));
+  response.set_header("X-Content-Type-Options", "nosniff");
+  response.set_header("Referrer-Policy", "no-referrer");
+  response.set_header("Cache-Control", "no-store");
+  response.set_header("Content-Disposition", "inline; filename*=UTF-8''" + encode_uri_component(served->name));
+  send_file(response, std::make_shared<fs::File>(std::move(served->file)), served->size, served->content_type);
+}
+
+}  // namespace velmaris::shell::web

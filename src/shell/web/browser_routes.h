@@ -1,0 +1,42 @@
+#pragma once
+
+// The routes behind velmaris-web's own forms of the dialog and opener
+// plug-ins. The host checks Host/Origin and the key before it calls these.
+//
+//   GET /browse/places               200 application/json picker_places_json
+//   GET /browse/list?path=P[&hidden=1]
+//                                    200 application/json: picker_listing_json,
+//                                    or {"error": text} when the folder cannot
+//                                    be listed (a normal answer for a picker,
+//                                    which the browser should not log as a
+//                                    failed request)
+//   GET /file?path=P&key=K           a file the opener accepted, read-only:
+//                                    200 with its type and kOpenedFilePolicy,
+//                                    or 404 text/plain with the reason
+//
+// Query values are percent-decoded (as encodeURIComponent writes them).
+
+#include <httplib.h>
+
+#include <string_view>
+
+#include "core/fs/file_system.h"
+#include "shell/web/browser_opener.h"
+
+namespace velmaris::shell::web {
+
+inline constexpr std::string_view kBrowsePrefix = "/browse/";
+inline constexpr std::string_view kOpenedFilePath = "/file";
+
+// Every opened file is its own sandboxed origin: its scripts run, but it can
+// reach neither the page's storage nor the server, nor fetch anything.
+inline constexpr std::string_view kOpenedFilePolicy = "sandbox allow-scripts; connect-src 'none'";
+
+// `path` is the request's path (under kBrowsePrefix), `target` the whole
+// request target with its query.
+void serve_picker_route(fs::FileSystem& file_system, std::string_view path, std::string_view target,
+                        httplib::Response& response);
+
+void serve_opened_file(BrowserOpener& opener, std::string_view target, httplib::Response& response);
+
+}  // namespace velmaris::shell::web

@@ -1,0 +1,54 @@
+#include "shell/web/response_body.h"
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <array>
+#include <cerrno>
+#include <utility>
+
+namespace velmaris::shell::web {
+
+void send_identity(httplib::Response& response, int status, std::string body, std::string_view content_type) {
+  response.status = status;
+  // An empty body is never compressed; and a provider of no bytes would make
+  // httplib answer without a length.
+  if (body.empty()) return response.set_content(std::string(), std::string(content_type));
+  auto shared = std::make_shared<const std::string>(std::move(body));
+  response.set_content_provider(shared->size(), std::string(content_type),
+                                [shared](std::size_t offset, std::size_t length, httplib::DataSink& sink) {
+                                  return sink.write(shared->data() + offset, length);
+                                });
+}
+
+void send_static_bytes(httplib::Response& response, int status, std::span<const unsigned char> bytes,
+                       std::string_view content_type) {
+  response.status = status;
+  if (bytes.empty()) return response.set_content(std::string(), std::string(content_type));
+  response.set_content_provider(bytes.size(), std::string(content_type),
+                                [bytes](std::size_t offset, std::size_t length, httplib::DataSink& sink) {
+                                  return sink.write(reinterpret_cast<const char*>(bytes.data()) + offset, length);
+                                });
+}
+
+void send_file(httplib::Response& response, std::shared_ptr<fs::File> file, std::uint64_t size,
+               std::string_view content_type) {
+  response.status = 200;
+  if (size == 0) return response.set_content(std::string(), std::string(content_type));
+  response.set_content_provider(
+      static_cast<std::size_t>(size), std::string(content_type),
+      [file = std::move(file)](std::size_t offset, std::size_t length, httplib::DataSink& sink) {
+        std::array<char, 64 * 1024> buffer;
+        const std::size_t wanted = std::min(length, buffer.size());
+        ssize_t got = 0;
+        do {
+          got = ::pread(file->fd(), buffer.data(), wanted, static_cast<off_t>(offset));
+        } while (got < 0 && errno == EINTR);
+        // A file that shrank or cannot be read: end the response short, which
+        // the client sees as an incomplete body.
+        if (got <= 0) return false;
+        return sink.write(buffer.data(), static_cast<std::size_t>(got));
+      });
+}
+
+}  // namespace velmaris::shell::web

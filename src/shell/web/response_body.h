@@ -1,0 +1,34 @@
+#pragma once
+
+// How velmaris-web puts a body into a response. httplib compresses every text
+// body it is given with set_content for a client that accepts "br", with
+// brotli at its slowest setting (seconds for a few megabytes); a body given
+// through a sized content provider goes out as it is. Every answer of the
+// host goes through these, so that only content_coding.h decides about
+// encodings.
+
+#include <httplib.h>
+
+#include <cstdint>
+#include <memory>
+#include <span>
+#include <string>
+#include <string_view>
+
+#include "core/fs/file.h"
+
+namespace velmaris::shell::web {
+
+// `body` as it is, with `content_type`.
+void send_identity(httplib::Response& response, int status, std::string body, std::string_view content_type);
+
+// Bytes that live as long as the process (the embedded assets), not copied.
+void send_static_bytes(httplib::Response& response, int status, std::span<const unsigned char> bytes,
+                       std::string_view content_type);
+
+// The first `size` bytes of an open file, read as the client takes them (a
+// range request gets its range). A read error ends the response early.
+void send_file(httplib::Response& response, std::shared_ptr<fs::File> file, std::uint64_t size,
+               std::string_view content_type);
+
+}  // namespace velmaris::shell::web

@@ -1,0 +1,142 @@
+#include "sync/sync_runner.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <filesystem>
+#include <mutex>
+#include <utility>
+
+#include "core/data_dir.h"
+#include "core/fs/posix_file_system.h"
+#include "core/os_error.h"
+#include "core/process/detached_process.h"
+#include "core/store_lock.h"
+#include "core/time_format.h"
+#include "core/uuid.h"
+#include "sync/rsync_paths.h"
+
+namespace velmaris::sync {
+namespace {
+
+constexpr std::string_view kRsync = "rsync";
+
+// The folder the destination goes into: the destination without its last
+// component (trailing slashes ignored); empty for the root, a bare name or
+// the empty path.
+std::filesystem::path destination_parent(const std::string& destination) {
+  std::string_view text = destination;
+  while (text.size() > 1 && text.ends_with('/')) text.remove_suffix(1);
+  return std::filesystem::path(text).parent_path();
+}
+
+Result<SyncOperation> start_as(const SyncSeams& seams, std::string_view source, std::string_view destination,
+                               SyncStatus status) {
+  const std::string source_argument = rsync_source_argument(source);
+  const std::string destination_argument = rsync_path_argument(destination);
+
+  const std::filesystem::path parent = destination_parent(destination_argument);
+  if (!parent.empty() && parent != destination_argument) {
+    if (auto created = seams.file_system.create_folders(parent); !created) {
+      return Err("Failed to create destination directory: {}", created.error().text);
+    }
+  }
+
+  SyncOperation operation;
+  operation.id = new_uuid_v4();
+  const std::filesystem::path logs = data_dir() / "sync_logs";
+  (void)seams.file_system.create_folders(logs);
+  const std::filesystem::path log_path = logs / ("sync_" + operation.id.substr(0, 8) + ".log");
+  operation.started_at = format_rfc3339_local(seams.clock.now());
+
+  fs::FsResult<fs::File> log = seams.file_system.open(log_path, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+  if (!log) return Err("Failed to create sync log: {}", log.error().text);
+  fs::File error_log(::fcntl(log->fd(), F_DUPFD_CLOEXEC, 0));
+  if (!error_log.is_open()) return Err("Failed to clone sync log handle: {}", os_error_text(errno));
+
+  // nohup would start without rsync and end at once, which would read as a
+  // sync that completed.
+  if (!process::program_on_path(kRsync)) return Err("Failed to start sync process: {}", os_error_text(ENOENT));
+  Result<pid_t> pid = seams.start_detached(
+      {"nohup", std::string(kRsync), "-avh", "--progress", "--", source_argument, destination_argument}, *log,
+      error_log);
+  if (!pid) return Err("Failed to start sync process: {}", pid.error());
+  seams.children.adopt(operation.id, *pid);
+
+  operation.source = std::string(source);
+  operation.destination = std::string(destination);
+  operation.status = status;
+  operation.pid = static_cast<std::uint32_t>(*pid);
+  operation.log_path = log_path.string();
+
+  if (Status saved = save_sync_state(seams.file_system, operation); !saved) {
+    seams.children.stop(operation.id, *pid);
+    return Err(std::move(saved.error()));
+  }
+  return operation;
+}
+
+}  // namespace
+
+SyncSeams real_sync_seams() {
+  static const SystemClock clock;
+  return SyncSeams{fs::PosixFileSystem::instance(), clock, RsyncChildren::instance(), process::start_detached};
+}
+
+Result<SyncOperation> start_rsync(const SyncSeams& seams, std::string_view source, std::string_view destination) {
+  return start_as(seams, source, destination, SyncStatus::kRunning);
+}
+
+Result<SyncOperation> sync_resume(const SyncSeams& seams) {
+  Result<std::optional<SyncOperation>> recorded = load_sync_state(seams.file_system);
+  if (!recorded) return Err(std::move(recorded.error()));
+  if (!recorded->has_value()) return Err("No interrupted sync found to resume");
+  // Recorded once, as resumed: a failed save stops the new rsync and leaves
+  // the earlier record as it was.
+  return start_as(seams, (*recorded)->source, (*recorded)->destination, SyncStatus::kResumed);
+}
+
+Result<std::optional<SyncOperation>> sync_get_resumable(const SyncSeams& seams) {
+  std::unique_lock<std::mutex> lock = lock_store(sync_state_path());
+  Result<std::optional<SyncOperation>> recorded = load_sync_state(seams.file_system);
+  if (!recorded) return Err(std::move(recorded.error()));
+  if (!recorded->has_value()) return std::optional<SyncOperation>();
+  SyncOperation operation = std::move(**recorded);
+  // Whether the recorded rsync runs, or this run saw it finish well: the
+  // interface then shows it as it is, and its next poll how it ended.
+  const auto runs_or_finished = [&seams](const SyncOperation& recorded) {
+    const RsyncFate fate = seams.children.fate(recorded.id, *recorded.pid);
+    return fate == RsyncFate::kRunning || fate == RsyncFate::kSucceeded;
+  };
+  switch (operation.status) {
+    case SyncStatus::kPaused:
+      return std::optional<SyncOperation>(std::move(operation));
+    case SyncStatus::kResumed:
+      if (operation.pid && runs_or_finished(operation)) return std::optional<SyncOperation>(std::move(operation));
+      return std::optional<SyncOperation>();
+    case SyncStatus::kRunning: {
+      if (!operation.pid || runs_or_finished(operation)) return std::optional<SyncOperation>(std::move(operation));
+      operation.status = SyncStatus::kPaused;
+      operation.pid.reset();
+      if (Status saved = save_sync_state_locked(seams.file_system, operation); !saved) {
+        return Err(std::move(saved.error()));
+      }
+      return std::optional<SyncOperation>(std::move(operation));
+    }
+    default:
+      return std::optional<SyncOperation>();
+  }
+}
+
+Status sync_clear_state(fs::FileSystem& file_system) {
+  const std::filesystem::path store = sync_state_path();
+  std::unique_lock<std::mutex> lock = lock_store(store);
+  if (!file_system.lstat(store)) return Ok();
+  if (auto removed = file_system.unlink(store); !removed && removed.error_code() != ENOENT) {
+    return Err("Failed to clear sync state: {}", removed.error().text);
+  }
+  return Ok();
+}
+
+}  // namespace velmaris::sync

@@ -1,0 +1,97 @@
+#pragma once
+
+// Syncs through a detached rsync: starting one (and recording it in the
+// sync store), starting the recorded one again, finding an interrupted one,
+// and forgetting the record.
+//
+// A sync runs `nohup rsync -avh --progress -- {source}/ {destination}` in a
+// session of its own, its output in `sync_logs/sync_{id prefix}.log` in the
+// data folder. It outlives the application; within one run the application
+// reaps it and knows how it ended (RsyncChildren). Nothing here ever stops a
+// sync that was reported started, touches the files being copied, or removes
+// a log.
+
+#include <sys/types.h>
+
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "core/clock.h"
+#include "core/fs/file.h"
+#include "core/fs/file_system.h"
+#include "core/result.h"
+#include "sync/rsync_children.h"
+#include "sync/sync_state.h"
+
+namespace velmaris::sync {
+
+// How a detached child is started: process::start_detached, or a test's
+// wrapper around it.
+using DetachedStarter =
+    std::function<Result<pid_t>(const std::vector<std::string>& argv, const fs::File& output, const fs::File& error)>;
+
+// What a sync works through. REQUIRES: each outlives the calls it is used in.
+struct SyncSeams {
+  fs::FileSystem& file_system;
+  const Clock& clock;
+  RsyncChildren& children;
+  DetachedStarter start_detached;
+};
+
+// The real seams: the real file system, the system clock, the application's
+// RsyncChildren and process::start_detached.
+SyncSeams real_sync_seams();
+
+// Starts syncing `source` onto `destination` and records the new operation
+// (status `running`) in the sync store, replacing any earlier record (whose
+// rsync, if it still runs, goes on unrecorded). Steps and their failures:
+//   1. the destination's parent folder is created with its missing parents
+//      (not the destination itself; rsync makes it):
+//      "Failed to create destination directory: {}"
+//   2. `sync_logs` is created (a failure shows in step 3); the log
+//      `sync_logs/sync_{first 8 characters of the id}.log` is created or
+//      truncated: "Failed to create sync log: {}"; a second descriptor of
+//      the same open file: "Failed to clone sync log handle: {}"
+//   3. rsync is looked up on PATH and `nohup` started detached (both streams
+//      on the log): "Failed to start sync process: {}", for example "... No
+//      such file or directory (os error 2)" when rsync is missing
+//   4. the record is saved: "Failed to write sync state: {}"; the rsync just
+//      started is then stopped and reaped first, so a failure leaves nothing
+//      copying.
+// A failure leaves the earlier record as it was. The paths reach rsync as
+// rsync_paths.h makes them; the record keeps them as given.
+[[nodiscard]] Result<SyncOperation> start_rsync(const SyncSeams& seams, std::string_view source,
+                                                std::string_view destination);
+
+// Starts the recorded sync's source and destination again as a new
+// operation (new id, log, process and start time) recorded with status
+// `resumed`, whatever the recorded status is and whether or not its rsync
+// still runs (that one is neither checked nor stopped). Fails with the
+// store's read texts, "No interrupted sync found to resume" when nothing is
+// recorded, or start_rsync's texts.
+[[nodiscard]] Result<SyncOperation> sync_resume(const SyncSeams& seams);
+
+// The recorded sync that the interface may offer to resume, or nullopt:
+//   - `paused`, or `running` without a pid: as stored;
+//   - `running` with a pid: as stored while its process answers, and also
+//     when this run saw its rsync end with success (the next progress poll
+//     then reports it completed); otherwise (it failed, or it is gone and how
+//     it ended is unknown) the record is saved as `paused` with a null pid,
+//     every other field kept, and returned so;
+//   - `resumed` with a pid: as stored while its process answers or when this
+//     run saw it end with success, so that the interface shows a resumed sync
+//     that still copies; otherwise (gone, failed, or no pid) nullopt: a
+//     resumed sync is never offered to be resumed again;
+//   - any other status: nullopt.
+// Fails with the store's texts. Holds the store's lock from reading to
+// writing.
+[[nodiscard]] Result<std::optional<SyncOperation>> sync_get_resumable(const SyncSeams& seams);
+
+// Removes the record; nothing recorded is not an error. Leaves the rsync (if
+// it runs) and the logs alone. Fails with "Failed to clear sync state: {}".
+[[nodiscard]] Status sync_clear_state(fs::FileSystem& file_system);
+
+}  // namespace velmaris::sync

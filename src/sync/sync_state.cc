@@ -1,0 +1,38 @@
+#include "sync/sync_state.h"
+
+#include <mutex>
+#include <utility>
+
+#include "core/data_dir.h"
+#include "core/json/codec.h"
+#include "core/store_file.h"
+#include "core/store_lock.h"
+
+namespace velmaris::sync {
+
+std::filesystem::path sync_state_path() { return data_dir() / "active_sync.json"; }
+
+Result<std::optional<SyncOperation>> load_sync_state(fs::FileSystem& file_system) {
+  const std::filesystem::path store = sync_state_path();
+  if (!file_system.stat(store)) return std::optional<SyncOperation>();
+  Result<std::optional<std::string>> bytes = read_store_file(file_system, store);
+  if (!bytes) return Err("Failed to read sync state: {}", bytes.error());
+  // Removed since the look above: nothing recorded.
+  if (!bytes->has_value()) return std::optional<SyncOperation>();
+  Result<SyncOperation> operation = json::read_text<SyncOperation>(**bytes, json::DuplicateKeys::kLastWins);
+  if (!operation) return Err("Failed to parse sync state: {}", operation.error());
+  return std::optional<SyncOperation>(std::move(*operation));
+}
+
+Status save_sync_state(fs::FileSystem& file_system, const SyncOperation& operation) {
+  std::unique_lock<std::mutex> lock = lock_store(sync_state_path());
+  return save_sync_state_locked(file_system, operation);
+}
+
+Status save_sync_state_locked(fs::FileSystem& file_system, const SyncOperation& operation) {
+  Status written = replace_file_atomic(file_system, sync_state_path(), json::write_pretty(operation));
+  if (!written) return Err("Failed to write sync state: {}", written.error());
+  return Ok();
+}
+
+}  // namespace velmaris::sync

@@ -1,0 +1,136 @@
+#include "core/process/detached_process.h"
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdint>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "core/fs/file.h"
+#include "support/assert_ok.h"
+#include "support/temp_folder.h"
+
+namespace velmaris::process {
+namespace {
+
+// Waits for a child the test started and returns its exit status.
+int reap(pid_t pid) {
+  int status = 0;
+  EXPECT_EQ(::waitpid(pid, &status, 0), pid);
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+class DetachedProcessTest : public ::testing::Test {
+ protected:
+  // The log as the sync opens it: one open file, two descriptors.
+  void open_log() {
+    log_ = fs::File(::open((temp_ / "log").c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644));
+    ASSERT_TRUE(log_.is_open());
+    second_ = fs::File(::fcntl(log_.fd(), F_DUPFD_CLOEXEC, 0));
+    ASSERT_TRUE(second_.is_open());
+  }
+
+  std::string log_text() const { return testing::read_test_file(temp_ / "log"); }
+
+  testing::TempFolder temp_;
+  fs::File log_;
+  fs::File second_;
+};
+
+TEST_F(DetachedProcessTest, ChildWritesBothStreamsIntoOneFileInItsOwnSessionHoldingNothingElse) {
+  open_log();
+  // A descriptor opened without close-on-exec (as a library might): the
+  // child must not get it all the same.
+  fs::File inherited(::open((temp_ / "log").c_str(), O_RDONLY));
+  ASSERT_TRUE(inherited.is_open());
+  const std::string script =
+      "echo out; echo err >&2; echo out again;"
+      "[ -e /proc/$$/fd/" +
+      std::to_string(inherited.fd()) +
+      " ] && echo leaked;"
+      "read line && echo input;"
+      "set -- $(cut -d' ' -f5,6 /proc/$$/stat); echo \"group=$1 session=$2 self=$$\"";
+  Result<pid_t> pid = start_detached({"sh", "-c", script}, log_, second_);
+  ASSERT_OK(pid);
+  EXPECT_EQ(reap(*pid), 0);
+
+  const std::string self = std::to_string(*pid);
+  EXPECT_EQ(log_text(), "out\nerr\nout again\ngroup=" + self + " session=" + self + " self=" + self + "\n");
+}
+
+TEST_F(DetachedProcessTest, FailsWithTheOsTextAlone) {
+  open_log();
+  const struct {
+    std::vector<std::string> argv;
+    std::string text;
+  } cases[] = {
+      {{"velmaris-no-such-program"}, "No such file or directory (os error 2)"},
+      {{"sh", std::string("-c\0x", 4)}, "Invalid argument (os error 22)"},
+      {{}, "Invalid argument (os error 22)"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    EXPECT_ERR(start_detached(c.argv, log_, second_), c.text);
+  }
+  EXPECT_EQ(log_text(), "");
+}
+
+TEST_F(DetachedProcessTest, FindsProgramsOnTheSearchPathAsExecvpDoes) {
+  testing::write_test_file(temp_ / "bin" / "tool", "#!/bin/sh\n");
+  ASSERT_EQ(::chmod((temp_ / "bin" / "tool").c_str(), 0755), 0);
+  testing::write_test_file(temp_ / "text" / "tool", "not a program");
+  ASSERT_EQ(::chmod((temp_ / "text" / "tool").c_str(), 0644), 0);
+  std::filesystem::create_directories(temp_ / "folder" / "tool");
+  const std::string bin = (temp_ / "bin").string();
+  const std::string text = (temp_ / "text").string();
+  const std::string folder = (temp_ / "folder").string();
+
+  const struct {
+    std::string name;
+    std::string search_path;
+    bool found;
+  } cases[] = {
+      {"tool", bin, true},
+      {"tool", text + ":" + folder + ":" + bin, true},
+      {"tool", text + ":" + folder, false},
+      {"tool", "", false},
+      {"", bin, false},
+      {(temp_ / "bin" / "tool").string(), "", true},
+      {(temp_ / "text" / "tool").string(), bin, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name + " in " + c.search_path);
+    EXPECT_EQ(program_on_path(c.name, c.search_path), c.found);
+  }
+}
+
+TEST_F(DetachedProcessTest, OnlyAProcessThatCanBeSignalledAnswers) {
+  std::ifstream pid_max_file("/proc/sys/kernel/pid_max");
+  std::uint64_t pid_max = 0;
+  ASSERT_TRUE(pid_max_file >> pid_max);
+
+  EXPECT_TRUE(process_answers(static_cast<std::uint32_t>(::getpid())));
+  // Never kill(0, …) (our own group) or a negative pid (kill(-1, …): every process).
+  EXPECT_FALSE(process_answers(0));
+  EXPECT_FALSE(process_answers(static_cast<std::uint32_t>(pid_max) + 1));
+  EXPECT_FALSE(process_answers(UINT32_MAX));
+
+  // An ended child answers until it is reaped.
+  open_log();
+  Result<pid_t> pid = start_detached({"true"}, log_, second_);
+  ASSERT_OK(pid);
+  siginfo_t info{};
+  ASSERT_EQ(::waitid(P_PID, static_cast<id_t>(*pid), &info, WEXITED | WNOWAIT), 0);
+  EXPECT_TRUE(process_answers(static_cast<std::uint32_t>(*pid)));
+  EXPECT_EQ(reap(*pid), 0);
+  EXPECT_FALSE(process_answers(static_cast<std::uint32_t>(*pid)));
+}
+
+}  // namespace
+}  // namespace velmaris::process

@@ -1,0 +1,206 @@
+// velmaris-web used on its own, with no test answer queued: the page's own
+// picker stands in for the native open and save dialogs (over the server's
+// file system), and what the opener accepts opens in a new tab. Each test
+// drives the picker as a user would.
+import { spawnSync } from "node:child_process";
+import { mkdir, mkdtemp, readdir, readFile, rm, writeFile } from "node:fs/promises";
+import { tmpdir } from "node:os";
+import { join } from "node:path";
+import type { Locator, Page } from "playwright-core";
+import { afterAll, beforeAll, expect, test } from "vitest";
+import { ONBOARDED } from "./support/browser";
+import { useSuite } from "./support/suite";
+
+const suite = useSuite();
+
+let fixtures: string;
+/** A drive of three tracks beside a plain file. */
+let drive: string;
+/** Where exports are saved and imported from. */
+let exchange: string;
+
+beforeAll(async () => {
+  fixtures = await mkdtemp(join(tmpdir(), "velmaris-e2e-picker-"));
+  drive = join(fixtures, "PICKED DRIVE");
+  exchange = join(fixtures, "exchange");
+  await mkdir(join(drive, "Karaoke"), { recursive: true });
+  await mkdir(exchange);
+  const touched = spawnSync("touch", ["--", "SC1 - A - B.mp3", "SC2 - C - D.mp3", "Clip.mp4"], { cwd: join(drive, "Karaoke") });
+  if (touched.status !== 0) throw new Error(`touch failed: ${touched.stderr.toString()}`);
+  await writeFile(join(fixtures, "notes.txt"), "not a folder");
+});
+
+afterAll(async () => {
+  await rm(fixtures, { recursive: true, force: true });
+});
+
+const picker = (page: Page, title: string) => page.getByRole("dialog", { name: title });
+
+/** Types `path` into the picker's location field and waits for its listing. */
+async function goTo(dialog: Locator, path: string): Promise<void> {
+  const settled = dialog.locator("[aria-busy=false]");
+  // Typed only once the picker has opened where it starts (its listing would
+  // put the folder it lists into the field).
+  await settled.waitFor();
+  const location = dialog.getByRole("textbox", { name: "Location" });
+  await location.fill(path);
+  await location.press("Enter");
+  await settled.waitFor();
+  await expect.poll(() => location.inputValue()).toBe(path);
+}
+
+const contents = (dialog: Locator) => dialog.getByRole("listbox", { name: "Folder contents" });
+const entry = (dialog: Locator, name: string) => contents(dialog).getByRole("option", { name, exact: true });
+
+async function openView(page: Page, sidebarLabel: string, heading: string): Promise<void> {
+  await page.getByRole("navigation", { name: "Main navigation" }).getByRole("button", { name: sidebarLabel, exact: true }).click();
+  await page.getByRole("heading", { level: 1, name: heading }).waitFor();
+}
+
+test("a folder chosen in the picker, which opens at HOME, is scanned", async () => {
+  const { page } = await suite.open({ storage: ONBOARDED });
+  await openView(page, "Scan Drive", "Scan Drive");
+  await page.getByRole("button", { name: "Select Folder" }).click();
+
+  const dialog = picker(page, "Select a drive or folder");
+  await expect.poll(() => dialog.getByRole("textbox", { name: "Location" }).inputValue()).toBe(suite.host().home);
+  await goTo(dialog, fixtures);
+  // Folders first, files dimmed but listed.
+  expect(await contents(dialog).getByRole("option").allInnerTexts()).toEqual(["PICKED DRIVE", "exchange", "notes.txt"]);
+  await entry(dialog, "PICKED DRIVE").click();
+  await dialog.getByRole("button", { name: "Select Folder" }).click();
+  await dialog.waitFor({ state: "detached" });
+
+  await page.getByTestId("scan-path").getByText(drive, { exact: true }).waitFor();
+  await page.getByRole("button", { name: "Start Scan" }).click();
+  const summary = page.getByRole("region", { name: "Scan summary" });
+  await summary.getByRole("heading", { name: "PICKED DRIVE" }).waitFor();
+  await page.getByRole("status").getByText("Scan complete: 3 files found on PICKED DRIVE").waitFor();
+});
+
+test("the picker says why a path cannot be listed; Escape cancels and changes nothing", async () => {
+  const { page } = await suite.open({ storage: ONBOARDED });
+  await openView(page, "Scan Drive", "Scan Drive");
+  await page.getByRole("button", { name: "Select Folder" }).click();
+  const dialog = picker(page, "Select a drive or folder");
+  await goTo(dialog, fixtures);
+
+  const location = dialog.getByRole("textbox", { name: "Location" });
+  for (const [path, reason] of [
+    [join(fixtures, "notes.txt"), "Not a directory"],
+    [join(fixtures, "missing"), "No such file or directory"],
+  ] as const) {
+    await location.fill(path);
+    await location.press("Enter");
+    await dialog.getByRole("alert").getByText(reason, { exact: true }).waitFor();
+    // The folder shown before stays.
+    await entry(dialog, "PICKED DRIVE").waitFor();
+  }
+
+  await page.keyboard.press("Escape");
+  await dialog.waitFor({ state: "detached" });
+  expect(await page.getByTestId("scan-path").count()).toBe(0);
+  expect(await page.getByRole("button", { name: "Start Scan" }).count()).toBe(0);
+});
+
+test("a profile saved through the save picker, a bare name completed, is imported through the open picker", async () => {
+  await suite.host().invoke("scan_drive", { path: drive });
+  const { page } = await suite.open({ storage: ONBOARDED });
+  await page.getByRole("navigation", { name: "Main navigation" }).waitFor();
+  await page.keyboard.press("Control+d");
+  const card = page.getByRole("list", { name: "Profiles" }).getByRole("listitem", { name: "PICKED DRIVE", exact: true });
+
+  await card.getByRole("button", { name: "Export" }).click();
+  const saving = picker(page, "Save File");
+  const name = saving.getByRole("textbox", { name: "Name" });
+  await expect.poll(() => name.inputValue()).toBe("VELMARIS_Profile_PICKED DRIVE.json");
+  await goTo(saving, exchange);
+  await name.fill("gig copy");
+  await name.press("Enter");
+  const saved = join(exchange, "gig copy.json");
+  await page.locator("[data-toast-type=success]").getByText(`Exported to ${saved}`, { exact: true }).waitFor();
+  expect(JSON.parse(await readFile(saved, "utf8"))).toMatchObject({ version: "1.0", drive_name: "PICKED DRIVE" });
+
+  // The same name again: the picker asks before replacing the file.
+  await writeFile(saved, "an older file");
+  await card.getByRole("button", { name: "Export" }).click();
+  await goTo(saving, exchange);
+  await name.fill("gig copy");
+  await saving.getByRole("button", { name: "Save" }).click();
+  await saving.getByText("“gig copy.json” already exists. Replace it?").waitFor();
+  await saving.getByRole("button", { name: "Replace" }).click();
+  await saving.waitFor({ state: "detached" });
+  await expect.poll(() => readFile(saved, "utf8")).toMatch(/^\{/);
+  expect(await readdir(exchange)).toEqual(["gig copy.json"]);
+
+  await writeFile(join(exchange, "readme.txt"), "");
+  await page.getByRole("button", { name: "Import" }).click();
+  const opening = picker(page, "Open File");
+  await goTo(opening, exchange);
+  // The JSON filter leaves the text file out.
+  expect(await contents(opening).getByRole("option").allInnerTexts()).toEqual(["gig copy.json"]);
+  await entry(opening, "gig copy.json").dblclick();
+  await page.locator("[data-toast-type=success]").getByText("Imported 3 files from PICKED DRIVE").waitFor();
+  await page.getByRole("list", { name: "Profiles" }).getByRole("listitem", { name: "PICKED DRIVE (imported)", exact: true }).waitFor();
+});
+
+test("Export HTML opens the report in a new tab, whose scripts cannot reach the server", async () => {
+  await mkdir(join(suite.host().home, "Desktop"), { recursive: true });
+  await suite.host().invoke("scan_drive", { path: drive });
+  const { page, context } = await suite.open({ storage: ONBOARDED });
+  await page.getByRole("navigation", { name: "Main navigation" }).waitFor();
+  await page.keyboard.press("Control+k");
+  await page.keyboard.type("insurance");
+  await page.keyboard.press("Enter");
+  await page.getByRole("heading", { level: 1, name: "Insurance & Hardware" }).waitFor();
+  await page.getByLabel("Select Drive Profile").selectOption({ label: "PICKED DRIVE — 3 files (0 B)" });
+  await page.getByRole("button", { name: "Generate Report" }).click();
+  const report = page.getByRole("region", { name: "Insurance Report" });
+
+  const [tab] = await Promise.all([context.waitForEvent("page"), report.getByRole("button", { name: "Export HTML" }).click()]);
+  await tab.waitForLoadState();
+  expect(new URL(tab.url()).pathname).toBe("/file");
+  await tab.getByRole("heading", { name: "Drive: PICKED DRIVE" }).waitFor();
+  const written = (await readdir(join(suite.host().home, "Desktop"))).filter((file) => file.startsWith("VELMARIS_Insurance_"));
+  expect(new URL(tab.url()).searchParams.get("path")).toBe(join(suite.host().home, "Desktop", written[0] ?? ""));
+  const reached = await tab.evaluate(() =>
+    fetch("/ipc/get_app_info", { method: "POST", body: "{}" }).then(
+      () => "reached",
+      () => "refused",
+    ),
+  );
+  expect(reached).toBe("refused");
+});
+
+test("keys typed right after Ctrl+K reach the palette, and Tab stays in the palette and the picker", async () => {
+  const { page } = await suite.open({ storage: ONBOARDED });
+  await page.getByRole("navigation", { name: "Main navigation" }).waitFor();
+  await page.keyboard.press("Control+k");
+  await page.keyboard.type("drive");
+  const palette = page.getByRole("dialog", { name: "Command palette" });
+  expect(await palette.getByRole("textbox").inputValue()).toBe("drive");
+
+  const focusInside = (dialog: Locator) => dialog.evaluate((element) => element.contains(document.activeElement));
+  for (let press = 0; press < 4; press += 1) {
+    await page.keyboard.press(press % 2 === 0 ? "Tab" : "Shift+Tab");
+    expect(await focusInside(palette)).toBe(true);
+  }
+  await page.keyboard.press("Escape");
+  await palette.waitFor({ state: "detached" });
+
+  await openView(page, "Scan Drive", "Scan Drive");
+  await page.getByRole("button", { name: "Select Folder" }).click();
+  const dialog = picker(page, "Select a drive or folder");
+  await dialog.locator("[aria-busy=false]").waitFor();
+  for (let press = 0; press < 12; press += 1) {
+    await page.keyboard.press("Tab");
+    expect(await focusInside(dialog)).toBe(true);
+  }
+  await page.keyboard.press("Shift+Tab");
+  expect(await focusInside(dialog)).toBe(true);
+  // A digit typed in the picker does not switch the view behind it.
+  await page.keyboard.press("3");
+  expect(await page.title()).toBe("Velmaris — Scan Drive");
+  await dialog.getByRole("button", { name: "Cancel" }).click();
+  await dialog.waitFor({ state: "detached" });
+});

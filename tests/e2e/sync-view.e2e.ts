@@ -1,0 +1,277 @@
+// The Sync view against real rsync: a dry run, a start that copies under
+// nohup and polls to "Sync Complete", Dismiss; a recorded interrupted sync
+// resumed from its banner; a resumed sync that still runs when the view
+// opens; a sync that fails; and the package tab, whose commands are not
+// built yet, showing their rejection. The tests share one data folder and
+// run in order; each begins with nothing recorded.
+import { spawn } from "node:child_process";
+import { mkdir, mkdtemp, readFile, rm, stat, writeFile } from "node:fs/promises";
+import { tmpdir } from "node:os";
+import { join } from "node:path";
+import type { Page } from "playwright-core";
+import { afterAll, beforeAll, beforeEach, expect, test } from "vitest";
+import { ONBOARDED } from "./support/browser";
+import { useSuite } from "./support/suite";
+
+const suite = useSuite();
+
+let fixtures: string;
+
+beforeAll(async () => {
+  fixtures = await mkdtemp(join(tmpdir(), "velmaris-e2e-sync-"));
+});
+
+afterAll(async () => {
+  await rm(fixtures, { recursive: true, force: true });
+});
+
+beforeEach(async () => {
+  await suite.host().invoke("sync_clear_state", {});
+});
+
+/** A small library: two files (18 bytes) and a folder. */
+async function makeLibrary(name: string): Promise<string> {
+  const root = join(fixtures, name);
+  await mkdir(join(root, "Karaoke"), { recursive: true });
+  await writeFile(join(root, "a.mp3"), "first song");
+  await writeFile(join(root, "Karaoke", "b.cdg"), "graphics");
+  return root;
+}
+
+const dataFolder = () => join(suite.host().home, ".velmaris");
+
+async function recordSync(record: object): Promise<void> {
+  await mkdir(dataFolder(), { recursive: true });
+  await writeFile(join(dataFolder(), "active_sync.json"), JSON.stringify(record, null, 2));
+}
+
+async function storedSync(): Promise<{ status: string } | null> {
+  try {
+    return JSON.parse(await readFile(join(dataFolder(), "active_sync.json"), "utf8")) as { status: string };
+  } catch {
+    return null;
+  }
+}
+
+function recorded(source: string, destination: string, status: string, pid: number | null) {
+  return {
+    id: "0badc0de-0000-4000-8000-000000000000",
+    source,
+    destination,
+    status,
+    total_files: null,
+    files_transferred: 0,
+    bytes_transferred: 0,
+    total_bytes: null,
+    files_skipped: 0,
+    pid,
+    log_path: join(dataFolder(), "sync_logs", "sync_0badc0de.log"),
+    started_at: "2026-03-05T21:14:07+01:00",
+    completed_at: null,
+    error: null,
+  };
+}
+
+async function openSyncView(page: Page): Promise<void> {
+  await page.getByRole("navigation", { name: "Main navigation" }).getByRole("button", { name: "Sync Drives", exact: true }).click();
+  await page.getByRole("heading", { level: 1, name: "Sync Drives" }).waitFor();
+}
+
+async function pickFolders(page: Page, source: string, destination: string): Promise<void> {
+  await suite.host().queueDialogAnswer(source);
+  await page.getByRole("button", { name: "Source", exact: true }).click();
+  await page.getByRole("button", { name: "Source", exact: true }).getByText(source, { exact: true }).waitFor();
+  await suite.host().queueDialogAnswer(destination);
+  await page.getByRole("button", { name: "Destination", exact: true }).click();
+  await page.getByRole("button", { name: "Destination", exact: true }).getByText(destination, { exact: true }).waitFor();
+}
+
+const progressPanel = (page: Page) => page.getByRole("region", { name: "Sync progress" });
+const dryRunPanel = (page: Page) => page.getByRole("region", { name: "Dry Run Preview" });
+
+test("a dry run previews the copy, Start copies it under nohup to Sync Complete, and Dismiss brings the pickers back", async () => {
+  const source = await makeLibrary("library one");
+  const destination = join(fixtures, "backup one", "Music");
+  const { page } = await suite.open({ storage: ONBOARDED });
+  await openSyncView(page);
+  await page
+    .getByText("Copy files from source to destination via nohup rsync. Process survives app close. Never deletes files.")
+    .waitFor();
+  await pickFolders(page, source, destination);
+
+  await page.getByRole("button", { name: "Preview (Dry Run)" }).click();
+  const preview = dryRunPanel(page);
+  await preview.getByText("18.0 B", { exact: true }).waitFor();
+  await preview.getByText("2", { exact: true }).waitFor();
+  await preview.getByText(`${source} → ${destination}`, { exact: true }).waitFor();
+  await preview.getByText("Runs via nohup — process continues even if you close the app.").waitFor();
+  await expect(stat(destination)).rejects.toThrow();
+
+  await preview.getByRole("button", { name: "Start Sync (nohup)" }).click();
+  // Running or already complete (the first poll may come either side of the copy's end).
+  const panel = progressPanel(page);
+  await panel.waitFor();
+  expect(await dryRunPanel(page).count()).toBe(0);
+  expect(await page.getByRole("button", { name: "Source", exact: true }).count()).toBe(0);
+
+  await panel.getByText("Sync Complete").waitFor();
+  await panel.getByText(`${source} → ${destination}`, { exact: true }).waitFor();
+  // rsync's "created directory" line counts with the two files.
+  await panel.getByText("3", { exact: true }).waitFor();
+  await panel.getByText("completed", { exact: true }).waitFor();
+  await panel.getByText(`Log: ${join(dataFolder(), "sync_logs")}`).waitFor();
+  expect(await panel.getByText(/^Process running via nohup/).count()).toBe(0);
+  expect(await readFile(join(destination, "Karaoke", "b.cdg"), "utf8")).toBe("graphics");
+  // The completion is reported, never stored.
+  expect((await storedSync())?.status).toBe("running");
+
+  await panel.getByRole("button", { name: "Dismiss" }).click();
+  await page.getByRole("button", { name: "Source", exact: true }).getByText(source, { exact: true }).waitFor();
+  await page.getByRole("button", { name: "Destination", exact: true }).getByText(destination, { exact: true }).waitFor();
+  expect(await progressPanel(page).count()).toBe(0);
+  expect(await dryRunPanel(page).count()).toBe(0);
+  expect(await storedSync()).toBeNull();
+
+  // Everything is there now: nothing to transfer, nothing to start.
+  await page.getByRole("button", { name: "Preview (Dry Run)" }).click();
+  await dryRunPanel(page).getByText("0", { exact: true }).waitFor();
+  await dryRunPanel(page).getByRole("button", { name: "Start Sync (nohup)", disabled: true }).waitFor();
+  expect(await page.getByRole("alert").count()).toBe(0);
+});
+
+test("the same folder on both sides is refused before any call", async () => {
+  const source = await makeLibrary("library same");
+  const { page } = await suite.open({ storage: ONBOARDED });
+  await openSyncView(page);
+  await pickFolders(page, source, source);
+  await page.getByRole("button", { name: "Preview (Dry Run)" }).click();
+  await page
+    .getByRole("alert")
+    .getByText("Source and destination cannot be the same path. Select different drives.")
+    .waitFor();
+  expect(await dryRunPanel(page).count()).toBe(0);
+});
+
+test("a recorded interrupted sync shows its banner, and Resume copies it to the end", async () => {
+  const source = await makeLibrary("library two");
+  const destination = join(fixtures, "backup two");
+  await recordSync(recorded(source, destination, "paused", null));
+  const { page } = await suite.open({ storage: ONBOARDED });
+  await openSyncView(page);
+
+  const banner = page.getByRole("region", { name: "Interrupted Sync" });
+  await banner.getByText("Interrupted Sync Detected").waitFor();
+  await banner.getByText(`${source} → ${destination}`, { exact: true }).waitFor();
+  // The recorded paths fill the pickers.
+  await page.getByRole("button", { name: "Source", exact: true }).getByText(source, { exact: true }).waitFor();
+
+  await banner.getByRole("button", { name: "Resume Sync" }).click();
+  await progressPanel(page).getByText("Sync Complete").waitFor();
+  expect(await banner.count()).toBe(0);
+  expect(await readFile(join(destination, "a.mp3"), "utf8")).toBe("first song");
+  expect((await storedSync())?.status).toBe("resumed");
+});
+
+test.each([
+  ["running", "Sync Running (via nohup)"],
+  ["resumed", "Sync Resumed (via nohup)"],
+])("a %s sync whose process still runs shows when the view opens, and completes once it ends", async (status, heading) => {
+  const source = await makeLibrary(`library ${status}`);
+  const destination = join(fixtures, `backup ${status}`);
+  // A live process standing in for the rsync of an earlier run.
+  const standIn = spawn("sleep", ["600"], { stdio: "ignore" });
+  const pid = standIn.pid;
+  if (pid === undefined) throw new Error("sleep did not start");
+  const ended = new Promise((done) => standIn.once("exit", done));
+  try {
+    await recordSync(recorded(source, destination, status, pid));
+    const { page } = await suite.open({ storage: ONBOARDED });
+    await openSyncView(page);
+    const panel = progressPanel(page);
+    await panel.getByText(heading).waitFor();
+    await panel.getByText(`${source} → ${destination}`, { exact: true }).waitFor();
+    await panel
+      .getByText(`Process running via nohup (PID: ${pid}). Safe to close the app — sync will continue in the background.`)
+      .waitFor();
+    await panel.getByText(`Log: ${join(dataFolder(), "sync_logs", "sync_0badc0de.log")}`).waitFor();
+    // A poll while it runs keeps the recorded status.
+    await panel.getByText(status, { exact: true }).waitFor();
+
+    standIn.kill("SIGTERM");
+    await ended;
+    await panel.getByText("Sync Complete").waitFor();
+    await panel.getByRole("button", { name: "Dismiss" }).waitFor();
+    expect(await panel.getByText(/^Process running via nohup/).count()).toBe(0);
+  } finally {
+    standIn.kill("SIGKILL");
+  }
+});
+
+test("a sync whose rsync fails keeps its panel with Sync Failed until Dismiss", async () => {
+  const source = await makeLibrary("library four");
+  const destination = join(fixtures, "backup four");
+  const { page } = await suite.open({ storage: ONBOARDED });
+  await openSyncView(page);
+  await pickFolders(page, source, destination);
+  await page.getByRole("button", { name: "Preview (Dry Run)" }).click();
+  await dryRunPanel(page).getByText("2", { exact: true }).waitFor();
+  // The library goes away between the preview and the start.
+  await rm(source, { recursive: true, force: true });
+
+  await dryRunPanel(page).getByRole("button", { name: "Start Sync (nohup)" }).click();
+  const panel = progressPanel(page);
+  await panel.getByText("Sync Failed").waitFor();
+  await panel.getByText("failed", { exact: true }).waitFor();
+  await panel.getByText("Log:").waitFor();
+  expect(await page.getByRole("button", { name: "Source", exact: true }).count()).toBe(0);
+
+  await panel.getByRole("button", { name: "Dismiss" }).click();
+  await page.getByRole("button", { name: "Source", exact: true }).waitFor();
+  expect(await storedSync()).toBeNull();
+});
+
+test("the package tab offers each profile once per side, an imported copy apart from its original, and shows a refused preview in its error panel", async () => {
+  const gigA = await makeLibrary("GIG A");
+  const gigB = await makeLibrary("GIG B");
+  await suite.host().invoke("scan_drive", { path: gigA });
+  await suite.host().invoke("scan_drive", { path: gigB });
+  // An imported copy keeps the scan id of the drive it was exported from.
+  const profiles = (await suite.host().invoke("list_profiles", {})) as { scan_id: string; drive_name: string }[];
+  const original = profiles.find((profile) => profile.drive_name === "GIG A");
+  if (original === undefined) throw new Error("GIG A is not listed");
+  const exported = join(fixtures, "gig-a.json");
+  await suite.host().invoke("export_drive_profile", { scanId: original.scan_id, driveName: "GIG A", outputPath: exported });
+  await suite.host().invoke("import_drive_profile", { filePath: exported });
+
+  const { page } = await suite.open({ storage: ONBOARDED });
+  await openSyncView(page);
+  await suite.host().queueDialogAnswer(gigA);
+  await page.getByRole("button", { name: "Source", exact: true }).click();
+  await page.getByRole("button", { name: "Source", exact: true }).getByText(gigA, { exact: true }).waitFor();
+  await page.getByRole("tab", { name: "Sync Package" }).click();
+  await page.getByText("Build a USB-ready folder with only the files missing from the target drive. No full rsync needed.").waitFor();
+
+  const sourceChoice = page.getByLabel("Source (copy from)");
+  const targetChoice = page.getByLabel("Target (missing from)");
+  await sourceChoice.getByRole("option", { name: "GIG B — 2 files" }).waitFor({ state: "attached" });
+  const options = async (choice: typeof sourceChoice) => (await choice.getByRole("option").allTextContents()).sort();
+  expect(await options(sourceChoice)).toEqual([
+    "GIG A (imported) — 2 files",
+    "GIG A — 2 files",
+    "GIG B — 2 files",
+    "Select source drive...",
+  ]);
+  await page.getByRole("button", { name: "Preview Package", disabled: true }).waitFor();
+
+  await sourceChoice.selectOption({ label: "GIG A — 2 files" });
+  expect(await options(targetChoice)).toEqual(["GIG A (imported) — 2 files", "GIG B — 2 files", "Select target drive..."]);
+  await targetChoice.selectOption({ label: "GIG A (imported) — 2 files" });
+  expect(await options(sourceChoice)).toEqual(["GIG A — 2 files", "GIG B — 2 files", "Select source drive..."]);
+
+  await page.getByRole("button", { name: "Preview Package" }).click();
+  await page.getByRole("alert").getByText("Command preview_sync_package not found").waitFor();
+
+  // The full sync's state stays while the other tab is shown.
+  await page.getByRole("tab", { name: "Full Sync" }).click();
+  await page.getByRole("button", { name: "Source", exact: true }).getByText(gigA, { exact: true }).waitFor();
+});

@@ -1,0 +1,318 @@
+#include "sync/sync_runner.h"
+
+#include <gtest/gtest.h>
+#include <signal.h>
+
+#include <filesystem>
+#include <string>
+
+#include "core/fs/fault_injecting_file_system.h"
+#include "core/time_format.h"
+#include "sync/sync_progress.h"
+#include "sync/sync_test_fixture.h"
+
+namespace velmaris::sync {
+namespace {
+
+class SyncRunnerTest : public SyncTest {
+ protected:
+  // Starts a sync and waits until its rsync has ended.
+  SyncOperation sync_to_end(std::string_view source, std::string_view destination) {
+    Result<SyncOperation> started = start_rsync(seams(), source, destination);
+    EXPECT_TRUE(started.has_value()) << started.error();
+    if (!started) return {};
+    last_exit_ = children_.wait_for_exit(started->id);
+    return *started;
+  }
+
+  SyncProgress progress() {
+    Result<SyncProgress> polled = sync_check_progress(seams());
+    EXPECT_TRUE(polled.has_value()) << polled.error();
+    return polled.value_or(SyncProgress{});
+  }
+
+  std::optional<SyncOperation> resumable() {
+    Result<std::optional<SyncOperation>> found = sync_get_resumable(seams());
+    EXPECT_TRUE(found.has_value()) << found.error();
+    return found.value_or(std::nullopt);
+  }
+
+  SyncOperation stored() {
+    Result<std::optional<SyncOperation>> loaded = load_sync_state(fs::PosixFileSystem::instance());
+    EXPECT_TRUE(loaded.has_value() && loaded->has_value());
+    return loaded && *loaded ? **loaded : SyncOperation{};
+  }
+
+  // A record of a sync that ran under an earlier start of the application.
+  SyncOperation earlier_record(SyncStatus status, std::optional<std::uint32_t> pid) const {
+    SyncOperation operation;
+    operation.id = "0badc0de-0000-4000-8000-000000000000";
+    operation.source = (temp_.path() / "source").string();
+    operation.destination = (temp_.path() / "destination").string();
+    operation.status = status;
+    operation.pid = pid;
+    operation.log_path = (data() / "sync_logs" / "sync_0badc0de.log").string();
+    operation.started_at = "2026-03-05T21:14:07+01:00";
+    return operation;
+  }
+
+  RsyncExit last_exit_;
+};
+
+TEST_F(SyncRunnerTest, AStartCopiesTheTreeInTheBackgroundAndRecordsIt) {
+  const std::filesystem::path source = make_source();
+  const std::filesystem::path destination = temp_.path() / "drive B" / "new" / "Music";
+
+  Result<SyncOperation> started = start_rsync(seams(), source.string(), destination.string());
+  ASSERT_OK(started);
+  // The parent of the destination is made first; rsync makes the destination.
+  EXPECT_TRUE(std::filesystem::is_directory(destination.parent_path()));
+  EXPECT_EQ(started->source, source.string());
+  EXPECT_EQ(started->destination, destination.string());
+  EXPECT_EQ(started->status, SyncStatus::kRunning);
+  EXPECT_EQ(started->log_path, (data() / "sync_logs" / ("sync_" + started->id.substr(0, 8) + ".log")).string());
+  EXPECT_EQ(started->started_at, format_rfc3339_local(clock_.now()));
+  ASSERT_EQ(started_pids().size(), 1u);
+  EXPECT_EQ(started->pid, static_cast<std::uint32_t>(started_pids().front()));
+  EXPECT_EQ(started_argv(), (std::vector<std::vector<std::string>>{{"nohup", "rsync", "-avh", "--progress", "--",
+                                                                    source.string() + "/", destination.string()}}));
+  EXPECT_EQ(stored(), *started);
+
+  const RsyncExit exit = children_.wait_for_exit(started->id);
+  EXPECT_EQ(exit.exit_code, 0);
+  EXPECT_EQ(testing::tree_snapshot(destination), testing::tree_snapshot(source));
+
+  const SyncProgress done = progress();
+  EXPECT_EQ(done.status, SyncStatus::kCompleted);
+  // rsync's "created directory" line counts with the two files.
+  EXPECT_EQ(done.files_transferred, 3u);
+  EXPECT_EQ(done.current_file, "Karaoke/b.cdg");
+  EXPECT_EQ(done.files_skipped, 0u);
+  EXPECT_EQ(done.bytes_transferred, 0u);
+  // A sync seen to finish is offered as it is stored, not as interrupted;
+  // nothing stores the completion.
+  EXPECT_EQ(resumable(), *started);
+  EXPECT_EQ(stored(), *started);
+}
+
+TEST_F(SyncRunnerTest, ASourceThatDoesNotExistPollsToFailedAndIsOfferedAsInterrupted) {
+  const SyncOperation started = sync_to_end((temp_.path() / "missing").string(), (temp_.path() / "out").string());
+  EXPECT_EQ(last_exit_.exit_code, 23);
+  EXPECT_EQ(progress().status, SyncStatus::kFailed);
+  EXPECT_EQ(stored(), started);
+
+  SyncOperation paused = started;
+  paused.status = SyncStatus::kPaused;
+  paused.pid.reset();
+  EXPECT_EQ(resumable(), paused);
+  EXPECT_EQ(stored(), paused);
+  EXPECT_EQ(resumable(), paused);
+  // Without a pid the recorded status stands.
+  EXPECT_EQ(progress().status, SyncStatus::kPaused);
+}
+
+TEST_F(SyncRunnerTest, ARelativeSourceWithAColonSyncsLocally) {
+  make_source("Live:2024");
+  ScopedWorkingFolder here(temp_.path());
+  const SyncOperation started = sync_to_end("Live:2024", "Backup:1");
+  EXPECT_EQ(last_exit_.exit_code, 0);
+  EXPECT_EQ(started.source, "Live:2024");
+  EXPECT_EQ(testing::tree_snapshot(temp_.path() / "Backup:1"), testing::tree_snapshot(temp_.path() / "Live:2024"));
+}
+
+TEST_F(SyncRunnerTest, AnEmptySourceReachesRsyncEmptyAndIsRefused) {
+  const SyncOperation started = sync_to_end("", (temp_.path() / "out").string());
+  EXPECT_EQ(started_argv().front()[5], "");
+  EXPECT_EQ(last_exit_.exit_code, 1);
+  EXPECT_EQ(progress().status, SyncStatus::kFailed);
+  EXPECT_FALSE(std::filesystem::exists(temp_.path() / "out"));
+}
+
+TEST_F(SyncRunnerTest, WithoutRsyncOnThePathTheStartFailsAndKeepsTheRecord) {
+  const SyncOperation earlier = earlier_record(SyncStatus::kPaused, std::nullopt);
+  write_store(earlier);
+  {
+    const std::filesystem::path bin = temp_.path() / "bin";
+    std::filesystem::create_directories(bin);
+    std::filesystem::create_symlink("/usr/bin/nohup", bin / "nohup");
+    ScopedVariable path("PATH", bin.string());
+    EXPECT_ERR(start_rsync(seams(), make_source().string(), (temp_.path() / "out").string()),
+               "Failed to start sync process: No such file or directory (os error 2)");
+  }
+  EXPECT_TRUE(started_argv().empty());
+  EXPECT_EQ(stored(), earlier);
+}
+
+TEST_F(SyncRunnerTest, ARecordThatCannotBeSavedLeavesNoRsyncRunning) {
+  const SyncOperation earlier = earlier_record(SyncStatus::kPaused, std::nullopt);
+  write_store(earlier);
+  fs::FaultInjectingFileSystem file_system;
+  file_system.fail_always(fs::FsOp::kRename, EIO);
+
+  EXPECT_ERR(start_rsync(seams(file_system), make_source().string(), (temp_.path() / "out").string()),
+             "Failed to write sync state: Input/output error (os error 5)");
+  ASSERT_EQ(started_pids().size(), 1u);
+  // Stopped and reaped before the error came back.
+  EXPECT_FALSE(process::process_answers(static_cast<std::uint32_t>(started_pids().front())));
+  EXPECT_EQ(stored(), earlier);
+}
+
+TEST_F(SyncRunnerTest, TheCreationFailuresComeBackWithTheirTexts) {
+  testing::write_test_file(temp_.path() / "file", "a file, not a folder");
+  EXPECT_ERR(start_rsync(seams(), make_source().string(), (temp_.path() / "file" / "sub" / "Music").string()),
+             "Failed to create destination directory: Not a directory (os error 20)");
+
+  std::filesystem::create_directories(data() / "sync_logs");
+  fs::FaultInjectingFileSystem file_system;
+  file_system.fail_always(fs::FsOp::kOpen, EACCES);
+  EXPECT_ERR(start_rsync(seams(file_system), make_source().string(), (temp_.path() / "out").string()),
+             "Failed to create sync log: Permission denied (os error 13)");
+  EXPECT_TRUE(started_argv().empty());
+  EXPECT_FALSE(std::filesystem::exists(store()));
+}
+
+TEST_F(SyncRunnerTest, TwoStartsWriteTwoLogsAndLeaveTheLaterRecord) {
+  const std::string source = make_source().string();
+  const SyncOperation first = sync_to_end(source, (temp_.path() / "one").string());
+  const SyncOperation second = sync_to_end(source, (temp_.path() / "two").string());
+  EXPECT_NE(first.id, second.id);
+  EXPECT_TRUE(std::filesystem::is_regular_file(first.log_path));
+  EXPECT_TRUE(std::filesystem::is_regular_file(second.log_path));
+  EXPECT_EQ(stored(), second);
+}
+
+TEST_F(SyncRunnerTest, ResumeStartsTheRecordedPairAgainAsANewResumedOperation) {
+  EXPECT_ERR(sync_resume(seams()), "No interrupted sync found to resume");
+  make_source();
+  const SyncOperation earlier = earlier_record(SyncStatus::kPaused, std::nullopt);
+  write_store(earlier);
+
+  Result<SyncOperation> resumed = sync_resume(seams());
+  ASSERT_OK(resumed);
+  EXPECT_EQ(resumed->status, SyncStatus::kResumed);
+  EXPECT_EQ(resumed->source, earlier.source);
+  EXPECT_EQ(resumed->destination, earlier.destination);
+  EXPECT_NE(resumed->id, earlier.id);
+  EXPECT_NE(resumed->log_path, earlier.log_path);
+  EXPECT_TRUE(resumed->pid.has_value());
+  EXPECT_EQ(stored(), *resumed);
+
+  EXPECT_EQ(children_.wait_for_exit(resumed->id).exit_code, 0);
+  EXPECT_EQ(testing::tree_snapshot(earlier.destination), testing::tree_snapshot(earlier.source));
+  EXPECT_EQ(progress().status, SyncStatus::kCompleted);
+  // Seen to finish: shown as stored, and the next poll says it completed.
+  EXPECT_EQ(resumable(), *resumed);
+
+  testing::write_test_file(store(), "{}");
+  EXPECT_ERR(sync_resume(seams()), "Failed to parse sync state: missing field `id`");
+}
+
+TEST_F(SyncRunnerTest, AResumedSyncThatFailedIsNeitherOfferedNorMarked) {
+  write_store(earlier_record(SyncStatus::kPaused, std::nullopt));  // its source does not exist
+  Result<SyncOperation> resumed = sync_resume(seams());
+  ASSERT_OK(resumed);
+  EXPECT_EQ(children_.wait_for_exit(resumed->id).exit_code, 23);
+  EXPECT_EQ(progress().status, SyncStatus::kFailed);
+  EXPECT_EQ(resumable(), std::nullopt);
+  EXPECT_EQ(stored(), *resumed);
+}
+
+TEST_F(SyncRunnerTest, ResumableFollowsTheRecordedStatusAndTheProcess) {
+  EXPECT_EQ(resumable(), std::nullopt);
+  const auto self = static_cast<std::uint32_t>(::getpid());
+  const struct {
+    std::string_view name;
+    SyncOperation record;
+    bool offered;
+    bool marked_paused;
+  } cases[] = {
+      {"paused", earlier_record(SyncStatus::kPaused, std::nullopt), true, false},
+      {"running without a pid", earlier_record(SyncStatus::kRunning, std::nullopt), true, false},
+      {"running and alive", earlier_record(SyncStatus::kRunning, self), true, false},
+      {"running, pid 0", earlier_record(SyncStatus::kRunning, 0), true, true},
+      {"running, pid beyond pid_max", earlier_record(SyncStatus::kRunning, UINT32_MAX), true, true},
+      // A resumed sync is shown while it copies, and never offered to be resumed again.
+      {"resumed and alive", earlier_record(SyncStatus::kResumed, self), true, false},
+      {"resumed, gone", earlier_record(SyncStatus::kResumed, 0), false, false},
+      {"resumed without a pid", earlier_record(SyncStatus::kResumed, std::nullopt), false, false},
+      {"pending", earlier_record(SyncStatus::kPending, self), false, false},
+      {"dry_run", earlier_record(SyncStatus::kDryRun, self), false, false},
+      {"completed", earlier_record(SyncStatus::kCompleted, self), false, false},
+      {"failed", earlier_record(SyncStatus::kFailed, self), false, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    write_store(c.record);
+    const std::string before = testing::read_test_file(store());
+    const std::optional<SyncOperation> found = resumable();
+    if (!c.offered) {
+      EXPECT_EQ(found, std::nullopt);
+    } else if (!c.marked_paused) {
+      EXPECT_EQ(found, c.record);
+    } else {
+      SyncOperation paused = c.record;
+      paused.status = SyncStatus::kPaused;
+      paused.pid.reset();
+      EXPECT_EQ(found, paused);
+      EXPECT_EQ(stored(), paused);
+      continue;
+    }
+    EXPECT_EQ(testing::read_test_file(store()), before);
+  }
+}
+
+TEST_F(SyncRunnerTest, ProgressReportsTheRecordedStatusWhileTheProcessAnswersAndWritesNothing) {
+  fs::FaultInjectingFileSystem file_system;
+  EXPECT_ERR(sync_check_progress(seams(file_system)), "No active sync operation");
+
+  const auto self = static_cast<std::uint32_t>(::getpid());
+  testing::write_test_file(data() / "sync_logs" / "sync_0badc0de.log", "sending incremental file list\na.mp3\n");
+  const struct {
+    std::string_view name;
+    SyncOperation record;
+    SyncStatus reported;
+  } cases[] = {
+      {"running and alive", earlier_record(SyncStatus::kRunning, self), SyncStatus::kRunning},
+      {"resumed and alive", earlier_record(SyncStatus::kResumed, self), SyncStatus::kResumed},
+      {"running without a pid", earlier_record(SyncStatus::kRunning, std::nullopt), SyncStatus::kRunning},
+      // Gone, ended while the application was closed: its status is unknown.
+      {"running, gone", earlier_record(SyncStatus::kRunning, 0), SyncStatus::kCompleted},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    write_store(c.record);
+    const std::string before = testing::read_test_file(store());
+    Result<SyncProgress> polled = sync_check_progress(seams(file_system));
+    ASSERT_OK(polled);
+    EXPECT_EQ(polled->status, c.reported);
+    EXPECT_EQ(polled->files_transferred, 1u);
+    EXPECT_EQ(polled->current_file, "a.mp3");
+    EXPECT_EQ(testing::read_test_file(store()), before);
+  }
+  for (const fs::FsCall& call : file_system.calls()) {
+    EXPECT_TRUE(call.op == fs::FsOp::kStat || call.op == fs::FsOp::kOpen || call.op == fs::FsOp::kRead ||
+                call.op == fs::FsOp::kReadFile)
+        << fs::fs_op_name(call.op);
+  }
+
+  std::filesystem::remove(data() / "sync_logs" / "sync_0badc0de.log");
+  const SyncProgress without_log = progress();
+  EXPECT_EQ(without_log.files_transferred, 0u);
+  EXPECT_EQ(without_log.current_file, "");
+}
+
+TEST_F(SyncRunnerTest, ClearRemovesTheRecordOnly) {
+  ASSERT_OK(sync_clear_state(fs::PosixFileSystem::instance()));
+  const SyncOperation started = sync_to_end(make_source().string(), (temp_.path() / "out").string());
+  ASSERT_OK(sync_clear_state(fs::PosixFileSystem::instance()));
+  EXPECT_FALSE(std::filesystem::exists(store()));
+  EXPECT_TRUE(std::filesystem::is_regular_file(started.log_path));
+  EXPECT_ERR(sync_check_progress(seams()), "No active sync operation");
+
+  testing::write_test_file(store() / "inside", "");
+  EXPECT_ERR(sync_clear_state(fs::PosixFileSystem::instance()),
+             "Failed to clear sync state: Is a directory (os error 21)");
+}
+
+}  // namespace
+}  // namespace velmaris::sync

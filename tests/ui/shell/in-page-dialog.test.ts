@@ -1,0 +1,77 @@
+import { afterEach, expect, test, vi } from "vitest";
+import { createWebBridge, tabAddress } from "@/shell/web-bridge";
+import { cancelAnswer, dialogOfCall, isInPageMarker, setInPageDialogPresenter, type InPageDialogRequest } from "@/shell/in-page-dialog";
+
+function answering(status: number, body: string): void {
+  vi.stubGlobal("fetch", async () => new Response(body, { status }));
+}
+
+afterEach(() => {
+  vi.unstubAllGlobals();
+});
+
+test.each([
+  [{ in_page: true }, true],
+  [{ in_page: false }, false],
+  [{ in_page: "true" }, false],
+  [null, false],
+  ["/media/DJ", false],
+  [["/a"], false],
+  [true, false],
+])("%j is the marker: %s", (answer, marker) => {
+  expect(isInPageMarker(answer)).toBe(marker);
+});
+
+test.each([
+  ["open", { directory: true }, { kind: "open", request: { directory: true } }, null],
+  ["save", { defaultPath: "a.json" }, { kind: "save", request: { defaultPath: "a.json" } }, null],
+  ["message", { message: "Sure?", buttons: "YesNo" }, { kind: "message", request: { message: "Sure?", buttons: "YesNo" } }, false],
+])("plugin:dialog|%s asks for %j and cancels as %j", (command, args, dialog, cancelled) => {
+  const asked = dialogOfCall(command, args) as InPageDialogRequest;
+  expect(asked).toEqual(dialog);
+  expect(cancelAnswer(asked)).toBe(cancelled);
+});
+
+test("a dialog the server leaves to the page is answered by the page's own dialog", async () => {
+  const asked: InPageDialogRequest[] = [];
+  const remove = setInPageDialogPresenter(async (dialog) => {
+    asked.push(dialog);
+    return dialog.kind === "message" ? true : "/media/DJ";
+  });
+  try {
+    answering(200, '{"in_page":true}');
+    const bridge = createWebBridge("key");
+    await expect(bridge.invoke("plugin:dialog|open", { directory: true })).resolves.toBe("/media/DJ");
+    await expect(bridge.invoke("plugin:dialog|message", { message: "Sure?", buttons: "YesNo" })).resolves.toBe(true);
+    // A queued answer stays the answer; an alert's message shows without being waited for.
+    answering(200, '"/queued"');
+    await expect(bridge.invoke("plugin:dialog|save", {})).resolves.toBe("/queued");
+    answering(200, "null");
+    await expect(bridge.invoke("plugin:dialog|message", { message: "Saved" })).resolves.toBeNull();
+    expect(asked.map((dialog) => dialog.kind)).toEqual(["open", "message", "message"]);
+  } finally {
+    remove();
+  }
+});
+
+test("an accepted opener call opens a new tab; a refused one opens nothing", async () => {
+  const opened: unknown[][] = [];
+  vi.stubGlobal("window", { open: (...args: unknown[]) => opened.push(args) });
+  const bridge = createWebBridge("k#y");
+  answering(200, "null");
+  await bridge.invoke("plugin:shell|open", { path: "https://example.com/a" });
+  await bridge.invoke("plugin:shell|open", { path: "file:///home/dj/Desktop/Report #1.html" });
+  answering(400, "Scoped command argument at position 0 was found, but failed regex validation ^x$");
+  await expect(bridge.invoke("plugin:shell|open", { path: "tel:1" })).rejects.toMatch(/^Scoped command/);
+  expect(opened).toEqual([
+    ["https://example.com/a", "_blank", "noopener"],
+    ["/file?path=%2Fhome%2Fdj%2FDesktop%2FReport%20%231.html&key=k%23y", "_blank", "noopener"],
+  ]);
+});
+
+test.each([
+  ["mailto:dj@example.com", "mailto:dj@example.com"],
+  ["file:///a b/c%d.html", "/file?path=%2Fa%20b%2Fc%25d.html&key=K"],
+])("the tab for %j is %j", (target, address) => {
+  expect(tabAddress(target, "K")).toBe(address);
+});

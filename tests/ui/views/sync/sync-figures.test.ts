@@ -1,0 +1,86 @@
+import { describe, expect, test } from "vitest";
+import type { PackageFile, SyncPackagePreview, SyncStatus } from "@/types/records";
+import { scanProfile } from "../../support/scan-profile";
+import {
+  alreadyCopiedLine,
+  hasEnded,
+  isInProgress,
+  packageFileList,
+  packageProfileLabel,
+  processNote,
+  progressHeading,
+  showsProgressPanel,
+  statusLabel,
+} from "@/views/sync/sync-figures";
+
+describe("what each status shows", () => {
+  test.each<[SyncStatus, boolean, boolean, string]>([
+    ["running", true, false, "Sync Running (via nohup)"],
+    ["resumed", true, false, "Sync Resumed (via nohup)"],
+    ["completed", false, true, "Sync Complete"],
+    ["failed", false, true, "Sync Failed"],
+    ["paused", false, false, "Sync Running (via nohup)"],
+    ["pending", false, false, "Sync Running (via nohup)"],
+    ["dry_run", false, false, "Sync Running (via nohup)"],
+  ])("%s: in progress %s, ended %s", (status, inProgress, ended, heading) => {
+    expect(isInProgress(status)).toBe(inProgress);
+    expect(hasEnded(status)).toBe(ended);
+    expect(showsProgressPanel(status)).toBe(inProgress || ended);
+    if (inProgress || ended) expect(progressHeading(status)).toBe(heading);
+  });
+
+  test("no recorded sync shows no panel", () => {
+    expect(showsProgressPanel(undefined)).toBe(false);
+  });
+});
+
+describe("texts", () => {
+  test.each([
+    ["dry_run", "dry run"],
+    ["running", "running"],
+    ["a_b_c", "a b_c"],
+  ])("status %s reads %s", (status, shown) => {
+    expect(statusLabel(status)).toBe(shown);
+  });
+
+  test.each([
+    [4242, "Process running via nohup (PID: 4242). Safe to close the app — sync will continue in the background."],
+    [null, "Process running via nohup (PID: —). Safe to close the app — sync will continue in the background."],
+  ])("process note for pid %s", (pid, note) => {
+    expect(processNote(pid)).toBe(note);
+  });
+
+  test("files already copied and the package's drive choice use digit grouping", () => {
+    expect(alreadyCopiedLine(12345)).toBe(
+      "12,345 files already copied — rsync will skip these and continue with remaining files.",
+    );
+    expect(packageProfileLabel(scanProfile({ drive_name: "GIG A", total_files: 1234 }))).toBe("GIG A — 1,234 files");
+  });
+});
+
+describe("packageFileList", () => {
+  const files = (count: number): PackageFile[] =>
+    Array.from({ length: count }, (_, i) => ({ filename: `${i}.mp3`, path: `/m/${i}.mp3`, size_bytes: i, media_type: "audio" }));
+  const preview = (filesToCopy: number, listed: number): SyncPackagePreview => ({
+    source_drive: "A",
+    target_drive: "B",
+    files_to_copy: filesToCopy,
+    total_bytes: 0,
+    total_display: "0 B",
+    files: files(listed),
+  });
+
+  test.each([
+    [0, 0, 0, 0],
+    [3, 3, 3, 0],
+    [100, 100, 100, 0],
+    [250, 250, 100, 150],
+    // The preview lists 500 of a larger package: the rest are counted all the same.
+    [1000, 500, 100, 900],
+  ])("%i files, %i in the answer: %i listed, %i more", (filesToCopy, answered, listed, more) => {
+    const list = packageFileList(preview(filesToCopy, answered));
+    expect(list.listed).toHaveLength(listed);
+    expect(list.listed[0]?.filename).toBe(listed > 0 ? "0.mp3" : undefined);
+    expect(list.more).toBe(more);
+  });
+});

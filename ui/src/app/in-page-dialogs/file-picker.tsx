@@ -1,0 +1,411 @@
+import { useCallback, useEffect, useMemo, useRef, useState, type KeyboardEvent, type MouseEvent } from "react";
+import { ArrowUp, File, Folder, HardDrive, House, Monitor } from "lucide-react";
+import { Modal } from "@/components/ui/modal";
+import { VirtualList } from "@/components/ui/virtual-list";
+import {
+  baseName,
+  completeSaveName,
+  isChoosable,
+  joinPath,
+  openAnswer,
+  parentPath,
+  pickerTitle,
+  shownEntries,
+  startCandidates,
+  type PickerMode,
+} from "@/lib/picker";
+import { listPickerFolder, pickerPlaces, type PickerEntry, type PickerListing, type PickerPlaces } from "@/shell/browse";
+import type { OpenRequest, SaveRequest } from "@/shell/in-page-dialog";
+import { rejectionText } from "@/shell/invoke";
+
+export interface FilePickerProps {
+  mode: PickerMode;
+  request: OpenRequest | SaveRequest;
+  /** The native dialog's answer: a path, a list of paths (multiple), or null (cancelled). */
+  onAnswer: (answer: string | string[] | null) => void;
+}
+
+const ROW_HEIGHT = 32;
+
+const smallButton =
+  "flex items-center gap-1.5 rounded-md bg-kelv-surface-light px-3 py-1.5 text-sm text-kelv-text hover:bg-kelv-surface-lighter disabled:opacity-50";
+
+interface Place {
+  label: string;
+  path: string;
+  icon: typeof Folder;
+}
+
+function placeList(places: PickerPlaces | null): Place[] {
+  if (places === null) return [{ label: "File System", path: "/", icon: Monitor }];
+  return [
+    { label: "Home", path: places.home, icon: House },
+    ...places.volumes.map((path) => ({ label: path, path, icon: HardDrive })),
+    { label: "File System", path: "/", icon: Monitor },
+  ];
+}
+
+/**
+ * The browser host's open and save dialogs over the server's file system:
+ * pick one or several files (by the filters), a folder, or a save path (a
+ * name over the current folder). Folders of any size list without freezing.
+ */
+export function FilePicker({ mode, request, onAnswer }: FilePickerProps) {
+  const multiple = mode !== "save" && (request as OpenRequest).multiple === true;
+  const filters = useMemo(() => request.filters ?? [], [request.filters]);
+  const [filterIndex, setFilterIndex] = useState(0);
+  const [places, setPlaces] = useState<PickerPlaces | null>(null);
+  const [listing, setListing] = useState<PickerListing | null>(null);
+  const [location, setLocation] = useState("");
+  const [error, setError] = useState<string | null>(null);
+  const [loading, setLoading] = useState(true);
+  const [showHidden, setShowHidden] = useState(false);
+  const [selected, setSelected] = useState<ReadonlySet<string>>(new Set());
+  const [active, setActive] = useState<number | null>(null);
+  const [name, setName] = useState("");
+  const [replacing, setReplacing] = useState<string | null>(null);
+  const live = useRef(true);
+  // Each listing asked for gets a number; only the newest one's answer shows.
+  const asked = useRef(0);
+
+  const entries = useMemo(
+    () => (listing === null ? [] : shownEntries(listing.entries, mode, filters[filterIndex])),
+    [listing, mode, filters, filterIndex],
+  );
+
+  const show = useCallback((listed: PickerListing, pick: string) => {
+    setListing(listed);
+    setLocation(listed.path);
+    setError(null);
+    setActive(null);
+    setSelected(pick === "" ? new Set() : new Set([pick]));
+  }, []);
+
+  /** Lists `folder`; on failure the current listing stays and the reason shows. */
+  const open = useCallback(
+    async (folder: string, hidden: boolean, pick = "") => {
+      const mine = ++asked.current;
+      setLoading(true);
+      try {
+        const listed = await listPickerFolder(folder, hidden);
+        if (live.current && mine === asked.current) show(listed, pick);
+      } catch (reason) {
+        if (live.current && mine === asked.current) setError(rejectionText(reason));
+      } finally {
+        if (live.current && mine === asked.current) setLoading(false);
+      }
+    },
+    [show],
+  );
+
+  useEffect(() => {
+    live.current = true;
+    const mine = ++asked.current;
+    void (async () => {
+      let found: PickerPlaces | null = null;
+      try {
+        found = await pickerPlaces();
+      } catch (reason) {
+        console.warn(`picker places: ${rejectionText(reason)}`);
+      }
+      if (!live.current || mine !== asked.current) return;
+      setPlaces(found);
+      let firstError: string | null = null;
+      for (const start of startCandidates(request.defaultPath, found?.home ?? "/")) {
+        try {
+          const listed = await listPickerFolder(start.folder, false);
+          if (!live.current || mine !== asked.current) return;
+          show(listed, mode === "save" ? "" : start.name);
+          if (mode === "save") setName(start.name);
+          setLoading(false);
+          return;
+        } catch (reason) {
+          firstError ??= rejectionText(reason);
+        }
+      }
+      if (!live.current || mine !== asked.current) return;
+      setError(firstError);
+      setLoading(false);
+    })();
+    return () => {
+      live.current = false;
+    };
+  }, [request.defaultPath, mode, show]);
+
+  const folder = listing?.path ?? "/";
+  const enter = (entry: PickerEntry) => {
+    if (entry.usable) void open(joinPath(folder, entry.name), showHidden);
+  };
+
+  const save = async () => {
+    const typed = name.trim();
+    if (typed === "") return;
+    const raw = typed.startsWith("/") ? typed : joinPath(folder, typed);
+    const holder = parentPath(raw) ?? "/";
+    const completed = joinPath(holder, completeSaveName(baseName(raw), filters));
+    let there: PickerListing;
+    try {
+      there = await listPickerFolder(holder, true);
+    } catch (reason) {
+      if (live.current) setError(rejectionText(reason));
+      return;
+    }
+    if (!live.current) return;
+    // A name of a folder opens it, as in the native dialog.
+    if (there.entries.some((entry) => entry.folder && entry.name === baseName(raw))) {
+      setName("");
+      void open(raw, showHidden);
+      return;
+    }
+    const existing = there.entries.find((entry) => entry.name === baseName(completed));
+    if (existing?.folder) {
+      setName("");
+      void open(completed, showHidden);
+    } else if (existing !== undefined) {
+      setReplacing(completed);
+    } else {
+      onAnswer(completed);
+    }
+  };
+
+  const chosenPaths = () =>
+    selected.size === 0
+      ? []
+      : entries.filter((entry) => selected.has(entry.name) && isChoosable(entry, mode)).map((entry) => joinPath(folder, entry.name));
+
+  const activeEntry = active === null ? undefined : entries[active];
+  const primary = () => {
+    if (mode === "save") return void save();
+    if (mode === "folders") {
+      const chosen = chosenPaths();
+      return onAnswer(openAnswer(chosen.length > 0 ? chosen : [folder], multiple));
+    }
+    const chosen = chosenPaths();
+    if (chosen.length > 0) return onAnswer(openAnswer(chosen, multiple));
+    if (activeEntry?.folder) enter(activeEntry);
+  };
+
+  const primaryEnabled =
+    mode === "save"
+      ? name.trim() !== ""
+      : mode === "folders"
+        ? listing !== null
+        : chosenPaths().length > 0 || activeEntry?.folder === true;
+
+  const pick = (entry: PickerEntry, index: number, event: MouseEvent | KeyboardEvent) => {
+    setActive(index);
+    if (!isChoosable(entry, mode)) return;
+    if (mode === "save") {
+      if (!entry.folder) setName(entry.name);
+      return;
+    }
+    const pickable = mode === "folders" ? entry.folder : !entry.folder;
+    if (!pickable) return;
+    const extend = multiple && (event.ctrlKey || event.metaKey);
+    setSelected((current) => {
+      if (!extend) return new Set([entry.name]);
+      const next = new Set(current);
+      if (next.has(entry.name)) next.delete(entry.name);
+      else next.add(entry.name);
+      return next;
+    });
+  };
+
+  const activate = (entry: PickerEntry) => {
+    if (entry.folder) return enter(entry);
+    if (!isChoosable(entry, mode)) return;
+    if (mode === "files") onAnswer(openAnswer([joinPath(folder, entry.name)], multiple));
+    else if (mode === "save") {
+      setName(entry.name);
+      setReplacing(joinPath(folder, entry.name));
+    }
+  };
+
+  const onListKey = (event: KeyboardEvent) => {
+    if (entries.length === 0) return;
+    if (event.key === "ArrowDown" || event.key === "ArrowUp") {
+      event.preventDefault();
+      const step = event.key === "ArrowDown" ? 1 : -1;
+      const next = Math.min(Math.max((active ?? (step > 0 ? -1 : entries.length)) + step, 0), entries.length - 1);
+      const entry = entries[next];
+      if (entry !== undefined) pick(entry, next, event);
+    } else if (event.key === "Enter" && activeEntry !== undefined) {
+      event.preventDefault();
+      activate(activeEntry);
+    }
+  };
+
+  const goUp = () => {
+    const parent = parentPath(folder);
+    if (parent !== null) void open(parent, showHidden);
+  };
+
+  const title = request.title ?? pickerTitle(mode, multiple);
+  const primaryLabel = mode === "save" ? "Save" : mode === "folders" ? "Select Folder" : "Open";
+
+  return (
+    <Modal label={title} onCancel={() => (replacing !== null ? setReplacing(null) : onAnswer(null))} className="h-[80vh] w-[52rem]">
+      <div className="border-b border-kelv-surface-lighter px-5 py-3">
+        <h2 className="mb-2 font-bold">{title}</h2>
+        <div className="flex items-center gap-2">
+          <button type="button" className={smallButton} onClick={goUp} disabled={parentPath(folder) === null} aria-label="Parent folder" title="Parent folder">
+            <ArrowUp className="h-4 w-4" aria-hidden="true" />
+          </button>
+          <input
+            type="text"
+            aria-label="Location"
+            value={location}
+            onChange={(event) => setLocation(event.target.value)}
+            onKeyDown={(event) => {
+              if (event.key !== "Enter") return;
+              event.preventDefault();
+              void open(location.trim(), showHidden);
+            }}
+            className="kelv-input min-w-0 flex-1 py-1.5 font-mono"
+            spellCheck={false}
+          />
+          <label className="flex shrink-0 items-center gap-1.5 text-sm">
+            <input
+              type="checkbox"
+              checked={showHidden}
+              onChange={(event) => {
+                setShowHidden(event.target.checked);
+                void open(folder, event.target.checked);
+              }}
+              className="h-4 w-4 accent-kelv-yellow"
+            />
+            Show hidden
+          </label>
+        </div>
+      </div>
+
+      <div className="flex min-h-0 flex-1">
+        <nav aria-label="Places" className="w-44 shrink-0 overflow-y-auto border-r border-kelv-surface-lighter p-2">
+          {placeList(places).map((place) => (
+            <button
+              key={place.path}
+              type="button"
+              onClick={() => void open(place.path, showHidden)}
+              title={place.path}
+              className={`flex w-full items-center gap-2 truncate rounded-md px-2 py-1.5 text-left text-sm hover:bg-kelv-surface-light ${
+                place.path === folder ? "bg-kelv-blue/20 text-kelv-yellow" : "text-kelv-text"
+              }`}
+            >
+              <place.icon className="h-4 w-4 shrink-0" aria-hidden="true" />
+              <span className="truncate">{place.label}</span>
+            </button>
+          ))}
+        </nav>
+        <div className="flex min-w-0 flex-1 flex-col">
+          {error !== null && (
+            <div role="alert" className="m-2 rounded-md border border-kelv-danger/40 bg-kelv-danger/15 px-3 py-2 text-sm text-kelv-danger">
+              {error}
+            </div>
+          )}
+          <div className="min-h-0 flex-1 p-2" onKeyDown={onListKey} aria-busy={loading}>
+            {entries.length === 0 ? (
+              <p className="p-4 text-sm text-kelv-muted">{loading ? "Loading..." : "This folder is empty."}</p>
+            ) : (
+              <VirtualList
+                items={entries}
+                rowHeight={ROW_HEIGHT}
+                maxHeight="100%"
+                label="Folder contents"
+                role="listbox"
+                multiselectable={multiple}
+                activeIndex={active}
+                isSelected={(entry) => selected.has(entry.name) || (mode === "save" && !entry.folder && entry.name === name)}
+                rowKey={(entry) => `${entry.folder ? "d" : "f"}:${entry.name}`}
+                className="h-full rounded-md"
+                focusable
+                renderRow={(entry, index) => {
+                  const chosen = selected.has(entry.name);
+                  const Icon = entry.folder ? Folder : File;
+                  return (
+                    <div
+                      onClick={(event) => pick(entry, index, event)}
+                      onDoubleClick={() => activate(entry)}
+                      title={entry.usable ? undefined : "This name is not valid text and cannot be chosen"}
+                      className={`flex h-full cursor-default items-center gap-2 rounded px-2 text-sm ${
+                        chosen ? "bg-kelv-blue/20 text-kelv-yellow" : index === active ? "bg-kelv-surface-light" : ""
+                      } ${isChoosable(entry, mode) || entry.folder ? "text-kelv-text" : "text-kelv-muted"} ${entry.usable ? "" : "italic"}`}
+                    >
+                      <Icon className={`h-4 w-4 shrink-0 ${entry.folder ? "text-kelv-yellow" : "text-kelv-muted"}`} aria-hidden="true" />
+                      <span className="truncate whitespace-pre">{entry.name}</span>
+                    </div>
+                  );
+                }}
+              />
+            )}
+          </div>
+        </div>
+      </div>
+
+      <div className="flex flex-wrap items-center gap-3 border-t border-kelv-surface-lighter px-5 py-3">
+        {mode === "save" && (
+          <label className="flex min-w-0 flex-1 items-center gap-2 text-sm">
+            Name
+            <input
+              type="text"
+              aria-label="Name"
+              value={name}
+              autoFocus
+              onChange={(event) => setName(event.target.value)}
+              onKeyDown={(event) => {
+                if (event.key !== "Enter") return;
+                event.preventDefault();
+                void save();
+              }}
+              className="kelv-input min-w-0 flex-1 py-1.5"
+              spellCheck={false}
+            />
+          </label>
+        )}
+        {filters.length > 0 && (
+          <select
+            aria-label="File type"
+            value={filterIndex}
+            onChange={(event) => setFilterIndex(Number(event.target.value))}
+            className="kelv-input py-1.5"
+          >
+            {filters.map((filter, index) => (
+              <option key={`${filter.name}:${index}`} value={index}>
+                {filter.name} ({filter.extensions.map((extension) => (extension === "*" ? "*" : `*.${extension}`)).join(", ")})
+              </option>
+            ))}
+          </select>
+        )}
+        {replacing !== null ? (
+          <div role="alert" className="ml-auto flex items-center gap-2 text-sm">
+            <span className="text-kelv-yellow">“{baseName(replacing)}” already exists. Replace it?</span>
+            <button type="button" className={smallButton} onClick={() => setReplacing(null)}>
+              Cancel
+            </button>
+            <button
+              type="button"
+              autoFocus
+              onClick={() => onAnswer(replacing)}
+              className="rounded-md border border-kelv-danger/40 bg-kelv-danger/15 px-3 py-1.5 text-sm font-bold text-kelv-danger"
+            >
+              Replace
+            </button>
+          </div>
+        ) : (
+          <div className="ml-auto flex gap-2">
+            <button type="button" className={smallButton} onClick={() => onAnswer(null)}>
+              Cancel
+            </button>
+            <button
+              type="button"
+              onClick={primary}
+              disabled={!primaryEnabled}
+              className="rounded-md bg-kelv-yellow px-4 py-1.5 text-sm font-bold text-kelv-black hover:bg-kelv-yellow-dim disabled:opacity-50"
+            >
+              {primaryLabel}
+            </button>
+          </div>
+        )}
+      </div>
+    </Modal>
+  );
+}

@@ -1,0 +1,76 @@
+// The sync view's own rules: which statuses count as what, and the texts
+// made from them.
+import { formatCount } from "@/lib/format";
+import type { PackageFile, ScanProfile, SyncPackagePreview, SyncStatus } from "@/types/records";
+
+/** Files of a package preview listed by name; the rest are counted. */
+export const PACKAGE_FILES_LISTED = 100;
+
+export const SAME_PATH_ERROR = "Source and destination cannot be the same path. Select different drives.";
+
+/** A sync whose rsync is still copying. */
+export function isInProgress(status: SyncStatus | undefined): boolean {
+  return status === "running" || status === "resumed";
+}
+
+/** A sync that has ended, well or not: its panel stays until Dismiss. */
+export function hasEnded(status: SyncStatus | undefined): boolean {
+  return status === "completed" || status === "failed";
+}
+
+/** Whether the progress panel replaces the pickers and the dry run. */
+export function showsProgressPanel(status: SyncStatus | undefined): boolean {
+  return isInProgress(status) || hasEnded(status);
+}
+
+/** The progress panel's heading. */
+export function progressHeading(status: SyncStatus): string {
+  switch (status) {
+    case "resumed":
+      return "Sync Resumed (via nohup)";
+    case "completed":
+      return "Sync Complete";
+    case "failed":
+      return "Sync Failed";
+    default:
+      return "Sync Running (via nohup)";
+  }
+}
+
+/** A status as shown: its first "_" as a space ("dry_run" → "dry run"). */
+export function statusLabel(status: string): string {
+  return status.replace("_", " ");
+}
+
+/** The note under a running sync; "—" when the record has no pid. */
+export function processNote(pid: number | null): string {
+  return `Process running via nohup (PID: ${pid ?? "—"}). Safe to close the app — sync will continue in the background.`;
+}
+
+/** The interrupted banner's line about the files already copied. */
+export function alreadyCopiedLine(filesTransferred: number): string {
+  return `${formatCount(filesTransferred)} files already copied — rsync will skip these and continue with remaining files.`;
+}
+
+/** "{source} → {destination}". */
+export function direction(source: string, destination: string): string {
+  return `${source} → ${destination}`;
+}
+
+/** A drive choice of the package tab: "{drive_name} — {count} files". */
+export function packageProfileLabel(profile: ScanProfile): string {
+  return `${profile.drive_name} — ${formatCount(profile.total_files)} files`;
+}
+
+export interface PackageFileList {
+  listed: PackageFile[];
+  /** Files of the package beyond those listed; 0 when every one is listed. */
+  more: number;
+}
+
+/** The files a preview lists by name, and how many more the package holds. */
+export function packageFileList(preview: SyncPackagePreview): PackageFileList {
+  const listed = preview.files.slice(0, PACKAGE_FILES_LISTED);
+  const total = Math.max(preview.files_to_copy, preview.files.length);
+  return { listed, more: Math.max(0, total - listed.length) };
+}
