@@ -41,7 +41,7 @@ TEST(SongMatcherTest, TitlesAnywhereArtistsOnlyInNamesOfMoreThanTenBytes) {
       {"non-ASCII small letters match", {"été.mp3"}, {false, true, false, false, false}},
       {"an artist in a name of 11 bytes finds all its songs", {"adele_x.cdg"}, {false, false, true, true, false}},
       {"an artist in a name of 10 bytes does not", {"adele_.cdg"}, {false, false, false, false, false}},
-      {"the artist test counts UTF-8 bytes", {"zaz-é-é.mp3"}, {false, true, false, false, false}},
+      {"the artist test counts UTF-8 bytes (10 characters, 12 bytes)", {"zaz-éé.mp3"}, {false, true, false, false, false}},
       {"an artist with a non-ASCII capital needs the small letter",
        {"Ñu band - x.mp3", "ñu band.mp3"},
        {false, false, false, false, true}},
