@@ -22,7 +22,8 @@ step in a fresh process:
                  statements
   brands         analyze_brand_health, against the sqlite3 shell running its
                  statement
-Reports the medians and their ratios, and the peak resident memory of the
+Reports the medians and their ratios (readiness and brand health as whole
+processes against the shell's, and their work alone), and the peak resident memory of the
 coverage and the shopping list above the idle process against the bytes of
 the names.
 """
@@ -75,9 +76,12 @@ def timer_output(timer, home, *args):
 
 
 def run_timer(timer, home, *args):
-    """Seconds, peak MiB above idle, count."""
-    match = LINE.search(timer_output(timer, home, *args))
-    return float(match.group(2)), (int(match.group(4)) - int(match.group(3))) / 1024, int(match.group(5))
+    """Seconds of the work, peak MiB above idle, count, wall seconds of the whole process."""
+    started = time.perf_counter()
+    output = timer_output(timer, home, *args)
+    wall = time.perf_counter() - started
+    match = LINE.search(output)
+    return float(match.group(2)), (int(match.group(4)) - int(match.group(3))) / 1024, int(match.group(5)), wall
 
 
 def run_peer(argv, stdin=None):
@@ -226,10 +230,12 @@ def main():
         print(f"\nshopping (nine types) {median(shopping):.3f} s = {median(shopping) / one:.2f} × one coverage "
               f"({one:.3f} s); {shopping[-1][2]} items; peak {median(shopping, 1):.1f} MiB "
               f"= {median(shopping, 1) / names_mib:.2f} × names")
+        # Both sides as whole processes (start, open, statements, exit), and
+        # our work alone.
         for step in ("ready", "brands"):
-            ours, peer = median(results[step]), median(results[f"{step} sqlite3"])
-            print(f"{step:>6} {ours:.3f} s, sqlite3 shell {peer:.3f} s: {ours / peer:.2f} × "
-                  f"(count {results[step][-1][2]})")
+            ours, wall, peer = median(results[step]), median(results[step], 3), median(results[f"{step} sqlite3"])
+            print(f"{step:>6} process {wall:.3f} s, sqlite3 shell {peer:.3f} s: {wall / peer:.2f} × "
+                  f"(the work alone {ours:.3f} s: {ours / peer:.2f} ×; count {results[step][-1][2]})")
     finally:
         shutil.rmtree(root, ignore_errors=True)
 

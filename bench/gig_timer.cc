@@ -128,8 +128,8 @@ int main(int argc, char** argv) {
   }
   if (mode == "shopping" && args.size() == 3) {
     return timed(mode, [&]() -> Result<std::uint64_t> {
-      const std::vector<std::string> types = {"kids",  "linedance", "rock",    "hiphop", "country",
-                                              "bar",   "corporate", "wedding", "karaoke"};
+      const std::vector<std::string> types = {"kids", "linedance", "rock",    "hiphop", "country",
+                                              "bar",  "corporate", "wedding", "karaoke"};
       Result<std::vector<ShoppingListItem>> items = gigs::export_shopping_list(args[2], args[1], types);
       if (!items) return Err(items.error());
       return items->size();

@@ -64,11 +64,11 @@ class Statement {
   // Strict reads of the current row.
   [[nodiscard]] Result<std::string> text(int column) const;                          // TEXT, valid UTF-8
   [[nodiscard]] Result<std::optional<std::string>> optional_text(int column) const;  // TEXT or NULL
+  [[nodiscard]] Result<std::int64_t> int64(int column) const;                        // INTEGER
+  [[nodiscard]] Result<std::uint64_t> uint64(int column) const;                      // INTEGER >= 0
   // text() without the copy, for reading many rows: the view is valid until
   // the statement steps, is reset or is destroyed.
   [[nodiscard]] Result<std::string_view> text_view(int column) const;
-  [[nodiscard]] Result<std::int64_t> int64(int column) const;                        // INTEGER
-  [[nodiscard]] Result<std::uint64_t> uint64(int column) const;                      // INTEGER >= 0
 
   sqlite3_stmt* handle() const { return statement_; }
 
