@@ -4,6 +4,7 @@ namespace velmaris::commands {
 
 void register_all_commands(ipc::Registry& registry) {
   register_app_commands(registry);
+  register_comparison_commands(registry);
   register_drive_health_commands(registry);
   register_duplicate_commands(registry);
   register_gig_commands(registry);

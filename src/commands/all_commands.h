@@ -9,6 +9,7 @@ void register_all_commands(ipc::Registry& registry);
 
 // One per subsystem.
 void register_app_commands(ipc::Registry& registry);
+void register_comparison_commands(ipc::Registry& registry);
 void register_drive_health_commands(ipc::Registry& registry);
 void register_duplicate_commands(ipc::Registry& registry);
 void register_gig_commands(ipc::Registry& registry);

@@ -6,8 +6,7 @@
 #include <system_error>
 
 #include "core/data_dir.h"
-#include "core/text/unicode.h"
-#include "core/text/utf8_decode.h"
+#include "core/text/safe_file_component.h"
 
 namespace velmaris::db {
 
@@ -90,20 +89,8 @@ std::filesystem::path profiles_dir() {
 }
 
 std::string database_file_name(std::string_view drive_name) {
-  std::string name;
-  name.reserve(drive_name.size() + 3);
-  while (!drive_name.empty()) {
-    const text::DecodedCodePoint decoded = text::decode_first_code_point(drive_name);
-    const char32_t c = decoded.code_point;
-    if (decoded.valid && (c == U'-' || text::is_alphabetic(c) || text::is_numeric(c))) {
-      name.append(drive_name.substr(0, decoded.length));
-    } else {
-      name.push_back('_');
-    }
-    drive_name.remove_prefix(decoded.length);
-  }
-  name.append(".db");
-  return name;
+  // "_" stays "_" either way, so the file name is the safe component.
+  return text::safe_file_component(drive_name) + ".db";
 }
 
 Result<Connection> open_profile_db(std::string_view drive_name) {

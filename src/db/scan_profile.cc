@@ -40,4 +40,12 @@ Result<ScanProfile> read_scan_profile(const Statement& row) {
   return profile;
 }
 
+Result<ScanProfile> select_scan_profile(Connection& db, std::string_view scan_id) {
+  Result<Statement> query = db.prepare(std::string("SELECT ") + kScanProfileColumns + " FROM scans WHERE id = ?1");
+  if (!query) return Err(std::move(query.error()));
+  if (Status bound = query->bind_text(1, scan_id); !bound) return Err(std::move(bound.error()));
+  if (Status row = query->step_to_row(); !row) return Err(std::move(row.error()));
+  return read_scan_profile(*query);
+}
+
 }  // namespace velmaris::db

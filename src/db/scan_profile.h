@@ -8,6 +8,7 @@
 
 #include "core/json/record.h"
 #include "core/result.h"
+#include "db/sqlite_connection.h"
 #include "db/sqlite_statement.h"
 
 namespace velmaris {
@@ -46,5 +47,10 @@ inline constexpr const char* kScanProfileColumns =
 // breaks its rule fails the read with the typed-read error. db_path is left
 // empty.
 [[nodiscard]] Result<ScanProfile> read_scan_profile(const Statement& row);
+
+// The scans row of `scan_id` read by read_scan_profile. Fails with the
+// engine's text (the statement), "Query returned no rows" (no such id) or the
+// reader's text; callers put their prefix in front.
+[[nodiscard]] Result<ScanProfile> select_scan_profile(Connection& db, std::string_view scan_id);
 
 }  // namespace velmaris::db

@@ -50,15 +50,7 @@ Result<std::vector<ScanListEntry>> list_scans(std::string_view drive_name) {
 Result<ScanProfile> load_profile(std::string_view scan_id, std::string_view drive_name) {
   Result<Connection> db = open_profile_db(drive_name);
   if (!db) return Err(db.error());
-  return load_profile(*db, scan_id);
-}
-
-Result<ScanProfile> load_profile(Connection& db, std::string_view scan_id) {
-  Result<Statement> query = db.prepare(std::string("SELECT ") + kScanProfileColumns + " FROM scans WHERE id = ?1");
-  if (!query) return Err("Profile not found: {}", query.error());
-  if (auto bound = query->bind_text(1, scan_id); !bound) return Err("Profile not found: {}", bound.error());
-  if (auto row = query->step_to_row(); !row) return Err("Profile not found: {}", row.error());
-  Result<ScanProfile> profile = read_scan_profile(*query);
+  Result<ScanProfile> profile = select_scan_profile(*db, scan_id);
   if (!profile) return Err("Profile not found: {}", profile.error());
   return profile;
 }

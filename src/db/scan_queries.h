@@ -12,7 +12,6 @@
 #include "core/json/record.h"
 #include "core/result.h"
 #include "db/scan_profile.h"
-#include "db/sqlite_connection.h"
 
 namespace velmaris {
 
@@ -41,9 +40,6 @@ namespace velmaris::db {
 // scan id that does not exist ("Query returned no rows") and a row that breaks
 // the reading rules, gives "Profile not found: {}".
 [[nodiscard]] Result<ScanProfile> load_profile(std::string_view scan_id, std::string_view drive_name);
-
-// The same on an open profile database.
-[[nodiscard]] Result<ScanProfile> load_profile(Connection& db, std::string_view scan_id);
 
 // Deletes the scan's media_files rows, then its scans row, in one
 // transaction: a failure leaves both. Replies "Deleted scan {scan_id} from

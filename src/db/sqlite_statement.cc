@@ -111,6 +111,12 @@ std::string Statement::type_error(int column, int type) const {
                      name != nullptr ? name : "");
 }
 
+Result<std::string> Statement::text(int column) const {
+  Result<std::string_view> view = text_view(column);
+  if (!view) return Err(std::move(view.error()));
+  return std::string(*view);
+}
+
 Result<std::string_view> Statement::text_view(int column) const {
   const int type = sqlite3_column_type(statement_, column);
   if (type != SQLITE_TEXT) return Err(type_error(column, type));
@@ -123,12 +129,6 @@ Result<std::string_view> Statement::text_view(int column) const {
     return Err("Invalid UTF-8 text at index: {}, name: {}", column, name != nullptr ? name : "");
   }
   return view;
-}
-
-Result<std::string> Statement::text(int column) const {
-  Result<std::string_view> view = text_view(column);
-  if (!view) return Err(view.error());
-  return std::string(*view);
 }
 
 Result<std::optional<std::string>> Statement::optional_text(int column) const {

@@ -62,13 +62,13 @@ class Statement {
   void reset();
 
   // Strict reads of the current row.
-  [[nodiscard]] Result<std::string> text(int column) const;                          // TEXT, valid UTF-8
+  [[nodiscard]] Result<std::string> text(int column) const;  // TEXT, valid UTF-8
+  // The same without a copy: the view holds the engine's buffer and is valid
+  // only until the next step, reset or read of this column as another type.
+  [[nodiscard]] Result<std::string_view> text_view(int column) const;
   [[nodiscard]] Result<std::optional<std::string>> optional_text(int column) const;  // TEXT or NULL
   [[nodiscard]] Result<std::int64_t> int64(int column) const;                        // INTEGER
   [[nodiscard]] Result<std::uint64_t> uint64(int column) const;                      // INTEGER >= 0
-  // text() without the copy, for reading many rows: the view is valid until
-  // the statement steps, is reset or is destroyed.
-  [[nodiscard]] Result<std::string_view> text_view(int column) const;
 
   sqlite3_stmt* handle() const { return statement_; }
 

@@ -8,7 +8,7 @@
 #include "core/rounding.h"
 #include "core/time_format.h"
 #include "db/profile_db.h"
-#include "db/scan_queries.h"
+#include "db/scan_profile.h"
 #include "db/sqlite_statement.h"
 
 namespace velmaris::gigs {
@@ -165,8 +165,8 @@ Status check_karaoke_variety(Assessment& assessment, db::Connection& db, std::st
 
 Result<GigReadiness> check_gig_ready(db::Connection& db, std::string_view scan_id, const Clock& clock) {
   // Counts are unsigned: a negative one does not convert.
-  Result<ScanProfile> scan = db::load_profile(db, scan_id);
-  if (!scan) return Err(scan.error());
+  Result<ScanProfile> scan = db::select_scan_profile(db, scan_id);
+  if (!scan) return Err("Profile not found: {}", scan.error());
 
   Assessment assessment;
   check_corrupt_files(assessment, scan->corrupt_count);

@@ -79,11 +79,6 @@ describe("dashboard", () => {
   });
 
   test("Quick Compare hands both chosen drives to the compare view, and nothing with one side chosen", async () => {
-    const profiles = (await suite.host().invoke("list_profiles", {})) as Profile[];
-    const side = (name: string) => ({
-      scan_id: profiles.find((profile) => profile.drive_name === name)?.scan_id,
-      drive_name: name,
-    });
     const { page } = await suite.open({ storage: ONBOARDED });
     const compare = dashboard(page).getByRole("region", { name: "Quick Compare" });
     const stored = () =>
@@ -104,7 +99,12 @@ describe("dashboard", () => {
     await compare.getByRole("combobox", { name: "Drive to compare" }).selectOption({ label: "BETA DRIVE" });
     await compare.getByRole("button", { name: "Compare" }).click();
     await expect.poll(() => page.title()).toBe("Velmaris — Compare");
-    expect(await stored()).toEqual([side("ALPHA DRIVE"), side("BETA DRIVE")]);
+    // The compare view takes both up (and removes them) as it opens.
+    const selected = (label: string) =>
+      page.getByLabel(label, { exact: true }).evaluate((element) => (element as HTMLSelectElement).selectedOptions[0]?.textContent);
+    await expect.poll(() => selected("Master Drive")).toMatch(/^ALPHA DRIVE — /);
+    expect(await selected("Compare Drive")).toMatch(/^BETA DRIVE — /);
+    expect(await stored()).toEqual([null, null]);
   });
 
   test("Export All downloads the fleet report of every drive, in the profile list's order", async () => {

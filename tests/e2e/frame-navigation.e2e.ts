@@ -67,7 +67,7 @@ describe("sidebar", () => {
     page.on("request", (request) => {
       if (request.url().includes("/ipc/")) calls.push(request.url());
     });
-    for (const label of ["Compare", "Clean Up Wizard"]) {
+    for (const label of ["Clean Up Wizard"]) {
       await sidebar(page).getByRole("button", { name: label, exact: true }).click();
       await page.getByText("Not available yet").waitFor();
     }
@@ -81,7 +81,7 @@ describe("keyboard", () => {
     await expectView(page, "Dashboard", "Dashboard");
     const digits = [
       ["2", "Scan Drive", "Scan Drive"],
-      ["3", "Compare", "Compare"],
+      ["3", "Compare Drives", "Compare"],
       ["4", "Sync Drives", "Sync Drives"],
       ["5", "Clean Up Wizard", "Clean Up Wizard"],
       ["6", "Drive Health", "Drive Health"],

@@ -65,7 +65,7 @@ test("a failed load is retried once and the view shows", async () => {
 
   await compare(page).click();
   await page.getByRole("heading", { level: 1, name: "Compare" }).waitFor();
-  await page.getByText("Not available yet").waitFor();
+  await page.getByText("Compare scanned drive profiles to find differences.").waitFor();
   expect(chunk.failed()).toBe(1);
   expect(requests).toHaveLength(2);
   expect(await page.getByText("Something went wrong").count()).toBe(0);
@@ -91,5 +91,5 @@ test("a second failure reaches the error boundary; Try Again loads the view", as
   await compare(page).click();
   await boundary.getByRole("button", { name: "Try Again" }).click();
   await page.getByRole("heading", { level: 1, name: "Compare" }).waitFor();
-  await page.getByText("Not available yet").waitFor();
+  await page.getByText("Compare scanned drive profiles to find differences.").waitFor();
 });

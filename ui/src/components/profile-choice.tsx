@@ -1,4 +1,5 @@
 import { useCallback, useEffect, useRef, useState } from "react";
+import { formatCount, formatSize } from "@/lib/format";
 import { isInShell } from "@/shell/in-shell";
 import { invoke, rejectionText } from "@/shell/invoke";
 import type { ScanProfile } from "@/types/records";
@@ -86,6 +87,11 @@ export function ProfileChoice({
       {select}
     </div>
   );
+}
+
+/** An option text with the drive's figures: "{drive_name} — {count} files ({size})". */
+export function profileFilesLabel(profile: ScanProfile, locale?: string): string {
+  return `${profile.drive_name} — ${formatCount(profile.total_files, locale)} files (${formatSize(profile.total_size_bytes)})`;
 }
 
 export interface ProfileList {

@@ -182,3 +182,12 @@ export function readQuickCompare(): QuickComparePair | null {
   removeKey(STORAGE_KEYS.quickCompareTarget);
   return pair;
 }
+
+/** The last two-drive comparison as stored JSON (read it with the compare view's parser). */
+export function readLastCompareJson(): unknown {
+  return readJson(STORAGE_KEYS.lastCompare);
+}
+
+export function writeLastCompare(result: unknown): void {
+  writeJson(STORAGE_KEYS.lastCompare, result);
+}

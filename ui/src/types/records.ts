@@ -137,6 +137,110 @@ export interface ReportPath {
   output_path: string;
 }
 
+/** One file of a compared scan. */
+export interface FileEntry {
+  filename: string;
+  extension: string;
+  size_bytes: number;
+  media_type: string;
+  path: string;
+}
+
+export interface TypeComparison {
+  media_type: string;
+  master_count: number;
+  compare_count: number;
+  delta: number;
+}
+
+export interface FolderDelta {
+  folder: string;
+  count: number;
+}
+
+export interface ExtensionDelta {
+  extension: string;
+  count: number;
+}
+
+/** Made by compare_drives; handed back whole to export_comparison_report. */
+export interface ComparisonResult {
+  master_name: string;
+  master_path: string;
+  master_scan_id: string;
+  compare_name: string;
+  compare_path: string;
+  compare_scan_id: string;
+  master_total_files: number;
+  compare_total_files: number;
+  master_total_bytes: number;
+  compare_total_bytes: number;
+  matching_files: number;
+  match_percentage: number;
+  missing_from_compare_count: number;
+  extra_on_compare_count: number;
+  type_comparison: TypeComparison[];
+  missing_by_folder: FolderDelta[];
+  extra_by_folder: FolderDelta[];
+  missing_by_extension: ExtensionDelta[];
+  extra_by_extension: ExtensionDelta[];
+  missing_from_compare: FileEntry[];
+  extra_on_compare: FileEntry[];
+}
+
+export interface DriveInput {
+  scan_id: string;
+  drive_name: string;
+}
+
+export interface DriveSummary {
+  drive_name: string;
+  scan_id: string;
+  total_files: number;
+  total_bytes: number;
+}
+
+export interface PairwiseMatch {
+  drive_a: string;
+  drive_b: string;
+  matching_files: number;
+  match_percentage: number;
+}
+
+export interface DriveUnique {
+  drive_name: string;
+  unique_count: number;
+  files: FileEntry[];
+}
+
+export interface MissingFromDrive {
+  source_drive: string;
+  files: FileEntry[];
+  count: number;
+}
+
+export interface DriveMissing {
+  drive_name: string;
+  missing_count: number;
+  missing_from: MissingFromDrive[];
+}
+
+export interface TypeMatrixRow {
+  media_type: string;
+  counts: number[];
+}
+
+export interface MultiDriveComparison {
+  drives: DriveSummary[];
+  total_unique_files: number;
+  files_on_all_drives: number;
+  files_on_all_percentage: number;
+  pairwise: PairwiseMatch[];
+  per_drive_unique: DriveUnique[];
+  per_drive_missing: DriveMissing[];
+  type_matrix: TypeMatrixRow[];
+}
+
 // Drive health. Declared as object types (not interfaces), so that they stay
 // assignable to JsonObject for the readers that take any record.
 
@@ -326,7 +430,6 @@ export type BulkMoveResult = JsonObject;
 export type Changelog = JsonObject;
 export type CloneResult = JsonObject;
 export type CloneValidation = JsonObject;
-export type ComparisonResult = JsonObject;
 export type ContentDuplicateReport = JsonObject;
 export type ContentTagCounts = JsonObject;
 export type Contractor = JsonObject;
@@ -334,7 +437,6 @@ export type CorruptReport = JsonObject;
 export type CrossDriveDuplicate = JsonObject;
 export type DbStatsEntry = JsonObject;
 export type DriveAssignment = JsonObject;
-export type DriveInput = JsonObject;
 export type DriveSchedule = JsonObject;
 export type DuplicateMoveResult = JsonObject;
 export type FileActionResult = JsonObject;
@@ -350,7 +452,6 @@ export type LooseFile = JsonObject;
 export type MergeResult = JsonObject;
 export type MissingFilesReport = JsonObject;
 export type MoveRequest = JsonObject;
-export type MultiDriveComparison = JsonObject;
 export type NameDuplicateGroup = JsonObject;
 export type OrganizeAnalysis = JsonObject;
 export type PathFixResult = JsonObject;

@@ -1,0 +1,202 @@
+#include "db/drive_comparison.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <numeric>
+
+#include "core/json/codec.h"
+#include "db/comparison_fixture.h"
+#include "support/assert_ok.h"
+
+namespace velmaris::db {
+namespace {
+
+TEST(ComparisonFolderTest, FolderKeys) {
+  struct Case {
+    const char* path;
+    const char* drive_path;
+    const char* folder;
+  };
+  const Case cases[] = {
+      {"/Volumes/Drive/Karaoke/Pop/a.mp3", "/Volumes/Drive", "Karaoke"},
+      {"/Volumes/Drive/a.mp3", "/Volumes/Drive", "a.mp3"},  // four pieces: the file name itself
+      {"/a/b.mp3", "/a", "(root)"},
+      {"b.mp3", "", "(root)"},
+      {"/Volumes/Drive/", "/Volumes/Drive", ""},
+      // Linux mounts: the first component below the scanned drive.
+      {"/media/dj/KJ/Karaoke/Pop/a.mp3", "/media/dj/KJ", "Karaoke"},
+      {"/media/dj/KJ/a.mp3", "/media/dj/KJ", "a.mp3"},
+      {"/run/media/dj/KJ/Videos/2024/x.mp4", "/run/media/dj/KJ", "Videos"},
+      {"/mnt/KJ/Music/Rock/a.mp3", "/mnt/KJ", "Music"},
+      {"/media/dj/KJ/Karaoke/a.mp3", "/media/dj/KJ/", "Karaoke"},         // a trailing separator
+      {"/media/dj/KJ/Karaoke/Pop/a.mp3", "/media/dj/KJ/Karaoke", "Pop"},  // a folder of a drive scanned
+      // Paths outside their scan's drive path, and other roots, keep the fourth piece.
+      {"/media/dj/Other/Karaoke/a.mp3", "/media/dj/KJ", "Other"},
+      {"/media/dj/KJ2/Karaoke/a.mp3", "/media/dj/KJ", "KJ2"},
+      {"/media/dj/KJ", "/media/dj/KJ", "KJ"},
+      {"/home/dj/Music/Rock/a.mp3", "/home/dj/Music", "Music"},
+      {"/media/x.mp3", "/media/", "(root)"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.path) + " of " + c.drive_path);
+    EXPECT_EQ(comparison_folder(c.path, c.drive_path), c.folder);
+  }
+}
+
+TEST(ComparisonFolderTest, ExtensionLabels) {
+  EXPECT_EQ(extension_label("MP3"), ".MP3");
+  EXPECT_EQ(extension_label("cdg"), ".cdg");
+  EXPECT_EQ(extension_label(""), "(no ext)");
+}
+
+class CompareDrivesTest : public ComparisonTest {
+ protected:
+  Result<ComparisonResult> compare(const std::string& master = "M", const std::string& other = "C") {
+    return compare_drives(master + "-scan", master, other + "-scan", other);
+  }
+};
+
+TEST_F(CompareDrivesTest, FilesMatchByTheirExactNameAlone) {
+  struct Case {
+    const char* name;
+    std::vector<TestFile> master;
+    std::vector<TestFile> other;
+    std::uint64_t missing;
+    std::uint64_t extra;
+    std::uint64_t matching;
+    double percentage;
+  };
+  const Case cases[] = {
+      {"a name in two folders, absent on the other", {{"/M/a/a.mp3"}, {"/M/b/a.mp3"}}, {}, 2, 0, 0, 0.0},
+      {"a name twice against once", {{"/M/a/a.mp3"}, {"/M/b/a.mp3"}}, {{"/C/x/a.mp3"}}, 0, 0, 1, 100.0},
+      {"letter case", {{"/M/Track.MP3"}}, {{"/C/track.mp3"}}, 1, 1, 0, 0.0},
+      {"composed against decomposed", {{"/M/Caf\u00e9.mp3"}}, {{"/C/Cafe\u0301.mp3"}}, 1, 1, 0, 0.0},
+      {"a space at the end", {{"/M/a.mp3"}}, {{"/C/a.mp3 "}}, 1, 1, 0, 0.0},
+      {"both empty", {}, {}, 0, 0, 0, 100.0},
+      {"two of three", {{"/M/a"}, {"/M/b"}}, {{"/C/a"}, {"/C/b"}, {"/C/c"}}, 0, 1, 2, 66.667},
+      // 33 of 64 names: 51.5625 % (exact in binary) rounds half away from zero, not to even.
+      {"an exact half", numbered("/M", "n", 33), numbered("/C", "n", 64), 0, 31, 33, 51.563},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string drive = std::to_string(&c - cases);
+    store("M" + drive, "M" + drive + "-scan", "/M", c.master);
+    store("C" + drive, "C" + drive + "-scan", "/C", c.other);
+    Result<ComparisonResult> result = compare("M" + drive, "C" + drive);
+    ASSERT_OK(result);
+    EXPECT_EQ(result->missing_from_compare_count, c.missing);
+    EXPECT_EQ(result->missing_from_compare.size(), c.missing);
+    EXPECT_EQ(result->extra_on_compare_count, c.extra);
+    EXPECT_EQ(result->matching_files, c.matching);
+    EXPECT_EQ(result->match_percentage, c.percentage);
+  }
+}
+
+TEST_F(CompareDrivesTest, TheWholeResultOfTwoLinuxMountedDrives) {
+  ScanRow master_counts;
+  master_counts.total_files = 4;
+  master_counts.total_size_bytes = 4000;
+  master_counts.karaoke_count = 2;
+  master_counts.audio_count = 2;
+  ScanRow other_counts;
+  other_counts.total_files = 3;
+  other_counts.total_size_bytes = 1500;
+  other_counts.karaoke_count = 5;
+  other_counts.corrupt_count = 1;
+  store("KJ Master", "m1", "/media/dj/KJ Master",
+        {{"/media/dj/KJ Master/Karaoke/SC/a.cdg", 100, "karaoke"},
+         {"/media/dj/KJ Master/Karaoke/SC/b.CDG", 200, "karaoke"},
+         {"/media/dj/KJ Master/shared.mp3", 300},
+         {"/media/dj/KJ Master/readme", 5, "other"}},
+        master_counts);
+  store("Gig", "c1", "/run/media/dj/Gig",
+        {{"/run/media/dj/Gig/Music/shared.mp3", 300}, {"/run/media/dj/Gig/Music/new.mp3", 9}, {"/elsewhere/x.mp4", 1}},
+        other_counts);
+
+  Result<ComparisonResult> result = compare_drives("m1", "KJ Master", "c1", "Gig");
+  ASSERT_OK(result);
+  EXPECT_EQ(
+      json::write_compact(*result),
+      R"({"master_name":"KJ Master","master_path":"/media/dj/KJ Master","master_scan_id":"m1","compare_name":"Gig",)"
+      R"("compare_path":"/run/media/dj/Gig","compare_scan_id":"c1","master_total_files":4,"compare_total_files":3,)"
+      R"("master_total_bytes":4000,"compare_total_bytes":1500,"matching_files":1,"match_percentage":16.667,)"
+      R"("missing_from_compare_count":3,"extra_on_compare_count":2,"type_comparison":[)"
+      R"({"media_type":"Karaoke","master_count":2,"compare_count":5,"delta":-3},)"
+      R"({"media_type":"Music Video","master_count":0,"compare_count":0,"delta":0},)"
+      R"({"media_type":"Audio","master_count":2,"compare_count":0,"delta":2},)"
+      R"({"media_type":"Visual","master_count":0,"compare_count":0,"delta":0},)"
+      R"({"media_type":"Other","master_count":0,"compare_count":0,"delta":0},)"
+      R"({"media_type":"Corrupt/Suspect","master_count":0,"compare_count":1,"delta":-1}],)"
+      R"("missing_by_folder":[{"folder":"Karaoke","count":2},{"folder":"readme","count":1}],)"
+      R"j("extra_by_folder":[{"folder":"Music","count":1},{"folder":"(root)","count":1}],)j"
+      R"("missing_by_extension":[{"extension":".cdg","count":1},{"extension":".CDG","count":1},)"
+      R"j({"extension":"(no ext)","count":1}],)j"
+      R"("extra_by_extension":[{"extension":".mp3","count":1},{"extension":".mp4","count":1}],)"
+      R"("missing_from_compare":[)"
+      R"({"filename":"a.cdg","extension":"cdg","size_bytes":100,"media_type":"karaoke","path":"/media/dj/KJ Master/Karaoke/SC/a.cdg"},)"
+      R"({"filename":"b.CDG","extension":"CDG","size_bytes":200,"media_type":"karaoke","path":"/media/dj/KJ Master/Karaoke/SC/b.CDG"},)"
+      R"({"filename":"readme","extension":"","size_bytes":5,"media_type":"other","path":"/media/dj/KJ Master/readme"}],)"
+      R"("extra_on_compare":[)"
+      R"({"filename":"new.mp3","extension":"mp3","size_bytes":9,"media_type":"audio","path":"/run/media/dj/Gig/Music/new.mp3"},)"
+      R"({"filename":"x.mp4","extension":"mp4","size_bytes":1,"media_type":"audio","path":"/elsewhere/x.mp4"}]})");
+}
+
+TEST_F(CompareDrivesTest, AScanComparedWithItselfMatchesWhole) {
+  ScanRow counts;
+  counts.karaoke_count = 3;
+  counts.other_count = 1;
+  store("M", "M-scan", "/Volumes/M", {{"/Volumes/M/a/x.mp3"}, {"/Volumes/M/b/x.mp3"}, {"/Volumes/M/y.cdg"}}, counts);
+  Result<ComparisonResult> result = compare_drives("M-scan", "M", "M-scan", "M");
+  ASSERT_OK(result);
+  EXPECT_EQ(result->matching_files, 2u);
+  EXPECT_EQ(result->match_percentage, 100.0);
+  EXPECT_EQ(result->missing_from_compare_count + result->extra_on_compare_count, 0u);
+  ASSERT_EQ(result->type_comparison.size(), 6u);
+  for (const TypeComparison& row : result->type_comparison) EXPECT_EQ(row.delta, 0) << row.media_type;
+  EXPECT_TRUE(result->missing_by_folder.empty() && result->extra_by_folder.empty() &&
+              result->missing_by_extension.empty() && result->extra_by_extension.empty());
+}
+
+TEST_F(CompareDrivesTest, ListsStopAt200WhileTheCountsCoverEveryFile) {
+  // 250 missing files over two folders and two extensions, 230 extra.
+  store("M", "M-scan", "/Volumes/M",
+        joined(joined(numbered("/Volumes/M/Pop", "a", 150), numbered("/Volumes/M/Rock", "b", 100, "cdg")),
+               {{"/Volumes/M/Pop/both.mp3"}}));
+  store("C", "C-scan", "/Volumes/C", joined(numbered("/Volumes/C/New", "c", 230), {{"/Volumes/C/both.mp3"}}));
+  Result<ComparisonResult> result = compare();
+  ASSERT_OK(result);
+  EXPECT_EQ(result->missing_from_compare_count, 250u);
+  ASSERT_EQ(result->missing_from_compare.size(), 200u);
+  EXPECT_EQ(result->missing_from_compare.front().filename, "a0.mp3");
+  EXPECT_EQ(result->missing_from_compare[150].filename, "b0.cdg");
+  EXPECT_EQ(result->missing_from_compare.back().filename, "b49.cdg");
+  EXPECT_EQ(json::write_compact(result->missing_by_folder),
+            R"([{"folder":"Pop","count":150},{"folder":"Rock","count":100}])");
+  EXPECT_EQ(json::write_compact(result->missing_by_extension),
+            R"([{"extension":".mp3","count":150},{"extension":".cdg","count":100}])");
+  EXPECT_EQ(result->extra_on_compare_count, 230u);
+  EXPECT_EQ(result->extra_on_compare.size(), 200u);
+  EXPECT_EQ(json::write_compact(result->extra_by_folder), R"([{"folder":"New","count":230}])");
+}
+
+TEST_F(CompareDrivesTest, FailuresStopAtTheFirstStep) {
+  store("M", "M-scan", "/M", {{"/M/a.mp3"}});
+  store("C", "C-scan", "/C", {{"/C/a.mp3"}});
+  EXPECT_ERR(compare_drives("C-scan", "M", "C-scan", "C"), "Scan not found: Query returned no rows");
+  EXPECT_ERR(compare_drives("M-scan", "M", "M-scan", "C"), "Scan not found: Query returned no rows");
+  // A drive never scanned gets an empty database, and its scan is not found.
+  EXPECT_ERR(compare_drives("M-scan", "M", "x", "Never Scanned"), "Scan not found: Query returned no rows");
+  EXPECT_TRUE(std::filesystem::exists(profiles() / "Never_Scanned.db"));
+
+  write_file(profiles() / "Broken.db", kNotADatabase);
+  EXPECT_ERR(compare_drives("M-scan", "Broken", "C-scan", "C"), "Failed to initialize schema: file is not a database");
+
+  Result<Connection> db = open_profile_db("C");
+  ASSERT_OK(db);
+  ASSERT_OK(db->execute("UPDATE media_files SET size_bytes = -1"));
+  EXPECT_ERR(compare(), "Row error: Integer -1 is out of range at index 2");
+}
+
+}  // namespace
+}  // namespace velmaris::db
