@@ -5,6 +5,7 @@ namespace velmaris::commands {
 void register_all_commands(ipc::Registry& registry) {
   register_app_commands(registry);
   register_comparison_commands(registry);
+  register_corrupt_commands(registry);
   register_drive_health_commands(registry);
   register_duplicate_commands(registry);
   register_gig_commands(registry);
@@ -15,6 +16,7 @@ void register_all_commands(ipc::Registry& registry) {
   register_scan_commands(registry);
   register_virtualdj_commands(registry);
   register_sync_commands(registry);
+  register_wizard_commands(registry);
 }
 
 }  // namespace velmaris::commands

@@ -61,7 +61,10 @@ afterAll(async () => {
 });
 
 /** Opens the brand report through the palette. */
-const openBrandReport = (page: Page) => openFromPalette(page, "brand report", /Brand Report/, "Brand Health");
+async function openBrandReport(page: Page): Promise<void> {
+  await openFromPalette(page, "brand report", /Brand Report/);
+  await page.getByRole("heading", { level: 1, name: "Brand Health" }).waitFor();
+}
 
 async function analyze(page: Page, option: string): Promise<void> {
   await page.getByLabel("Select Drive Profile").selectOption({ label: option });

@@ -56,7 +56,8 @@ async function scanDrive(page: Page): Promise<void> {
 
 /** Opens the insurance view (through the palette) and generates the drive's report. */
 async function generateReport(page: Page, option = `${DRIVE} — 7 files (0 B)`): Promise<void> {
-  await openFromPalette(page, "insurance", /Insurance/, "Insurance & Hardware");
+  await openFromPalette(page, "insurance", /Insurance/);
+  await page.getByRole("heading", { level: 1, name: "Insurance & Hardware" }).waitFor();
 
   const choice = page.getByLabel("Select Drive Profile");
   await choice.selectOption({ label: option });

@@ -42,7 +42,8 @@ afterAll(async () => {
 
 /** Opens the insurance view through the palette and generates the report of `drive`. */
 async function generateReport(page: Page, drive: string): Promise<void> {
-  await openFromPalette(page, "insurance", /Insurance/, "Insurance & Hardware");
+  await openFromPalette(page, "insurance", /Insurance/);
+  await page.getByRole("heading", { level: 1, name: "Insurance & Hardware" }).waitFor();
 
   const choice = page.getByLabel("Select Drive Profile");
   const option = choice.locator("option", { hasText: `${drive} — ` });

@@ -44,6 +44,16 @@ struct FileStatus {
   timespec modified{};
 };
 
+// An entry of a folder listing, with its kind as the listing itself tells
+// it (readdir's d_type), so that a walk can skip stat for what it does not
+// need. kUnknown where the file system does not say: stat it then. A link's
+// kind is kSymlink, whatever it leads to.
+struct ListedEntry {
+  enum class Kind { kUnknown, kRegular, kFolder, kSymlink, kOther };
+  std::string name;
+  Kind kind = Kind::kUnknown;
+};
+
 class FileSystem {
  public:
   virtual ~FileSystem() = default;
@@ -58,6 +68,8 @@ class FileSystem {
   virtual FsResult<std::size_t> read_at(File& file, std::span<char> buffer, std::uint64_t offset) = 0;
   // One write(2), retried on EINTR; may write fewer bytes (see write_all).
   virtual FsResult<std::size_t> write(File& file, std::string_view bytes) = 0;
+  // ftruncate(2): cuts the file to `size` bytes (or extends it with zeros).
+  virtual FsStatus truncate(File& file, std::uint64_t size) = 0;
   // fsync(2) of an open file.
   virtual FsStatus sync(File& file) = 0;
   // fstat(2): the status of an open file (what was opened, whatever its
@@ -105,6 +117,9 @@ class FileSystem {
   virtual FsStatus remove_folder(const path& folder) = 0;
   // The names in a folder, without "." and "..", in no particular order.
   virtual FsResult<std::vector<std::string>> list_folder(const path& folder) = 0;
+  // The same entries with their listed kinds. This default answers
+  // list_folder's names, every kind unknown.
+  virtual FsResult<std::vector<ListedEntry>> list_folder_entries(const path& folder);
 };
 
 // Reads into `buffer` from `offset` with read_at() until the buffer is full or

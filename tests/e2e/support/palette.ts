@@ -1,14 +1,10 @@
-// Opening a view as a user does from the keyboard: the command palette.
+// Opening a view through the command palette, as the keyboard user does: the
+// sidebar shows only the Core group at first.
 import type { Page } from "playwright-core";
 import { expect } from "vitest";
 
-/**
- * Opens the palette (Ctrl+K), types `query`, waits for `option` to be the
- * selected entry and opens it with Enter; resolves once the view's level-1
- * `heading` shows.
- */
-export async function openFromPalette(page: Page, query: string, option: RegExp, heading: string): Promise<void> {
-  // The shortcut works once the frame is up.
+/** Opens the palette, types `query`, waits until `option` is the selected entry, and takes it. */
+export async function openFromPalette(page: Page, query: string, option: string | RegExp = query): Promise<void> {
   await page.getByRole("navigation", { name: "Main navigation" }).waitFor();
   await page.keyboard.press("Control+k");
   const palette = page.getByRole("dialog", { name: "Command palette" });
@@ -20,5 +16,5 @@ export async function openFromPalette(page: Page, query: string, option: RegExp,
   await page.keyboard.type(query);
   await palette.getByRole("option", { name: option, selected: true }).waitFor();
   await page.keyboard.press("Enter");
-  await page.getByRole("heading", { level: 1, name: heading }).waitFor();
+  await palette.waitFor({ state: "detached" });
 }

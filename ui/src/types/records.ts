@@ -101,6 +101,76 @@ export interface QuarantinedFile {
   size_bytes: number;
 }
 
+/** What happened to one file a quarantine, restore or deletion acted on. */
+export interface FileActionResult {
+  success: boolean;
+  message: string;
+  /** The file's new path after a move, else the path given. */
+  path: string;
+}
+
+export interface CorruptFile {
+  id: string;
+  filename: string;
+  path: string;
+  /** As stored, without a dot. */
+  extension: string;
+  size_bytes: number;
+  media_type: string;
+  scan_id: string;
+}
+
+export interface CorruptSummary {
+  total_count: number;
+  zero_byte_count: number;
+  sub_1kb_count: number;
+  total_size_bytes: number;
+  by_type: Record<string, number>;
+  by_extension: Record<string, number>;
+}
+
+export interface CorruptReport {
+  summary: CorruptSummary;
+  files: CorruptFile[];
+}
+
+/** A condition without fields is its bare name; the others are one-member objects. */
+export type RuleCondition =
+  | "ZeroByte"
+  | { FileSizeBelow: { bytes: number; exclude_extensions: string[] } }
+  | { ExtensionMatch: { extensions: string[] } }
+  | { FilenameContains: { pattern: string } }
+  | { MediaTypeMatch: { media_type: string; size_below: number } };
+
+export type RuleAction = "Quarantine" | "Flag" | "Log";
+
+export interface QuarantineRule {
+  id: string;
+  name: string;
+  enabled: boolean;
+  condition: RuleCondition;
+  action: RuleAction;
+  created_at: string;
+  last_triggered: string | null;
+  trigger_count: number;
+}
+
+export interface RuleMatch {
+  rule_id: string;
+  rule_name: string;
+  filename: string;
+  path: string;
+  size_bytes: number;
+  action: RuleAction;
+}
+
+export interface DbStatsEntry {
+  drive_name: string;
+  db_path: string;
+  size_bytes: number;
+  scan_count: number;
+}
+
 export interface FileTags {
   file_path: string;
   tags: string[];
@@ -359,6 +429,64 @@ export interface ShoppingListItem {
   gig_type: string;
 }
 
+// The cleanup wizard: its survey, the loose file that goes back to the move
+// action whole, and the reply of the batch actions.
+
+export type JunkItem = { path: string; size_bytes: number; reason: string };
+
+export type LooseFile = {
+  filename: string;
+  path: string;
+  size_bytes: number;
+  extension: string;
+  suggested_folder: string;
+};
+
+export type SimilarFolderGroup = { category: string; folders: string[]; suggestion: string };
+export type StaleFolder = { path: string; name: string; reason: string; size_bytes: number };
+export type NonDjFolder = { path: string; name: string; reason: string; size_bytes: number; file_count: number };
+export type TypoFolder = { path: string; current_name: string; suggested_name: string };
+export type TinyFolder = { path: string; name: string; file_count: number; size_bytes: number };
+export type OutdatedFormat = {
+  extension: string;
+  file_count: number;
+  total_bytes: number;
+  suggested_format: string;
+  reason: string;
+};
+
+export type WizardScanResult = {
+  drive_path: string;
+  drive_name: string;
+  total_files: number;
+  total_size_bytes: number;
+  free_space_bytes: number;
+  junk: {
+    system_folders: JunkItem[];
+    partial_downloads: JunkItem[];
+    empty_folders: string[];
+    total_junk_bytes: number;
+  };
+  loose_files: { files: LooseFile[]; total_count: number; total_bytes: number };
+  folder_issues: {
+    similar_folders: SimilarFolderGroup[];
+    stale_folders: StaleFolder[];
+    non_dj_folders: NonDjFolder[];
+    typo_folders: TypoFolder[];
+    tiny_folders: TinyFolder[];
+  };
+  format_report: { outdated_formats: OutdatedFormat[]; total_outdated_files: number; total_outdated_bytes: number };
+  speed_test: SpeedTestResult | null;
+};
+
+export type WizardActionResult = {
+  action: string;
+  items_processed: number;
+  bytes_freed: number;
+  errors: string[];
+  details: string[];
+};
+
 // The rsync sync.
 
 export type SyncStatus = "pending" | "dry_run" | "running" | "paused" | "completed" | "failed" | "resumed";
@@ -433,13 +561,10 @@ export type CloneValidation = JsonObject;
 export type ContentDuplicateReport = JsonObject;
 export type ContentTagCounts = JsonObject;
 export type Contractor = JsonObject;
-export type CorruptReport = JsonObject;
 export type CrossDriveDuplicate = JsonObject;
-export type DbStatsEntry = JsonObject;
 export type DriveAssignment = JsonObject;
 export type DriveSchedule = JsonObject;
 export type DuplicateMoveResult = JsonObject;
-export type FileActionResult = JsonObject;
 export type FileMove = JsonObject;
 export type FlattenPreview = JsonObject;
 export type FlattenResult = JsonObject;
@@ -448,7 +573,6 @@ export type FolderTemplate = JsonObject;
 export type FormatUpgradeGroup = JsonObject;
 export type GigEntry = JsonObject;
 export type GigStats = JsonObject;
-export type LooseFile = JsonObject;
 export type MergeResult = JsonObject;
 export type MissingFilesReport = JsonObject;
 export type MoveRequest = JsonObject;
@@ -457,10 +581,8 @@ export type OrganizeAnalysis = JsonObject;
 export type PathFixResult = JsonObject;
 export type PathMapping = JsonObject;
 export type PhaseResult = JsonObject;
-export type QuarantineRule = JsonObject;
 export type ReorgPlan = JsonObject;
 export type ReorgSimulation = JsonObject;
-export type RuleMatch = JsonObject;
 export type ScheduleConflict = JsonObject;
 export type ScheduledScan = JsonObject;
 export type SmallFilesReport = JsonObject;
@@ -471,5 +593,3 @@ export type TypeFolderEntry = JsonObject;
 export type VirtualDjCheck = JsonObject;
 export type WatchFolder = JsonObject;
 export type WatchFolderCheck = JsonObject;
-export type WizardActionResult = JsonObject;
-export type WizardScanResult = JsonObject;
