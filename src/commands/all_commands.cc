@@ -9,6 +9,7 @@ void register_all_commands(ipc::Registry& registry) {
   register_corrupt_commands(registry);
   register_drive_health_commands(registry);
   register_duplicate_commands(registry);
+  register_gig_check_commands(registry);
   register_insurance_commands(registry);
   register_library_commands(registry);
   register_organize_analysis_commands(registry);

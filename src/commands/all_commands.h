@@ -14,6 +14,7 @@ void register_comparison_commands(ipc::Registry& registry);
 void register_corrupt_commands(ipc::Registry& registry);
 void register_drive_health_commands(ipc::Registry& registry);
 void register_duplicate_commands(ipc::Registry& registry);
+void register_gig_check_commands(ipc::Registry& registry);
 void register_insurance_commands(ipc::Registry& registry);
 void register_library_commands(ipc::Registry& registry);
 void register_organize_analysis_commands(ipc::Registry& registry);

@@ -139,6 +139,8 @@ std::string to_upper(std::string_view text) {
   return map_case(text, ucasemap_utf8ToUpper, "upper-case mapping");
 }
 
+std::string fold_case(std::string_view text) { return map_case(text, ucasemap_utf8FoldCase, "case folding"); }
+
 std::string to_nfc(std::string_view text) {
   return normalize(text, icu::Normalizer2::getNFCInstance, "NFC normalisation");
 }

@@ -21,6 +21,11 @@ namespace velmaris::text {
 std::string to_lower(std::string_view text);
 std::string to_upper(std::string_view text);
 
+// Full case folding (the default folding, not the Turkic one): the form in
+// which two texts that differ only in letter case compare equal ("Straße"
+// and "STRASSE" both fold to "strasse").
+std::string fold_case(std::string_view text);
+
 // Canonical composition (NFC) and decomposition (NFD).
 std::string to_nfc(std::string_view text);
 std::string to_nfd(std::string_view text);

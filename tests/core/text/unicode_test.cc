@@ -47,6 +47,20 @@ TEST(UnicodeTest, UpperCaseIsFullMappingOfTheRootLocale) {
   }
 }
 
+TEST(UnicodeTest, CaseFoldingMakesCaseVariantsEqual) {
+  const MappingCase cases[] = {
+      {"Straße", "strasse"},   // one letter folds to two
+      {"STRASSE", "strasse"},  // and so meets its capitals
+      {"ΟΔΟΣ", "οδοσ"},        // no final sigma: both sigmas fold to σ
+      {"İ", "i\xCC\x87"},      // the default folding, not the Turkic one
+      {"ﬁ", "fi"},             // a ligature folds to its letters
+  };
+  for (const MappingCase& c : cases) {
+    SCOPED_TRACE(c.input);
+    EXPECT_EQ(fold_case(c.input), c.expected);
+  }
+}
+
 TEST(UnicodeTest, CaseMappingGrowsPastItsFirstBuffer) {
   // Each U+0390 (two bytes) becomes six bytes: three times the input, more
   // than the first buffer holds.

@@ -359,6 +359,76 @@ export type HardwareAdvice = {
   warnings: string[];
 };
 
+export type QualityRating = "Excellent" | "Good" | "Fair" | "Weak";
+
+export interface BrandStat {
+  brand: string;
+  file_count: number;
+  total_bytes: number;
+  /** Share of all karaoke files (unbranded ones included), one decimal. */
+  percentage_of_library: number;
+  quality_rating: QualityRating;
+}
+
+export interface BrandHealth {
+  drive_name: string;
+  scan_id: string;
+  total_karaoke_files: number;
+  total_brands_detected: number;
+  /** Largest first. */
+  brands: BrandStat[];
+  unbranded_count: number;
+  top_brand: string | null;
+  weakest_brand: string | null;
+  recommendations: string[];
+}
+
+export type ReadinessStatus = "Green" | "Yellow" | "Red";
+
+export interface ReadinessCheck {
+  name: string;
+  status: ReadinessStatus;
+  message: string;
+  details: string | null;
+}
+
+export interface GigReadiness {
+  drive_name: string;
+  scan_id: string;
+  overall_status: ReadinessStatus;
+  overall_message: string;
+  checks: ReadinessCheck[];
+  score: number;
+  total_files: number;
+  total_size_display: string;
+  scanned_at: string;
+}
+
+export interface SongRef {
+  title: string;
+  artist: string;
+  category: string;
+}
+
+export interface SongListCoverage {
+  drive_name: string;
+  list_name: string;
+  list_type: string;
+  total_in_list: number;
+  found_count: number;
+  missing_count: number;
+  coverage_percentage: number;
+  missing: SongRef[];
+  found: SongRef[];
+}
+
+export interface ShoppingListItem {
+  title: string;
+  artist: string;
+  category: string;
+  gig_type: string;
+}
+
 // The cleanup wizard: its survey, the loose file that goes back to the move
 // action whole, and the reply of the batch actions.
 
@@ -695,7 +765,6 @@ export type ActivityEntry = JsonObject;
 export type AuditTrailEntry = JsonObject;
 export type BackupSchedule = JsonObject;
 export type BatchResult = JsonObject;
-export type BrandHealth = JsonObject;
 export type BrokenPathsReport = JsonObject;
 export type BulkMoveResult = JsonObject;
 export type Changelog = JsonObject;
@@ -710,7 +779,6 @@ export type FlattenPreview = JsonObject;
 export type FlattenResult = JsonObject;
 export type FolderTemplate = JsonObject;
 export type FormatUpgradeGroup = JsonObject;
-export type GigReadiness = JsonObject;
 export type MergeResult = JsonObject;
 export type MissingFilesReport = JsonObject;
 export type MoveRequest = JsonObject;
@@ -721,9 +789,7 @@ export type PhaseResult = JsonObject;
 export type ReorgPlan = JsonObject;
 export type ReorgSimulation = JsonObject;
 export type ScheduledScan = JsonObject;
-export type ShoppingListItem = JsonObject;
 export type SmallFilesReport = JsonObject;
-export type SongListCoverage = JsonObject;
 export interface SongbookResult {
   output_path: string;
   total_songs: number;
