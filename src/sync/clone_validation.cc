@@ -31,7 +31,7 @@ void add_text(PathList& list, std::string_view relative) {
 
 // `relative` holds the folder's relative path on entry and again on return.
 void walk(fs::FileSystem& file_system, const path& folder, std::string& relative, PathList& list) {
-  auto entries = file_system.list_folder_entries(folder);
+  auto entries = fs::list_typed_entries(file_system, folder);
   if (!entries) return;
   const std::size_t kept = relative.size();
   for (const fs::FolderEntry& entry : *entries) {

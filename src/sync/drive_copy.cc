@@ -145,7 +145,7 @@ bool left_out_of_clone(std::string_view name) {
 // ("" for the root itself).
 void copy_tree(Walk& walk, const path& folder, const std::string& relative, const path& destination_root,
                bool skip_existing) {
-  auto entries = walk.file_system.list_folder_entries(folder);
+  auto entries = fs::list_typed_entries(walk.file_system, folder);
   if (!entries) {
     walk.add_error(fmt::format("Cannot read {}: {}", text_of(folder), entries.error().text));
     return;
@@ -181,7 +181,7 @@ using NameSet = std::unordered_set<std::string>;
 
 void merge_tree(Walk& walk, const path& folder, const path& destination_folder, NameSet& names_taken,
                 bool skip_duplicates) {
-  auto entries = walk.file_system.list_folder_entries(folder);
+  auto entries = fs::list_typed_entries(walk.file_system, folder);
   if (!entries) return;
   WayDown entered(walk, folder);
   for (const fs::FolderEntry& listed : *entries) {

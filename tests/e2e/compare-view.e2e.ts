@@ -234,6 +234,7 @@ test("copying the missing files asks for a folder, then a question; a No calls n
   await suite.host().queueDialogAnswer(target);
   await suite.host().queueDialogAnswer(true);
   await copy.click();
-  await view(page).getByText("Copy failed: Command build_sync_package not found").waitFor();
+  await view(page).getByText(/^Copied 3 files \(/).waitFor();
+  expect(await readdir(target)).toContain("SYNC_MANIFEST.txt");
   await view(page).getByRole("button", { name: "Done", disabled: true }).waitFor();
 });

@@ -1,8 +1,7 @@
 // The Backup & Clone view against the real backend: a clone and a merge
 // confirmed through queued dialog answers, with their toasts and tiles and
-// the files they copied; the two logs read from stores the test writes; and
-// the tabs whose commands belong to another part of the system, showing
-// their rejections.
+// the files they copied; the two logs read from stores the test writes; a
+// backup schedule kept and removed; and the space analysis of a scanned drive.
 import { mkdir, mkdtemp, readFile, readdir, rm, writeFile } from "node:fs/promises";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
@@ -152,7 +151,7 @@ test("the activity tab and the audit trail list what their stores hold", async (
   expect(await filter.getByRole("option").allTextContents()).toEqual(["All Drives", "GIG B"]);
 });
 
-test("backup schedules and the space analysis show the rejections of their commands", async () => {
+test("a backup schedule is saved, listed and removed, and the space analysis shows the drive", async () => {
   const library = await makeTree("Space Drive", { "a.mp3": "song" });
   await suite.host().invoke("scan_drive", { path: library });
   const { page } = await suite.open({ storage: ONBOARDED });
@@ -160,12 +159,18 @@ test("backup schedules and the space analysis show the rejections of their comma
   await page.getByText("No backup schedules configured.").waitFor();
   await page.getByRole("button", { name: "Add Schedule" }).click();
   await pick(page, "Source", library);
-  await pick(page, "Destination", join(fixtures, "Backups"));
+  const backups = join(fixtures, "Backups");
+  await pick(page, "Destination", backups);
   await page.getByRole("button", { name: "Save" }).click();
-  await page.locator("[data-toast-type=error]").getByText("Command save_backup_schedule not found").waitFor();
+  await page.locator("[data-toast-type=success]").getByText("Backup schedule saved").waitFor();
+  const schedules = page.getByRole("list", { name: "Backup schedules" });
+  await schedules.getByText(`${library} → ${backups}`).waitFor();
+  await schedules.getByRole("button", { name: "Remove schedule" }).click();
+  await page.getByText("No backup schedules configured.").waitFor();
 
   await page.getByRole("tab", { name: "Space" }).click();
   await page.getByLabel("Drive", { exact: true }).selectOption({ label: "Space Drive — 4 B" });
   await page.getByRole("button", { name: "Analyze" }).click();
-  await page.getByRole("alert").getByText("Command analyze_drive_space not found").waitFor();
+  await page.getByText("Total Size").waitFor();
+  await page.getByRole("region", { name: "Largest Files" }).getByText("a.mp3").waitFor();
 });

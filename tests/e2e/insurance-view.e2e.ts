@@ -11,6 +11,7 @@ import { join } from "node:path";
 import type { Page } from "playwright-core";
 import { afterAll, beforeAll, expect, test } from "vitest";
 import { ONBOARDED } from "./support/browser";
+import { openFromPalette } from "./support/palette";
 import { useSuite } from "./support/suite";
 
 const suite = useSuite();
@@ -55,16 +56,7 @@ async function scanDrive(page: Page): Promise<void> {
 
 /** Opens the insurance view (through the palette) and generates the drive's report. */
 async function generateReport(page: Page, option = `${DRIVE} — 7 files (0 B)`): Promise<void> {
-  await page.keyboard.press("Control+k");
-  const palette = page.getByRole("dialog", { name: "Command palette" });
-  await palette.waitFor();
-  // Typing before the palette's field has the focus would lose the keys.
-  await expect
-    .poll(() => page.evaluate(() => document.activeElement?.getAttribute("placeholder")))
-    .toBe("Search views...");
-  await page.keyboard.type("insurance");
-  await palette.getByRole("option", { name: /Insurance/, selected: true }).waitFor();
-  await page.keyboard.press("Enter");
+  await openFromPalette(page, "insurance", /Insurance/);
   await page.getByRole("heading", { level: 1, name: "Insurance & Hardware" }).waitFor();
 
   const choice = page.getByLabel("Select Drive Profile");

@@ -8,6 +8,7 @@ import { join } from "node:path";
 import type { Page } from "playwright-core";
 import { afterAll, beforeAll, expect, test } from "vitest";
 import { ONBOARDED } from "./support/browser";
+import { openFromPalette } from "./support/palette";
 import { useSuite } from "./support/suite";
 
 const suite = useSuite();
@@ -41,17 +42,7 @@ afterAll(async () => {
 
 /** Opens the insurance view through the palette and generates the report of `drive`. */
 async function generateReport(page: Page, drive: string): Promise<void> {
-  // The palette's shortcut works once the frame is up.
-  await page.getByRole("navigation", { name: "Main navigation" }).waitFor();
-  await page.keyboard.press("Control+k");
-  const palette = page.getByRole("dialog", { name: "Command palette" });
-  await palette.waitFor();
-  await expect
-    .poll(() => page.evaluate(() => document.activeElement?.getAttribute("placeholder")))
-    .toBe("Search views...");
-  await page.keyboard.type("insurance");
-  await palette.getByRole("option", { name: /Insurance/, selected: true }).waitFor();
-  await page.keyboard.press("Enter");
+  await openFromPalette(page, "insurance", /Insurance/);
   await page.getByRole("heading", { level: 1, name: "Insurance & Hardware" }).waitFor();
 
   const choice = page.getByLabel("Select Drive Profile");

@@ -11,6 +11,7 @@ std::string_view fs_op_name(FsOp op) {
     case FsOp::kOpen: return "open";
     case FsOp::kRead: return "read";
     case FsOp::kWrite: return "write";
+    case FsOp::kTruncate: return "truncate";
     case FsOp::kSync: return "sync";
     case FsOp::kFileStatus: return "file_status";
     case FsOp::kDropCachedPages: return "drop_cached_pages";
@@ -33,7 +34,6 @@ std::string_view fs_op_name(FsOp op) {
     case FsOp::kCopyRange: return "copy_range";
     case FsOp::kSetPermissions: return "set_permissions";
     case FsOp::kSyncFileSystem: return "sync_file_system";
-    case FsOp::kListFolderEntries: return "list_folder_entries";
   }
   return "?";
 }
@@ -156,6 +156,11 @@ FsResult<std::size_t> FaultInjectingFileSystem::write(File& file, std::string_vi
   return target_.write(file, bytes);
 }
 
+FsStatus FaultInjectingFileSystem::truncate(File& file, std::uint64_t size) {
+  if (const int error = begin(FsOp::kTruncate, path_of(file))) return fs_error(error);
+  return target_.truncate(file, size);
+}
+
 FsStatus FaultInjectingFileSystem::sync(File& file) {
   if (const int error = begin(FsOp::kSync, path_of(file))) return fs_error(error);
   return target_.sync(file);
@@ -262,8 +267,8 @@ FsResult<std::vector<std::string>> FaultInjectingFileSystem::list_folder(const p
   return target_.list_folder(folder);
 }
 
-FsResult<std::vector<FolderEntry>> FaultInjectingFileSystem::list_folder_entries(const path& folder) {
-  if (const int error = begin(FsOp::kListFolderEntries, folder)) return fs_error(error);
+FsResult<std::vector<ListedEntry>> FaultInjectingFileSystem::list_folder_entries(const path& folder) {
+  if (const int error = begin(FsOp::kListFolder, folder)) return fs_error(error);
   return target_.list_folder_entries(folder);
 }
 

@@ -30,6 +30,7 @@ enum class FsOp {
   kOpen,
   kRead,
   kWrite,
+  kTruncate,
   kSync,
   kFileStatus,
   kSetTimes,
@@ -52,7 +53,6 @@ enum class FsOp {
   kCopyRange,
   kSetPermissions,
   kSyncFileSystem,
-  kListFolderEntries,
 };
 
 // The operation's name as the FileSystem method is called ("rename_no_replace").
@@ -101,6 +101,7 @@ class FaultInjectingFileSystem final : public FileSystem {
   FsResult<std::size_t> read(File& file, std::span<char> buffer) override;
   FsResult<std::size_t> read_at(File& file, std::span<char> buffer, std::uint64_t offset) override;
   FsResult<std::size_t> write(File& file, std::string_view bytes) override;
+  FsStatus truncate(File& file, std::uint64_t size) override;
   FsStatus sync(File& file) override;
   FsResult<FileStatus> file_status(File& file) override;
   FsStatus drop_cached_pages(File& file) override;
@@ -122,7 +123,8 @@ class FaultInjectingFileSystem final : public FileSystem {
   FsStatus create_folders(const path& folder) override;
   FsStatus remove_folder(const path& folder) override;
   FsResult<std::vector<std::string>> list_folder(const path& folder) override;
-  FsResult<std::vector<FolderEntry>> list_folder_entries(const path& folder) override;
+  // Recorded and failed as kListFolder.
+  FsResult<std::vector<ListedEntry>> list_folder_entries(const path& folder) override;
 
  private:
   struct Failure {

@@ -15,6 +15,7 @@
 #include <cstdint>
 #include <ctime>
 #include <filesystem>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -44,10 +45,14 @@ struct FileStatus {
   timespec modified{};
 };
 
-// One name in a folder with its own type (a symlink is kSymlink).
-struct FolderEntry {
+// An entry of a folder listing, with its kind as the listing itself tells
+// it (readdir's d_type), so that a walk can skip stat for what it does not
+// need. kUnknown where the file system does not say: stat it then. A link's
+// kind is kSymlink, whatever it leads to.
+struct ListedEntry {
+  enum class Kind { kUnknown, kRegular, kFolder, kSymlink, kOther };
   std::string name;
-  FileType type = FileType::kOther;
+  Kind kind = Kind::kUnknown;
 };
 
 class FileSystem {
@@ -64,6 +69,8 @@ class FileSystem {
   virtual FsResult<std::size_t> read_at(File& file, std::span<char> buffer, std::uint64_t offset) = 0;
   // One write(2), retried on EINTR; may write fewer bytes (see write_all).
   virtual FsResult<std::size_t> write(File& file, std::string_view bytes) = 0;
+  // ftruncate(2): cuts the file to `size` bytes (or extends it with zeros).
+  virtual FsStatus truncate(File& file, std::uint64_t size) = 0;
   // fsync(2) of an open file.
   virtual FsStatus sync(File& file) = 0;
   // fstat(2): the status of an open file (what was opened, whatever its
@@ -124,12 +131,24 @@ class FileSystem {
   virtual FsStatus remove_folder(const path& folder) = 0;
   // The names in a folder, without "." and "..", in no particular order.
   virtual FsResult<std::vector<std::string>> list_folder(const path& folder) = 0;
-  // The names in a folder with their own types (links not followed), as
-  // list_folder: the type comes from the listing where the file system gives
-  // it, else from lstat. A name that vanished before its type was told is
-  // left out. This default lists and then lstats each name.
-  virtual FsResult<std::vector<FolderEntry>> list_folder_entries(const path& folder);
+  // The same entries with their listed kinds. This default answers
+  // list_folder's names, every kind unknown.
+  virtual FsResult<std::vector<ListedEntry>> list_folder_entries(const path& folder);
 };
+
+// The type a listed kind names; none for kUnknown.
+std::optional<FileType> listed_type(ListedEntry::Kind kind);
+
+// One name in a folder with its own type (a link is kSymlink).
+struct FolderEntry {
+  std::string name;
+  FileType type = FileType::kOther;
+};
+
+// The names in `folder` with their own types: the listed kind where the file
+// system tells it, else lstat. A name that vanished before its type was told
+// is left out.
+FsResult<std::vector<FolderEntry>> list_typed_entries(FileSystem& file_system, const path& folder);
 
 // Reads into `buffer` from `offset` with read_at() until the buffer is full or
 // the file ends; returns the number of bytes read. A file system that answers

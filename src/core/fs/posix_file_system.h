@@ -15,6 +15,7 @@ class PosixFileSystem final : public FileSystem {
   FsResult<std::size_t> read(File& file, std::span<char> buffer) override;
   FsResult<std::size_t> read_at(File& file, std::span<char> buffer, std::uint64_t offset) override;
   FsResult<std::size_t> write(File& file, std::string_view bytes) override;
+  FsStatus truncate(File& file, std::uint64_t size) override;
   FsStatus sync(File& file) override;
   FsResult<FileStatus> file_status(File& file) override;
   FsStatus drop_cached_pages(File& file) override;
@@ -36,7 +37,7 @@ class PosixFileSystem final : public FileSystem {
   FsStatus create_folders(const path& folder) override;
   FsStatus remove_folder(const path& folder) override;
   FsResult<std::vector<std::string>> list_folder(const path& folder) override;
-  FsResult<std::vector<FolderEntry>> list_folder_entries(const path& folder) override;
+  FsResult<std::vector<ListedEntry>> list_folder_entries(const path& folder) override;
 };
 
 }  // namespace velmaris::fs

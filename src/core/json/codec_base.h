@@ -65,6 +65,12 @@ concept Record = std::is_class_v<T> && requires {
   velmaris_json_record(static_cast<const T*>(nullptr));
 };
 
+// A record declared with VELMARIS_REJECT_REPEATED_FIELDS.
+template <class T>
+concept RejectsRepeatedFields = requires {
+  velmaris_json_rejects_repeated_fields(static_cast<const T*>(nullptr));
+};
+
 template <class T>
 concept Enum = std::is_enum_v<T> && requires {
   velmaris_json_enum(static_cast<const T*>(nullptr));

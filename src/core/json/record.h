@@ -38,6 +38,13 @@
 // alternative declared as a record is a variant with fields, written as
 // {"Weekly":{...}}; an empty struct without a record declaration is a variant
 // without fields, written as the bare string "Daily".
+//
+//   VELMARIS_REJECT_REPEATED_FIELDS(QuarantineRule);
+//
+// makes every reading of that record fail on a field given twice ("duplicate
+// field `x`"), whatever policy its caller chose (a command's argument is read
+// with the last occurrence winning): for stores whose format forbids it. The
+// policy reaches the records and variants inside it.
 
 #include <array>
 #include <cstddef>
@@ -118,6 +125,10 @@ using VariantOf = std::variant<Ts...>;
         {VELMARIS_FOR_EACH_ARG(VELMARIS_JSON_NAMED_VALUE_, Type, __VA_ARGS__)},     \
         {VELMARIS_FOR_EACH(VELMARIS_JSON_NAMED_NAME_, __VA_ARGS__)}};               \
   }                                                                                 \
+  static_assert(true)
+
+#define VELMARIS_REJECT_REPEATED_FIELDS(Type)                                        \
+  constexpr bool velmaris_json_rejects_repeated_fields(const Type*) { return true; } \
   static_assert(true)
 
 #define VELMARIS_JSON_VARIANT_TYPE_(pair) , VELMARIS_JSON_FIRST_ pair

@@ -259,7 +259,12 @@ struct Codec<T> {
   static std::string_view expected() { return detail::kRecordInfo<T>.expected; }
   template <detail::Source V>
   static Status read(V& in, T& out, const ReadContext& context) {
-    return detail::read_record(in, out, context, detail::RecordLabel{"struct ", {}, detail::kRecordInfo<T>.name});
+    const detail::RecordLabel label{"struct ", {}, detail::kRecordInfo<T>.name};
+    if constexpr (detail::RejectsRepeatedFields<T>) {
+      return detail::read_record(in, out, ReadContext{DuplicateKeys::kFail}, label);
+    } else {
+      return detail::read_record(in, out, context, label);
+    }
   }
   static void write(Writer& writer, const T& value) { detail::write_record(writer, value); }
 };

@@ -1,16 +1,16 @@
 #include "core/fs/posix_file_system.h"
 
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <sys/stat.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <filesystem>
+#include <map>
 #include <string>
 #include <utility>
 #include <vector>
-
-#include <gtest/gtest.h>
 
 #include "support/assert_ok.h"
 #include "support/temp_folder.h"
@@ -44,6 +44,29 @@ TEST_F(PosixFileSystemTest, WritesReadsAndSyncsAFile) {
   ASSERT_FALSE(again);
   EXPECT_EQ(again.error().code, EEXIST);
   EXPECT_EQ(again.error().text, "File exists (os error 17)");
+}
+
+TEST_F(PosixFileSystemTest, ReadsAtAnOffsetTruncatesAndReportsAnOpenFile) {
+  const path file = temp_ / "log";
+  write_test_file(file, "line one\nline two");
+  auto opened = file_system_.open(file, O_RDWR | O_APPEND);
+  ASSERT_OK(opened);
+
+  auto status = file_system_.file_status(*opened);
+  ASSERT_OK(status);
+  EXPECT_EQ(status->type, FileType::kRegular);
+  EXPECT_EQ(status->size, 17u);
+
+  char last[4] = {};
+  auto count = file_system_.read_at(*opened, last, 15);
+  ASSERT_OK(count);
+  EXPECT_EQ(std::string(last, *count), "wo");
+
+  ASSERT_OK(file_system_.truncate(*opened, 9));
+  // Reading at an offset left the position alone; appends go to the new end.
+  ASSERT_OK(write_all(file_system_, *opened, "three\n"));
+  opened->reset();
+  EXPECT_EQ(read_test_file(file), "line one\nthree\n");
 }
 
 TEST_F(PosixFileSystemTest, OpensEveryDescriptorCloseOnExec) {
@@ -109,8 +132,7 @@ TEST_F(PosixFileSystemTest, LstatReportsTheTypeWithoutFollowingSymlinksAndStatFo
   auto file = file_system_.lstat(temp_ / "file");
   ASSERT_OK(file);
   EXPECT_EQ(file->size, 5u);
-  EXPECT_EQ(file_system_.lstat(temp_ / "missing").error().text,
-            "No such file or directory (os error 2)");
+  EXPECT_EQ(file_system_.lstat(temp_ / "missing").error().text, "No such file or directory (os error 2)");
 }
 
 TEST_F(PosixFileSystemTest, SymlinkAndReadLinkKeepTheTextAsWritten) {
@@ -152,7 +174,7 @@ TEST_F(PosixFileSystemTest, ListsAndRemovesFolders) {
   EXPECT_FALSE(std::filesystem::exists(temp_ / "dir"));
 }
 
-// The listing's own types and the default that lstats each name agree.
+// The listing's kinds, with lstat where the listing does not tell, give each entry its own type.
 TEST_F(PosixFileSystemTest, ListsFolderEntriesWithTheirOwnTypes) {
   const path folder = temp_ / "tree";
   write_test_file(folder / "song.mp3", "x");
@@ -171,11 +193,41 @@ TEST_F(PosixFileSystemTest, ListsFolderEntriesWithTheirOwnTypes) {
                                                                   {"pipe", FileType::kOther},
                                                                   {"song.mp3", FileType::kRegular}};
   auto& file_system = PosixFileSystem::instance();
-  auto listed = file_system.list_folder_entries(folder);
+  auto listed = list_typed_entries(file_system, folder);
   ASSERT_OK(listed);
   EXPECT_EQ(typed(std::move(listed)), expected);
-  EXPECT_EQ(typed(file_system.FileSystem::list_folder_entries(folder)), expected);
-  EXPECT_EQ(file_system.list_folder_entries(folder / "song.mp3").error_code(), ENOTDIR);
+  EXPECT_EQ(list_typed_entries(file_system, folder / "song.mp3").error_code(), ENOTDIR);
+}
+
+TEST_F(PosixFileSystemTest, ListsEntriesWithTheirListedKinds) {
+  write_test_file(temp_ / "dir" / "file", "1");
+  std::filesystem::create_directory(temp_ / "dir" / "folder");
+  std::filesystem::create_directory_symlink(temp_ / "dir" / "folder", temp_ / "dir" / "link");
+  auto entries = file_system_.list_folder_entries(temp_ / "dir");
+  ASSERT_OK(entries);
+  std::map<std::string, ListedEntry::Kind> kinds;
+  for (const ListedEntry& entry : *entries) kinds[entry.name] = entry.kind;
+  ASSERT_EQ(kinds.size(), 3u);
+  // A file system that does not tell kinds says kUnknown, which callers stat.
+  const auto is = [&](const char* name, ListedEntry::Kind kind) {
+    return kinds.at(name) == kind || kinds.at(name) == ListedEntry::Kind::kUnknown;
+  };
+  EXPECT_TRUE(is("file", ListedEntry::Kind::kRegular));
+  EXPECT_TRUE(is("folder", ListedEntry::Kind::kFolder));
+  EXPECT_TRUE(is("link", ListedEntry::Kind::kSymlink));
+  EXPECT_EQ(file_system_.list_folder_entries(temp_ / "missing").error_code(), ENOENT);
+}
+
+TEST_F(PosixFileSystemTest, TwoNamesOfOneFileShareDeviceAndInode) {
+  write_test_file(temp_ / "a", "A");
+  write_test_file(temp_ / "b", "A");
+  ASSERT_OK(file_system_.link(temp_ / "a", temp_ / "a2"));
+  auto a = file_system_.stat(temp_ / "a");
+  auto a2 = file_system_.stat(temp_ / "a2");
+  auto b = file_system_.stat(temp_ / "b");
+  ASSERT_TRUE(a && a2 && b);
+  EXPECT_EQ(std::pair(a->device, a->inode), std::pair(a2->device, a2->inode));
+  EXPECT_NE(a->inode, b->inode);
 }
 
 TEST_F(PosixFileSystemTest, RefusesAPathWithANulByteBeforeTouchingAnything) {

@@ -68,6 +68,14 @@ struct Crate {
 };
 VELMARIS_RECORD(Crate, name, tracks, counts, featured, risk, status, frequency, moves, extra, index, active);
 
+// A record whose format forbids repeated fields, holding a variant with fields.
+struct Schedule {
+  std::string name;
+  ScanFrequency frequency;
+};
+VELMARIS_RECORD(Schedule, name, frequency);
+VELMARIS_REJECT_REPEATED_FIELDS(Schedule);
+
 Crate sample_crate() {
   Crate crate;
   crate.name = "Friday \"Late\"";
@@ -306,6 +314,32 @@ TEST(CodecTest, RepeatedKeysFollowThePolicy) {
     auto counts = read_text<std::map<std::string, std::uint64_t>>(R"({"a":1,"b":2,"a":3})", policy);
     ASSERT_OK(counts);
     EXPECT_EQ(*counts, (std::map<std::string, std::uint64_t>{{"a", 3}, {"b", 2}}));
+  }
+}
+
+TEST(CodecTest, ARecordThatRejectsRepeatedFieldsDoesSoUnderEitherPolicy) {
+  const struct {
+    const char* text;
+    const char* error;  // nullptr: reads
+  } cases[] = {
+      {R"([{"name":"a","frequency":"Daily"}])", nullptr},
+      {R"([{"name":"a","name":"b","frequency":"Daily"}])", "duplicate field `name`"},
+      // Inside the variant's own fields too.
+      {R"([{"name":"a","frequency":{"Weekly":{"day_of_week":1,"day_of_week":2,"time":"x"}}}])",
+       "duplicate field `day_of_week`"},
+      // Keys it does not declare may still repeat.
+      {R"([{"name":"a","x":1,"x":2,"frequency":"Daily"}])", nullptr},
+  };
+  for (const auto& test_case : cases) {
+    SCOPED_TRACE(test_case.text);
+    for (DuplicateKeys policy : {DuplicateKeys::kLastWins, DuplicateKeys::kFail}) {
+      Result<std::vector<Schedule>> read = read_text<std::vector<Schedule>>(test_case.text, policy);
+      if (test_case.error == nullptr) {
+        EXPECT_OK(read);
+      } else {
+        EXPECT_ERR(read, test_case.error);
+      }
+    }
   }
 }
 

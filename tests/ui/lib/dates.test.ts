@@ -1,5 +1,14 @@
 import { describe, expect, test } from "vitest";
-import { ageInDays, formatAge, formatLocalDate, formatRelativeAge, formatStoredTime, parseTimestamp, utcDate } from "@/lib/dates";
+import {
+  ageInDays,
+  formatAge,
+  formatLocalDate,
+  formatLocalDateTime,
+  formatRelativeAge,
+  formatStoredTime,
+  parseTimestamp,
+  utcDate,
+} from "@/lib/dates";
 
 describe("parseTimestamp reads the native side's time texts as UTC", () => {
   test.each([
@@ -143,5 +152,16 @@ describe("utcDate and formatLocalDate", () => {
     ["not a time", "UTC", "not a time"],
   ])("%s in %s is %s", (text, timeZone, date) => {
     expect(formatLocalDate(text, "en-US", timeZone)).toBe(date);
+  });
+});
+
+describe("formatLocalDateTime", () => {
+  test.each([
+    ["2025-03-01T14:05:09.123456+00:00", "UTC", "3/1/2025, 2:05:09 PM"],
+    ["2025-03-01T14:05:09+00:00", "Asia/Tokyo", "3/1/2025, 11:05:09 PM"],
+    ["2026-03-04 23:30:00", "Asia/Tokyo", "3/5/2026, 8:30:00 AM"],
+    ["not a time", "UTC", "not a time"],
+  ])("%s in %s is %s", (text, timeZone, shown) => {
+    expect(formatLocalDateTime(text, "en-US", timeZone)).toBe(shown);
   });
 });

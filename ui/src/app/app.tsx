@@ -1,6 +1,7 @@
-import { useCallback, useEffect, useState } from "react";
+import { useCallback, useEffect, useMemo, useState } from "react";
 import { Frame } from "@/app/frame";
 import { Onboarding } from "@/app/onboarding";
+import { ThemeContext } from "@/app/theme-context";
 import { isTextField, shortcutFor } from "@/app/shortcuts";
 import { windowTitleFor, type ViewId } from "@/app/view-table";
 import { readOnboardingComplete, readTheme, writeOnboardingComplete, writeTheme, type Theme } from "@/lib/storage";
@@ -58,6 +59,8 @@ export function App() {
     });
   }, []);
 
+  const themeApi = useMemo(() => ({ theme, toggleTheme }), [theme, toggleTheme]);
+
   if (!onboarded) {
     return (
       <Onboarding
@@ -69,13 +72,15 @@ export function App() {
     );
   }
   return (
-    <Frame
-      currentView={currentView}
-      navigate={navigate}
-      paletteOpen={paletteOpen}
-      closePalette={closePalette}
-      theme={theme}
-      toggleTheme={toggleTheme}
-    />
+    <ThemeContext.Provider value={themeApi}>
+      <Frame
+        currentView={currentView}
+        navigate={navigate}
+        paletteOpen={paletteOpen}
+        closePalette={closePalette}
+        theme={theme}
+        toggleTheme={toggleTheme}
+      />
+    </ThemeContext.Provider>
   );
 }

@@ -119,3 +119,14 @@ export function formatLocalDate(text: string, locale?: string, timeZone?: string
   if (then === null) return text;
   return new Date(then).toLocaleDateString(locale, timeZone === undefined ? {} : { timeZone });
 }
+
+/**
+ * The local date and time of a time text, in `locale` (the page's when
+ * undefined) and `timeZone` (the page's when undefined); the text itself
+ * when it cannot be read.
+ */
+export function formatLocalDateTime(text: string, locale?: string, timeZone?: string): string {
+  const then = parseTimestamp(text);
+  if (then === null) return text;
+  return new Date(then).toLocaleString(locale, timeZone === undefined ? {} : { timeZone });
+}

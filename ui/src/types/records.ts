@@ -101,6 +101,76 @@ export interface QuarantinedFile {
   size_bytes: number;
 }
 
+/** What happened to one file a quarantine, restore or deletion acted on. */
+export interface FileActionResult {
+  success: boolean;
+  message: string;
+  /** The file's new path after a move, else the path given. */
+  path: string;
+}
+
+export interface CorruptFile {
+  id: string;
+  filename: string;
+  path: string;
+  /** As stored, without a dot. */
+  extension: string;
+  size_bytes: number;
+  media_type: string;
+  scan_id: string;
+}
+
+export interface CorruptSummary {
+  total_count: number;
+  zero_byte_count: number;
+  sub_1kb_count: number;
+  total_size_bytes: number;
+  by_type: Record<string, number>;
+  by_extension: Record<string, number>;
+}
+
+export interface CorruptReport {
+  summary: CorruptSummary;
+  files: CorruptFile[];
+}
+
+/** A condition without fields is its bare name; the others are one-member objects. */
+export type RuleCondition =
+  | "ZeroByte"
+  | { FileSizeBelow: { bytes: number; exclude_extensions: string[] } }
+  | { ExtensionMatch: { extensions: string[] } }
+  | { FilenameContains: { pattern: string } }
+  | { MediaTypeMatch: { media_type: string; size_below: number } };
+
+export type RuleAction = "Quarantine" | "Flag" | "Log";
+
+export interface QuarantineRule {
+  id: string;
+  name: string;
+  enabled: boolean;
+  condition: RuleCondition;
+  action: RuleAction;
+  created_at: string;
+  last_triggered: string | null;
+  trigger_count: number;
+}
+
+export interface RuleMatch {
+  rule_id: string;
+  rule_name: string;
+  filename: string;
+  path: string;
+  size_bytes: number;
+  action: RuleAction;
+}
+
+export interface DbStatsEntry {
+  drive_name: string;
+  db_path: string;
+  size_bytes: number;
+  scan_count: number;
+}
+
 export interface FileTags {
   file_path: string;
   tags: string[];
@@ -289,6 +359,134 @@ export type HardwareAdvice = {
   warnings: string[];
 };
 
+export type QualityRating = "Excellent" | "Good" | "Fair" | "Weak";
+
+export interface BrandStat {
+  brand: string;
+  file_count: number;
+  total_bytes: number;
+  /** Share of all karaoke files (unbranded ones included), one decimal. */
+  percentage_of_library: number;
+  quality_rating: QualityRating;
+}
+
+export interface BrandHealth {
+  drive_name: string;
+  scan_id: string;
+  total_karaoke_files: number;
+  total_brands_detected: number;
+  /** Largest first. */
+  brands: BrandStat[];
+  unbranded_count: number;
+  top_brand: string | null;
+  weakest_brand: string | null;
+  recommendations: string[];
+}
+
+export type ReadinessStatus = "Green" | "Yellow" | "Red";
+
+export interface ReadinessCheck {
+  name: string;
+  status: ReadinessStatus;
+  message: string;
+  details: string | null;
+}
+
+export interface GigReadiness {
+  drive_name: string;
+  scan_id: string;
+  overall_status: ReadinessStatus;
+  overall_message: string;
+  checks: ReadinessCheck[];
+  score: number;
+  total_files: number;
+  total_size_display: string;
+  scanned_at: string;
+}
+
+export interface SongRef {
+  title: string;
+  artist: string;
+  category: string;
+}
+
+export interface SongListCoverage {
+  drive_name: string;
+  list_name: string;
+  list_type: string;
+  total_in_list: number;
+  found_count: number;
+  missing_count: number;
+  coverage_percentage: number;
+  missing: SongRef[];
+  found: SongRef[];
+}
+
+export interface ShoppingListItem {
+  title: string;
+  artist: string;
+  category: string;
+  gig_type: string;
+}
+
+// The cleanup wizard: its survey, the loose file that goes back to the move
+// action whole, and the reply of the batch actions.
+
+export type JunkItem = { path: string; size_bytes: number; reason: string };
+
+export type LooseFile = {
+  filename: string;
+  path: string;
+  size_bytes: number;
+  extension: string;
+  suggested_folder: string;
+};
+
+export type SimilarFolderGroup = { category: string; folders: string[]; suggestion: string };
+export type StaleFolder = { path: string; name: string; reason: string; size_bytes: number };
+export type NonDjFolder = { path: string; name: string; reason: string; size_bytes: number; file_count: number };
+export type TypoFolder = { path: string; current_name: string; suggested_name: string };
+export type TinyFolder = { path: string; name: string; file_count: number; size_bytes: number };
+export type OutdatedFormat = {
+  extension: string;
+  file_count: number;
+  total_bytes: number;
+  suggested_format: string;
+  reason: string;
+};
+
+export type WizardScanResult = {
+  drive_path: string;
+  drive_name: string;
+  total_files: number;
+  total_size_bytes: number;
+  free_space_bytes: number;
+  junk: {
+    system_folders: JunkItem[];
+    partial_downloads: JunkItem[];
+    empty_folders: string[];
+    total_junk_bytes: number;
+  };
+  loose_files: { files: LooseFile[]; total_count: number; total_bytes: number };
+  folder_issues: {
+    similar_folders: SimilarFolderGroup[];
+    stale_folders: StaleFolder[];
+    non_dj_folders: NonDjFolder[];
+    typo_folders: TypoFolder[];
+    tiny_folders: TinyFolder[];
+  };
+  format_report: { outdated_formats: OutdatedFormat[]; total_outdated_files: number; total_outdated_bytes: number };
+  speed_test: SpeedTestResult | null;
+};
+
+export type WizardActionResult = {
+  action: string;
+  items_processed: number;
+  bytes_freed: number;
+  errors: string[];
+  details: string[];
+};
+
 // The rsync sync.
 
 export type SyncStatus = "pending" | "dry_run" | "running" | "paused" | "completed" | "failed" | "resumed";
@@ -430,55 +628,275 @@ export interface AuditTrailEntry {
   drive_name: string;
   event_type: string;
   description: string;
+export interface TypeFolderEntry {
+  folder_name: string;
+  folder_path: string;
+  file_count: number;
+  total_bytes: number;
+}
+
+export interface CleanupItem {
+  path: string;
+  file_count: number;
+  size_bytes: number;
+}
+
+export interface CleanupTarget {
+  category: string;
+  description: string;
+  items: CleanupItem[];
+  total_files: number;
+  total_bytes: number;
+}
+
+export interface EmptyFolder {
+  path: string;
+  depth: number;
+}
+
+export interface FolderInfo {
+  path: string;
+  folder_name: string;
+  file_count: number;
+  total_bytes: number;
+}
+
+export interface DuplicateFolderGroup {
+  canonical_name: string;
+  description: string;
+  folders: FolderInfo[];
+}
+
+export interface ScatteredFile {
+  path: string;
+  filename: string;
+  media_type: string;
+  size_bytes: number;
+  folder: string;
+}
+
+export interface ScatteredGroup {
+  category: string;
+  description: string;
+  expected_locations: string[];
+  scattered_files: ScatteredFile[];
+  total_files: number;
+}
+
+export interface SuspiciousFolder {
+  path: string;
+  folder_name: string;
+  reason: string;
+  file_count: number;
+  total_bytes: number;
+}
+
+export interface CaseCollision {
+  folders: string[];
+  normalized_name: string;
+  warning: string;
+}
+
+export interface MislabeledFolder {
+  path: string;
+  folder_name: string;
+  expected_type: string;
+  actual_breakdown: Record<string, number>;
+  total_files: number;
+  mismatch_description: string;
+}
+
+export interface MetadataFolderGroup {
+  folder: string;
+  file_count: number;
+  total_bytes: number;
+}
+
+export interface MetadataJunk {
+  total_files: number;
+  total_bytes: number;
+  by_folder: MetadataFolderGroup[];
+}
+
+export interface MisspelledFolder {
+  path: string;
+  current_name: string;
+  suggested_name: string;
+  /** null when not finite */
+  confidence: number | null;
+}
+
+export interface SplitDjFile {
+  filename: string;
+  path: string;
+  folder: string;
+  variant: string;
+}
+
+export interface SplitDjSet {
+  base_song: string;
+  files: SplitDjFile[];
+  folder_count: number;
+}
+
+export interface OrganizeAnalysis {
+  drive_name: string;
+  scan_id: string;
+  cleanup_targets: CleanupTarget[];
+  cleanup_total_files: number;
+  cleanup_total_bytes: number;
+  empty_folders: EmptyFolder[];
+  duplicate_folders: DuplicateFolderGroup[];
+  scattered_content: ScatteredGroup[];
+  suspicious_folders: SuspiciousFolder[];
+  case_collisions: CaseCollision[];
+  mislabeled_folders: MislabeledFolder[];
+  metadata_junk: MetadataJunk;
+  misspelled_folders: MisspelledFolder[];
+  split_dj_sets: SplitDjSet[];
+}
+
+export type ScheduleStatus = "Scheduled" | "InProgress" | "Completed" | "Cancelled";
+
+/** One booking of the gig calendar; the page makes it whole, the native side stores it as given. */
+export interface DriveSchedule {
+  id: string;
+  drive_name: string;
+  dj_name: string;
+  event_name: string;
+  venue: string;
+  date: string;
+  time_start: string;
+  time_end: string;
+  status: ScheduleStatus;
+  notes: string;
+  created_at: string;
+}
+
+export interface ScheduleConflict {
+  drive_name: string;
+  existing: DriveSchedule;
+  conflicting: DriveSchedule;
+  message: string;
+}
+
+/** One played gig of the gig log. */
+export interface GigEntry {
+  id: string;
+  drive_name: string;
+  gig_name: string;
+  venue: string;
+  date: string;
+  dj_name: string;
+  notes: string;
+  created_at: string;
+}
+
+export interface GigStats {
+  drive_name: string;
+  total_gigs: number;
+  last_gig_date: string | null;
+  last_venue: string | null;
+  songs_added_since_last: number;
+}
+
+export interface Contractor {
+  id: string;
+  name: string;
+  created_at: string;
+}
+
+/** One check-out of a drive; open while `checked_in_at` is null. Times are UTC "YYYY-MM-DD HH:MM:SS". */
+export interface DriveAssignment {
+  id: string;
+  contractor_id: string;
+  contractor_name: string;
+  drive_name: string;
+  checked_out_at: string;
+  checked_in_at: string | null;
+  notes: string;
+}
+
+/** A profiled drive (its newest scan) with its holder, if it is out. */
+export interface FleetDrive {
+  drive_name: string;
+  total_files: number;
+  total_size_bytes: number;
+  karaoke_count: number;
+  music_video_count: number;
+  audio_count: number;
+  corrupt_count: number;
+  scanned_at: string;
+  scan_id: string;
+  assigned_to: string | null;
+  assignment_id: string | null;
+  checked_out_at: string | null;
+}
+
+export interface FleetOverview {
+  drives: FleetDrive[];
+  contractors: Contractor[];
+  active_assignments: number;
+  total_drives: number;
 }
 
 // Not yet given their fields.
 export type BatchResult = JsonObject;
-export type BrandHealth = JsonObject;
 export type BrokenPathsReport = JsonObject;
 export type BulkMoveResult = JsonObject;
 export type Changelog = JsonObject;
 export type ContentDuplicateReport = JsonObject;
 export type ContentTagCounts = JsonObject;
-export type Contractor = JsonObject;
-export type CorruptReport = JsonObject;
 export type CrossDriveDuplicate = JsonObject;
-export type DbStatsEntry = JsonObject;
-export type DriveAssignment = JsonObject;
-export type DriveSchedule = JsonObject;
 export type DuplicateMoveResult = JsonObject;
-export type FileActionResult = JsonObject;
 export type FileMove = JsonObject;
 export type FlattenPreview = JsonObject;
 export type FlattenResult = JsonObject;
-export type FleetOverview = JsonObject;
 export type FolderTemplate = JsonObject;
 export type FormatUpgradeGroup = JsonObject;
-export type GigEntry = JsonObject;
-export type GigReadiness = JsonObject;
-export type GigStats = JsonObject;
-export type LooseFile = JsonObject;
 export type MissingFilesReport = JsonObject;
 export type MoveRequest = JsonObject;
 export type NameDuplicateGroup = JsonObject;
-export type OrganizeAnalysis = JsonObject;
 export type PathFixResult = JsonObject;
 export type PathMapping = JsonObject;
 export type PhaseResult = JsonObject;
-export type QuarantineRule = JsonObject;
 export type ReorgPlan = JsonObject;
 export type ReorgSimulation = JsonObject;
-export type RuleMatch = JsonObject;
-export type ScheduleConflict = JsonObject;
 export type ScheduledScan = JsonObject;
-export type ShoppingListItem = JsonObject;
 export type SmallFilesReport = JsonObject;
-export type SongListCoverage = JsonObject;
-export type SongbookResult = JsonObject;
+export interface SongbookResult {
+  output_path: string;
+  total_songs: number;
+  total_artists: number;
+  duplicates_removed: number;
+}
 export type TemplateResult = JsonObject;
-export type TypeFolderEntry = JsonObject;
 export type VirtualDjCheck = JsonObject;
-export type WatchFolder = JsonObject;
-export type WatchFolderCheck = JsonObject;
-export type WizardActionResult = JsonObject;
-export type WizardScanResult = JsonObject;
+
+/** A registered watch folder (`watch_folders.json`). */
+export interface WatchFolder {
+  id: string;
+  path: string;
+  label: string;
+  enabled: boolean;
+  auto_classify: boolean;
+  created_at: string;
+  last_checked: string | null;
+  new_files_count: number;
+}
+
+/** One media file a watch-folder check found. */
+export interface NewFile {
+  filename: string;
+  path: string;
+  size_bytes: number;
+  extension: string;
+  detected_at: string;
+}
+
+/** The answer of check_watch_folder. */
+export interface WatchFolderCheck {
+  path: string;
+  new_files: NewFile[];
+  total_new: number;
+}
