@@ -10,8 +10,6 @@
 #include "core/text/utf8_lossy.h"
 
 namespace velmaris::organize {
-namespace {}  // namespace
-
 MetadataJunk find_metadata_junk(fs::FileSystem& file_system, std::string_view drive_path) {
   MetadataJunk junk;
   if (!drive_path.starts_with('/')) return junk;
