@@ -628,6 +628,8 @@ export interface AuditTrailEntry {
   drive_name: string;
   event_type: string;
   description: string;
+}
+
 export interface TypeFolderEntry {
   folder_name: string;
   folder_path: string;
