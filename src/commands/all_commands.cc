@@ -15,6 +15,7 @@ void register_all_commands(ipc::Registry& registry) {
   register_scan_commands(registry);
   register_virtualdj_commands(registry);
   register_sync_commands(registry);
+  register_wizard_commands(registry);
 }
 
 }  // namespace velmaris::commands

@@ -20,5 +20,6 @@ void register_profile_exchange_commands(ipc::Registry& registry);
 void register_scan_commands(ipc::Registry& registry);
 void register_virtualdj_commands(ipc::Registry& registry);
 void register_sync_commands(ipc::Registry& registry);
+void register_wizard_commands(ipc::Registry& registry);
 
 }  // namespace velmaris::commands

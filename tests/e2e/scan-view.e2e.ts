@@ -2,6 +2,7 @@
 // progress events reach the page, the summary shows and comes back after a
 // reload, Cancel is silent, and calls of subsystems not built yet fail as text.
 import { spawnSync } from "node:child_process";
+import { existsSync } from "node:fs";
 import { mkdir, mkdtemp, readFile, rm } from "node:fs/promises";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
@@ -32,8 +33,13 @@ beforeAll(async () => {
   await makeTree(smallTree, 3, 1000);
   await makeTree(largeTree, 2, 600);
   await mkdir(join(warnedTree, "Pop   Hits"), { recursive: true });
-  await mkdir(join(warnedTree, "Rock "), { recursive: true });
-  spawnSync("touch", [join(warnedTree, "Pop   Hits", "A - B.mp3"), join(warnedTree, "Rock ", "C - D.mp3")]);
+  await mkdir(join(warnedTree, "Rock ", "Live  Sets"), { recursive: true });
+  await mkdir(join(warnedTree, " Intro "), { recursive: true });
+  spawnSync("touch", [
+    join(warnedTree, "Pop   Hits", "A - B.mp3"),
+    join(warnedTree, "Rock ", "Live  Sets", "C - D.mp3"),
+    join(warnedTree, " Intro ", "E - F.mp3"),
+  ]);
 }, 120_000);
 
 afterAll(async () => {
@@ -118,19 +124,34 @@ describe("scan view", () => {
     expect(await suite.host().invoke("list_scans", { driveName: "LARGE DRIVE" })).toEqual(scansBefore);
   });
 
-  test("folder-name issues are listed; a fix the native side cannot make shows its error", async () => {
+  test("Fix renames a folder by all its space rules at once, and the warnings below it follow", async () => {
     const { page } = await suite.open({ storage: ONBOARDED });
     await openScanView(page);
     await chooseFolder(page, warnedTree);
     await page.getByRole("button", { name: "Start Scan" }).click();
     const issues = page.getByRole("region", { name: "Folder Name Issues" });
-    await issues.getByRole("heading", { name: "Folder Name Issues (2)" }).waitFor();
-    await issues.getByText("Double Space", { exact: true }).waitFor();
-    await issues.getByText("Trailing Space", { exact: true }).waitFor();
+    await issues.getByRole("heading", { name: "Folder Name Issues (5)" }).waitFor();
+    const row = (path: string) => issues.locator(`[data-path="${path}"]`);
+    const fixedToast = (text: string) => page.locator("[data-toast-type=success]").getByText(text, { exact: true });
 
-    await issues.getByRole("button", { name: "Fix" }).first().click();
-    await page.locator("[data-toast-type=error]").waitFor();
-    expect(await issues.getByRole("button", { name: "Fix" }).count()).toBe(2);
+    await row(join(warnedTree, "Rock ")).getByRole("button", { name: "Fix" }).click();
+    await fixedToast("Fixed: Rock  → Rock").waitFor();
+    expect(existsSync(join(warnedTree, "Rock", "Live  Sets"))).toBe(true);
+    await row(join(warnedTree, "Rock")).getByLabel("Fixed").waitFor();
+
+    // The folder below now shows, and is fixed at, its new path.
+    const below = row(join(warnedTree, "Rock", "Live  Sets"));
+    await below.getByText(join(warnedTree, "Rock", "Live  Sets"), { exact: true }).waitFor();
+    await below.getByRole("button", { name: "Fix" }).click();
+    await fixedToast("Fixed: Live  Sets → Live Sets").waitFor();
+    expect(existsSync(join(warnedTree, "Rock", "Live Sets", "C - D.mp3"))).toBe(true);
+
+    // Leading and trailing space in one rename; both rows turn fixed.
+    await row(join(warnedTree, " Intro ")).getByRole("button", { name: "Fix" }).first().click();
+    await fixedToast("Fixed:  Intro  → Intro").waitFor();
+    expect(existsSync(join(warnedTree, "Intro", "E - F.mp3"))).toBe(true);
+    expect(await row(join(warnedTree, "Intro")).getByLabel("Fixed").count()).toBe(2);
+    expect(await issues.getByRole("button", { name: "Fix" }).count()).toBe(1);
   });
 
   test("the report card downloads as text with the scan's figures", async () => {

@@ -18,6 +18,7 @@
 #include "core/json/codec.h"
 #include "support/assert_ok.h"
 #include "support/temp_folder.h"
+#include "support/utc_zone.h"
 
 namespace velmaris::profiles {
 namespace {
@@ -28,25 +29,6 @@ using testing::write_test_file;
 
 // 2025-03-14 21:07:45 UTC.
 const TimePoint kRecorded = TimePoint(std::chrono::sys_days(std::chrono::year(2025) / 3 / 14)) + 21h + 7min + 45s;
-
-// Log times are local; the tests run in UTC.
-class UtcZone {
- public:
-  UtcZone() {
-    if (const char* zone = std::getenv("TZ")) saved_ = zone;
-    ::setenv("TZ", "UTC", 1);
-  }
-  ~UtcZone() {
-    if (saved_) {
-      ::setenv("TZ", saved_->c_str(), 1);
-    } else {
-      ::unsetenv("TZ");
-    }
-  }
-
- private:
-  std::optional<std::string> saved_;
-};
 
 std::vector<ActivityEntry> numbered_entries(int count, const std::string& prefix) {
   std::vector<ActivityEntry> entries;
@@ -63,7 +45,7 @@ class ActivityLogTest : public ::testing::Test {
   }
   std::vector<ActivityEntry> read(std::size_t limit) { return read_activity_log(file_system_, store_, limit); }
 
-  UtcZone zone_;
+  testing::UtcZone zone_;  // log times are local; the tests run in UTC
   testing::TempFolder temp_;
   const std::filesystem::path store_ = temp_ / "activity_log.json";
   fs::FaultInjectingFileSystem file_system_;

@@ -249,4 +249,9 @@ FsResult<std::vector<std::string>> FaultInjectingFileSystem::list_folder(const p
   return target_.list_folder(folder);
 }
 
+FsResult<std::vector<ListedEntry>> FaultInjectingFileSystem::list_folder_entries(const path& folder) {
+  if (const int error = begin(FsOp::kListFolder, folder)) return fs_error(error);
+  return target_.list_folder_entries(folder);
+}
+
 }  // namespace velmaris::fs

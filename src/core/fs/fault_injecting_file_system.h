@@ -117,6 +117,8 @@ class FaultInjectingFileSystem final : public FileSystem {
   FsStatus create_folders(const path& folder) override;
   FsStatus remove_folder(const path& folder) override;
   FsResult<std::vector<std::string>> list_folder(const path& folder) override;
+  // Recorded and failed as kListFolder.
+  FsResult<std::vector<ListedEntry>> list_folder_entries(const path& folder) override;
 
  private:
   struct Failure {

@@ -6,8 +6,16 @@ namespace velmaris::fs {
 
 FsStatus FileSystem::drop_cached_pages(File&) { return fs_ok(); }
 
-FsResult<std::size_t> read_fully_at(FileSystem& file_system, File& file, std::span<char> buffer,
-                                    std::uint64_t offset) {
+FsResult<std::vector<ListedEntry>> FileSystem::list_folder_entries(const path& folder) {
+  auto names = list_folder(folder);
+  if (!names) return std::unexpected(names.error());
+  std::vector<ListedEntry> entries;
+  entries.reserve(names->size());
+  for (std::string& name : *names) entries.push_back(ListedEntry{std::move(name), ListedEntry::Kind::kUnknown});
+  return entries;
+}
+
+FsResult<std::size_t> read_fully_at(FileSystem& file_system, File& file, std::span<char> buffer, std::uint64_t offset) {
   std::size_t filled = 0;
   while (filled < buffer.size()) {
     auto count = file_system.read_at(file, buffer.subspan(filled), offset + filled);

@@ -44,6 +44,16 @@ struct FileStatus {
   timespec modified{};
 };
 
+// An entry of a folder listing, with its kind as the listing itself tells
+// it (readdir's d_type), so that a walk can skip stat for what it does not
+// need. kUnknown where the file system does not say: stat it then. A link's
+// kind is kSymlink, whatever it leads to.
+struct ListedEntry {
+  enum class Kind { kUnknown, kRegular, kFolder, kSymlink, kOther };
+  std::string name;
+  Kind kind = Kind::kUnknown;
+};
+
 class FileSystem {
  public:
   virtual ~FileSystem() = default;
@@ -107,6 +117,9 @@ class FileSystem {
   virtual FsStatus remove_folder(const path& folder) = 0;
   // The names in a folder, without "." and "..", in no particular order.
   virtual FsResult<std::vector<std::string>> list_folder(const path& folder) = 0;
+  // The same entries with their listed kinds. This default answers
+  // list_folder's names, every kind unknown.
+  virtual FsResult<std::vector<ListedEntry>> list_folder_entries(const path& folder);
 };
 
 // Reads into `buffer` from `offset` with read_at() until the buffer is full or

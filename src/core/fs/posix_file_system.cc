@@ -47,6 +47,37 @@ struct DirCloser {
   void operator()(DIR* dir) const { ::closedir(dir); }
 };
 
+ListedEntry::Kind listed_kind(unsigned char type) {
+  switch (type) {
+    case DT_REG: return ListedEntry::Kind::kRegular;
+    case DT_DIR: return ListedEntry::Kind::kFolder;
+    case DT_LNK: return ListedEntry::Kind::kSymlink;
+    case DT_UNKNOWN: return ListedEntry::Kind::kUnknown;
+    default: return ListedEntry::Kind::kOther;
+  }
+}
+
+// Calls add(entry) for each entry of `folder` but "." and "..".
+template <class Add>
+FsStatus read_folder(FileSystem& file_system, const path& folder, Add&& add) {
+  auto opened = file_system.open(folder, O_RDONLY | O_DIRECTORY);
+  if (!opened) return std::unexpected(opened.error());
+  std::unique_ptr<DIR, DirCloser> dir(::fdopendir(opened->fd()));
+  if (dir == nullptr) return fs_error(errno);
+  opened->release();  // now owned by `dir`
+  for (;;) {
+    errno = 0;
+    const dirent* entry = ::readdir(dir.get());
+    if (entry == nullptr) {
+      if (errno != 0) return fs_error(errno);
+      return fs_ok();
+    }
+    const std::string_view name = entry->d_name;
+    if (name == "." || name == "..") continue;
+    add(*entry);
+  }
+}
+
 }  // namespace
 
 PosixFileSystem& PosixFileSystem::instance() {
@@ -232,23 +263,19 @@ FsStatus PosixFileSystem::remove_folder(const path& folder) {
 }
 
 FsResult<std::vector<std::string>> PosixFileSystem::list_folder(const path& folder) {
-  auto opened = open(folder, O_RDONLY | O_DIRECTORY);
-  if (!opened) return std::unexpected(opened.error());
-  std::unique_ptr<DIR, DirCloser> dir(::fdopendir(opened->fd()));
-  if (dir == nullptr) return fs_error(errno);
-  opened->release();  // now owned by `dir`
   std::vector<std::string> names;
-  for (;;) {
-    errno = 0;
-    const dirent* entry = ::readdir(dir.get());
-    if (entry == nullptr) {
-      if (errno != 0) return fs_error(errno);
-      return names;
-    }
-    const std::string_view name = entry->d_name;
-    if (name == "." || name == "..") continue;
-    names.emplace_back(name);
-  }
+  auto read = read_folder(*this, folder, [&](const dirent& entry) { names.emplace_back(entry.d_name); });
+  if (!read) return std::unexpected(read.error());
+  return names;
+}
+
+FsResult<std::vector<ListedEntry>> PosixFileSystem::list_folder_entries(const path& folder) {
+  std::vector<ListedEntry> entries;
+  auto read = read_folder(*this, folder, [&](const dirent& entry) {
+    entries.push_back(ListedEntry{entry.d_name, listed_kind(entry.d_type)});
+  });
+  if (!read) return std::unexpected(read.error());
+  return entries;
 }
 
 }  // namespace velmaris::fs

@@ -34,6 +34,7 @@ class PosixFileSystem final : public FileSystem {
   FsStatus create_folders(const path& folder) override;
   FsStatus remove_folder(const path& folder) override;
   FsResult<std::vector<std::string>> list_folder(const path& folder) override;
+  FsResult<std::vector<ListedEntry>> list_folder_entries(const path& folder) override;
 };
 
 }  // namespace velmaris::fs

@@ -5,7 +5,9 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <map>
 #include <string>
+#include <utility>
 
 #include <gtest/gtest.h>
 
@@ -170,6 +172,37 @@ TEST_F(PosixFileSystemTest, ListsAndRemovesFolders) {
   ASSERT_OK(file_system_.remove_folder(temp_ / "dir" / "two"));
   ASSERT_OK(file_system_.remove_folder(temp_ / "dir"));
   EXPECT_FALSE(std::filesystem::exists(temp_ / "dir"));
+}
+
+TEST_F(PosixFileSystemTest, ListsEntriesWithTheirListedKinds) {
+  write_test_file(temp_ / "dir" / "file", "1");
+  std::filesystem::create_directory(temp_ / "dir" / "folder");
+  std::filesystem::create_directory_symlink(temp_ / "dir" / "folder", temp_ / "dir" / "link");
+  auto entries = file_system_.list_folder_entries(temp_ / "dir");
+  ASSERT_OK(entries);
+  std::map<std::string, ListedEntry::Kind> kinds;
+  for (const ListedEntry& entry : *entries) kinds[entry.name] = entry.kind;
+  ASSERT_EQ(kinds.size(), 3u);
+  // A file system that does not tell kinds says kUnknown, which callers stat.
+  const auto is = [&](const char* name, ListedEntry::Kind kind) {
+    return kinds.at(name) == kind || kinds.at(name) == ListedEntry::Kind::kUnknown;
+  };
+  EXPECT_TRUE(is("file", ListedEntry::Kind::kRegular));
+  EXPECT_TRUE(is("folder", ListedEntry::Kind::kFolder));
+  EXPECT_TRUE(is("link", ListedEntry::Kind::kSymlink));
+  EXPECT_EQ(file_system_.list_folder_entries(temp_ / "missing").error_code(), ENOENT);
+}
+
+TEST_F(PosixFileSystemTest, TwoNamesOfOneFileShareDeviceAndInode) {
+  write_test_file(temp_ / "a", "A");
+  write_test_file(temp_ / "b", "A");
+  ASSERT_OK(file_system_.link(temp_ / "a", temp_ / "a2"));
+  auto a = file_system_.stat(temp_ / "a");
+  auto a2 = file_system_.stat(temp_ / "a2");
+  auto b = file_system_.stat(temp_ / "b");
+  ASSERT_TRUE(a && a2 && b);
+  EXPECT_EQ(std::pair(a->device, a->inode), std::pair(a2->device, a2->inode));
+  EXPECT_NE(a->inode, b->inode);
 }
 
 TEST_F(PosixFileSystemTest, RefusesAPathWithANulByteBeforeTouchingAnything) {

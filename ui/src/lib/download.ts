@@ -1,8 +1,8 @@
 // Downloads made in the page.
 
-/** Hands `text` to the browser as a plain-text download named `fileName`. */
-export function downloadText(fileName: string, text: string): void {
-  const url = URL.createObjectURL(new Blob([text], { type: "text/plain" }));
+/** Hands `text` to the browser as a download named `fileName`, plain text unless `type` says otherwise. */
+export function downloadText(fileName: string, text: string, type = "text/plain"): void {
+  const url = URL.createObjectURL(new Blob([text], { type }));
   const link = document.createElement("a");
   link.href = url;
   link.download = fileName;

@@ -359,6 +359,64 @@ export type HardwareAdvice = {
   warnings: string[];
 };
 
+// The cleanup wizard: its survey, the loose file that goes back to the move
+// action whole, and the reply of the batch actions.
+
+export type JunkItem = { path: string; size_bytes: number; reason: string };
+
+export type LooseFile = {
+  filename: string;
+  path: string;
+  size_bytes: number;
+  extension: string;
+  suggested_folder: string;
+};
+
+export type SimilarFolderGroup = { category: string; folders: string[]; suggestion: string };
+export type StaleFolder = { path: string; name: string; reason: string; size_bytes: number };
+export type NonDjFolder = { path: string; name: string; reason: string; size_bytes: number; file_count: number };
+export type TypoFolder = { path: string; current_name: string; suggested_name: string };
+export type TinyFolder = { path: string; name: string; file_count: number; size_bytes: number };
+export type OutdatedFormat = {
+  extension: string;
+  file_count: number;
+  total_bytes: number;
+  suggested_format: string;
+  reason: string;
+};
+
+export type WizardScanResult = {
+  drive_path: string;
+  drive_name: string;
+  total_files: number;
+  total_size_bytes: number;
+  free_space_bytes: number;
+  junk: {
+    system_folders: JunkItem[];
+    partial_downloads: JunkItem[];
+    empty_folders: string[];
+    total_junk_bytes: number;
+  };
+  loose_files: { files: LooseFile[]; total_count: number; total_bytes: number };
+  folder_issues: {
+    similar_folders: SimilarFolderGroup[];
+    stale_folders: StaleFolder[];
+    non_dj_folders: NonDjFolder[];
+    typo_folders: TypoFolder[];
+    tiny_folders: TinyFolder[];
+  };
+  format_report: { outdated_formats: OutdatedFormat[]; total_outdated_files: number; total_outdated_bytes: number };
+  speed_test: SpeedTestResult | null;
+};
+
+export type WizardActionResult = {
+  action: string;
+  items_processed: number;
+  bytes_freed: number;
+  errors: string[];
+  details: string[];
+};
+
 // The rsync sync.
 
 export type SyncStatus = "pending" | "dry_run" | "running" | "paused" | "completed" | "failed" | "resumed";
@@ -447,7 +505,6 @@ export type FormatUpgradeGroup = JsonObject;
 export type GigEntry = JsonObject;
 export type GigReadiness = JsonObject;
 export type GigStats = JsonObject;
-export type LooseFile = JsonObject;
 export type MergeResult = JsonObject;
 export type MissingFilesReport = JsonObject;
 export type MoveRequest = JsonObject;
@@ -470,5 +527,3 @@ export type TypeFolderEntry = JsonObject;
 export type VirtualDjCheck = JsonObject;
 export type WatchFolder = JsonObject;
 export type WatchFolderCheck = JsonObject;
-export type WizardActionResult = JsonObject;
-export type WizardScanResult = JsonObject;

@@ -4,6 +4,7 @@ import {
   contentTagFigures,
   estimatedJsonLength,
   fixedFolderName,
+  fixedNameForIssues,
   folderIssueLabel,
   hasContentTags,
   listedWarnings,
@@ -12,9 +13,11 @@ import {
   progressPercent,
   progressStage,
   reportCardFileName,
+  renamedPath,
   reportCardText,
   shortenedScanResult,
   shortenPath,
+  siblingPath,
 } from "@/views/scan/scan-figures";
 
 describe("progressStage and progressPercent", () => {
@@ -86,6 +89,40 @@ describe("fixedFolderName", () => {
     ["special_characters", "Pop:Hits", null],
   ])("%s on %j gives %j", (issue, name, fixed) => {
     expect(fixedFolderName(issue, name)).toBe(fixed);
+  });
+});
+
+describe("fixedNameForIssues", () => {
+  test.each<[string[], string, string | null]>([
+    [["double_space", "trailing_space", "leading_space"], "  Pop   Hits  ", "Pop Hits"],
+    [["trailing_space", "double_space"], "Pop  Hits ", "Pop Hits"],
+    [["trailing_space"], "Pop  Hits ", "Pop  Hits"],
+    [["trailing_space", "trailing_dot"], "Hits. ", "Hits."],
+    [["trailing_dot", "special_characters"], "Hits:.", null],
+    [[], "Pop  Hits", null],
+  ])("%j on %j gives %j", (issues, name, fixed) => {
+    expect(fixedNameForIssues(issues, name)).toBe(fixed);
+  });
+});
+
+describe("paths after a rename", () => {
+  test.each([
+    ["/d/Rock ", "/d/Rock ", "/d/Rock", "/d/Rock"],
+    ["/d/Rock /Live  Sets", "/d/Rock ", "/d/Rock", "/d/Rock/Live  Sets"],
+    ["/d/Rock 2", "/d/Rock ", "/d/Rock", "/d/Rock 2"],
+    ["/d/Rock", "/d/Rock ", "/d/Rock", "/d/Rock"],
+    ["/d/Rockabilly/x", "/d/Rock", "/d/Pop", "/d/Rockabilly/x"],
+  ])("%j after %j became %j is %j", (path, from, to, after) => {
+    expect(renamedPath(path, from, to)).toBe(after);
+  });
+
+  test.each([
+    ["/d/Rock ", "Rock", "/d/Rock"],
+    ["/d/Sub/Pop  Hits/", "Pop Hits", "/d/Sub/Pop Hits"],
+    ["/x", "y", "/y"],
+    ["relative", "other", "other"],
+  ])("%j renamed %j is %j", (path, name, after) => {
+    expect(siblingPath(path, name)).toBe(after);
   });
 });
 

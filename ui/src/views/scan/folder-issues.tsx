@@ -6,10 +6,12 @@ import { formatCount } from "@/lib/format";
 import { invoke, rejectionText } from "@/shell/invoke";
 import type { FolderWarning } from "@/types/records";
 import {
-  fixedFolderName,
+  fixedNameForIssues,
   folderIssueLabel,
   isFixableIssue,
   listedWarnings,
+  renamedPath,
+  siblingPath,
   type ShortenedWarnings,
 } from "@/views/scan/scan-figures";
 
@@ -23,21 +25,50 @@ export interface FolderIssuesProps {
 /** Each issue's card is this high (with the gap below it), so that any number of them scroll smoothly. */
 const ROW_HEIGHT = 96;
 
-/** "Folder Name Issues ({n})" with a rename fix for the white-space kinds. */
+interface Rename {
+  from: string;
+  to: string;
+}
+
+/** A listed warning at its path after the renames, with the path it was scanned at. */
+type ListedWarning = FolderWarning & { scannedPath: string };
+
+/**
+ * "Folder Name Issues ({n})" with a rename fix for the white-space kinds. A
+ * fix applies every white-space rule the folder's warnings name in one
+ * rename and marks all its rows fixed; the paths of the warnings below a
+ * renamed folder follow it.
+ */
 export function FolderIssues({ drivePath, warnings, shortened = null }: FolderIssuesProps) {
   const { toast } = useToast();
+  const [renames, setRenames] = useState<readonly Rename[]>([]);
+  // Fixed folders by their path as scanned.
   const [fixed, setFixed] = useState<ReadonlySet<string>>(new Set());
-  const listed = useMemo(() => listedWarnings(warnings), [warnings]);
+  const listed = useMemo<ListedWarning[]>(
+    () =>
+      listedWarnings(warnings).map((warning) => ({
+        ...warning,
+        scannedPath: warning.path,
+        path: renames.reduce((path, rename) => renamedPath(path, rename.from, rename.to), warning.path),
+      })),
+    [warnings, renames],
+  );
   const count = shortened?.listed ?? listed.length;
   if (count === 0) return null;
 
-  const fix = async (warning: FolderWarning) => {
-    const newName = fixedFolderName(warning.issue, warning.folder_name);
+  const fix = async (warning: ListedWarning) => {
+    const rows = listed.filter((other) => other.path === warning.path);
+    const newName = fixedNameForIssues(
+      rows.map((row) => row.issue),
+      warning.folder_name,
+    );
     if (newName === null) return;
+    const newPath = siblingPath(warning.path, newName);
     try {
       await invoke("wizard_rename_folder", { drivePath, oldPath: warning.path, newName });
       toast("success", `Fixed: ${warning.folder_name} → ${newName}`);
-      setFixed((done) => new Set(done).add(warning.path));
+      setRenames((done) => [...done, { from: warning.path, to: newPath }]);
+      setFixed((done) => new Set([...done, ...rows.map((row) => row.scannedPath)]));
     } catch (reason) {
       toast("error", rejectionText(reason));
     }
@@ -59,9 +90,9 @@ export function FolderIssues({ drivePath, warnings, shortened = null }: FolderIs
         label="Folder name issues"
         rowKey={(warning, index) => `${warning.path}\u0000${warning.issue}\u0000${index}`}
         renderRow={(warning) => {
-          const done = fixed.has(warning.path);
+          const done = fixed.has(warning.scannedPath);
           return (
-            <div className="h-full pb-2">
+            <div className="h-full pb-2" data-path={warning.path}>
               <div
                 className={`flex h-full items-start gap-3 rounded-lg border bg-kelv-surface p-3 ${
                   done ? "border-kelv-success opacity-60" : "border-kelv-surface-lighter"

@@ -53,17 +53,36 @@ export function isFixableIssue(issue: string): boolean {
 }
 
 /**
- * The fixed name for a fixable issue: runs of white space made one space,
- * trailing or leading white space removed. Null when the issue is not
- * fixable or the name would not change.
+ * The name with every white-space rule that `issues` name applied at once:
+ * runs of white space made one space (double_space), trailing white space
+ * removed (trailing_space), leading white space removed (leading_space).
+ * Other issues change nothing. Null when the name would not change.
  */
-export function fixedFolderName(issue: string, folderName: string): string | null {
-  let fixed: string;
-  if (issue === "double_space") fixed = folderName.replace(/\s{2,}/gu, " ");
-  else if (issue === "trailing_space") fixed = folderName.replace(/\s+$/u, "");
-  else if (issue === "leading_space") fixed = folderName.replace(/^\s+/u, "");
-  else return null;
+export function fixedNameForIssues(issues: readonly string[], folderName: string): string | null {
+  let fixed = folderName;
+  if (issues.includes("double_space")) fixed = fixed.replace(/\s{2,}/gu, " ");
+  if (issues.includes("trailing_space")) fixed = fixed.replace(/\s+$/u, "");
+  if (issues.includes("leading_space")) fixed = fixed.replace(/^\s+/u, "");
   return fixed === folderName ? null : fixed;
+}
+
+/** The fixed name for one fixable issue; null when not fixable or unchanged. */
+export function fixedFolderName(issue: string, folderName: string): string | null {
+  return fixedNameForIssues([issue], folderName);
+}
+
+/** `path` after the folder `from` was renamed to `to`: itself, or a path below it. */
+export function renamedPath(path: string, from: string, to: string): string {
+  if (path === from) return to;
+  const prefix = from.endsWith("/") ? from : `${from}/`;
+  return path.startsWith(prefix) ? `${to}/${path.slice(prefix.length)}` : path;
+}
+
+/** The path of the folder `path` renamed to `newName` within its parent. */
+export function siblingPath(path: string, newName: string): string {
+  const trimmed = path.length > 1 ? path.replace(/\/+$/u, "") : path;
+  const slash = trimmed.lastIndexOf("/");
+  return slash < 0 ? newName : `${trimmed.slice(0, slash + 1)}${newName}`;
 }
 
 /** The application's own folders on a drive, which the issue list leaves out. */

@@ -1,0 +1,96 @@
+#pragma once
+
+// The cleanup wizard's drive-side trash and undo manifest. Both live directly
+// in the drive path the wizard's commands receive, so they travel with the
+// drive:
+//
+//   .kelv_trash                 what the wizard removed, moved there by
+//                               rename; its only index is the manifest.
+//   .kelv_undo_manifest.json    one JSON array of UndoEntry objects, newest
+//                               first, at most kUndoManifestCap entries,
+//                               pretty-printed with a two-space indent (each
+//                               key and its value on a line of their own, a
+//                               colon and a blank between them), no newline
+//                               after the closing bracket. Every entry needs
+//                               all five keys; a key given twice makes the
+//                               whole manifest unreadable; undeclared keys
+//                               are ignored.
+//
+// The manifest is read and rewritten whole under lock_store, and replaced
+// atomically, so concurrent wizard commands keep each other's entries. It
+// travels on the drive and is outside input: undo acts on an entry only when
+// both its paths lie inside the drive (see wizard_undo_last).
+
+#include <cstddef>
+#include <filesystem>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "core/fs/file_system.h"
+#include "core/json/record.h"
+#include "core/result.h"
+
+namespace velmaris {
+
+struct UndoEntry {
+  std::string timestamp;      // local "YYYY-MM-DD HH:MM:SS" of the command call
+  std::string action;         // "rename", "trash" or "move"
+  std::string original_path;  // exactly as the command received it
+  std::string new_path;       // where the item went (invalid UTF-8 replaced)
+  bool undoable = true;       // false once undone
+
+  friend bool operator==(const UndoEntry&, const UndoEntry&) = default;
+};
+VELMARIS_RECORD(UndoEntry, timestamp, action, original_path, new_path, undoable);
+
+}  // namespace velmaris
+
+namespace velmaris::organize {
+
+inline constexpr std::string_view kTrashFolderName = ".kelv_trash";
+inline constexpr std::string_view kUndoManifestName = ".kelv_undo_manifest.json";
+inline constexpr std::size_t kUndoManifestCap = 500;
+
+// The manifest's entries. Fails with the reader's text on anything that is
+// not such an array.
+Result<std::vector<UndoEntry>> parse_undo_manifest(std::string_view bytes);
+
+// The manifest's bytes for `entries`.
+std::string serialize_undo_entries(const std::vector<UndoEntry>& entries);
+
+// Puts `entry` at the front of the manifest in `drive_path`, keeping at most
+// kUndoManifestCap entries. A missing or malformed manifest counts as empty.
+// Reports nothing: a manifest that exists but cannot be read is left alone
+// (the entry is not recorded), and a failed write leaves the old manifest
+// whole. Never creates a folder: a drive path that is gone records nothing.
+void append_undo_entries(fs::FileSystem& file_system, std::string_view drive_path, const UndoEntry& entry);
+
+// Reverts the newest entry of the manifest in `drive_path` whose `undoable`
+// is true, moving its item from `new_path` back to `original_path` by a
+// rename that never replaces anything (for "trash", the former parent folder
+// is created first). An item no longer at `new_path` is not moved. On success
+// every entry with the reverted entry's timestamp and original path is
+// marked undone, the manifest rewritten, and the reply is
+// "Undone: {action} → {original_path}".
+//
+// An entry is acted on only when both its paths lie strictly below
+// `drive_path` by their components after lexical normalisation (never a text
+// prefix), and the deepest existing folder above each, with its links
+// resolved, lies in the resolved drive path; any other entry fails with its
+// action's error and "Invalid argument (os error 22)".
+//
+// Fails with: "No undo history" (no manifest, or one that cannot be read),
+// "Nothing to undo" (none undoable, or a malformed manifest), "Unknown action
+// type", or "Restore failed: {}" ("trash"), "Undo move failed: {}" ("move"),
+// "Undo rename failed: {}" ("rename") with the OS text: "File exists (os
+// error 17)" when something is at `original_path`. On any failure nothing is
+// written and the entry stays undoable.
+Result<std::string> wizard_undo_last(fs::FileSystem& file_system, std::string_view drive_path);
+
+// Whether `candidate` lies strictly below `base`, compared component by
+// component after lexical normalisation; a normalised path that still climbs
+// (".." left) lies below nothing.
+bool lies_below(const std::filesystem::path& base, const std::filesystem::path& candidate);
+
+}  // namespace velmaris::organize

@@ -1,0 +1,268 @@
+#include "organize/wizard_actions.h"
+
+#include <fmt/format.h>
+
+#include <cerrno>
+#include <optional>
+
+#include "core/fs/move_across_devices.h"
+#include "core/fs/rename_without_replacing.h"
+#include "core/os_error.h"
+#include "core/rounding.h"
+#include "core/text/utf8_lossy.h"
+#include "core/time_format.h"
+#include "organize/drive_walks.h"
+#include "organize/undo_manifest.h"
+#include "profiles/activity_log.h"
+#include "scanner/walker/drive_name.h"
+
+namespace velmaris::organize {
+namespace {
+
+// Enough for any trash name a person would make by hand.
+constexpr int kMaxTrashSuffix = 10000;
+
+fs::path path_of(std::string_view text) { return fs::path(std::string(text)); }
+
+std::string text_of(const fs::path& file) { return text::utf8_lossy(file.native()); }
+
+// The last component as raw bytes, "" when there is none.
+std::string raw_name_of(std::string_view path) {
+  const std::optional<std::string_view> last = scanner::last_path_component(path);
+  return last ? std::string(*last) : std::string();
+}
+
+std::string name_of(std::string_view path) { return text::utf8_lossy(raw_name_of(path)); }
+
+bool exists(fs::FileSystem& file_system, const fs::path& file) { return file_system.stat(file).has_value(); }
+
+void log(const WizardSeams& seams, std::string_view action, std::string_view details) {
+  (void)profiles::log_activity(seams.file_system, seams.activity_log, seams.clock, action, details);
+}
+
+// `folder` in the drive path, created there (never the drive path's own
+// missing parents). Fails with the OS text.
+fs::FsStatus create_in_drive(fs::FileSystem& file_system, std::string_view drive_path, const fs::path& folder) {
+  auto drive = file_system.stat(path_of(drive_path));
+  if (!drive) return std::unexpected(drive.error());
+  if (drive->type != fs::FileType::kFolder) return fs::fs_error(ENOTDIR);
+  return file_system.create_folders(folder);
+}
+
+// Moves `item` into `trash` as `name`, or `name` + "_2", "_3", ... when taken.
+fs::FsResult<fs::path> move_into_trash(fs::FileSystem& file_system, const fs::path& item, const fs::path& trash,
+                                       const std::string& name) {
+  if (name.empty()) return fs::fs_error(EINVAL);
+  for (int suffix = 1; suffix <= kMaxTrashSuffix; ++suffix) {
+    fs::path target = trash / (suffix == 1 ? name : fmt::format("{}_{}", name, suffix));
+    auto moved = fs::rename_without_replacing(file_system, item, target);
+    if (moved) return target;
+    if (moved.error_code() != EEXIST) return std::unexpected(moved.error());
+  }
+  return fs::fs_error(EEXIST);
+}
+
+// "HHMMSS" of the local time now.
+std::string local_time_digits(const Clock& clock) {
+  const std::string stamp = format_local_date_time(clock.now());  // "YYYY-MM-DD HH:MM:SS"
+  return stamp.substr(11, 2) + stamp.substr(14, 2) + stamp.substr(17, 2);
+}
+
+bool is_usable_name(std::string_view name) {
+  return !name.empty() && name != "." && name != ".." && name.find('/') == std::string_view::npos &&
+         name.find('\0') == std::string_view::npos;
+}
+
+// Path equality by components, as the folder and its new path are compared.
+bool same_path(const fs::path& a, const fs::path& b) { return a.native() == b.native() || a.compare(b) == 0; }
+
+std::optional<std::pair<std::uint64_t, std::uint64_t>> identity_of(fs::FileSystem& file_system, const fs::path& file) {
+  auto status = file_system.stat(file);
+  if (!status) return std::nullopt;
+  return std::pair{status->device, status->inode};
+}
+
+std::uint64_t merge_entries(fs::FileSystem& file_system, const fs::path& folder, const fs::path& target) {
+  std::uint64_t moved = 0;
+  auto names = file_system.list_folder(folder);
+  if (!names) return 0;
+  for (const std::string& name : *names) {
+    if (file_system.lstat(target / name)) continue;
+    if (fs::rename_without_replacing(file_system, folder / name, target / name)) ++moved;
+  }
+  return moved;
+}
+
+enum class TrashNaming { kOwnName, kTimeSuffix };
+
+WizardActionResult trash_items(const WizardSeams& seams, std::string_view drive_path,
+                               const std::vector<std::string>& paths, TrashNaming naming) {
+  fs::FileSystem& file_system = seams.file_system;
+  const fs::path trash = path_of(drive_path) / kTrashFolderName;
+  (void)create_in_drive(file_system, drive_path, trash);  // a failure shows in each move
+  const std::string timestamp = format_local_date_time(seams.clock.now());
+  DirSizes sizes(file_system);
+  WizardActionResult result;
+  result.action = naming == TrashNaming::kOwnName ? "remove_junk" : "delete_folders";
+  for (const std::string& item_text : paths) {
+    const fs::path item = path_of(item_text);
+    auto status = file_system.stat(item);
+    if (!status) continue;
+    const std::string name = name_of(item_text);
+    std::string trash_name = raw_name_of(item_text);
+    std::uint64_t size = 0;
+    if (naming == TrashNaming::kOwnName) {
+      size = status->type == fs::FileType::kFolder ? sizes.of(item) : status->size;
+    } else {
+      size = sizes.of(item);
+      if (!trash_name.empty()) trash_name += "_" + local_time_digits(seams.clock);
+    }
+    fs::FsResult<fs::path> moved = move_into_trash(file_system, item, trash, trash_name);
+    if (!moved) {
+      result.errors.push_back(fmt::format("{}: {}", name, moved.error().text));
+      continue;
+    }
+    ++result.items_processed;
+    result.details.push_back(naming == TrashNaming::kOwnName
+                                 ? fmt::format("Trashed: {}", name)
+                                 : fmt::format("Trashed: {} ({})", name, format_size_short(size)));
+    append_undo_entries(file_system, drive_path, UndoEntry{timestamp, "trash", item_text, text_of(*moved), true});
+    result.bytes_freed += size;
+  }
+  return result;
+}
+
+// Moves one loose file to `destination`; the bytes moved, or the OS error.
+fs::FsResult<std::uint64_t> move_loose_file(fs::FileSystem& file_system, const LooseFile& file,
+                                            const fs::path& destination) {
+  const fs::path source = path_of(file.path);
+  auto renamed = fs::rename_without_replacing(file_system, source, destination);
+  if (renamed) return file.size_bytes;
+  if (renamed.error_code() != EXDEV) return std::unexpected(renamed.error());
+  auto status = file_system.lstat(source);
+  if (!status) return std::unexpected(status.error());
+  auto copied = fs::move_across_devices(file_system, source, *status, destination);
+  if (!copied) return std::unexpected(copied.error());
+  return status->size;
+}
+
+}  // namespace
+
+std::string format_size_short(std::uint64_t bytes) {
+  constexpr double kKiB = 1024.0;
+  const double size = static_cast<double>(bytes);
+  if (size < kKiB) return fmt::format("{} B", bytes);
+  if (size < kKiB * kKiB) return format_fixed(size / kKiB, 1) + " KB";
+  if (size < kKiB * kKiB * kKiB) return format_fixed(size / (kKiB * kKiB), 1) + " MB";
+  return format_fixed(size / (kKiB * kKiB * kKiB), 1) + " GB";
+}
+
+Result<std::string> rename_or_merge_folder(const WizardSeams& seams, std::string_view drive_path,
+                                           std::string_view folder_path, std::string_view new_name) {
+  fs::FileSystem& file_system = seams.file_system;
+  const fs::path folder = path_of(folder_path);
+  if (!exists(file_system, folder)) return Err("Folder not found");
+  if (!is_usable_name(new_name)) return Err("Rename failed: {}", os_error_text(EINVAL));
+
+  std::string trimmed(folder_path);
+  while (trimmed.size() > 1 && trimmed.back() == '/') trimmed.pop_back();
+  const fs::path parent = path_of(trimmed).parent_path();
+  const fs::path new_path = trimmed == "/" ? folder : parent / std::string(new_name);
+  const bool same = same_path(path_of(trimmed), new_path);
+
+  if (!same && exists(file_system, new_path)) {
+    std::uint64_t moved = 0;
+    // The target may be the folder itself under another name (a link to it,
+    // or another letter case on a volume that ignores case): nothing to move,
+    // and removing the "emptied" folder would remove the target.
+    if (identity_of(file_system, folder) != identity_of(file_system, new_path)) {
+      moved = merge_entries(file_system, folder, new_path);
+      (void)file_system.remove_folder(folder);
+    }
+    log(seams, "wizard_merge", fmt::format("Merged {} into {} ({} files moved)", folder_path, new_name, moved));
+    return fmt::format("Merged {} files into existing folder {}", moved, new_name);
+  }
+
+  if (!same) {
+    if (auto renamed = fs::rename_without_replacing(file_system, folder, new_path); !renamed) {
+      return Err("Rename failed: {}", renamed.error().text);
+    }
+  }
+  const std::string new_path_text = text_of(new_path);
+  append_undo_entries(
+      file_system, drive_path,
+      UndoEntry{format_local_date_time(seams.clock.now()), "rename", std::string(folder_path), new_path_text, true});
+  log(seams, "wizard_rename", fmt::format("Renamed {} \u2192 {}", folder_path, new_name));
+  return new_path_text;
+}
+
+WizardActionResult wizard_remove_junk(const WizardSeams& seams, std::string_view drive_path,
+                                      const std::vector<std::string>& paths) {
+  WizardActionResult result = trash_items(seams, drive_path, paths, TrashNaming::kOwnName);
+  log(seams, "wizard_remove_junk",
+      fmt::format("Trashed {} items ({} freed) on {}", result.items_processed, format_size_short(result.bytes_freed),
+                  drive_path));
+  return result;
+}
+
+WizardActionResult wizard_delete_folders(const WizardSeams& seams, std::string_view drive_path,
+                                         const std::vector<std::string>& paths) {
+  WizardActionResult result = trash_items(seams, drive_path, paths, TrashNaming::kTimeSuffix);
+  log(seams, "wizard_delete_folders",
+      fmt::format("Trashed {} folders ({} freed) on {}", result.items_processed, format_size_short(result.bytes_freed),
+                  drive_path));
+  return result;
+}
+
+WizardActionResult wizard_move_loose_files(const WizardSeams& seams, std::string_view drive_path,
+                                           const std::vector<LooseFile>& files) {
+  fs::FileSystem& file_system = seams.file_system;
+  const std::string timestamp = format_local_date_time(seams.clock.now());
+  WizardActionResult result;
+  result.action = "move_loose_files";
+  for (const LooseFile& file : files) {
+    const fs::path folder = path_of(drive_path) / file.suggested_folder;
+    if (auto created = create_in_drive(file_system, drive_path, folder); !created) {
+      result.errors.push_back(fmt::format("Cannot create {}: {}", text_of(folder), created.error().text));
+      continue;
+    }
+    const fs::path destination = folder / file.filename;
+    if (exists(file_system, destination)) continue;
+    fs::FsResult<std::uint64_t> moved = move_loose_file(file_system, file, destination);
+    if (!moved) {
+      result.errors.push_back(fmt::format("{}: {}", file.filename, moved.error().text));
+      continue;
+    }
+    ++result.items_processed;
+    result.details.push_back(fmt::format("{} \u2192 {}", file.filename, file.suggested_folder));
+    append_undo_entries(file_system, drive_path, UndoEntry{timestamp, "move", file.path, text_of(destination), true});
+    result.bytes_freed += *moved;
+  }
+  log(seams, "wizard_move_files", fmt::format("Moved {} files into folders on {}", result.items_processed, drive_path));
+  return result;
+}
+
+WizardActionResult wizard_merge_similar(const WizardSeams& seams, std::string_view drive_path,
+                                        const std::vector<std::string>& folder_paths, std::string_view target_name) {
+  WizardActionResult result;
+  result.action = "merge_similar";
+  for (const std::string& folder : folder_paths) {
+    if (!exists(seams.file_system, path_of(folder))) continue;
+    const std::string name = name_of(folder);
+    if (name == target_name) continue;
+    Result<std::string> done = rename_or_merge_folder(seams, drive_path, folder, target_name);
+    if (!done) {
+      result.errors.push_back(fmt::format("{}: {}", name, done.error()));
+      continue;
+    }
+    ++result.items_processed;
+    result.details.push_back(std::move(*done));
+  }
+  if (!folder_paths.empty()) {
+    log(seams, "wizard_merge_similar",
+        fmt::format("Merged {} folders into '{}' on {}", result.items_processed, target_name, drive_path));
+  }
+  return result;
+}
+
+}  // namespace velmaris::organize

@@ -1,0 +1,192 @@
+// The Clean Up Wizard against the real commands: a fixture drive is surveyed,
+// its junk trashed and its loose files moved, the last move undone from the
+// summary, and both downloads made in the page are checked line by line.
+import { mkdir, mkdtemp, readdir, readFile, rm, stat, writeFile } from "node:fs/promises";
+import { tmpdir } from "node:os";
+import { join } from "node:path";
+import type { Page } from "playwright-core";
+import { afterAll, beforeAll, describe, expect, test } from "vitest";
+import { ONBOARDED } from "./support/browser";
+import { useSuite } from "./support/suite";
+
+const suite = useSuite();
+
+let fixtures: string;
+
+beforeAll(async () => {
+  fixtures = await mkdtemp(join(tmpdir(), "velmaris-e2e-wizard-"));
+});
+
+afterAll(async () => {
+  await rm(fixtures, { recursive: true, force: true });
+});
+
+/** Writes `files` (path below `root` → content), creating their folders. */
+async function writeTree(root: string, files: Record<string, string>): Promise<void> {
+  for (const [relative, content] of Object.entries(files)) {
+    await mkdir(join(root, relative, ".."), { recursive: true });
+    await writeFile(join(root, relative), content);
+  }
+}
+
+async function exists(path: string): Promise<boolean> {
+  return stat(path).then(
+    () => true,
+    () => false,
+  );
+}
+
+async function openWizard(page: Page): Promise<void> {
+  await page
+    .getByRole("navigation", { name: "Main navigation" })
+    .getByRole("button", { name: "Clean Up Wizard", exact: true })
+    .click();
+  await page.getByRole("heading", { name: "Clean Up Wizard", level: 1 }).waitFor();
+}
+
+async function survey(page: Page, drive: string): Promise<void> {
+  await suite.host().queueDialogAnswer(drive);
+  await page.getByRole("button", { name: "Select a drive to clean up..." }).click();
+  await page.getByText(drive, { exact: true }).waitFor();
+  await page.getByRole("button", { name: "Start Analysis" }).click();
+  await page.getByRole("heading", { name: "Remove Junk" }).waitFor();
+}
+
+function toast(page: Page, type: "success" | "error" | "info", text: string) {
+  return page.locator(`[data-toast-type=${type}]`).getByText(text, { exact: true });
+}
+
+async function next(page: Page, heading: string): Promise<void> {
+  await page.getByRole("button", { name: "Next Step" }).click();
+  await page.getByRole("heading", { name: heading }).waitFor();
+}
+
+describe("clean up wizard", () => {
+  test("survey, remove junk, move loose files, undo from the summary, and the report", async () => {
+    const drive = join(fixtures, "WIZARD DRIVE");
+    await writeTree(drive, {
+      ".Trashes/501/deleted.mp3": "x".repeat(100),
+      "mix.part": "x".repeat(30),
+      "song.mp3": "x".repeat(10),
+      "Karaoke 2018/a.zip": "z",
+      "virutal dj/one.xml": "1",
+      "virutal dj/two.xml": "2",
+      "virutal dj/three.xml": "3",
+      "Music/Old/track.wma": "w",
+    });
+    await mkdir(join(drive, "Empty Folder"));
+    const { page } = await suite.open({ storage: ONBOARDED });
+    await openWizard(page);
+    await survey(page, drive);
+
+    await page.getByText("Step 1 of 6").waitFor();
+    await page.getByText("17%", { exact: true }).waitFor();
+    await page
+      .getByText("Found 1 system junk folders, 1 partial downloads, and 1 empty folders (130 B total)", { exact: true })
+      .waitFor();
+    await page.getByRole("button", { name: "Remove 3 items" }).click();
+    await toast(page, "success", "Removed 3 items, freed 130 B").waitFor();
+    expect((await readdir(join(drive, ".kelv_trash"))).sort()).toEqual([".Trashes", "Empty Folder", "mix.part"]);
+
+    await next(page, "Organize Loose Files");
+    await page.getByText("Found 2 files at the root level (40 B). These should be in folders.").waitFor();
+    await page.getByRole("button", { name: "Move 2 files to suggested folders" }).click();
+    // mix.part went to the trash a step earlier: only song.mp3 moves.
+    await toast(page, "success", "Moved 1 files into folders").waitFor();
+    expect(await readFile(join(drive, "Audio", "song.mp3"), "utf8")).toBe("x".repeat(10));
+
+    await next(page, "Folder Issues");
+    await page.getByRole("region", { name: "Stale / Outdated" }).getByText("Karaoke 2018").waitFor();
+    await next(page, "Outdated Formats");
+    const [csv] = await Promise.all([
+      page.waitForEvent("download"),
+      page.getByRole("button", { name: "Export" }).click(),
+    ]);
+    const today = new Date().toISOString().slice(0, 10);
+    expect(csv.suggestedFilename()).toBe(`outdated-wma-files-${today}.csv`);
+    expect(await readFile(await csv.path(), "utf8")).toBe(
+      `Path,Extension,Suggested Format\n"${join(drive, "Music", "Old", "track.wma")}",wma,mp3`,
+    );
+    await toast(page, "success", "Exported 1 .wma file paths").waitFor();
+
+    await next(page, "Drive Performance");
+    const [rating = "", protocol = ""] = (await page.getByTestId("speed-rating").innerText()).split(" — ");
+    await page.getByText("Note: Speed results may be lower if cleanup actions were just performed.").waitFor();
+    await next(page, "Analysis Complete!");
+
+    // Issues: 1 system folder and 1 empty folder, 2 loose files (1), a stale
+    // folder (2), a typo (1) and an outdated file (0.1): 6.1; two actions add
+    // 6. The speed penalty depends on the machine, so it is read off the page.
+    const speedPenalty = rating === "Critical" ? 15 : rating === "Slow" ? 8 : 0;
+    const score = Math.min(100, Math.round(99.9 - speedPenalty));
+    await page.getByTestId("health-score").getByText(String(score), { exact: true }).waitFor();
+    const actions = page.getByRole("region", { name: "Actions Taken" });
+    await actions.getByText("junk", { exact: true }).waitFor();
+    await actions.getByText("1 items — 10 B", { exact: true }).waitFor();
+
+    await page.getByRole("button", { name: "Undo Last Action" }).click();
+    await toast(page, "success", `Undone: move → ${join(drive, "song.mp3")}`).waitFor();
+    expect(await readFile(join(drive, "song.mp3"), "utf8")).toBe("x".repeat(10));
+    expect(await exists(join(drive, "Audio", "song.mp3"))).toBe(false);
+
+    const [report] = await Promise.all([
+      page.waitForEvent("download"),
+      page.getByRole("button", { name: "Export Report" }).click(),
+    ]);
+    expect(report.suggestedFilename()).toBe(`cleanup-report-WIZARD DRIVE-${today}.txt`);
+    const lines = (await readFile(await report.path(), "utf8")).split("\n");
+    expect(lines.slice(0, 3)).toEqual(["Velmaris — Clean Up Report", "=".repeat(50), `Drive: ${drive}`]);
+    expect(lines).toContain("Junk folders + empties:    2");
+    expect(lines).toContain("  .wma: 1 files (1 B) → .mp3");
+    expect(lines).toContain(`Rating: ${rating} — ${protocol}`);
+    const actionsAt = lines.indexOf("ACTIONS TAKEN (2)");
+    expect(lines.slice(actionsAt + 2, actionsAt + 8)).toEqual([
+      "  - remove_junk: 3 items (130 B)",
+      "      Trashed: .Trashes",
+      "      Trashed: mix.part",
+      "      Trashed: Empty Folder",
+      "  - move_loose_files: 1 items (10 B)",
+      "      song.mp3 → Audio",
+    ]);
+    expect(lines.at(-1)).toBe("");
+    await toast(page, "success", "Report exported successfully!").waitFor();
+  });
+
+  test("a failed survey returns to the picker with the error", async () => {
+    const gone = join(fixtures, "UNPLUGGED");
+    const { page } = await suite.open({ storage: ONBOARDED });
+    await openWizard(page);
+    await suite.host().queueDialogAnswer(gone);
+    await page.getByRole("button", { name: "Select a drive to clean up..." }).click();
+    await page.getByRole("button", { name: "Start Analysis" }).click();
+    await toast(page, "error", `Drive not found: ${gone}`).waitFor();
+    await page.getByRole("heading", { name: "Let's clean up your drive" }).waitFor();
+  });
+
+  test("a typo is fixed by a rename and a similar group merged", async () => {
+    const drive = join(fixtures, "TIDY DRIVE");
+    await writeTree(drive, {
+      "virutal dj/a.xml": "a",
+      "Karaoke Hits/one.zip": "1",
+      "karaoke old/two.zip": "2",
+    });
+    const { page } = await suite.open({ storage: ONBOARDED });
+    await openWizard(page);
+    await survey(page, drive);
+    await next(page, "Organize Loose Files");
+    await page.getByText("No loose files at root! Everything is in folders.").waitFor();
+    await next(page, "Folder Issues");
+
+    await page.getByRole("region", { name: "Typos" }).getByRole("button", { name: "Fix" }).click();
+    await toast(page, "success", "Renamed → virtual dj").waitFor();
+    expect(await exists(join(drive, "virtual dj", "a.xml"))).toBe(true);
+
+    const similar = page.getByRole("region", { name: "Similar Folders" });
+    await similar.getByText("Consider merging 2 'karaoke' folders into one").waitFor();
+    await similar.getByRole("button", { name: "Merge All" }).click();
+    await page.locator("[data-toast-type=success]").getByText(/^Merged 1 folders into /).waitFor();
+    const merged = (await readdir(drive)).filter((name) => name.toLowerCase().startsWith("karaoke"));
+    expect(merged.length).toBe(1);
+    expect((await readdir(join(drive, merged[0] ?? ""))).sort()).toEqual(["one.zip", "two.zip"]);
+  });
+});
