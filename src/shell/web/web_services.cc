@@ -92,11 +92,13 @@ void QueuedUpdater::check(ipc::Resolver resolver) {
   resolver(update.dump());
 }
 
-void QueuedUpdater::answer_step(unsigned rid, ipc::Resolver resolver) {
+void QueuedUpdater::answer_step(unsigned rid, bool downloads, ipc::Resolver resolver) {
   std::optional<nlohmann::json> answer = take();
   if (!answer) return resolver(Err("{}", kNoUpdater));
   if (auto error = queued_error(*answer)) return resolver(Err("{}", *error));
-  if (answer->is_object() && answer->contains("chunks")) {
+  if (downloads) {
+    // As the desktop updater does: a download that succeeds has sent
+    // Started and Finished before it answers.
     auto emit = [&](const char* event, nlohmann::json data) {
       nlohmann::ordered_json payload;
       payload["rid"] = rid;
@@ -104,17 +106,20 @@ void QueuedUpdater::answer_step(unsigned rid, ipc::Resolver resolver) {
       if (!data.is_null()) payload["data"] = std::move(data);
       events_.emit(kUpdaterProgressEvent, payload.dump());
     };
-    emit("Started", {{"contentLength", field_or_null(*answer, "contentLength")}});
-    for (const nlohmann::json& chunk : (*answer)["chunks"]) emit("Progress", {{"chunkLength", chunk}});
+    const bool listed = answer->is_object();
+    emit("Started", {{"contentLength", listed ? field_or_null(*answer, "contentLength") : nlohmann::json()}});
+    if (listed && answer->contains("chunks") && (*answer)["chunks"].is_array()) {
+      for (const nlohmann::json& chunk : (*answer)["chunks"]) emit("Progress", {{"chunkLength", chunk}});
+    }
     emit("Finished", nullptr);
   }
   resolver(std::string("null"));
 }
 
-void QueuedUpdater::download(unsigned rid, ipc::Resolver resolver) { answer_step(rid, std::move(resolver)); }
-void QueuedUpdater::install(unsigned rid, ipc::Resolver resolver) { answer_step(rid, std::move(resolver)); }
+void QueuedUpdater::download(unsigned rid, ipc::Resolver resolver) { answer_step(rid, true, std::move(resolver)); }
+void QueuedUpdater::install(unsigned rid, ipc::Resolver resolver) { answer_step(rid, false, std::move(resolver)); }
 void QueuedUpdater::download_and_install(unsigned rid, ipc::Resolver resolver) {
-  answer_step(rid, std::move(resolver));
+  answer_step(rid, true, std::move(resolver));
 }
 bool QueuedUpdater::close(unsigned) { return true; }
 

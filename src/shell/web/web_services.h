@@ -73,8 +73,10 @@ class CallLog final : public CallRecorder {
 //   {"contentLength": n or null, "chunks": [n, …]}
 //                               download, download_and_install: the progress
 //                               events (Started, a Progress per chunk,
-//                               Finished) sent to the page, then null
-//   {}                          install (or a download without events): null
+//                               Finished) sent to the page, then null; any
+//                               other value sends Started (no length) and
+//                               Finished
+//   {}                          install: null
 // With nothing queued a call is rejected with kNoUpdater.
 class QueuedUpdater final : public UpdaterControl {
  public:
@@ -92,7 +94,7 @@ class QueuedUpdater final : public UpdaterControl {
 
  private:
   std::optional<nlohmann::json> take();
-  void answer_step(unsigned rid, ipc::Resolver resolver);
+  void answer_step(unsigned rid, bool downloads, ipc::Resolver resolver);
 
   ipc::EventSink& events_;
   std::mutex mutex_;

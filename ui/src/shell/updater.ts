@@ -42,13 +42,25 @@ export async function checkForUpdate(): Promise<Update | null> {
 /**
  * Downloads the update, checks its signature and installs it, reporting the
  * download's progress to `onEvent`. Rejects with the updater's text.
+ *
+ * A successful download always sends Finished before the call answers, but
+ * the event may reach the page after the answer (velmaris-web's event stream
+ * and its answers travel apart), so a success waits for Finished: every
+ * event has then been delivered.
  */
 export async function downloadAndInstall(update: Update, onEvent: (event: DownloadEvent) => void): Promise<void> {
+  let finished = () => {};
+  const allDelivered = new Promise<void>((resolve) => {
+    finished = resolve;
+  });
   const stop = listen<{ rid: number } & DownloadEvent>(PROGRESS_EVENT, (payload) => {
-    if (payload.rid === update.rid) onEvent(payload);
+    if (payload.rid !== update.rid) return;
+    onEvent(payload);
+    if (payload.event === "Finished") finished();
   });
   try {
     await invokePlugin("updater", "download_and_install", { rid: update.rid });
+    await allDelivered;
   } finally {
     stop();
   }
