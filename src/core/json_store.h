@@ -19,6 +19,7 @@
 #include "core/fs/posix_file_system.h"
 #include "core/json/codec.h"
 #include "core/store_file.h"
+#include "core/text/utf8_lossy.h"
 
 namespace velmaris {
 
@@ -32,7 +33,11 @@ struct StoreError {
 template <class T>
 using StoreResult = std::expected<T, StoreError>;
 
-// The store's value, or nullopt when the file does not exist.
+// Text of a store whose bytes are not UTF-8 (a kRead failure).
+inline constexpr const char* kStoreNotUtf8 = "stream did not contain valid UTF-8";
+
+// The store's value, or nullopt when the file does not exist. Bytes that are
+// not valid UTF-8 fail as kRead with kStoreNotUtf8.
 template <class T>
 [[nodiscard]] StoreResult<std::optional<T>> read_json_store(fs::FileSystem& file_system,
                                                              const std::filesystem::path& store,
@@ -40,6 +45,7 @@ template <class T>
   Result<std::optional<std::string>> bytes = read_store_file(file_system, store);
   if (!bytes) return std::unexpected(StoreError{StoreStep::kRead, std::move(bytes.error())});
   if (!bytes->has_value()) return std::optional<T>();
+  if (!text::is_valid_utf8(**bytes)) return std::unexpected(StoreError{StoreStep::kRead, kStoreNotUtf8});
   Result<T> value = json::read_text<T>(**bytes, duplicates);
   if (!value) return std::unexpected(StoreError{StoreStep::kParse, std::move(value.error())});
   return std::optional<T>(std::move(*value));

@@ -68,4 +68,10 @@ std::string format_size(std::uint64_t bytes) { return format_size_in_units(bytes
 
 std::string format_size_one_decimal(std::uint64_t bytes) { return format_size_in_units(bytes, true); }
 
+std::string format_drive_size(std::uint64_t bytes) {
+  const double gigabytes = static_cast<double>(bytes) / (1024.0 * 1024.0 * 1024.0);
+  if (gigabytes >= 1000.0) return format_fixed(gigabytes / 1024.0, 1) + " TB";
+  return format_fixed(gigabytes, 1) + " GB";
+}
+
 }  // namespace velmaris

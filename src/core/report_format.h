@@ -30,4 +30,9 @@ std::string format_size(std::uint64_t bytes);
 // 1023 → "1023.0 B", 1536 → "1.5 KB". The display text of the sync dry run.
 std::string format_size_one_decimal(std::uint64_t bytes);
 
+// A drive's total size in binary gigabytes g = bytes / 2^30 with one decimal,
+// ties to even on the binary value: "{g} GB" below 1000.0, from there
+// "{g / 1024} TB" ("999.9 GB", then "1.0 TB" for exactly 1000 gigabytes).
+std::string format_drive_size(std::uint64_t bytes);
+
 }  // namespace velmaris

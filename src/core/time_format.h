@@ -6,6 +6,7 @@
 // The "local" forms use the local time zone as the TZ environment variable
 // names it at the time of the call (tzset is called each time).
 
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -35,6 +36,13 @@ std::string format_utc_date_compact(TimePoint time);
 
 // UTC "{English month name} {DD}, {YYYY}": "March 05, 2026".
 std::string format_utc_date_long(TimePoint time);
+
+// Reads "YYYY-MM-DD HH:MM:SS" (the form of SQLite's datetime('now')) as a
+// UTC time. The whole text must be exactly that: four-digit year, two digits
+// for each other field, a real calendar date, hours 00-23, minutes and
+// seconds 00-59. Anything else (a "T" between date and time, a fraction of
+// the second, a zone suffix, white space around it) gives nullopt.
+std::optional<TimePoint> parse_utc_date_time(std::string_view text);
 
 // "January" .. "December" for 1 .. 12; the empty text for any other number.
 std::string_view month_name(unsigned month);

@@ -35,15 +35,8 @@ Result<std::vector<ScanListEntry>> list_scans(std::string_view drive_name) {
       "SELECT id, drive_name, drive_path, total_files, total_size_bytes, scanned_at FROM scans "
       "ORDER BY scanned_at DESC, rowid DESC");
   if (!query) return Err("Query error: {}", query.error());
-  std::vector<ScanListEntry> scans;
-  while (true) {
-    Result<bool> row = query->step();
-    if (!row) return Err("Row error: {}", row.error());
-    if (!*row) break;
-    Result<ScanListEntry> entry = read_scan_list_entry(*query);
-    if (!entry) return Err("Row error: {}", entry.error());
-    scans.push_back(std::move(*entry));
-  }
+  Result<std::vector<ScanListEntry>> scans = read_rows(*query, read_scan_list_entry);
+  if (!scans) return Err("Row error: {}", scans.error());
   return scans;
 }
 

@@ -151,4 +151,23 @@ Result<std::uint64_t> Statement::uint64(int column) const {
   return static_cast<std::uint64_t>(*value);
 }
 
+namespace {
+
+template <class T>
+Status assign(Result<T> value, T& out) {
+  if (!value) return Err(std::move(value.error()));
+  out = std::move(*value);
+  return Ok();
+}
+
+}  // namespace
+
+Status read_into(const Statement& row, int column, std::string& out) { return assign(row.text(column), out); }
+
+Status read_into(const Statement& row, int column, std::optional<std::string>& out) {
+  return assign(row.optional_text(column), out);
+}
+
+Status read_into(const Statement& row, int column, std::uint64_t& out) { return assign(row.uint64(column), out); }
+
 }  // namespace velmaris::db

@@ -19,6 +19,9 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <type_traits>
+#include <utility>
+#include <vector>
 
 #include "core/result.h"
 
@@ -79,5 +82,32 @@ class Statement {
   sqlite3* db_ = nullptr;
   sqlite3_stmt* statement_ = nullptr;
 };
+
+// The typed reads into an existing variable, for row readers that fill a
+// record field by field:
+//   Status read = read_into(row, 0, out.id);
+//   if (read) read = read_into(row, 1, out.total_files);
+//   if (!read) return Err(read.error());
+// `out` is changed only on success.
+[[nodiscard]] Status read_into(const Statement& row, int column, std::string& out);                 // text
+[[nodiscard]] Status read_into(const Statement& row, int column, std::optional<std::string>& out);  // optional_text
+[[nodiscard]] Status read_into(const Statement& row, int column, std::uint64_t& out);               // uint64
+
+// Steps `query` to its end and reads every row with `read`, a callable
+// (const Statement&) -> Result<T>. Fails at the first step or read that
+// fails, with its text alone (callers add "Row error: ").
+template <class Read>
+[[nodiscard]] auto read_rows(Statement& query, Read&& read)
+    -> Result<std::vector<typename std::invoke_result_t<Read&, const Statement&>::value_type>> {
+  std::vector<typename std::invoke_result_t<Read&, const Statement&>::value_type> rows;
+  while (true) {
+    Result<bool> row = query.step();
+    if (!row) return Err(std::move(row.error()));
+    if (!*row) return rows;
+    auto value = read(std::as_const(query));
+    if (!value) return Err(std::move(value.error()));
+    rows.push_back(std::move(*value));
+  }
+}
 
 }  // namespace velmaris::db

@@ -9,6 +9,11 @@ Result<Transaction> Transaction::begin(Connection& db) {
   return Transaction(db);
 }
 
+Result<Transaction> Transaction::begin_immediate(Connection& db) {
+  if (auto begun = db.execute("BEGIN IMMEDIATE"); !begun) return Err(begun.error());
+  return Transaction(db);
+}
+
 Transaction::Transaction(Transaction&& other) noexcept : db_(std::exchange(other.db_, nullptr)) {}
 
 Transaction::~Transaction() { rollback(); }

@@ -1,6 +1,6 @@
 #pragma once
 
-// A deferred transaction on one connection that rolls back unless committed.
+// A transaction on one connection that rolls back unless committed.
 //
 //   auto transaction = Transaction::begin(db);
 //   if (!transaction) return Err("Transaction error: {}", transaction.error());
@@ -20,6 +20,12 @@ class Transaction {
   // "BEGIN DEFERRED". Fails with the engine's text, for instance when a
   // transaction is already open on the connection.
   [[nodiscard]] static Result<Transaction> begin(Connection& db);
+
+  // "BEGIN IMMEDIATE": takes the database's write lock at once (waiting up to
+  // the busy timeout), so that what the transaction reads cannot change
+  // under it before it writes. Fails like begin, or with "database is locked"
+  // when the lock stays taken.
+  [[nodiscard]] static Result<Transaction> begin_immediate(Connection& db);
 
   Transaction(Transaction&& other) noexcept;
   Transaction& operator=(Transaction&&) = delete;

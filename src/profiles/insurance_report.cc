@@ -4,6 +4,7 @@
 
 #include <cstddef>
 
+#include "core/report_format.h"
 #include "core/rounding.h"
 #include "core/time_format.h"
 #include "db/profile_db.h"
@@ -73,11 +74,6 @@ std::vector<std::string> recommend(double value, std::uint64_t karaoke_count, st
   return advice;
 }
 
-std::string size_display(double gibibytes) {
-  if (gibibytes >= 1000) return format_fixed(gibibytes / 1024.0, 1) + " TB";
-  return format_fixed(gibibytes, 1) + " GB";
-}
-
 // The scan row's totals and per-type counts; any failure is the database
 // layer's text.
 Result<InsuranceFigures> read_scan_counts(db::Connection& db, std::string_view scan_id) {
@@ -141,7 +137,7 @@ InsuranceReport assess_insurance(std::string_view drive_name, std::string_view s
   report.risk_level = risk.level;
   report.risk_message = std::move(risk.message);
   report.recommendations = recommend(value, figures.counts[0], figures.total_files);
-  report.total_size_display = size_display(gibibytes);
+  report.total_size_display = format_drive_size(figures.total_size_bytes);
   report.estimated_value_usd = round2(value);
   report.replacement_hours = round1(static_cast<double>(figures.total_files) * kMinutesPerFile / 60.0);
   report.generated_at = format_rfc3339_utc(now);

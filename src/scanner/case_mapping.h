@@ -1,8 +1,8 @@
 #pragma once
 
-// Case mapping with a shortcut for plain ASCII text, which most file names
-// are: the same results as text::to_lower / text::to_upper (full Unicode
-// mapping, root locale) without the round trip through ICU.
+// Lower-casing of file names: text::to_lower (full Unicode mapping, root
+// locale), which maps plain ASCII text, as most file names are, without the
+// round trip through ICU.
 
 #include <string>
 #include <string_view>

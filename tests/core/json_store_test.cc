@@ -58,6 +58,12 @@ TEST_F(JsonStoreTest, SaysWhichStepFailed) {
   ASSERT_TRUE(last_wins.has_value());
   EXPECT_EQ((**last_wins)[0].file_path, "/b");
 
+  write_test_file(store(), "[{\"file_path\":\"/\xff\",\"tags\":[]}]");
+  auto not_utf8 = read_json_store<std::vector<StoredTag>>(file_system_, store(), json::DuplicateKeys::kFail);
+  ASSERT_FALSE(not_utf8.has_value());
+  EXPECT_EQ(not_utf8.error().step, StoreStep::kRead);
+  EXPECT_EQ(not_utf8.error().text, "stream did not contain valid UTF-8");
+
   // A store that cannot be parsed is never rewritten by an update.
   const std::string broken = R"([{"file_path":"/a"}])";
   write_test_file(store(), broken);

@@ -114,5 +114,25 @@ TEST(ReportFormatTest, FormatSizeChangesUnitExactlyAtEachPowerOf1024) {
   EXPECT_EQ(format_size(power * 1024 * 1024), "1048576.0 TB");  // 1024^6: no unit above TB
 }
 
+TEST(ReportFormatTest, DriveSizeIsInBinaryGigabytesUntilOneThousand) {
+  constexpr std::uint64_t kGiB = std::uint64_t{1} << 30;
+  struct Case {
+    std::uint64_t bytes;
+    const char* expected;
+  };
+  const Case cases[] = {
+      {0, "0.0 GB"},
+      {kGiB / 4, "0.2 GB"},  // 0.25: a tie, to even on the binary value
+      {9999 * kGiB / 10, "999.9 GB"},
+      {1000 * kGiB - 1, "1000.0 GB"},  // the unit is chosen before rounding
+      {1000 * kGiB, "1.0 TB"},         // 1000 / 1024 = 0.977
+      {1536 * kGiB, "1.5 TB"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.bytes);
+    EXPECT_EQ(format_drive_size(c.bytes), c.expected);
+  }
+}
+
 }  // namespace
 }  // namespace velmaris

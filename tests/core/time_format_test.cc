@@ -75,6 +75,29 @@ TEST(TimeFormatTest, MonthNamesInEnglish) {
   EXPECT_EQ(month_name(13), "");
 }
 
+TEST(TimeFormatTest, ParsesTheDatabaseStampAsUtc) {
+  EXPECT_EQ(parse_utc_date_time("2026-12-14 09:15:56"), kTestTime);
+  EXPECT_EQ(parse_utc_date_time("2024-02-29 23:59:59"), std::chrono::sys_days{2024y / 2 / 29} + 23h + 59min + 59s);
+  EXPECT_EQ(parse_utc_date_time("1970-01-01 00:00:00"), TimePoint{});
+  EXPECT_EQ(parse_utc_date_time("1969-12-31 23:59:59"), TimePoint{} - 1s);
+}
+
+TEST(TimeFormatTest, ParsesOnlyTheWholeDatabaseForm) {
+  const char* const refused[] = {
+      "2026-12-14T09:15:56",       "2026-12-14 09:15:56.5", "2026-12-14 09:15:56Z",
+      "2026-12-14 09:15:56+00:00", " 2026-12-14 09:15:56",  "2026-12-14 09:15:56 ",
+      "2026-12-14 9:15:56",        "26-12-14 09:15:56",     "2026-12-14 09:15",
+      "2025-02-29 10:00:00",       "2026-13-01 10:00:00",   "2026-00-10 10:00:00",
+      "2026-04-31 10:00:00",       "2026-12-14 24:00:00",   "2026-12-14 09:60:00",
+      "2026-12-14 09:15:60",       "2026-12-14\t09:15:56",  "",
+      "+026-12-14 09:15:56",       "2026-12-14 09:15:5x",
+  };
+  for (const char* text : refused) {
+    SCOPED_TRACE(text);
+    EXPECT_EQ(parse_utc_date_time(text), std::nullopt);
+  }
+}
+
 // Sets TZ for the test and restores it afterwards.
 class LocalTimeFormatTest : public testing::Test {
  protected:

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdint>
 #include <limits>
 #include <string>
@@ -157,6 +158,24 @@ TEST_F(SqliteTest, TransactionRollsBackUnlessCommitted) {
   ASSERT_OK(db_->execute("INSERT INTO t VALUES ('kept')"));
   ASSERT_OK(transaction->commit());
   EXPECT_EQ(count_rows(*db_, "SELECT COUNT(*) FROM t"), 1);
+}
+
+TEST_F(SqliteTest, ImmediateTransactionHoldsTheWriteLockFromItsStart) {
+  Connection other = open_file(home_ / "test.db");
+  ASSERT_OK(other.set_busy_timeout(std::chrono::milliseconds(0)));
+  {
+    Result<Transaction> deferred = Transaction::begin(*db_);
+    ASSERT_OK(deferred);
+    Result<Transaction> beside = Transaction::begin_immediate(other);  // a deferred one takes no lock yet
+    ASSERT_OK(beside);
+  }
+  Result<Transaction> holder = Transaction::begin_immediate(*db_);
+  ASSERT_OK(holder);
+  EXPECT_ERR(Transaction::begin_immediate(other), "database is locked");
+  EXPECT_FALSE(other.in_transaction());
+  ASSERT_OK(holder->commit());
+  Result<Transaction> after = Transaction::begin_immediate(other);
+  EXPECT_OK(after);
 }
 
 TEST_F(SqliteTest, FailedCommitRollsBack) {

@@ -234,7 +234,7 @@ test("a rule added in Automation is stored with the built-in ones and applied to
   expect(await exists(join(drive, "Karaoke", "zero.mp4"))).toBe(true);
 
   await page.getByRole("tab", { name: "Watch Folders" }).click();
-  await page.getByRole("tabpanel", { name: "Watch Folders" }).getByRole("alert").getByText("Command get_watch_folders not found").waitFor();
+  await page.getByRole("tabpanel", { name: "Watch Folders" }).getByText("No watch folders configured.").waitFor();
   await page.getByRole("tab", { name: "Scheduled Scans (Coming Soon)" }).click();
   await page.getByText("Scheduled Scans — Coming Soon").waitFor();
   // Back on the rules tab, the saved list is read again.

@@ -1,7 +1,8 @@
 // The dashboard against the real profile commands: the empty state of a
 // fresh data folder, then two scanned drives with their cards, the quick
-// compare's hand-over and the fleet report download. The gig and quarantine
-// calls fail until their subsystems exist; their cards stay away, silently.
+// compare's hand-over and the fleet report download. No gig is booked and
+// nothing is quarantined: their cards stay away. The gig cards are proved in
+// dashboard-gigs.e2e.ts.
 import { mkdtemp, readFile, rm } from "node:fs/promises";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
@@ -50,7 +51,7 @@ describe("dashboard", () => {
     await page.getByRole("heading", { level: 1, name: "Scan Drive" }).waitFor();
   });
 
-  test("two scanned drives fill the cards; failed gig and quarantine calls leave theirs out", async () => {
+  test("two scanned drives fill the cards; no gigs and an empty quarantine leave theirs out", async () => {
     await suite.host().invoke("scan_drive", { path: alpha });
     await suite.host().invoke("scan_drive", { path: beta });
     const { page } = await suite.open({ storage: ONBOARDED });

@@ -3,6 +3,11 @@
 #define PCRE2_CODE_UNIT_WIDTH 8
 #include <pcre2.h>
 
+#include <cstdio>
+#include <cstdlib>
+
+#include "core/text/utf8_decode.h"
+
 namespace velmaris::text {
 namespace {
 
@@ -60,6 +65,67 @@ std::optional<RegexMatch> Regex::match(std::string_view subject) const {
     match.groups_[group] = subject.substr(start, end - start);
   }
   return match;
+}
+
+std::string Regex::remove_all(std::string_view subject) const {
+  std::unique_ptr<pcre2_match_data, MatchDataDeleter> data(pcre2_match_data_create_from_pattern(code_.get(), nullptr));
+  if (data == nullptr) return std::string(subject);
+  std::string out;
+  std::size_t kept_from = 0;  // start of the text not yet copied
+  std::size_t search_from = 0;
+  std::uint32_t options = 0;
+  while (search_from <= subject.size()) {
+    const int result = pcre2_match(code_.get(), reinterpret_cast<PCRE2_SPTR>(subject.data()), subject.size(),
+                                   search_from, options, data.get(), nullptr);
+    if (result < 0) break;
+    // The subject was checked once; later searches skip the check.
+    options = PCRE2_NO_UTF_CHECK;
+    const PCRE2_SIZE* ovector = pcre2_get_ovector_pointer(data.get());
+    const std::size_t start = ovector[0];
+    const std::size_t end = ovector[1];
+    out.append(subject.substr(kept_from, start - kept_from));
+    kept_from = end;
+    if (end > start) {
+      search_from = end;
+    } else if (end < subject.size()) {
+      search_from = end + decode_first_code_point(subject.substr(end)).length;
+    } else {
+      break;
+    }
+  }
+  out.append(subject.substr(kept_from));
+  return out;
+}
+
+std::string with_unicode_classes(std::string_view pattern) {
+  std::string out;
+  out.reserve(pattern.size() * 2);
+  for (std::size_t i = 0; i < pattern.size(); ++i) {
+    if (pattern[i] == '\\' && i + 1 < pattern.size()) {
+      const char escaped = pattern[i + 1];
+      ++i;
+      if (escaped == 's') {
+        out += kWhiteSpaceClass;
+      } else if (escaped == 'w') {
+        out += kWordClass;
+      } else {
+        out += '\\';
+        out += escaped;
+      }
+      continue;
+    }
+    out += pattern[i];
+  }
+  return out;
+}
+
+Regex compile_constant_pattern(std::string_view pattern) {
+  Result<Regex> compiled = Regex::compile(with_unicode_classes(pattern));
+  if (!compiled) {
+    fmt::print(stderr, "pattern {} does not compile: {}\n", pattern, compiled.error());
+    std::abort();
+  }
+  return std::move(*compiled);
 }
 
 }  // namespace velmaris::text

@@ -57,6 +57,12 @@ class Regex {
   // UTF-8, or a match that exceeds PCRE2's resource limits, gives nullopt.
   std::optional<RegexMatch> match(std::string_view subject) const;
 
+  // `subject` with every match removed: the leftmost match, then the next one
+  // after its end, and so on (matches do not overlap). An empty match removes
+  // nothing; the search goes on one character further. A subject that is not
+  // valid UTF-8 comes back unchanged.
+  std::string remove_all(std::string_view subject) const;
+
   std::size_t capture_count() const { return capture_count_; }
 
  private:
@@ -70,5 +76,16 @@ class Regex {
   std::unique_ptr<pcre2_real_code_8, CodeDeleter> code_;
   std::size_t capture_count_;
 };
+
+// `pattern` with every `\s` written as kWhiteSpaceClass and every `\w` as
+// kWordClass; other escapes stay as they are. For patterns stated with the
+// Unicode meanings of those classes. REQUIRES: no `\w` inside brackets (it
+// would become a bracket inside a class).
+std::string with_unicode_classes(std::string_view pattern);
+
+// Regex::compile(with_unicode_classes(pattern)) for a pattern that is a
+// constant of the program: a pattern that does not compile is a defect, so
+// the process aborts with the message on standard error.
+Regex compile_constant_pattern(std::string_view pattern);
 
 }  // namespace velmaris::text

@@ -71,6 +71,24 @@ const UCaseMap* root_case_map() {
 using Utf8CaseFunction = int32_t (*)(const UCaseMap*, char*, int32_t, const char*, int32_t,
                                      UErrorCode*);
 
+bool is_ascii(std::string_view text) {
+  for (const char byte : text) {
+    if (static_cast<unsigned char>(byte) >= 0x80) return false;
+  }
+  return true;
+}
+
+// ASCII text maps by the ASCII letters alone under the root locale's full
+// case mapping, so it skips ICU (the songbook and the parser map many short
+// words).
+std::string map_ascii_case(std::string_view text, char from_first, char from_last, int shift) {
+  std::string result(text);
+  for (char& byte : result) {
+    if (byte >= from_first && byte <= from_last) byte = static_cast<char>(byte + shift);
+  }
+  return result;
+}
+
 std::string map_case(std::string_view text, Utf8CaseFunction function, const char* operation) {
   const ValidUtf8 input(text);
   const std::string_view source = input.view();
@@ -112,12 +130,16 @@ std::string normalize(std::string_view text, const icu::Normalizer2* (*instance)
 }  // namespace
 
 std::string to_lower(std::string_view text) {
+  if (is_ascii(text)) return map_ascii_case(text, 'A', 'Z', 'a' - 'A');
   return map_case(text, ucasemap_utf8ToLower, "lower-case mapping");
 }
 
 std::string to_upper(std::string_view text) {
+  if (is_ascii(text)) return map_ascii_case(text, 'a', 'z', 'A' - 'a');
   return map_case(text, ucasemap_utf8ToUpper, "upper-case mapping");
 }
+
+std::string fold_case(std::string_view text) { return map_case(text, ucasemap_utf8FoldCase, "case folding"); }
 
 std::string to_nfc(std::string_view text) {
   return normalize(text, icu::Normalizer2::getNFCInstance, "NFC normalisation");
@@ -140,6 +162,10 @@ bool is_numeric(char32_t code_point) {
   const int8_t category = u_charType(static_cast<UChar32>(code_point));
   return category == U_DECIMAL_DIGIT_NUMBER || category == U_LETTER_NUMBER ||
          category == U_OTHER_NUMBER;
+}
+
+bool is_uppercase(char32_t code_point) {
+  return code_point <= 0x10FFFF && u_isUUppercase(static_cast<UChar32>(code_point));
 }
 
 bool is_alphanumeric(char32_t code_point) {

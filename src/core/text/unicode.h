@@ -16,9 +16,15 @@
 namespace velmaris::text {
 
 // Full case mapping: one code point may map to several ("ß" → "SS", "İ" →
-// "i̇"); a capital sigma at the end of a word becomes the final "ς".
+// "i̇"); a capital sigma at the end of a word becomes the final "ς". Plain
+// ASCII text is mapped without ICU (same result: only A-Z and a-z change).
 std::string to_lower(std::string_view text);
 std::string to_upper(std::string_view text);
+
+// Full case folding (the default folding, not the Turkic one): the form in
+// which two texts that differ only in letter case compare equal ("Straße"
+// and "STRASSE" both fold to "strasse").
+std::string fold_case(std::string_view text);
 
 // Canonical composition (NFC) and decomposition (NFD).
 std::string to_nfc(std::string_view text);
@@ -29,5 +35,6 @@ bool is_white_space(char32_t code_point);   // the White_Space property
 bool is_alphabetic(char32_t code_point);    // the Alphabetic property
 bool is_numeric(char32_t code_point);       // general category Nd, Nl or No
 bool is_alphanumeric(char32_t code_point);  // is_alphabetic or is_numeric
+bool is_uppercase(char32_t code_point);     // the Uppercase property
 
 }  // namespace velmaris::text

@@ -61,4 +61,30 @@ std::string_view trim_leading_white_space(std::string_view text) {
   return text.substr(offset);
 }
 
+std::vector<std::string_view> split_white_space(std::string_view text) {
+  std::vector<std::string_view> words;
+  std::size_t word_start = 0;
+  std::size_t offset = 0;
+  while (offset < text.size()) {
+    const DecodedCodePoint point = code_point_at(text, offset);
+    if (is_white_space(point)) {
+      if (offset > word_start) words.push_back(text.substr(word_start, offset - word_start));
+      word_start = offset + point.length;
+    }
+    offset += point.length;
+  }
+  if (text.size() > word_start) words.push_back(text.substr(word_start));
+  return words;
+}
+
+std::string collapse_white_space(std::string_view text) {
+  std::string collapsed;
+  collapsed.reserve(text.size());
+  for (const std::string_view word : split_white_space(text)) {
+    if (!collapsed.empty()) collapsed.push_back(' ');
+    collapsed.append(word);
+  }
+  return collapsed;
+}
+
 }  // namespace velmaris::text

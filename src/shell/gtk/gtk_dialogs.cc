@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "shell/gtk/gobject_ptr.h"
+#include "shell/save_name.h"
 
 namespace velmaris::shell::gtk {
 namespace {
@@ -17,7 +18,51 @@ struct PendingMessage {
 struct PendingChooser {
   ipc::Resolver resolver;
   bool multiple;
+  // A save dialog: the dialogs that show it again, and its request.
+  GtkDialogs* dialogs = nullptr;
+  FileRequest save_request;
 };
+
+// After a save dialog whose typed name was completed: the path to replace,
+// asked about as GTK asks about the name it saw.
+struct PendingReplace {
+  ipc::Resolver resolver;
+  GtkDialogs* dialogs;
+  FileRequest save_request;
+  std::string path;
+};
+
+void on_replace_response(GtkDialog* question, gint response, gpointer data) {
+  std::unique_ptr<PendingReplace> pending(static_cast<PendingReplace*>(data));
+  gtk_widget_destroy(GTK_WIDGET(question));
+  if (response == GTK_RESPONSE_YES) return pending->resolver(nlohmann::json(pending->path).dump());
+  // No: back to the save dialog, at the completed name.
+  pending->save_request.default_path = pending->path;
+  pending->dialogs->save(std::move(pending->save_request), std::move(pending->resolver));
+}
+
+// Answers a save dialog with `chosen` (a file name in the file system's
+// encoding), completed by the dialog's only filter. GTK confirmed a
+// replacement only for the name as typed, so a completed name that already
+// exists is asked about here.
+void answer_save(std::unique_ptr<PendingChooser> pending, GtkWindow* parent, const std::string& chosen) {
+  const std::string completed = complete_save_path(chosen, pending->save_request.filters);
+  gchar* text = g_filename_display_name(completed.c_str());
+  std::string shown(text);
+  g_free(text);
+  if (completed == chosen || !g_file_test(completed.c_str(), G_FILE_TEST_EXISTS)) {
+    return pending->resolver(nlohmann::json(shown).dump());
+  }
+  gchar* base = g_filename_display_basename(completed.c_str());
+  GtkWidget* question = gtk_message_dialog_new(
+      parent, static_cast<GtkDialogFlags>(GTK_DIALOG_MODAL | GTK_DIALOG_DESTROY_WITH_PARENT), GTK_MESSAGE_QUESTION,
+      GTK_BUTTONS_YES_NO, "A file named \u201c%s\u201d already exists. Do you want to replace it?", base);
+  g_free(base);
+  auto* replace = new PendingReplace{std::move(pending->resolver), pending->dialogs, std::move(pending->save_request),
+                                     std::move(shown)};
+  g_signal_connect(question, "response", G_CALLBACK(on_replace_response), replace);
+  gtk_widget_show(question);
+}
 
 GtkMessageType message_type(const std::string& kind) {
   if (kind == "warning") return GTK_MESSAGE_WARNING;
@@ -38,6 +83,14 @@ void on_chooser_response(GtkNativeDialog* dialog, gint response, gpointer data) 
   // The chooser was created with a reference that this handler releases.
   GObjectPtr<GtkFileChooserNative> owned(GTK_FILE_CHOOSER_NATIVE(dialog));
   if (response != GTK_RESPONSE_ACCEPT) return pending->resolver(std::string("null"));
+  if (pending->dialogs != nullptr) {
+    gchar* chosen = gtk_file_chooser_get_filename(GTK_FILE_CHOOSER(dialog));
+    if (chosen == nullptr) return pending->resolver(std::string("null"));
+    const std::string name(chosen);
+    g_free(chosen);
+    GtkWindow* parent = gtk_native_dialog_get_transient_for(dialog);
+    return answer_save(std::move(pending), parent, name);
+  }
   GSList* files = gtk_file_chooser_get_filenames(GTK_FILE_CHOOSER(dialog));
   nlohmann::json paths = nlohmann::json::array();
   for (GSList* item = files; item != nullptr; item = item->next) {
@@ -108,7 +161,11 @@ void GtkDialogs::choose(GtkFileChooserAction action, const FileRequest& request,
     }
     gtk_file_chooser_add_filter(as_chooser, gtk_filter);  // takes the floating reference
   }
-  auto* pending = new PendingChooser{std::move(resolver), request.multiple};
+  auto* pending = new PendingChooser{std::move(resolver), request.multiple, nullptr, {}};
+  if (action == GTK_FILE_CHOOSER_ACTION_SAVE) {
+    pending->dialogs = this;
+    pending->save_request = request;
+  }
   g_signal_connect(chooser, "response", G_CALLBACK(on_chooser_response), pending);
   gtk_native_dialog_show(GTK_NATIVE_DIALOG(chooser));
 }

@@ -70,5 +70,34 @@ TEST(RegexTest, FailuresAndInvalidSubjects) {
   EXPECT_TRUE(any->match("").has_value());
 }
 
+TEST(RegexTest, RemoveAllTakesEveryMatchLeftToRight) {
+  struct Case {
+    std::string pattern;
+    std::string subject;
+    std::string expected;
+  };
+  const Case cases[] = {
+      {R"(\s*\((?:Duet|Pop)\))", "Song (Duet) Live (pop)  (Pop)", "Song Live (pop)"},
+      {"(?i)ab", "xABabyAb", "xy"},
+      {"aa", "aaa", "a"},    // matches do not overlap
+      {"x*", "abc", "abc"},  // empty matches remove nothing
+      {"é", "éaéé", "a"},
+      {"b", "ok\xff b", "ok\xff b"},  // not valid UTF-8: unchanged
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.pattern + " on " + c.subject);
+    EXPECT_EQ(compile_constant_pattern(c.pattern).remove_all(c.subject), c.expected);
+  }
+}
+
+TEST(RegexTest, ConstantPatternsUseTheUnicodeClasses) {
+  EXPECT_EQ(with_unicode_classes(R"(^\s*\d\w\(\\s)"),
+            std::string("^") + std::string(kWhiteSpaceClass) + "*\\d" + std::string(kWordClass) + "\\(\\\\s");
+  // U+180E is not white space in Unicode, though PCRE2's own \s takes it.
+  const Regex space = compile_constant_pattern(R"(^a\sb$)");
+  EXPECT_TRUE(space.match("a\u00a0b").has_value());
+  EXPECT_FALSE(space.match("a\u180eb").has_value());
+}
+
 }  // namespace
 }  // namespace velmaris::text

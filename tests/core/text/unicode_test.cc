@@ -1,6 +1,7 @@
 #include "core/text/unicode.h"
 
 #include <string>
+#include <utility>
 
 #include <gtest/gtest.h>
 #include <unicode/uloc.h>
@@ -43,6 +44,20 @@ TEST(UnicodeTest, UpperCaseIsFullMappingOfTheRootLocale) {
   for (const MappingCase& c : cases) {
     SCOPED_TRACE(c.input);
     EXPECT_EQ(to_upper(c.input), c.expected);
+  }
+}
+
+TEST(UnicodeTest, CaseFoldingMakesCaseVariantsEqual) {
+  const MappingCase cases[] = {
+      {"Straße", "strasse"},   // one letter folds to two
+      {"STRASSE", "strasse"},  // and so meets its capitals
+      {"ΟΔΟΣ", "οδοσ"},        // no final sigma: both sigmas fold to σ
+      {"İ", "i\xCC\x87"},      // the default folding, not the Turkic one
+      {"ﬁ", "fi"},             // a ligature folds to its letters
+  };
+  for (const MappingCase& c : cases) {
+    SCOPED_TRACE(c.input);
+    EXPECT_EQ(fold_case(c.input), c.expected);
   }
 }
 
@@ -133,6 +148,36 @@ TEST(UnicodeTest, CodePointProperties) {
     EXPECT_EQ(is_alphabetic(c.code_point), c.alphabetic);
     EXPECT_EQ(is_numeric(c.code_point), c.numeric);
     EXPECT_EQ(is_alphanumeric(c.code_point), c.alphabetic || c.numeric);
+  }
+}
+
+TEST(UnicodeTest, AsciiMapsOnlyItsLetters) {
+  const std::string every_ascii = [] {
+    std::string all;
+    for (int byte = 0; byte < 0x80; ++byte) all.push_back(static_cast<char>(byte));
+    return all;
+  }();
+  std::string lower = every_ascii;
+  std::string upper = every_ascii;
+  for (int letter = 0; letter < 26; ++letter) {
+    lower['A' + letter] = static_cast<char>('a' + letter);
+    upper['a' + letter] = static_cast<char>('A' + letter);
+  }
+  EXPECT_EQ(to_lower(every_ascii), lower);
+  EXPECT_EQ(to_upper(every_ascii), upper);
+}
+
+TEST(UnicodeTest, UppercaseProperty) {
+  const std::pair<char32_t, bool> cases[] = {
+      {U'A', true},       {U'a', false}, {U'\u00C9', true},  // É
+      {U'\u00DF', false},                                    // ß
+      {U'\u01C5', false},                                    // ǅ, a title-case letter
+      {U'\u2167', true},                                     // ROMAN NUMERAL EIGHT (Other_Uppercase)
+      {U'1', false},      {U'&', false}, {char32_t{0x110000}, false},
+  };
+  for (const auto& [code_point, upper] : cases) {
+    SCOPED_TRACE(testing::Message() << "U+" << std::hex << static_cast<unsigned>(code_point));
+    EXPECT_EQ(is_uppercase(code_point), upper);
   }
 }
 

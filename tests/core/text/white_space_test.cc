@@ -4,6 +4,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace velmaris::text {
 namespace {
@@ -57,6 +58,26 @@ TEST(WhiteSpaceTest, ReadsTheEndBackwardsCharacterByCharacter) {
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.input));
     EXPECT_EQ(trim_white_space(c.input), c.expected);
+  }
+}
+
+TEST(WhiteSpaceTest, SplitsAndCollapsesAtUnicodeWhiteSpace) {
+  struct Case {
+    std::string input;
+    std::vector<std::string_view> words;
+    std::string collapsed;
+  };
+  const Case cases[] = {
+      {"", {}, ""},
+      {"  \t ", {}, ""},
+      {"one", {"one"}, "one"},
+      {" a  b\u3000c\u00a0 ", {"a", "b", "c"}, "a b c"},
+      {"x\ufeffy z", {"x\ufeffy", "z"}, "x\ufeffy z"},  // the byte order mark is no white space
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.input);
+    EXPECT_EQ(split_white_space(c.input), c.words);
+    EXPECT_EQ(collapse_white_space(c.input), c.collapsed);
   }
 }
 

@@ -359,6 +359,76 @@ export type HardwareAdvice = {
   warnings: string[];
 };
 
+export type QualityRating = "Excellent" | "Good" | "Fair" | "Weak";
+
+export interface BrandStat {
+  brand: string;
+  file_count: number;
+  total_bytes: number;
+  /** Share of all karaoke files (unbranded ones included), one decimal. */
+  percentage_of_library: number;
+  quality_rating: QualityRating;
+}
+
+export interface BrandHealth {
+  drive_name: string;
+  scan_id: string;
+  total_karaoke_files: number;
+  total_brands_detected: number;
+  /** Largest first. */
+  brands: BrandStat[];
+  unbranded_count: number;
+  top_brand: string | null;
+  weakest_brand: string | null;
+  recommendations: string[];
+}
+
+export type ReadinessStatus = "Green" | "Yellow" | "Red";
+
+export interface ReadinessCheck {
+  name: string;
+  status: ReadinessStatus;
+  message: string;
+  details: string | null;
+}
+
+export interface GigReadiness {
+  drive_name: string;
+  scan_id: string;
+  overall_status: ReadinessStatus;
+  overall_message: string;
+  checks: ReadinessCheck[];
+  score: number;
+  total_files: number;
+  total_size_display: string;
+  scanned_at: string;
+}
+
+export interface SongRef {
+  title: string;
+  artist: string;
+  category: string;
+}
+
+export interface SongListCoverage {
+  drive_name: string;
+  list_name: string;
+  list_type: string;
+  total_in_list: number;
+  found_count: number;
+  missing_count: number;
+  coverage_percentage: number;
+  missing: SongRef[];
+  found: SongRef[];
+}
+
+export interface ShoppingListItem {
+  title: string;
+  artist: string;
+  category: string;
+  gig_type: string;
+}
+
 // The cleanup wizard: its survey, the loose file that goes back to the move
 // action whole, and the reply of the batch actions.
 
@@ -478,12 +548,223 @@ export interface SyncPackageResult {
   manifest_path: string;
 }
 
+export interface TypeFolderEntry {
+  folder_name: string;
+  folder_path: string;
+  file_count: number;
+  total_bytes: number;
+}
+
+export interface CleanupItem {
+  path: string;
+  file_count: number;
+  size_bytes: number;
+}
+
+export interface CleanupTarget {
+  category: string;
+  description: string;
+  items: CleanupItem[];
+  total_files: number;
+  total_bytes: number;
+}
+
+export interface EmptyFolder {
+  path: string;
+  depth: number;
+}
+
+export interface FolderInfo {
+  path: string;
+  folder_name: string;
+  file_count: number;
+  total_bytes: number;
+}
+
+export interface DuplicateFolderGroup {
+  canonical_name: string;
+  description: string;
+  folders: FolderInfo[];
+}
+
+export interface ScatteredFile {
+  path: string;
+  filename: string;
+  media_type: string;
+  size_bytes: number;
+  folder: string;
+}
+
+export interface ScatteredGroup {
+  category: string;
+  description: string;
+  expected_locations: string[];
+  scattered_files: ScatteredFile[];
+  total_files: number;
+}
+
+export interface SuspiciousFolder {
+  path: string;
+  folder_name: string;
+  reason: string;
+  file_count: number;
+  total_bytes: number;
+}
+
+export interface CaseCollision {
+  folders: string[];
+  normalized_name: string;
+  warning: string;
+}
+
+export interface MislabeledFolder {
+  path: string;
+  folder_name: string;
+  expected_type: string;
+  actual_breakdown: Record<string, number>;
+  total_files: number;
+  mismatch_description: string;
+}
+
+export interface MetadataFolderGroup {
+  folder: string;
+  file_count: number;
+  total_bytes: number;
+}
+
+export interface MetadataJunk {
+  total_files: number;
+  total_bytes: number;
+  by_folder: MetadataFolderGroup[];
+}
+
+export interface MisspelledFolder {
+  path: string;
+  current_name: string;
+  suggested_name: string;
+  /** null when not finite */
+  confidence: number | null;
+}
+
+export interface SplitDjFile {
+  filename: string;
+  path: string;
+  folder: string;
+  variant: string;
+}
+
+export interface SplitDjSet {
+  base_song: string;
+  files: SplitDjFile[];
+  folder_count: number;
+}
+
+export interface OrganizeAnalysis {
+  drive_name: string;
+  scan_id: string;
+  cleanup_targets: CleanupTarget[];
+  cleanup_total_files: number;
+  cleanup_total_bytes: number;
+  empty_folders: EmptyFolder[];
+  duplicate_folders: DuplicateFolderGroup[];
+  scattered_content: ScatteredGroup[];
+  suspicious_folders: SuspiciousFolder[];
+  case_collisions: CaseCollision[];
+  mislabeled_folders: MislabeledFolder[];
+  metadata_junk: MetadataJunk;
+  misspelled_folders: MisspelledFolder[];
+  split_dj_sets: SplitDjSet[];
+}
+
+export type ScheduleStatus = "Scheduled" | "InProgress" | "Completed" | "Cancelled";
+
+/** One booking of the gig calendar; the page makes it whole, the native side stores it as given. */
+export interface DriveSchedule {
+  id: string;
+  drive_name: string;
+  dj_name: string;
+  event_name: string;
+  venue: string;
+  date: string;
+  time_start: string;
+  time_end: string;
+  status: ScheduleStatus;
+  notes: string;
+  created_at: string;
+}
+
+export interface ScheduleConflict {
+  drive_name: string;
+  existing: DriveSchedule;
+  conflicting: DriveSchedule;
+  message: string;
+}
+
+/** One played gig of the gig log. */
+export interface GigEntry {
+  id: string;
+  drive_name: string;
+  gig_name: string;
+  venue: string;
+  date: string;
+  dj_name: string;
+  notes: string;
+  created_at: string;
+}
+
+export interface GigStats {
+  drive_name: string;
+  total_gigs: number;
+  last_gig_date: string | null;
+  last_venue: string | null;
+  songs_added_since_last: number;
+}
+
+export interface Contractor {
+  id: string;
+  name: string;
+  created_at: string;
+}
+
+/** One check-out of a drive; open while `checked_in_at` is null. Times are UTC "YYYY-MM-DD HH:MM:SS". */
+export interface DriveAssignment {
+  id: string;
+  contractor_id: string;
+  contractor_name: string;
+  drive_name: string;
+  checked_out_at: string;
+  checked_in_at: string | null;
+  notes: string;
+}
+
+/** A profiled drive (its newest scan) with its holder, if it is out. */
+export interface FleetDrive {
+  drive_name: string;
+  total_files: number;
+  total_size_bytes: number;
+  karaoke_count: number;
+  music_video_count: number;
+  audio_count: number;
+  corrupt_count: number;
+  scanned_at: string;
+  scan_id: string;
+  assigned_to: string | null;
+  assignment_id: string | null;
+  checked_out_at: string | null;
+}
+
+export interface FleetOverview {
+  drives: FleetDrive[];
+  contractors: Contractor[];
+  active_assignments: number;
+  total_drives: number;
+}
+
 // Not yet given their fields.
 export type ActivityEntry = JsonObject;
 export type AuditTrailEntry = JsonObject;
 export type BackupSchedule = JsonObject;
 export type BatchResult = JsonObject;
-export type BrandHealth = JsonObject;
 export type BrokenPathsReport = JsonObject;
 export type BulkMoveResult = JsonObject;
 export type Changelog = JsonObject;
@@ -491,39 +772,58 @@ export type CloneResult = JsonObject;
 export type CloneValidation = JsonObject;
 export type ContentDuplicateReport = JsonObject;
 export type ContentTagCounts = JsonObject;
-export type Contractor = JsonObject;
 export type CrossDriveDuplicate = JsonObject;
-export type DriveAssignment = JsonObject;
-export type DriveSchedule = JsonObject;
 export type DuplicateMoveResult = JsonObject;
 export type FileMove = JsonObject;
 export type FlattenPreview = JsonObject;
 export type FlattenResult = JsonObject;
-export type FleetOverview = JsonObject;
 export type FolderTemplate = JsonObject;
 export type FormatUpgradeGroup = JsonObject;
-export type GigEntry = JsonObject;
-export type GigReadiness = JsonObject;
-export type GigStats = JsonObject;
 export type MergeResult = JsonObject;
 export type MissingFilesReport = JsonObject;
 export type MoveRequest = JsonObject;
 export type NameDuplicateGroup = JsonObject;
-export type OrganizeAnalysis = JsonObject;
 export type PathFixResult = JsonObject;
 export type PathMapping = JsonObject;
 export type PhaseResult = JsonObject;
 export type ReorgPlan = JsonObject;
 export type ReorgSimulation = JsonObject;
-export type ScheduleConflict = JsonObject;
 export type ScheduledScan = JsonObject;
-export type ShoppingListItem = JsonObject;
 export type SmallFilesReport = JsonObject;
-export type SongListCoverage = JsonObject;
-export type SongbookResult = JsonObject;
+export interface SongbookResult {
+  output_path: string;
+  total_songs: number;
+  total_artists: number;
+  duplicates_removed: number;
+}
 export type SpaceAnalysis = JsonObject;
 export type TemplateResult = JsonObject;
-export type TypeFolderEntry = JsonObject;
 export type VirtualDjCheck = JsonObject;
-export type WatchFolder = JsonObject;
-export type WatchFolderCheck = JsonObject;
+
+/** A registered watch folder (`watch_folders.json`). */
+export interface WatchFolder {
+  id: string;
+  path: string;
+  label: string;
+  enabled: boolean;
+  auto_classify: boolean;
+  created_at: string;
+  last_checked: string | null;
+  new_files_count: number;
+}
+
+/** One media file a watch-folder check found. */
+export interface NewFile {
+  filename: string;
+  path: string;
+  size_bytes: number;
+  extension: string;
+  detected_at: string;
+}
+
+/** The answer of check_watch_folder. */
+export interface WatchFolderCheck {
+  path: string;
+  new_files: NewFile[];
+  total_new: number;
+}

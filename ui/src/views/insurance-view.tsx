@@ -1,6 +1,9 @@
 import { useEffect, useRef, useState } from "react";
 import { Shield } from "lucide-react";
 import { ProfileChoice, useProfileList } from "@/components/profile-choice";
+import { DangerBox } from "@/components/ui/danger-box";
+import { PrimaryButton } from "@/components/ui/primary-button";
+import { useRounds } from "@/hooks/use-rounds";
 import { invoke, rejectionText } from "@/shell/invoke";
 import { fileTarget, openPath } from "@/shell/opener";
 import type { InsuranceReport, ScanProfile } from "@/types/records";
@@ -58,7 +61,7 @@ export default function InsuranceView(_props: ViewProps) {
   const live = useRef(true);
   // Each choice and each Generate starts a new round; answers of an older
   // round are not shown.
-  const round = useRef(0);
+  const rounds = useRounds();
 
   useEffect(() => {
     live.current = true;
@@ -68,7 +71,7 @@ export default function InsuranceView(_props: ViewProps) {
   }, []);
 
   const choose = (chosen: number | null) => {
-    round.current += 1;
+    rounds.cancel();
     setChoice(chosen);
     setReport(null);
     setAdvice(null);
@@ -80,8 +83,7 @@ export default function InsuranceView(_props: ViewProps) {
   const generate = async () => {
     const profile = choice === null ? undefined : profiles?.[choice];
     if (profile === undefined || generating) return;
-    const mine = ++round.current;
-    const current = () => live.current && round.current === mine;
+    const current = rounds.start();
     setGenerating(true);
     setError(null);
     setReport(null);
@@ -153,28 +155,13 @@ export default function InsuranceView(_props: ViewProps) {
               optionLabel={profileOptionLabel}
             />
           </div>
-          <button
-            type="button"
-            onClick={() => void generate()}
-            disabled={generating || choice === null}
-            className="flex items-center gap-2 rounded-md bg-kelv-yellow px-6 py-2.5 text-sm font-bold text-kelv-black hover:bg-kelv-yellow-dim disabled:opacity-50"
-          >
-            {generating && (
-              <span
-                className="h-4 w-4 animate-spin rounded-full border-2 border-kelv-black/30 border-t-kelv-black"
-                aria-hidden="true"
-              />
-            )}
+          <PrimaryButton onClick={() => void generate()} disabled={generating || choice === null} busy={generating}>
             Generate Report
-          </button>
+          </PrimaryButton>
         </div>
       )}
 
-      {(error ?? list.error) !== null && (
-        <div role="alert" className="mb-4 rounded-md border border-kelv-danger/40 bg-kelv-danger/15 p-3 text-sm text-kelv-danger">
-          {error ?? list.error}
-        </div>
-      )}
+      {(error ?? list.error) !== null && <DangerBox>{error ?? list.error}</DangerBox>}
 
       {report !== null && (
         <ReportPanel report={report} exporting={exporting} onExport={() => void exportReport()} />

@@ -1,0 +1,28 @@
+#pragma once
+
+// The fleet at a glance: every profiled drive (its newest scan) with its
+// current holder, every contractor, and the count of open assignments.
+
+#include <filesystem>
+
+#include "core/result.h"
+#include "db/sqlite_connection.h"
+#include "fleet/fleet_records.h"
+
+namespace velmaris::fleet {
+
+// Reads, in this order, the contractors (by name, byte order), the newest
+// scan of every profile database in `profiles_folder`
+// (db::list_profile_summaries) and the open assignments (newest check-out
+// first; a row that cannot be read is skipped). A drive is joined to the open
+// assignment of exactly its name; should two be open for one name, the one
+// checked out first is shown. Drives are sorted by name bytes (stable:
+// newest scan first among equal names). active_assignments counts every open
+// assignment read, also of drives without a profile. Fails with:
+//   "Query error: {}"  a query cannot be prepared
+//   "Row error: {}"    a contractor row cannot be read
+//   the profile listing's own texts, unchanged
+[[nodiscard]] Result<FleetOverview> fleet_get_overview(db::Connection& db,
+                                                       const std::filesystem::path& profiles_folder);
+
+}  // namespace velmaris::fleet
