@@ -10,6 +10,7 @@ void register_all_commands(ipc::Registry& registry) {
   register_duplicate_commands(registry);
   register_insurance_commands(registry);
   register_library_commands(registry);
+  register_organize_analysis_commands(registry);
   register_profile_commands(registry);
   register_profile_exchange_commands(registry);
   register_reorganize_commands(registry);

@@ -15,6 +15,7 @@ void register_drive_health_commands(ipc::Registry& registry);
 void register_duplicate_commands(ipc::Registry& registry);
 void register_insurance_commands(ipc::Registry& registry);
 void register_library_commands(ipc::Registry& registry);
+void register_organize_analysis_commands(ipc::Registry& registry);
 void register_profile_commands(ipc::Registry& registry);
 void register_reorganize_commands(ipc::Registry& registry);
 void register_profile_exchange_commands(ipc::Registry& registry);

@@ -9,6 +9,7 @@
 #include "core/text/unicode.h"
 #include "db/profile_db.h"
 #include "dedup/scan_rows.h"
+#include "organize/organize_paths.h"
 
 namespace velmaris::organize {
 namespace {
@@ -38,12 +39,6 @@ std::optional<Target> target_of(const db::MediaFileRow& file) {
   if (file.media_type == "music_video" && !file.content_tag) return kMusicVideos;
   if (file.media_type == "audio") return kAudioMusic;
   return std::nullopt;
-}
-
-std::string_view top_level_folder(std::string_view path, std::string_view drive_path) {
-  if (path.starts_with(drive_path)) path.remove_prefix(drive_path.size());
-  while (path.starts_with('/')) path.remove_prefix(1);
-  return path.substr(0, path.find('/'));
 }
 
 struct FolderPlan {

@@ -478,6 +478,134 @@ export interface SyncPackageResult {
   manifest_path: string;
 }
 
+export interface TypeFolderEntry {
+  folder_name: string;
+  folder_path: string;
+  file_count: number;
+  total_bytes: number;
+}
+
+export interface CleanupItem {
+  path: string;
+  file_count: number;
+  size_bytes: number;
+}
+
+export interface CleanupTarget {
+  category: string;
+  description: string;
+  items: CleanupItem[];
+  total_files: number;
+  total_bytes: number;
+}
+
+export interface EmptyFolder {
+  path: string;
+  depth: number;
+}
+
+export interface FolderInfo {
+  path: string;
+  folder_name: string;
+  file_count: number;
+  total_bytes: number;
+}
+
+export interface DuplicateFolderGroup {
+  canonical_name: string;
+  description: string;
+  folders: FolderInfo[];
+}
+
+export interface ScatteredFile {
+  path: string;
+  filename: string;
+  media_type: string;
+  size_bytes: number;
+  folder: string;
+}
+
+export interface ScatteredGroup {
+  category: string;
+  description: string;
+  expected_locations: string[];
+  scattered_files: ScatteredFile[];
+  total_files: number;
+}
+
+export interface SuspiciousFolder {
+  path: string;
+  folder_name: string;
+  reason: string;
+  file_count: number;
+  total_bytes: number;
+}
+
+export interface CaseCollision {
+  folders: string[];
+  normalized_name: string;
+  warning: string;
+}
+
+export interface MislabeledFolder {
+  path: string;
+  folder_name: string;
+  expected_type: string;
+  actual_breakdown: Record<string, number>;
+  total_files: number;
+  mismatch_description: string;
+}
+
+export interface MetadataFolderGroup {
+  folder: string;
+  file_count: number;
+  total_bytes: number;
+}
+
+export interface MetadataJunk {
+  total_files: number;
+  total_bytes: number;
+  by_folder: MetadataFolderGroup[];
+}
+
+export interface MisspelledFolder {
+  path: string;
+  current_name: string;
+  suggested_name: string;
+  /** null when not finite */
+  confidence: number | null;
+}
+
+export interface SplitDjFile {
+  filename: string;
+  path: string;
+  folder: string;
+  variant: string;
+}
+
+export interface SplitDjSet {
+  base_song: string;
+  files: SplitDjFile[];
+  folder_count: number;
+}
+
+export interface OrganizeAnalysis {
+  drive_name: string;
+  scan_id: string;
+  cleanup_targets: CleanupTarget[];
+  cleanup_total_files: number;
+  cleanup_total_bytes: number;
+  empty_folders: EmptyFolder[];
+  duplicate_folders: DuplicateFolderGroup[];
+  scattered_content: ScatteredGroup[];
+  suspicious_folders: SuspiciousFolder[];
+  case_collisions: CaseCollision[];
+  mislabeled_folders: MislabeledFolder[];
+  metadata_junk: MetadataJunk;
+  misspelled_folders: MisspelledFolder[];
+  split_dj_sets: SplitDjSet[];
+}
+
 // Not yet given their fields.
 export type ActivityEntry = JsonObject;
 export type AuditTrailEntry = JsonObject;
@@ -509,7 +637,6 @@ export type MergeResult = JsonObject;
 export type MissingFilesReport = JsonObject;
 export type MoveRequest = JsonObject;
 export type NameDuplicateGroup = JsonObject;
-export type OrganizeAnalysis = JsonObject;
 export type PathFixResult = JsonObject;
 export type PathMapping = JsonObject;
 export type PhaseResult = JsonObject;
@@ -523,7 +650,6 @@ export type SongListCoverage = JsonObject;
 export type SongbookResult = JsonObject;
 export type SpaceAnalysis = JsonObject;
 export type TemplateResult = JsonObject;
-export type TypeFolderEntry = JsonObject;
 export type VirtualDjCheck = JsonObject;
 export type WatchFolder = JsonObject;
 export type WatchFolderCheck = JsonObject;

@@ -3,24 +3,6 @@ import { formatCount, formatSize } from "@/lib/format";
 import { fileTarget, openPath } from "@/shell/opener";
 import type { TypeFolderEntry } from "@/types/records";
 
-interface BreakdownRow {
-  folderName: string;
-  folderPath: string;
-  fileCount: number;
-  totalBytes: number;
-}
-
-function readRow(entry: TypeFolderEntry): BreakdownRow {
-  const text = (value: unknown) => (typeof value === "string" ? value : "");
-  const number = (value: unknown) => (typeof value === "number" && Number.isFinite(value) ? value : 0);
-  return {
-    folderName: text(entry.folder_name),
-    folderPath: text(entry.folder_path),
-    fileCount: number(entry.file_count),
-    totalBytes: number(entry.total_bytes),
-  };
-}
-
 export interface TypeBreakdownProps {
   label: string;
   entries: readonly TypeFolderEntry[];
@@ -31,18 +13,18 @@ export function TypeBreakdown({ label, entries }: TypeBreakdownProps) {
   return (
     <section aria-label={`${label} folders`} className="mt-3 rounded-lg border border-kelv-surface-lighter bg-kelv-surface p-3">
       <ul className="space-y-1">
-        {entries.map(readRow).map((row, index) => (
-          <li key={`${row.folderPath}\u0000${index}`} className="flex items-center gap-3 text-sm">
+        {entries.map((row, index) => (
+          <li key={`${row.folder_path}\u0000${index}`} className="flex items-center gap-3 text-sm">
             <Folder className="h-4 w-4 text-kelv-yellow" aria-hidden="true" />
-            <span className="flex-1 truncate text-kelv-text">{row.folderName}</span>
-            <span className="text-kelv-muted">{formatCount(row.fileCount)}</span>
-            <span className="w-20 text-right text-kelv-muted">{formatSize(row.totalBytes)}</span>
+            <span className="flex-1 truncate text-kelv-text">{row.folder_name}</span>
+            <span className="text-kelv-muted">{formatCount(row.file_count)}</span>
+            <span className="w-20 text-right text-kelv-muted">{formatSize(row.total_bytes)}</span>
             <button
               type="button"
               title="Open in Finder"
               aria-label="Open in Finder"
               className="text-kelv-muted hover:text-kelv-text"
-              onClick={() => void openPath(fileTarget(row.folderPath)).catch(() => {})}
+              onClick={() => void openPath(fileTarget(row.folder_path)).catch(() => {})}
             >
               <ExternalLink className="h-4 w-4" aria-hidden="true" />
             </button>
