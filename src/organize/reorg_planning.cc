@@ -2,6 +2,8 @@
 
 #include <array>
 #include <cstddef>
+#include <functional>
+#include <map>
 #include <optional>
 #include <unordered_map>
 #include <utility>
@@ -61,7 +63,7 @@ Result<db::MediaFileRow> read_planned_row(const db::Statement& row) {
 
 }  // namespace
 
-ReorgPlan plan_reorganisation(std::span<const db::MediaFileRow> files, std::string_view drive_name,
+ReorgPlan plan_reorganisation(std::span<db::MediaFileRow> files, std::string_view drive_name,
                               std::string_view drive_path, std::string_view scan_id,
                               const std::vector<std::string>& excluded_folders) {
   std::vector<std::string> excluded;
@@ -79,11 +81,12 @@ ReorgPlan plan_reorganisation(std::span<const db::MediaFileRow> files, std::stri
   std::uint64_t already_organized = 0;
   std::uint64_t collisions = 0;
   // Top-level folders repeat over many files: lower-case each once.
-  std::unordered_map<std::string_view, std::string> lowered;
-  for (const db::MediaFileRow& file : files) {
+  // Keyed by copies: the rows' paths move into the plan.
+  std::map<std::string, std::string, std::less<>> lowered;
+  for (db::MediaFileRow& file : files) {
     const std::string_view top = top_level_folder(file.path, drive_path);
     auto found = lowered.find(top);
-    if (found == lowered.end()) found = lowered.emplace(top, text::to_lower(top)).first;
+    if (found == lowered.end()) found = lowered.emplace(std::string(top), text::to_lower(top)).first;
     const std::string& lower_top = found->second;
 
     bool is_excluded = false;
@@ -106,7 +109,8 @@ ReorgPlan plan_reorganisation(std::span<const db::MediaFileRow> files, std::stri
     const bool collision = action != CollisionAction::kNone;
     if (collision) ++collisions;
     folder.total_bytes += size;
-    folder.moves.push_back(PlannedMove{file.path, destinations[*target], file.filename, size, collision, action});
+    folder.moves.push_back(
+        PlannedMove{std::move(file.path), destinations[*target], file.filename, size, collision, action});
   }
 
   ReorgPlan plan;

@@ -26,7 +26,8 @@ namespace velmaris::organize {
 // when that folder is its target's name ignoring case. The first file of a
 // name planned into a folder decides the others' collisions: same size
 // "skip_duplicate", another size "keep_both". Linear in the files.
-ReorgPlan plan_reorganisation(std::span<const db::MediaFileRow> files, std::string_view drive_name,
+// The rows' paths are moved into the plan.
+ReorgPlan plan_reorganisation(std::span<db::MediaFileRow> files, std::string_view drive_name,
                               std::string_view drive_path, std::string_view scan_id,
                               const std::vector<std::string>& excluded_folders);
 
