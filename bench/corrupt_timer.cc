@@ -83,23 +83,16 @@ int main(int argc, char** argv) {
     return 2;
   }
 
-  bench::reset_peak();
-  const long idle = bench::status_kb("VmRSS:");
-  const auto started = std::chrono::steady_clock::now();
-  std::size_t items = 0;
-  if (mode == "report") {
-    Result<CorruptReport> report = corrupt::get_corrupt_report("bench", kDrive);
-    if (!report) return fmt::print(stderr, "{}\n", report.error()), 1;
-    items = report->files.size();
-  } else {
+  return bench::measure_step(mode, [&]() -> Result<std::size_t> {
+    if (mode == "report") {
+      Result<CorruptReport> report = corrupt::get_corrupt_report("bench", kDrive);
+      if (!report) return Err(std::move(report.error()));
+      return report->files.size();
+    }
     const SystemClock clock;
     Result<std::vector<RuleMatch>> matches = corrupt::apply_quarantine_rules(
         fs::PosixFileSystem::instance(), corrupt::quarantine_rules_path(), clock, "bench", kDrive);
-    if (!matches) return fmt::print(stderr, "{}\n", matches.error()), 1;
-    items = matches->size();
-  }
-  const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
-  fmt::print("{} seconds={:.3f} idle_rss_kb={} peak_rss_kb={} items={}\n", mode, seconds, idle,
-             bench::status_kb("VmHWM:"), items);
-  return 0;
+    if (!matches) return Err(std::move(matches.error()));
+    return matches->size();
+  });
 }

@@ -4,6 +4,7 @@ namespace velmaris::commands {
 
 void register_all_commands(ipc::Registry& registry) {
   register_app_commands(registry);
+  register_automation_commands(registry);
   register_comparison_commands(registry);
   register_corrupt_commands(registry);
   register_drive_health_commands(registry);
@@ -15,6 +16,7 @@ void register_all_commands(ipc::Registry& registry) {
   register_profile_exchange_commands(registry);
   register_reorganize_commands(registry);
   register_scan_commands(registry);
+  register_space_commands(registry);
   register_virtualdj_commands(registry);
   register_sync_commands(registry);
   register_wizard_commands(registry);

@@ -9,6 +9,7 @@ void register_all_commands(ipc::Registry& registry);
 
 // One per subsystem.
 void register_app_commands(ipc::Registry& registry);
+void register_automation_commands(ipc::Registry& registry);
 void register_comparison_commands(ipc::Registry& registry);
 void register_corrupt_commands(ipc::Registry& registry);
 void register_drive_health_commands(ipc::Registry& registry);
@@ -20,6 +21,7 @@ void register_profile_commands(ipc::Registry& registry);
 void register_reorganize_commands(ipc::Registry& registry);
 void register_profile_exchange_commands(ipc::Registry& registry);
 void register_scan_commands(ipc::Registry& registry);
+void register_space_commands(ipc::Registry& registry);
 void register_virtualdj_commands(ipc::Registry& registry);
 void register_sync_commands(ipc::Registry& registry);
 void register_wizard_commands(ipc::Registry& registry);

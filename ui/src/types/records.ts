@@ -651,5 +651,31 @@ export type SongbookResult = JsonObject;
 export type SpaceAnalysis = JsonObject;
 export type TemplateResult = JsonObject;
 export type VirtualDjCheck = JsonObject;
-export type WatchFolder = JsonObject;
-export type WatchFolderCheck = JsonObject;
+
+/** A registered watch folder (`watch_folders.json`). */
+export interface WatchFolder {
+  id: string;
+  path: string;
+  label: string;
+  enabled: boolean;
+  auto_classify: boolean;
+  created_at: string;
+  last_checked: string | null;
+  new_files_count: number;
+}
+
+/** One media file a watch-folder check found. */
+export interface NewFile {
+  filename: string;
+  path: string;
+  size_bytes: number;
+  extension: string;
+  detected_at: string;
+}
+
+/** The answer of check_watch_folder. */
+export interface WatchFolderCheck {
+  path: string;
+  new_files: NewFile[];
+  total_new: number;
+}
