@@ -14,7 +14,6 @@ Everything is made in a scratch folder under /tmp and removed afterwards.
 
 import argparse
 import os
-import shutil
 import statistics
 import subprocess
 import sys
@@ -76,13 +75,12 @@ def main():
                 result = timer(args.build, env, mode, tree)[mode]
                 ours.append(float(result["seconds"]))
                 theirs.append(find_mv(peer))
-                shutil.rmtree(tree)
-                shutil.rmtree(peer)
+                subprocess.run(["rm", "-rf", tree, peer], check=True)
             a, b = statistics.median(ours), statistics.median(theirs)
             print(f"{mode} files={args.files} folders={args.folders} velmaris_s={a:.3f} find_mv_s={b:.3f} "
                   f"ratio={a / b:.2f} last={result}")
     finally:
-        shutil.rmtree(scratch, ignore_errors=True)
+        subprocess.run(["rm", "-rf", scratch], check=False)
 
 
 if __name__ == "__main__":
