@@ -86,7 +86,9 @@ int run(int argc, char** argv) {
   static web::InertProcess process;
   static web::HeadlessWindow window;
   static web::CallLog call_log;
-  static shell::CallRouter router(shell::ShellServices{dialogs, opener, process, window, *events, &call_log}, dispatch);
+  static web::QueuedUpdater updater(*events);
+  static shell::CallRouter router(shell::ShellServices{dialogs, opener, process, window, *events, &call_log, &updater},
+                                  dispatch);
   static const shell::AssetProvider assets(shell::embedded_assets());
 
   web::WebHostOptions options;
@@ -95,6 +97,7 @@ int run(int argc, char** argv) {
   };
   options.assets = web::embedded_asset_lookup(assets);
   options.test_routes.queue_dialog_answer = [](std::string body) { return dialogs.enqueue_text(body); };
+  options.test_routes.queue_updater_answer = [](std::string body) { return updater.enqueue_text(body); };
   options.test_routes.recorded_calls = [] { return call_log.recorded().dump(); };
   options.picker_file_system = &velmaris::fs::PosixFileSystem::instance();
   options.browser_opener = &opener;

@@ -16,6 +16,7 @@ void register_all_commands(ipc::Registry& registry) {
   register_organize_analysis_commands(registry);
   register_profile_commands(registry);
   register_profile_exchange_commands(registry);
+  register_reorganize_commands(registry);
   register_scan_commands(registry);
   register_space_commands(registry);
   register_virtualdj_commands(registry);

@@ -20,6 +20,7 @@ void register_insurance_commands(ipc::Registry& registry);
 void register_library_commands(ipc::Registry& registry);
 void register_organize_analysis_commands(ipc::Registry& registry);
 void register_profile_commands(ipc::Registry& registry);
+void register_reorganize_commands(ipc::Registry& registry);
 void register_profile_exchange_commands(ipc::Registry& registry);
 void register_scan_commands(ipc::Registry& registry);
 void register_space_commands(ipc::Registry& registry);

@@ -1,11 +1,13 @@
 #include "core/atomic_file_writer.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 
 #include <cerrno>
 #include <utility>
 
 #include "core/fs/temporary_name.h"
+#include "core/os_error.h"
 
 namespace velmaris {
 namespace {
@@ -40,6 +42,12 @@ AtomicFileWriter::AtomicFileWriter(AtomicFileWriter&& other) noexcept
       file_(std::exchange(other.file_, std::nullopt)) {}
 
 AtomicFileWriter::~AtomicFileWriter() { abandon(); }
+
+Status AtomicFileWriter::set_permissions(mode_t mode) {
+  if (!file_) return Err("{}", os_error_text(EBADF));
+  if (::fchmod(file_->fd(), mode) != 0) return Err("{}", os_error_text(errno));
+  return Ok();
+}
 
 void AtomicFileWriter::abandon() {
   if (!file_) return;

@@ -45,6 +45,10 @@ class AtomicFileWriter {
   // is finished: its temporary file is gone and later calls fail.
   [[nodiscard]] Status append(std::string_view bytes);
 
+  // Gives the temporary file exactly `mode` (the umask narrowed the one it
+  // was created with). Fails with the OS text.
+  [[nodiscard]] Status set_permissions(mode_t mode);
+
   // fsyncs the temporary file, renames it over the target and fsyncs the
   // folder. If only the folder's fsync fails, the target already holds the
   // new bytes and the error is still returned (durability is not known).

@@ -24,6 +24,12 @@
 #include "shell/page_scripts.h"
 #include "shell/plugin_router.h"
 #include "shell/shell_context.h"
+#include "shell/startup_program.h"
+#include "shell/updater_service.h"
+#include "core/fs/posix_file_system.h"
+#include "updater/https_client.h"
+#include "updater/updater.h"
+#include "updater/updater_settings.h"
 
 namespace velmaris {
 namespace {
@@ -65,6 +71,10 @@ bool setup_app() { return true; }
 void exit_on_close_requested() { shell::gtk::end_process(0); }
 
 void run_app() {
+  // Read before anything can replace the executable: an installed update
+  // renames a new file over it, and the restart must start that one.
+  auto program = shell::read_startup_program();
+  if (!program) fail(fmt::format("Cannot read the program's path: {}", program.error()));
   auto key = shell::generate_invoke_key();
   if (!key) fail(key.error());
   const std::string bridge_script = shell::compose_bridge_script(*key);
@@ -85,12 +95,22 @@ void run_app() {
   static shell::gtk::GtkDialogs dialogs(window.gtk_window());
   static shell::gtk::GioOpener opener;
   (void)shell::check_opener_target("");
-  static shell::gtk::DesktopProcess process;
+  static updater::HttplibHttpsClient https_client;
+  static updater::Updater updater(
+      updater::UpdaterSettings{.endpoint = std::string(updater::kUpdaterEndpoint),
+                               .public_key = std::string(updater::kUpdaterPublicKey),
+                               .target = std::string(updater::kUpdaterTarget),
+                               .arch = std::string(updater::kUpdaterArch),
+                               .current_version = std::string(context.version),
+                               .executable = program->executable},
+      https_client, fs::PosixFileSystem::instance());
+  static shell::UpdaterService updater_service(updater, window);
+  static shell::gtk::DesktopProcess process(*program);
 
   static ipc::Registry registry;
   commands::register_all_commands(registry);
   static ipc::Dispatcher dispatcher(registry, ipc::Runtime::shared(), window);
-  static shell::CallRouter router(shell::ShellServices{dialogs, opener, process, window, window, nullptr},
+  static shell::CallRouter router(shell::ShellServices{dialogs, opener, process, window, window, nullptr, &updater_service},
                                   [](std::string_view name, ipc::IpcArgs args, ipc::Resolver resolver) {
                                     return dispatcher.dispatch_command(name, std::move(args), std::move(resolver));
                                   });

@@ -21,7 +21,8 @@ PluginHandler find_plugin(std::string_view plugin) {
   if (plugin == "app") return &app_plugin;
   if (plugin == "resources") return &resources_plugin;
   if (plugin == "fs") return &fs_plugin;
-  return nullptr;  // menu, tray, image, path, webview, updater
+  if (plugin == "updater") return &updater_plugin;
+  return nullptr;  // menu, tray, image, path, webview
 }
 
 bool recorded_plugin(std::string_view plugin) {

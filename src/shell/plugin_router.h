@@ -27,7 +27,8 @@ class CallRouter {
   // "plugin:" name, in this order: a name the ACL does not admit is rejected
   // with "Command {} not allowed by ACL"; an admitted command of a plug-in
   // this shell does not provide with "plugin {} not found" (menu, tray, image,
-  // path, webview, updater); otherwise the plug-in answers. With a recorder,
+  // path, webview; the updater when the host has none); otherwise the plug-in
+  // answers. With a recorder,
   // admitted calls of the dialog, shell, process and updater plug-ins are
   // recorded before they run. Any other name goes to the dispatcher; a name it
   // does not know is rejected with "Command {} not found".

@@ -135,7 +135,7 @@ test("two corrupt files go to the quarantine, the sidebar shows it, and Settings
   });
 });
 
-test("Settings shows this build's platform, its databases, and a failed update check", async () => {
+test("Settings shows this build's platform, its databases, and updates as outside the desktop app", async () => {
   await makeDrive("SETTINGS DRIVE", { "a.mp3": 0 });
   await suite.host().invoke("scan_drive", { path: join(fixtures, "SETTINGS DRIVE") });
   const { page } = await suite.open({ storage: ONBOARDED });
@@ -152,7 +152,10 @@ test("Settings shows this build's platform, its databases, and a failed update c
     .waitFor();
 
   await page.getByRole("button", { name: "Check for Updates" }).click();
-  await page.getByRole("status").getByText("Update check failed: plugin updater not found").waitFor();
+  await page
+    .getByRole("status")
+    .getByText("Updates require the desktop app — not available in browser preview.")
+    .waitFor();
   await page.getByRole("button", { name: "Check for Updates", disabled: false }).waitFor();
 });
 

@@ -67,7 +67,7 @@ describe("sidebar", () => {
     page.on("request", (request) => {
       if (request.url().includes("/ipc/")) calls.push(request.url());
     });
-    for (const label of ["Clean Up Wizard"]) {
+    for (const label of ["Drive Health", "Clean Up", "Reorganize Drive"]) {
       await sidebar(page).getByRole("button", { name: label, exact: true }).click();
       await page.getByText("Not available yet").waitFor();
     }

@@ -3,6 +3,7 @@
 // Process control of the desktop host.
 
 #include "shell/plugins/services.h"
+#include "shell/startup_program.h"
 
 namespace velmaris::shell::gtk {
 
@@ -13,11 +14,17 @@ namespace velmaris::shell::gtk {
 
 class DesktopProcess final : public ProcessControl {
  public:
+  // `program` is the executable and arguments read at start-up.
+  explicit DesktopProcess(StartupProgram program) : program_(std::move(program)) {}
   void exit(int code) override { end_process(code); }
-  // Starts the program again (/proc/self/exe with this run's arguments,
-  // through posix_spawn, never a shell), then ends this process with 0.
-  // Fails with "Restart error: {}" when the new instance cannot be started.
+  // Starts the program again (the executable's path read at start-up, so an
+  // installed update is what starts, with this run's arguments, through
+  // posix_spawn, never a shell), then ends this process with 0. Fails with
+  // "Restart error: {}" when the new instance cannot be started.
   Status restart() override;
+
+ private:
+  StartupProgram program_;
 };
 
 }  // namespace velmaris::shell::gtk

@@ -1,5 +1,5 @@
 // The plug-ins whose answers are fixed: the application's identity, resource
-// handles (none are ever handed out), and the file system (its scope is
+// handles (only the updater's are handed out), and the file system (its scope is
 // empty, so every path is forbidden).
 
 #include <fmt/format.h>
@@ -22,10 +22,13 @@ void app_plugin(std::string_view command, const PluginArgs&, PluginContext&, ipc
   resolver(Err(plugin_command_not_found("app", command)));
 }
 
-void resources_plugin(std::string_view command, const PluginArgs& args, PluginContext&, ipc::Resolver resolver) {
+void resources_plugin(std::string_view command, const PluginArgs& args, PluginContext& context,
+                      ipc::Resolver resolver) {
   if (command != "close") return resolver(Err(plugin_command_not_found("resources", command)));
   auto rid = args.u32("rid");
   if (!rid) return resolver(std::unexpected(rid.error()));
+  // The updater's handles are the only resources handed out.
+  if (context.services.updater != nullptr) (void)context.services.updater->close(*rid);
   resolver(std::string("null"));
 }
 

@@ -30,6 +30,8 @@ void event_plugin(std::string_view command, const PluginArgs& args, PluginContex
 void window_plugin(std::string_view command, const PluginArgs& args, PluginContext& context, ipc::Resolver resolver);
 // name, version, identifier.
 void app_plugin(std::string_view command, const PluginArgs& args, PluginContext& context, ipc::Resolver resolver);
+// check, download, install, download_and_install.
+void updater_plugin(std::string_view command, const PluginArgs& args, PluginContext& context, ipc::Resolver resolver);
 // close.
 void resources_plugin(std::string_view command, const PluginArgs& args, PluginContext& context, ipc::Resolver resolver);
 // Every admitted command answers "forbidden path: {}": the file-system scope

@@ -115,6 +115,31 @@ class WindowControl {
   virtual WindowFacts facts() = 0;
 };
 
+// The updater plug-in's commands. An update that check finds is registered
+// under a resource id (`rid`), which the page hands back to download, install
+// and download_and_install and releases with plugin:resources|close; the page
+// never holds an address. Each call answers `resolver` exactly once, possibly
+// later and from another thread; the work never runs on the calling thread's
+// loop. Progress of a download goes to the page as the event
+// kUpdaterProgressEvent: {"rid", "event": "Started", "data":
+// {"contentLength": n or null}}, then {"rid", "event": "Progress", "data":
+// {"chunkLength": n}} per chunk, then {"rid", "event": "Finished"}.
+inline constexpr std::string_view kUpdaterProgressEvent = "updater-progress";
+
+class UpdaterControl {
+ public:
+  virtual ~UpdaterControl() = default;
+  // null, or {"rid", "currentVersion", "version", "date", "body", "rawJson"}.
+  virtual void check(ipc::Resolver resolver) = 0;
+  // Each answers null when done.
+  virtual void download(unsigned rid, ipc::Resolver resolver) = 0;
+  virtual void install(unsigned rid, ipc::Resolver resolver) = 0;
+  virtual void download_and_install(unsigned rid, ipc::Resolver resolver) = 0;
+  // Releases `rid` (and a downloaded package not yet installed). False when
+  // it names nothing of the updater's.
+  virtual bool close(unsigned rid) = 0;
+};
+
 // velmaris-web keeps a log of the dialog, opener, process and updater calls.
 class CallRecorder {
  public:
@@ -130,6 +155,7 @@ struct ShellServices {
   WindowControl& window;
   ipc::EventSink& events;
   CallRecorder* recorder = nullptr;  // velmaris-web only
+  UpdaterControl* updater = nullptr;  // none: "plugin updater not found"
 };
 
 }  // namespace velmaris::shell

@@ -27,6 +27,7 @@ constexpr std::string_view kIpcPrefix = "/ipc/";
 constexpr std::string_view kEventsPath = "/events";
 constexpr std::string_view kTestDialogPath = "/test/dialog";
 constexpr std::string_view kTestRecordedPath = "/test/recorded";
+constexpr std::string_view kTestUpdaterPath = "/test/updater";
 constexpr std::string_view kTestScanHoldPath = "/test/scan-hold";
 constexpr std::string_view kTestScanReleasePath = "/test/scan-release";
 constexpr std::string_view kKeyHeader = "X-Velmaris-Key";
@@ -240,6 +241,7 @@ class WebHost::Impl {
     }
 
     if ((path == kTestDialogPath && options_.test_routes.queue_dialog_answer) ||
+        (path == kTestUpdaterPath && options_.test_routes.queue_updater_answer) ||
         (path == kTestRecordedPath && options_.test_routes.recorded_calls)) {
       const std::vector<std::string> keys = header_values(request, std::string(kKeyHeader));
       if (keys.size() != 1 || !keys_equal(keys.front(), key_header_value_)) {
@@ -262,7 +264,8 @@ class WebHost::Impl {
           })) {
         return answer_text(response, 400, "Bad Request");
       }
-      Status queued = options_.test_routes.queue_dialog_answer(std::move(body));
+      Status queued = path == kTestUpdaterPath ? options_.test_routes.queue_updater_answer(std::move(body))
+                                               : options_.test_routes.queue_dialog_answer(std::move(body));
       if (!queued) return answer_text(response, 400, queued.error());
       return send_identity(response, 200, "null", "application/json");
     }

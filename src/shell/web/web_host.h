@@ -24,6 +24,9 @@
 //                        body, a JSON value, as the answer of the next dialog:
 //                        200 application/json `null`, or 400 with the JSON
 //                        reader's message when the body is not JSON.
+//   POST /test/updater   (test routes only; key in X-Velmaris-Key) queues the
+//                        body, a JSON value, as the next updater call's
+//                        answer (QueuedUpdater), answered like /test/dialog.
 //   GET /test/recorded   (test routes only; key in X-Velmaris-Key) 200
 //                        application/json: the recorded plug-in calls.
 //   POST /test/scan-hold, POST /test/scan-release
@@ -83,6 +86,8 @@ struct TestRoutes {
   // Queues a dialog answer from the request body; fails with the text to
   // answer 400 with.
   std::function<Status(std::string body)> queue_dialog_answer;
+  // Queues an updater answer from the request body, likewise.
+  std::function<Status(std::string body)> queue_updater_answer;
   // The recorded calls as JSON text.
   std::function<std::string()> recorded_calls;
   // Hold the next scan after its first progress event; let it go on.

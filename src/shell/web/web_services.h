@@ -10,6 +10,9 @@
 // - the opener accepts what a browser tab can show (BrowserOpener), which the
 //   page then opens; the process plug-in acts on nothing (the calls of both
 //   are recorded by the CallLog, which GET /test/recorded returns);
+// - the updater performs nothing: each of its calls takes the oldest answer
+//   that tests queued through POST /test/updater (QueuedUpdater); with none
+//   queued it answers like a host without an updater;
 // - the window is a fixed 1280 by 800 window whose title set_title changes.
 //
 // All members are thread-safe (calls arrive on the server's request threads).
@@ -17,6 +20,7 @@
 #include <deque>
 #include <mutex>
 #include <nlohmann/json.hpp>
+#include <optional>
 #include <string>
 
 #include "shell/plugins/services.h"
@@ -58,6 +62,49 @@ class CallLog final : public CallRecorder {
   mutable std::mutex mutex_;
   nlohmann::json calls_ = nlohmann::json::array();
 };
+
+// The queued answers, one JSON value per updater call:
+//   null                        check: no update
+//   {"error": "text"}           any call: rejected with the text
+//   {"version", "date"?, "body"?}
+//                               check: this update, under a new rid, answered
+//                               as {"rid", "currentVersion", "version", "date",
+//                               "body", "rawJson"} (rawJson: the value itself)
+//   {"contentLength": n or null, "chunks": [n, …]}
+//                               download, download_and_install: the progress
+//                               events (Started, a Progress per chunk,
+//                               Finished) sent to the page, then null; any
+//                               other value sends Started (no length) and
+//                               Finished
+//   {}                          install: null
+// With nothing queued a call is rejected with kNoUpdater.
+class QueuedUpdater final : public UpdaterControl {
+ public:
+  // `events` must outlive the updater.
+  explicit QueuedUpdater(ipc::EventSink& events) : events_(events) {}
+  // Queues the value of the JSON text `body`; fails with the JSON reader's
+  // message (and queues nothing) when it is not JSON.
+  Status enqueue_text(std::string_view body);
+
+  void check(ipc::Resolver resolver) override;
+  void download(unsigned rid, ipc::Resolver resolver) override;
+  void install(unsigned rid, ipc::Resolver resolver) override;
+  void download_and_install(unsigned rid, ipc::Resolver resolver) override;
+  bool close(unsigned rid) override;
+
+ private:
+  std::optional<nlohmann::json> take();
+  void answer_step(unsigned rid, bool downloads, ipc::Resolver resolver);
+
+  ipc::EventSink& events_;
+  std::mutex mutex_;
+  std::deque<nlohmann::json> answers_;
+  unsigned next_rid_ = 1;
+};
+
+// The rejection of an updater call with nothing queued: the text of a host
+// without the updater plug-in, which the page takes as "outside the shell".
+inline constexpr std::string_view kNoUpdater = "plugin updater not found";
 
 class InertProcess final : public ProcessControl {
  public:

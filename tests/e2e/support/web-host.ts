@@ -24,6 +24,8 @@ export interface WebHost {
   home: string;
   /** Queues the answer of the next native dialog (POST /test/dialog). */
   queueDialogAnswer(answer: unknown): Promise<void>;
+  /** Queues the answer of the next updater call (POST /test/updater). */
+  queueUpdaterAnswer(answer: unknown): Promise<void>;
   /** The dialog, opener, process and updater calls so far (GET /test/recorded). */
   recorded(): Promise<RecordedCall[]>;
   /**
@@ -102,6 +104,10 @@ export async function startWebHost(options: WebHostOptions = {}): Promise<WebHos
     async queueDialogAnswer(answer) {
       const response = await fetch(`${origin}/test/dialog`, { method: "POST", headers, body: JSON.stringify(answer) });
       if (!response.ok) throw new Error(`POST /test/dialog answered ${response.status}`);
+    },
+    async queueUpdaterAnswer(answer) {
+      const response = await fetch(`${origin}/test/updater`, { method: "POST", headers, body: JSON.stringify(answer) });
+      if (!response.ok) throw new Error(`POST /test/updater answered ${response.status}`);
     },
     async recorded() {
       const response = await fetch(`${origin}/test/recorded`, { headers });

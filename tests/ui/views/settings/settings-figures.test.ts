@@ -2,7 +2,9 @@ import { describe, expect, test } from "vitest";
 import {
   databaseOptionLabel,
   deleteScanQuestion,
+  downloadPercent,
   platformLabel,
+  releasedLine,
   restoreQuestion,
   scanOptionLabel,
 } from "@/views/settings/settings-figures";
@@ -35,5 +37,23 @@ describe("the Settings view's texts", () => {
   test("the questions", () => {
     expect(deleteScanQuestion("DJ")).toBe("Delete this scan from DJ? This cannot be undone.");
     expect(restoreQuestion("a.mp3")).toBe('Restore "a.mp3" to its original location?');
+  });
+
+  test.each([
+    [0, 1000, 0],
+    [400, 1000, 40],
+    [1, 3, 33],
+    [2, 3, 67],
+    [5, 1000, 1], // 0.5 % rounds up
+    [1000, 1000, 100],
+    [600, 0, 0], // no total came: stays at 0
+    [1200, 1000, 100], // more than announced
+  ])("%i of %i bytes: %i %%", (received, total, percent) => {
+    expect(downloadPercent(received, total)).toBe(percent);
+  });
+
+  test("an update's date as the Released line", () => {
+    expect(releasedLine("2026-12-01T10:00:00Z", "en-US", "UTC")).toBe("Released 12/1/2026");
+    expect(releasedLine("soon", "en-US", "UTC")).toBe("Released soon");
   });
 });

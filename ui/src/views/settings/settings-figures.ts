@@ -1,5 +1,5 @@
 // Pure helpers of the Settings view: the texts it builds from records.
-import { formatLocalDateTime } from "@/lib/dates";
+import { formatLocalDate, formatLocalDateTime } from "@/lib/dates";
 import { formatCount } from "@/lib/format";
 import type { DbStatsEntry, ScanListEntry } from "@/types/records";
 
@@ -25,4 +25,15 @@ export function deleteScanQuestion(driveName: string): string {
 
 export function restoreQuestion(filename: string): string {
   return `Restore "${filename}" to its original location?`;
+}
+
+/** A download's percentage: round(received / total × 100), 0 while no total is known. */
+export function downloadPercent(received: number, total: number): number {
+  if (!(total > 0)) return 0;
+  return Math.min(100, Math.round((received / total) * 100));
+}
+
+/** "Released {local date}" of an update's date. */
+export function releasedLine(date: string, locale?: string, timeZone?: string): string {
+  return `Released ${formatLocalDate(date, locale, timeZone)}`;
 }

@@ -1,0 +1,73 @@
+#pragma once
+
+// Folder templates: fixed recipes that sort a scan's files into folders named
+// from their scan data, below a drive path the caller names.
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "core/fs/file_system.h"
+#include "core/json/record.h"
+#include "core/result.h"
+
+namespace velmaris {
+
+struct FolderTemplate {
+  std::string id;
+  std::string name;
+  std::string description;  // example folders, "/ "-separated; display only
+  std::string pattern;      // "{media_type}", "{artist}", "{brand}", "{extension}"
+};
+VELMARIS_RECORD(FolderTemplate, id, name, description, pattern);
+
+struct TemplateResult {
+  std::uint64_t organized = 0;
+  std::uint64_t skipped = 0;        // missing, already in place, or name taken
+  std::vector<std::string> errors;  // one per file that could not be handled
+};
+VELMARIS_RECORD(TemplateResult, organized, skipped, errors);
+
+}  // namespace velmaris
+
+namespace velmaris::organize {
+
+// The five built-in templates, in display order.
+const std::vector<FolderTemplate>& builtin_folder_templates();
+
+// One file row as a template reads it (NULL artist and brand already
+// replaced by "Unknown Artist" and "Unknown Brand").
+struct TemplateFile {
+  std::string filename;
+  std::string path;
+  std::string media_type;
+  std::string artist;
+  std::string brand;
+  std::string extension;
+};
+
+// The folder below the drive that `pattern` gives `file`: the placeholders
+// replaced one after another ({media_type}, {artist}, {brand} with "/" made
+// "_"; {extension} upper-cased); an artist or brand of "." or ".." counts as
+// unknown.
+std::string fill_template(std::string_view pattern, const TemplateFile& file);
+
+// Moves each of `files` (in order) to drive_path/fill_template(...)/filename:
+//   - a source that stat cannot reach, a file already in its folder (paths
+//     compared component by component) and a taken target are skipped;
+//   - a folder that cannot be created: "Cannot create {folder}: {os text}";
+//   - the move is move_file's (never replacing; a copy only across devices,
+//     the source removed or the move failed): "Failed: {path} — {os text}".
+TemplateResult apply_template_to_files(fs::FileSystem& file_system, const std::vector<TemplateFile>& files,
+                                       std::string_view drive_path, std::string_view pattern);
+
+// apply_folder_template: the database of `drive_name` is opened first, then
+// the template looked up, then the scan's non-corrupt rows read (all before
+// the first move). Fails with open_profile_db's texts, "Template not found:
+// {}", or "Query error: {}" (prepare, bind or a failing step); unreadable
+// rows are passed over.
+Result<TemplateResult> apply_folder_template(fs::FileSystem& file_system, std::string_view scan_id,
+                                             std::string_view drive_name, std::string_view drive_path,
+                                             std::string_view template_id);
+
+}  // namespace velmaris::organize
