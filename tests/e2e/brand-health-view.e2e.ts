@@ -77,8 +77,9 @@ const tile = async (page: Page, label: string) =>
 test("only drives with karaoke are offered; a branded drive shows its tiles, table and advice", async () => {
   const { page } = await suite.open({ storage: ONBOARDED });
   await openBrandReport(page);
-  const options = await page.getByLabel("Select Drive Profile").locator("option").allInnerTexts();
-  expect(options.sort()).toEqual([
+  // The list fills once the profiles are read.
+  const options = page.getByLabel("Select Drive Profile").locator("option");
+  await expect.poll(async () => (await options.allInnerTexts()).sort()).toEqual([
     "BRAND DRIVE — 17 karaoke files",
     "BROKEN DRIVE — 2 karaoke files",
     "NOBRAND DRIVE — 4 karaoke files",

@@ -165,6 +165,7 @@ test("a backup schedule is saved, listed and removed, and the space analysis sho
   await page.locator("[data-toast-type=success]").getByText("Backup schedule saved").waitFor();
   const schedules = page.getByRole("list", { name: "Backup schedules" });
   await schedules.getByText(`${library} → ${backups}`).waitFor();
+  await suite.host().queueDialogAnswer(true);
   await schedules.getByRole("button", { name: "Remove schedule" }).click();
   await page.getByText("No backup schedules configured.").waitFor();
 

@@ -67,7 +67,9 @@ describe("sidebar", () => {
     page.on("request", (request) => {
       if (request.url().includes("/ipc/")) calls.push(request.url());
     });
-    for (const label of ["Drive Health", "Clean Up", "Reorganize Drive"]) {
+    // The Tools group starts closed.
+    await sidebar(page).getByRole("button", { name: "Tools", exact: true }).click();
+    for (const label of ["Drive Health", "Clean Up", "Reorganize", "Move & Organize"]) {
       await sidebar(page).getByRole("button", { name: label, exact: true }).click();
       await page.getByText("Not available yet").waitFor();
     }
