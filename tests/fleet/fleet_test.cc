@@ -4,8 +4,8 @@
 #include <cstdlib>
 #include <latch>
 #include <optional>
-#include <regex>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <vector>
 
@@ -20,6 +20,18 @@
 
 namespace velmaris::fleet {
 namespace {
+
+// "YYYY-MM-DD HH:MM:SS": digits where the pattern has them, the separators
+// where it has them.
+bool is_utc_stamp(std::string_view text) {
+  constexpr std::string_view kPattern = "dddd-dd-dd dd:dd:dd";
+  if (text.size() != kPattern.size()) return false;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const bool digit = text[i] >= '0' && text[i] <= '9';
+    if (kPattern[i] == 'd' ? !digit : text[i] != kPattern[i]) return false;
+  }
+  return true;
+}
 
 using namespace std::chrono;
 
@@ -103,7 +115,7 @@ TEST_F(FleetTest, AddedContractorRepliesInLocalTimeAndIsStoredInUtc) {
   ASSERT_OK(overview);
   ASSERT_EQ(overview->contractors.size(), 1u);
   const std::string stored = overview->contractors[0].created_at;
-  EXPECT_TRUE(std::regex_match(stored, std::regex(R"(\d{4}-\d\d-\d\d \d\d:\d\d:\d\d)"))) << stored;
+  EXPECT_TRUE(is_utc_stamp(stored)) << stored;
   EXPECT_NE(stored, dj.created_at);
 }
 
@@ -115,7 +127,7 @@ TEST_F(FleetTest, CheckOutRefusesADriveThatIsOutBeforeAnUnknownContractor) {
 
   Result<DriveAssignment> out = fleet_checkout_drive(db, dj.id, "KARAOKE A", "");
   ASSERT_OK(out);
-  EXPECT_TRUE(std::regex_match(out->checked_out_at, std::regex(R"(\d{4}-\d\d-\d\d \d\d:\d\d:\d\d)")));
+  EXPECT_TRUE(is_utc_stamp(out->checked_out_at)) << out->checked_out_at;
   EXPECT_EQ(out->checked_in_at, std::nullopt);
   for (const std::string& contractor : {dj.id, std::string("no-such-id")}) {
     SCOPED_TRACE(contractor);
