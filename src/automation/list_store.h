@@ -28,13 +28,13 @@ namespace velmaris::automation {
 
 template <class T>
 [[nodiscard]] Result<std::vector<T>> load_list_store(fs::FileSystem& file_system, const std::filesystem::path& store) {
-  if (!file_system.stat(store)) return std::vector<T>{};
-  fs::FsResult<std::string> text = file_system.read_file(store);
-  if (!text) return Err("Read error: {}", text.error().text);
-  if (!text::is_valid_utf8(*text)) return Err("Read error: stream did not contain valid UTF-8");
-  Result<std::vector<T>> records = json::read_text<std::vector<T>>(*text);
-  if (!records) return Err("Parse error: {}", records.error());
-  return records;
+  StoreResult<std::optional<std::vector<T>>> records =
+      read_json_store<std::vector<T>>(file_system, store, json::DuplicateKeys::kLastWins);
+  if (!records)
+    return Err("{}: {}", records.error().step == StoreStep::kParse ? "Parse error" : "Read error",
+               records.error().text);
+  if (!records->has_value()) return std::vector<T>{};
+  return std::move(**records);
 }
 
 template <class T>

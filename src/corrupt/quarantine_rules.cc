@@ -40,14 +40,12 @@ std::vector<QuarantineRule> built_in_quarantine_rules(const Clock& clock) {
 
 Result<std::vector<QuarantineRule>> load_quarantine_rules(fs::FileSystem& file_system,
                                                           const std::filesystem::path& store, const Clock& clock) {
-  if (!file_system.stat(store)) return built_in_quarantine_rules(clock);
-  fs::FsResult<std::string> text = file_system.read_file(store);
-  if (!text) return Err("Read error: {}", text.error().text);
-  if (!text::is_valid_utf8(*text)) return Err("Read error: stream did not contain valid UTF-8");
-  Result<std::vector<QuarantineRule>> rules =
-      json::read_text<std::vector<QuarantineRule>>(*text, json::DuplicateKeys::kFail);
-  if (!rules) return Err("Parse error: {}", rules.error());
-  return rules;
+  StoreResult<std::optional<std::vector<QuarantineRule>>> rules =
+      read_json_store<std::vector<QuarantineRule>>(file_system, store, json::DuplicateKeys::kFail);
+  if (!rules)
+    return Err("{}: {}", rules.error().step == StoreStep::kParse ? "Parse error" : "Read error", rules.error().text);
+  if (!rules->has_value()) return built_in_quarantine_rules(clock);
+  return std::move(**rules);
 }
 
 Result<std::string> save_quarantine_rules(fs::FileSystem& file_system, const std::filesystem::path& store,
