@@ -1,33 +1,19 @@
-import { useCallback, useEffect, useMemo, useRef } from "react";
+import { useEffect, useState } from "react";
+import { createRoundKeeper, type RoundKeeper } from "@/lib/rounds";
 
-export interface Rounds {
-  /**
-   * Starts a new round and returns its test: true while the view is mounted
-   * and no later round has started. An answer whose round is over is dropped.
-   */
-  start: () => () => boolean;
-  /** Ends the current round without starting work (a new choice, say). */
-  cancel: () => void;
-}
+export type Rounds = Pick<RoundKeeper, "start" | "cancel">;
 
-/** Rounds of a view's calls, so that only the latest call's answer is shown. */
+/**
+ * Rounds of a component's calls, so that only the latest call's answer is
+ * shown, and none after the component was unmounted (a tab that was left).
+ */
 export function useRounds(): Rounds {
-  const live = useRef(true);
-  const round = useRef(0);
+  const [keeper] = useState(createRoundKeeper);
 
   useEffect(() => {
-    live.current = true;
-    return () => {
-      live.current = false;
-    };
-  }, []);
+    keeper.open();
+    return () => keeper.close();
+  }, [keeper]);
 
-  const start = useCallback(() => {
-    const mine = ++round.current;
-    return () => live.current && round.current === mine;
-  }, []);
-  const cancel = useCallback(() => {
-    round.current += 1;
-  }, []);
-  return useMemo(() => ({ start, cancel }), [start, cancel]);
+  return keeper;
 }

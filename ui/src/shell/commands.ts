@@ -11,11 +11,9 @@ import type {
   BrandHealth,
   BrokenPathsReport,
   BulkMoveResult,
-  Changelog,
   CloneResult,
   CloneValidation,
   ComparisonResult,
-  ContentDuplicateReport,
   ContentTagCounts,
   Contractor,
   CorruptReport,
@@ -33,7 +31,6 @@ import type {
   FlattenResult,
   FleetOverview,
   FolderTemplate,
-  FormatUpgradeGroup,
   GigEntry,
   GigReadiness,
   GigStats,
@@ -44,7 +41,6 @@ import type {
   MissingFilesReport,
   MoveRequest,
   MultiDriveComparison,
-  NameDuplicateGroup,
   OrganizeAnalysis,
   PathFixResult,
   PathMapping,
@@ -80,6 +76,7 @@ import type {
   WizardActionResult,
   WizardScanResult,
 } from "@/types/records";
+import type { Changelog, ContentDuplicateReport, FormatUpgradeGroup, NameDuplicateGroup } from "@/types/diagnostics";
 
 /** The arguments object of a command that takes none. */
 export type NoArgs = Record<string, never>;

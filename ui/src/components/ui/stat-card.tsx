@@ -15,9 +15,11 @@ export interface StatCardProps {
   value: ReactNode;
   accent?: StatAccent;
   icon?: ComponentType<{ className?: string }>;
+  /** A small line under the value, in the accent colour. */
+  detail?: ReactNode;
 }
 
-export function StatCard({ label, value, accent = "yellow", icon: Icon }: StatCardProps) {
+export function StatCard({ label, value, accent = "yellow", icon: Icon, detail }: StatCardProps) {
   return (
     <div className={`rounded-lg border bg-kelv-surface-light p-4 ${ACCENTS[accent]}`}>
       <div className="mb-1 flex items-center gap-1.5 text-xs font-medium tracking-wider text-kelv-muted uppercase">
@@ -25,6 +27,7 @@ export function StatCard({ label, value, accent = "yellow", icon: Icon }: StatCa
         <span>{label}</span>
       </div>
       <div className="text-2xl font-bold">{value}</div>
+      {detail !== undefined && <div className="mt-1 text-xs">{detail}</div>}
     </div>
   );
 }
