@@ -1,9 +1,5 @@
-// Scan All Mounted Drives against the real mounted-drive list. velmaris-web
-// runs in its own user and mount namespaces, seen by nothing outside them:
-// there a tmpfs covers each volumes root (hiding the machine's own drives)
-// and fixture folders are bound below /mnt as drives. Where user namespaces
-// are refused (most containers), the tests are skipped.
-import { spawnSync } from "node:child_process";
+// Scan All Mounted Drives against the real mounted-drive list, with
+// velmaris-web in its own namespaces where fixture folders are the only drives.
 import { mkdirSync, mkdtempSync, rmSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
@@ -11,30 +7,8 @@ import type { Page } from "playwright-core";
 import { afterAll, beforeAll, describe, expect, test } from "vitest";
 import { ONBOARDED } from "./support/browser";
 import { makeTree } from "./support/fixtures";
+import { inNamespaces, namespacesAllowed } from "./support/namespaces";
 import { useSuite } from "./support/suite";
-
-// $1: a folder whose subfolders become drives under /mnt; then the server's
-// command line, run in place of the shell.
-const MOUNT_DRIVES = `set -e
-drives=$1
-shift
-for root in /mnt /media /run/media /Volumes; do
-  if [ -d "$root" ]; then mount -t tmpfs velmaris-e2e "$root"; fi
-done
-for drive in "$drives"/*; do
-  if [ -d "$drive" ]; then
-    mkdir "/mnt/\${drive##*/}"
-    mount --bind "$drive" "/mnt/\${drive##*/}"
-  fi
-done
-exec "$@"`;
-
-function inNamespaces(drives: string): (command: string[]) => string[] {
-  return (command) => ["unshare", "--user", "--map-root-user", "--mount", "--", "sh", "-c", MOUNT_DRIVES, "sh", drives, ...command];
-}
-
-const namespacesAllowed =
-  spawnSync("unshare", ["--user", "--map-root-user", "--mount", "--", "sh", "-c", "mount -t tmpfs velmaris-probe /mnt"]).status === 0;
 
 const fixtures = mkdtempSync(join(tmpdir(), "velmaris-e2e-mounted-"));
 const withDrives = join(fixtures, "with drives");
