@@ -1,5 +1,6 @@
 import { useEffect, useState, type ComponentType } from "react";
 import { useProfileList } from "@/components/profile-choice";
+import { TabButtons } from "@/components/ui/tab-buttons";
 import ChangelogTab from "@/views/diagnostics/changelog-tab";
 import ContentDupesTab from "@/views/diagnostics/content-dupes-tab";
 import DriveHealthTab from "@/views/diagnostics/drive-health-tab";
@@ -43,28 +44,9 @@ export default function DiagnosticsView(_props: ViewProps) {
     <section className="p-8" aria-label="Drive Health">
       <h1 className="mb-1 text-2xl font-bold text-kelv-yellow">Diagnostics</h1>
       <p className="mb-6 text-sm text-kelv-muted">Drive health, changelog, format upgrades, and duplicates</p>
-      <div role="tablist" aria-label="Diagnostics" className="mb-6 flex flex-wrap gap-2">
-        {TABS.map(({ id, label }) => (
-          <button
-            key={id}
-            type="button"
-            role="tab"
-            id={`diagnostics-tab-${id}`}
-            aria-selected={active === id}
-            aria-controls="diagnostics-panel"
-            onClick={() => setActive(id)}
-            className={`rounded-md border px-4 py-2 text-sm font-semibold ${
-              active === id
-                ? "border-kelv-blue/40 bg-kelv-blue/20 text-kelv-yellow"
-                : "border-transparent text-kelv-muted hover:text-kelv-text"
-            }`}
-          >
-            {label}
-          </button>
-        ))}
-      </div>
+      <TabButtons tabs={TABS} active={active} onChoose={setActive} label="Diagnostics" idPrefix="diagnostics-tab" />
       {current !== undefined && (
-        <div role="tabpanel" id="diagnostics-panel" aria-labelledby={`diagnostics-tab-${current.id}`}>
+        <div role="tabpanel" aria-labelledby={`diagnostics-tab-${current.id}`}>
           <current.Tab key={current.id} profiles={profiles ?? []} />
         </div>
       )}

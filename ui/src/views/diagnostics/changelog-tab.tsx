@@ -9,7 +9,7 @@ import type { ScanListEntry, ScanProfile } from "@/types/records";
 import type { Changelog, ChangelogFile } from "@/types/diagnostics";
 import { modifiedDetail, previousScans, signedCount } from "@/views/diagnostics/diagnostics-figures";
 import { FoldOutList } from "@/views/diagnostics/fold-out-list";
-import { RunButton, tabPanel } from "@/views/diagnostics/run-button";
+import { RunButton, tabPanel } from "@/views/diagnostics/tab-parts";
 import type { DiagnosticsTabProps } from "@/views/diagnostics/tab-props";
 import { useTabCall } from "@/views/diagnostics/use-tab-call";
 

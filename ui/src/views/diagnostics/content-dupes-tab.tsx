@@ -5,7 +5,7 @@ import { invoke } from "@/shell/invoke";
 import type { ContentDuplicateGroup, ContentDuplicateReport } from "@/types/diagnostics";
 import { hashLabel } from "@/views/diagnostics/diagnostics-figures";
 import { useProfileRun } from "@/views/diagnostics/profile-run";
-import { tabPanel } from "@/views/diagnostics/run-button";
+import { tabPanel } from "@/views/diagnostics/tab-parts";
 import type { DiagnosticsTabProps } from "@/views/diagnostics/tab-props";
 
 /** The groups drawn; the figures count them all. */

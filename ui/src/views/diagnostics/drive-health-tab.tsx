@@ -6,7 +6,7 @@ import { formatSize } from "@/lib/format";
 import { invoke } from "@/shell/invoke";
 import type { DriveInfo } from "@/types/records";
 import { healthBadge, usageBarTone, usedPercent, type Tone } from "@/views/diagnostics/diagnostics-figures";
-import { tabPanel } from "@/views/diagnostics/run-button";
+import { tabPanel } from "@/views/diagnostics/tab-parts";
 import type { DiagnosticsTabProps } from "@/views/diagnostics/tab-props";
 import { useTabCall } from "@/views/diagnostics/use-tab-call";
 
@@ -25,6 +25,12 @@ function DriveCard({ drive }: { drive: DriveInfo }) {
   const badge = healthBadge(drive.health_status);
   const percent = usedPercent(drive.used_percentage);
   const tone = usageBarTone(percent);
+  const facts = [
+    ["Type: ", drive.disk_type],
+    ["Protocol: ", drive.protocol],
+    ["Filesystem: ", drive.filesystem],
+    ["Removable: ", drive.is_removable ? "Yes" : "No"],
+  ] as const;
   return (
     <li aria-label={name} className="rounded-lg border border-kelv-surface-lighter bg-kelv-surface-light p-5">
       <div className="mb-3 flex items-start justify-between gap-3">
@@ -62,22 +68,12 @@ function DriveCard({ drive }: { drive: DriveInfo }) {
         {percent}% of {formatSize(drive.total_bytes)}
       </p>
       <dl className="mt-3 grid grid-cols-2 gap-x-4 gap-y-1 text-xs">
-        <div>
-          <dt className="inline text-kelv-muted">Type: </dt>
-          <dd className="inline text-kelv-text">{drive.disk_type}</dd>
-        </div>
-        <div>
-          <dt className="inline text-kelv-muted">Protocol: </dt>
-          <dd className="inline text-kelv-text">{drive.protocol}</dd>
-        </div>
-        <div>
-          <dt className="inline text-kelv-muted">Filesystem: </dt>
-          <dd className="inline text-kelv-text">{drive.filesystem}</dd>
-        </div>
-        <div>
-          <dt className="inline text-kelv-muted">Removable: </dt>
-          <dd className="inline text-kelv-text">{drive.is_removable ? "Yes" : "No"}</dd>
-        </div>
+        {facts.map(([term, value]) => (
+          <div key={term}>
+            <dt className="inline text-kelv-muted">{term}</dt>
+            <dd className="inline text-kelv-text">{value}</dd>
+          </div>
+        ))}
       </dl>
       {drive.warnings.length > 0 && (
         <ul className="mt-3 space-y-1">

@@ -6,7 +6,7 @@ import { invoke } from "@/shell/invoke";
 import type { NameDuplicateGroup } from "@/types/diagnostics";
 import { duplicateFigures } from "@/views/diagnostics/diagnostics-figures";
 import { useProfileRun } from "@/views/diagnostics/profile-run";
-import { tabPanel } from "@/views/diagnostics/run-button";
+import { SuccessBox, tabPanel } from "@/views/diagnostics/tab-parts";
 import type { DiagnosticsTabProps } from "@/views/diagnostics/tab-props";
 
 /** The groups drawn; the tiles count them all. */
@@ -55,11 +55,7 @@ function DuplicateResult({ groups }: { groups: NameDuplicateGroup[] }) {
   const figures = useMemo(() => duplicateFigures(groups), [groups]);
   const [open, setOpen] = useState<number | null>(null);
   if (groups.length === 0) {
-    return (
-      <div role="status" className="mt-6 rounded-lg border border-kelv-success/40 bg-kelv-success/10 p-4 text-sm text-kelv-success">
-        No cross-folder duplicates found!
-      </div>
-    );
+    return <SuccessBox>No cross-folder duplicates found!</SuccessBox>;
   }
   return (
     <div className="mt-6 space-y-4">

@@ -6,7 +6,7 @@ import { invoke } from "@/shell/invoke";
 import type { FormatUpgradeGroup } from "@/types/diagnostics";
 import { bestVariantIndex, songName, variantTotal } from "@/views/diagnostics/diagnostics-figures";
 import { useProfileRun } from "@/views/diagnostics/profile-run";
-import { tabPanel } from "@/views/diagnostics/run-button";
+import { SuccessBox, tabPanel } from "@/views/diagnostics/tab-parts";
 import type { DiagnosticsTabProps } from "@/views/diagnostics/tab-props";
 
 /** The groups drawn in the table; the tiles count them all. */
@@ -45,11 +45,7 @@ function GroupRow({ group }: { group: FormatUpgradeGroup }) {
 function UpgradeResult({ groups }: { groups: FormatUpgradeGroup[] }) {
   const variants = useMemo(() => variantTotal(groups), [groups]);
   if (groups.length === 0) {
-    return (
-      <div role="status" className="mt-6 rounded-lg border border-kelv-success/40 bg-kelv-success/10 p-4 text-sm text-kelv-success">
-        No format duplicates found. Your library is clean!
-      </div>
-    );
+    return <SuccessBox>No format duplicates found. Your library is clean!</SuccessBox>;
   }
   return (
     <div className="mt-6 space-y-4">

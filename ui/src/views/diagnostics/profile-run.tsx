@@ -2,7 +2,7 @@ import { useState, type ReactNode } from "react";
 import { ProfileChoice, profileFilesLabel } from "@/components/profile-choice";
 import { PrimaryButton } from "@/components/ui/primary-button";
 import type { ScanProfile } from "@/types/records";
-import { FailureBox } from "@/views/diagnostics/run-button";
+import { FailureBox } from "@/views/diagnostics/tab-parts";
 import { useTabCall } from "@/views/diagnostics/use-tab-call";
 
 export interface ProfileRunLabels {

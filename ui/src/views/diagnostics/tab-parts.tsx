@@ -36,3 +36,12 @@ export function RunButton({ onClick, disabled = false, busy, children, error }: 
 
 /** The panel every tab sits in. */
 export const tabPanel = "rounded-lg border border-kelv-surface-lighter bg-kelv-surface p-6";
+
+/** A result that found nothing wrong, in a success box. */
+export function SuccessBox({ children }: { children: ReactNode }) {
+  return (
+    <div role="status" className="mt-6 rounded-lg border border-kelv-success/40 bg-kelv-success/10 p-4 text-sm text-kelv-success">
+      {children}
+    </div>
+  );
+}
