@@ -12,31 +12,19 @@
 // task in that span (Chromium reports tasks of 50 ms and more); medians.
 // Targets: under 1 s, and no task over 200 ms.
 // Needs ui/node_modules (scripts/setup) and Debian's chromium.
-import { spawn, spawnSync } from "node:child_process";
+import { spawnSync } from "node:child_process";
 import { mkdir, mkdtemp, rm } from "node:fs/promises";
 import { tmpdir } from "node:os";
 import { dirname, join, resolve } from "node:path";
-import { createInterface } from "node:readline";
 import { fileURLToPath } from "node:url";
+import { chromium, installTiming, median, option, startServer, stopServer } from "./browser_bench_support.mjs";
 
 const here = dirname(fileURLToPath(import.meta.url));
-const { chromium } = await import(resolve(here, "../ui/node_modules/playwright-core/index.mjs"));
-
-function option(name, fallback) {
-  const at = process.argv.indexOf(`--${name}`);
-  return at >= 0 && at + 1 < process.argv.length ? process.argv[at + 1] : fallback;
-}
 const runs = Number(option("runs", "5"));
 const groups = Number(option("groups", "100000"));
 const server = resolve(option("server", join(here, "..", "build", "velmaris-web")));
 const DRIVE = "DUPES BENCH";
 const PER_FOLDER = 1000;
-
-const median = (values) => {
-  const sorted = [...values].sort((a, b) => a - b);
-  const middle = Math.floor(sorted.length / 2);
-  return sorted.length % 2 === 1 ? sorted[middle] : (sorted[middle - 1] + sorted[middle]) / 2;
-};
 
 // Each name in "One/Fnnn" and "Two/Fnnn", sized above the corrupt threshold
 // of .cdg (1 KiB), the copy in Two larger so that every group wastes bytes.
@@ -55,16 +43,6 @@ async function makeDrive(root) {
   return drive;
 }
 
-async function startServer(home) {
-  const child = spawn(server, ["--port", "0"], { env: { ...process.env, HOME: home }, stdio: ["ignore", "pipe", "inherit"] });
-  const line = await new Promise((done, fail) => {
-    createInterface({ input: child.stdout }).once("line", done);
-    child.once("exit", (code) => fail(new Error(`velmaris-web ended (${code})`)));
-  });
-  const url = line.trim();
-  return { child, url, origin: url.split("/#")[0], key: decodeURIComponent(url.split("#key=")[1]) };
-}
-
 async function call(host, name, args) {
   const response = await fetch(`${host.origin}/ipc/${name}`, {
     method: "POST",
@@ -78,32 +56,7 @@ async function call(host, name, args) {
 
 async function timedPage(browser, host) {
   const context = await browser.newContext({ viewport: { width: 1280, height: 800 } });
-  await context.addInitScript(() => {
-    localStorage.setItem("velmaris_onboarding_complete", "true");
-    // Answers come from the page's request worker: note when the large one
-    // (sent in slices) reaches the page's thread.
-    window.__answers = [];
-    const PageWorker = window.Worker;
-    if (PageWorker !== undefined) window.Worker = class extends PageWorker {
-      constructor(...args) {
-        super(...args);
-        this.addEventListener("message", (event) => {
-          if (event.data?.slices > 0 || event.data?.text?.length > 1_000_000) window.__answers.push(performance.now());
-        });
-      }
-    };
-    window.__longTasks = [];
-    new PerformanceObserver((list) => window.__longTasks.push(...list.getEntries().map((e) => [e.startTime, e.duration]))).observe({
-      type: "longtask",
-      buffered: true,
-    });
-    new MutationObserver(() => {
-      if (window.__listShown === undefined && document.querySelector('[aria-label="Duplicate groups"] li') !== null) {
-        window.__listShown = performance.now();
-        requestAnimationFrame(() => setTimeout(() => (window.__listDrawn = performance.now()), 0));
-      }
-    }).observe(document, { childList: true, subtree: true });
-  });
+  await installTiming(context, '[aria-label="Duplicate groups"] li');
   const page = await context.newPage();
   await page.goto(host.url);
   await page.getByRole("navigation", { name: "Main navigation" }).waitFor();
@@ -136,7 +89,7 @@ const home = await mkdtemp(join(tmpdir(), "velmaris-bench-diagnostics-home-"));
 let host;
 try {
   const drive = await makeDrive(root);
-  host = await startServer(home);
+  host = await startServer(server, home);
   const scanned = (await call(host, "scan_drive", { path: drive })).value;
   const profile = (await call(host, "list_profiles", {})).value.find((entry) => entry.drive_name === DRIVE);
   const answer = await call(host, "find_duplicates", { scanId: profile.scan_id, driveName: DRIVE });
@@ -156,11 +109,7 @@ try {
   );
   console.log(`  per run (answer → drawn / longest task): ${pages.map((p) => `${p.toDrawnMs.toFixed(0)}/${p.longestTaskMs.toFixed(0)}`).join(", ")}`);
 } finally {
-  if (host !== undefined) {
-    const exited = new Promise((done) => host.child.once("exit", done));
-    host.child.kill("SIGTERM");
-    await exited;
-  }
+  if (host !== undefined) await stopServer(host);
   await rm(root, { recursive: true, force: true });
   await rm(home, { recursive: true, force: true });
 }
