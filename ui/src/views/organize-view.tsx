@@ -62,6 +62,8 @@ export default function OrganizeView(_props: ViewProps) {
     const current = rounds.start();
     setAnalysing(true);
     setError(null);
+    // A failed run must not leave an older analysis on show as if it were the answer.
+    setAnalysis(null);
     try {
       const result = await invoke("analyze_drive_organization", {
         scanId: profile.scan_id,
