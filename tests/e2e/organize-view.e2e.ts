@@ -210,3 +210,27 @@ test("failures: a vanished merge folder stops the merge, a vanished file fails i
   await toast(page, "warning", "Moved 0 files, 1 failed").waitFor();
   expect(await exists(join(drive, "music videos", "c.mp4"))).toBe(false);
 });
+
+test("the ._ files are deleted on the scanned drive only, never beside it", async () => {
+  const drive = await scannedDrive("META DRIVE", {
+    "Music/track.mp3": 60_000,
+    "Music/._track.mp3": 4096,
+    "._cover.jpg": 4096,
+  });
+  // A folder above the scanned drive holds one as well: out of reach.
+  const outside = join(fixtures, "._outside.mp3");
+  await writeFile(outside, "x");
+  const { page } = await suite.open({ storage: ONBOARDED });
+  await analyze(page, "META DRIVE");
+
+  expect(await tile(page, "._ Metadata")).toMatch(/\._ METADATA 2 8\.0 KB/i);
+  const section = page.getByRole("region", { name: "macOS Metadata Junk (._ files)" });
+  await section.getByText(join(drive, "Music"), { exact: true }).waitFor();
+  await suite.host().queueDialogAnswer(true);
+  await section.getByRole("button", { name: "Delete All ._ Metadata Files" }).click();
+  await toast(page, "success", "Cleaned 2 metadata files").waitFor();
+  expect((await questions()).at(-1)).toMatchObject({ title: "Clean Metadata Files", kind: "warning" });
+  expect(await readdir(join(drive, "Music"))).toEqual(["track.mp3"]);
+  expect(await exists(join(drive, "._cover.jpg"))).toBe(false);
+  expect(await exists(outside)).toBe(true);
+});
