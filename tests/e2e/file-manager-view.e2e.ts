@@ -5,12 +5,13 @@
 // the disk and a scan that is gone, tags added and searched, and a rename
 // preview. The tests share one data folder and run in file order; each makes
 // its own drives with names no other test uses.
-import { mkdir, mkdtemp, readFile, rm, stat, unlink, writeFile } from "node:fs/promises";
+import { mkdtemp, readFile, rm, unlink } from "node:fs/promises";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
 import type { Page } from "playwright-core";
 import { afterAll, beforeAll, describe, expect, test } from "vitest";
 import { ONBOARDED } from "./support/browser";
+import { exists, writeTree } from "./support/fixtures";
 import { openFromPalette } from "./support/palette";
 import { useSuite } from "./support/suite";
 
@@ -25,21 +26,6 @@ beforeAll(async () => {
 afterAll(async () => {
   await rm(fixtures, { recursive: true, force: true });
 });
-
-/** Writes `files` (path below `root` → content), creating their folders. */
-async function writeTree(root: string, files: Record<string, string>): Promise<void> {
-  for (const [relative, content] of Object.entries(files)) {
-    await mkdir(join(root, relative, ".."), { recursive: true });
-    await writeFile(join(root, relative), content);
-  }
-}
-
-async function exists(path: string): Promise<boolean> {
-  return stat(path).then(
-    () => true,
-    () => false,
-  );
-}
 
 async function openView(page: Page, tab?: string): Promise<void> {
   await openFromPalette(page, "Move & Organize");

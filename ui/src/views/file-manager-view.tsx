@@ -1,12 +1,13 @@
 import { useEffect, useState } from "react";
 import { useProfileList } from "@/components/profile-choice";
+import { TabBar } from "@/components/ui/tab-bar";
 import { BatchRenameTab } from "@/views/file-manager/batch-rename-tab";
 import { BulkMoveTab } from "@/views/file-manager/bulk-move-tab";
 import { CrossDriveTab } from "@/views/file-manager/cross-drive-tab";
 import { MissingFilesTab } from "@/views/file-manager/missing-files-tab";
 import { OrganizeTab } from "@/views/file-manager/organize-tab";
-import { TabBar, type FileManagerTab } from "@/views/file-manager/tab-bar";
 import { TagsTab } from "@/views/file-manager/tags-tab";
+import { FILE_MANAGER_TABS, type FileManagerTab } from "@/views/file-manager/tabs";
 import type { ViewProps } from "@/views/view-props";
 
 /**
@@ -26,7 +27,7 @@ export default function FileManagerView(_props: ViewProps) {
     <section className="p-8" aria-label="File Manager">
       <h1 className="mb-1 text-2xl font-bold text-kelv-yellow">File Manager</h1>
       <p className="mb-6 text-sm text-kelv-muted">Move, organize, tag, and manage files across drives</p>
-      <TabBar active={tab} onChoose={setTab} />
+      <TabBar tabs={FILE_MANAGER_TABS} active={tab} onChoose={setTab} label="File tools" />
       {tab === "move" && <BulkMoveTab />}
       {tab === "templates" && <OrganizeTab profiles={listed} />}
       {tab === "tags" && <TagsTab />}
