@@ -10,7 +10,6 @@ import type {
   BatchResult,
   BrandHealth,
   BrokenPathsReport,
-  BulkMoveResult,
   Changelog,
   CloneResult,
   CloneValidation,
@@ -19,7 +18,6 @@ import type {
   ContentTagCounts,
   Contractor,
   CorruptReport,
-  CrossDriveDuplicate,
   DbStatsEntry,
   DriveAssignment,
   DriveInfo,
@@ -32,7 +30,6 @@ import type {
   FlattenPreview,
   FlattenResult,
   FleetOverview,
-  FolderTemplate,
   FormatUpgradeGroup,
   GigEntry,
   GigReadiness,
@@ -41,8 +38,6 @@ import type {
   InsuranceReport,
   LooseFile,
   MergeResult,
-  MissingFilesReport,
-  MoveRequest,
   MultiDriveComparison,
   NameDuplicateGroup,
   OrganizeAnalysis,
@@ -72,7 +67,6 @@ import type {
   SyncPackagePreview,
   SyncPackageResult,
   SyncProgress,
-  TemplateResult,
   TypeFolderEntry,
   VirtualDjCheck,
   WatchFolder,
@@ -80,6 +74,14 @@ import type {
   WizardActionResult,
   WizardScanResult,
 } from "@/types/records";
+import type {
+  BulkMoveResult,
+  CrossDriveDuplicate,
+  FolderTemplate,
+  MissingFilesReport,
+  MoveRequest,
+  TemplateResult,
+} from "@/types/file-manager";
 
 /** The arguments object of a command that takes none. */
 export type NoArgs = Record<string, never>;

@@ -1,4 +1,5 @@
 import { useState } from "react";
+import { TabBar } from "@/components/ui/tab-bar";
 import { ActivityTab, AuditTab } from "@/views/drive-ops/log-tabs";
 import { BackupTab } from "@/views/drive-ops/backup-tab";
 import { CloneTab, MergeTab } from "@/views/drive-ops/copy-tabs";
@@ -26,24 +27,7 @@ export default function DriveOpsView(_props: ViewProps) {
     <section className="p-8" aria-label="Drive Operations">
       <h1 className="mb-1 text-2xl font-bold text-kelv-yellow">Drive Operations</h1>
       <p className="mb-6 text-sm text-kelv-muted">Clone, backup, analyze, merge drives and track history</p>
-      <div role="tablist" aria-label="Drive operations" className="mb-6 flex flex-wrap gap-2">
-        {TABS.map(({ id, label }) => (
-          <button
-            key={id}
-            type="button"
-            role="tab"
-            aria-selected={tab === id}
-            onClick={() => setTab(id)}
-            className={`rounded-md border px-4 py-2 text-sm font-semibold ${
-              tab === id
-                ? "border-kelv-blue/40 bg-kelv-blue/20 text-kelv-yellow"
-                : "border-transparent text-kelv-muted hover:text-kelv-text"
-            }`}
-          >
-            {label}
-          </button>
-        ))}
-      </div>
+      <TabBar tabs={TABS} active={tab} onChoose={setTab} label="Drive operations" />
       {tab === "clone" && <CloneTab />}
       {tab === "backup" && <BackupTab />}
       {tab === "space" && <SpaceTab />}

@@ -1,4 +1,5 @@
 import { useCallback, useEffect, useRef, useState } from "react";
+import { TabBar } from "@/components/ui/tab-bar";
 import { isInShell } from "@/shell/in-shell";
 import { openOne } from "@/shell/dialog";
 import { invoke, rejectionText } from "@/shell/invoke";
@@ -172,24 +173,7 @@ export default function SyncView(_props: ViewProps) {
         Copy files from source to destination via nohup rsync. Process survives app close. Never deletes files.
       </p>
 
-      <div role="tablist" aria-label="Sync mode" className="mb-6 flex gap-2">
-        {TABS.map(({ id, label }) => (
-          <button
-            key={id}
-            type="button"
-            role="tab"
-            aria-selected={tab === id}
-            onClick={() => setTab(id)}
-            className={`rounded-md border px-4 py-2 text-sm font-semibold ${
-              tab === id
-                ? "border-kelv-blue/40 bg-kelv-blue/20 text-kelv-yellow"
-                : "border-transparent text-kelv-muted hover:text-kelv-text"
-            }`}
-          >
-            {label}
-          </button>
-        ))}
-      </div>
+      <TabBar tabs={TABS} active={tab} onChoose={setTab} label="Sync mode" />
 
       {tab === "package" ? (
         <PackageTab setError={setError} />
