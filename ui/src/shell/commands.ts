@@ -29,8 +29,6 @@ import type {
   FileActionResult,
   FileMove,
   FileTags,
-  FlattenPreview,
-  FlattenResult,
   FleetOverview,
   FolderTemplate,
   FormatUpgradeGroup,
@@ -48,12 +46,9 @@ import type {
   OrganizeAnalysis,
   PathFixResult,
   PathMapping,
-  PhaseResult,
   ProfileSearchHit,
   QuarantineRule,
   QuarantinedFile,
-  ReorgPlan,
-  ReorgSimulation,
   ReportPath,
   RuleMatch,
   ScanListEntry,
@@ -80,6 +75,7 @@ import type {
   WizardActionResult,
   WizardScanResult,
 } from "@/types/records";
+import type { FlattenPreview, FlattenResult, PhaseResult, ReorgPlan, ReorgSimulation } from "@/types/reorg";
 
 /** The arguments object of a command that takes none. */
 export type NoArgs = Record<string, never>;
