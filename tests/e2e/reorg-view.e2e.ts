@@ -181,7 +181,7 @@ describe("full drive reorganization", () => {
     expect(await rows(page, "Select a scanned drive")).toEqual(["karaoke"]);
   });
 
-  test("the excluded names are sent as listed, and a move that fails marks its phase and the errors", async () => {
+  test("the excluded names are sent as listed (none once karaoke is removed), and a move that fails marks its phase and the errors", async () => {
     const drive = await makeDrive("EXCLUDE DRIVE", {
       "Karaoke/Old Song.mov": VIDEO,
       "Downloads/Song.mp3": AUDIO,
@@ -197,6 +197,11 @@ describe("full drive reorganization", () => {
 
     const field = page.getByRole("textbox", { name: "Add folder to exclude..." });
     await page.getByRole("button", { name: "Remove karaoke" }).click();
+    expect(await rows(page, "Select a scanned drive")).toEqual([]);
+    await page.getByRole("button", { name: "Generate Plan" }).click();
+    await page.getByRole("heading", { name: "Execution Phases (2)" }).waitFor();
+    await page.getByRole("button", { name: "Back" }).click();
+
     await field.fill("  Downloads ");
     await field.press("Enter");
     expect(await field.inputValue()).toBe("");
@@ -208,7 +213,10 @@ describe("full drive reorganization", () => {
 
     await page.getByRole("button", { name: "Generate Plan" }).click();
     await page.getByRole("heading", { name: "Execution Phases (1)" }).waitFor();
-    expect(planned).toMatchObject([{ driveName: "EXCLUDE DRIVE", excludedFolders: ["Downloads"] }]);
+    expect(planned).toMatchObject([
+      { driveName: "EXCLUDE DRIVE", excludedFolders: [] },
+      { driveName: "EXCLUDE DRIVE", excludedFolders: ["Downloads"] },
+    ]);
     await page.getByRole("button", { name: "Run Dry Run" }).click();
     await page.getByRole("region", { name: "Dry Run Complete" }).waitFor();
 
