@@ -5,7 +5,7 @@
 import { mkdir, mkdtemp, readdir, rm, stat, writeFile } from "node:fs/promises";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
-import type { Page } from "playwright-core";
+import type { Page, Route } from "playwright-core";
 import { afterAll, beforeAll, describe, expect, test } from "vitest";
 import { ONBOARDED } from "./support/browser";
 import { useSuite } from "./support/suite";
@@ -229,6 +229,54 @@ describe("full drive reorganization", () => {
     expect(await figure(page, "Errors").innerText()).toBe("1");
     expect(await figure(page, "Phases Completed").innerText()).toBe("1/1");
     expect(await sizeOf(join(drive, "Downloads", "Song.mp3"))).toBe(AUDIO);
+  });
+
+  test("the phase being run shows as running, and a rejected phase call is toasted and counted while the next phase runs", async () => {
+    const drive = await makeDrive("HELD DRIVE", {
+      "Videos/Artist - Clip.mov": VIDEO,
+      "Downloads/Song.mp3": AUDIO,
+    });
+    await suite.host().invoke("scan_drive", { path: drive });
+    const { page } = await suite.open({ storage: ONBOARDED });
+    await openView(page);
+    await chooseDrive(page, "HELD DRIVE — 2 files (59.6 KB)");
+    await page.getByRole("button", { name: "Generate Plan" }).click();
+    await page.getByRole("button", { name: "Run Dry Run" }).click();
+
+    // Each phase call waits here until the test lets it through.
+    const held: Route[] = [];
+    await page.route("**/ipc/execute_reorg_phase", (route) => {
+      held.push(route);
+    });
+    const states = () =>
+      page
+        .getByRole("region", { name: "Executing...", exact: true })
+        .getByRole("listitem")
+        .evaluateAll((items) => items.map((item) => item.getAttribute("data-phase-state")));
+    await page.getByRole("button", { name: "Execute All Phases" }).click();
+    await expect.poll(() => held.length).toBe(1);
+    expect(await states()).toEqual(["running", "waiting"]);
+    await page.getByText("Running...", { exact: true }).waitFor();
+
+    // The first call reaches the backend with an index the plan does not have.
+    const first = held[0] as Route;
+    await first.continue({ postData: JSON.stringify({ ...first.request().postDataJSON(), phaseIndex: 7 }) });
+    await toast(page, "error", "Phase index 7 out of range").waitFor();
+    await expect.poll(() => held.length).toBe(2);
+    expect(await states()).toEqual(["waiting", "running"]);
+    await held[1]?.continue();
+
+    await page.getByRole("region", { name: "Reorganization Complete!" }).waitFor();
+    expect(await rows(page, "Reorganization Complete")).toEqual([
+      "Consolidate Music Videos",
+      "Consolidate Audio Music 1 moved",
+    ]);
+    expect(await figure(page, "Phases Completed").innerText()).toBe("1/2");
+    expect(await figure(page, "Files Moved").innerText()).toBe("1");
+    // The rejected phase moved nothing: it counts as an error.
+    expect(await figure(page, "Errors").innerText()).toBe("1");
+    expect(await sizeOf(join(drive, "Videos", "Artist - Clip.mov"))).toBe(VIDEO);
+    expect(await sizeOf(join(drive, "Audio Music", "Song.mp3"))).toBe(AUDIO);
   });
 
   test("a rejected plan call shows its text and returns to the drive choice", async () => {
