@@ -27,8 +27,6 @@ import type {
   FileActionResult,
   FileMove,
   FileTags,
-  FlattenPreview,
-  FlattenResult,
   FleetOverview,
   FormatUpgradeGroup,
   GigEntry,
@@ -43,12 +41,9 @@ import type {
   OrganizeAnalysis,
   PathFixResult,
   PathMapping,
-  PhaseResult,
   ProfileSearchHit,
   QuarantineRule,
   QuarantinedFile,
-  ReorgPlan,
-  ReorgSimulation,
   ReportPath,
   RuleMatch,
   ScanListEntry,
@@ -82,6 +77,7 @@ import type {
   MoveRequest,
   TemplateResult,
 } from "@/types/file-manager";
+import type { FlattenPreview, FlattenResult, PhaseResult, ReorgPlan, ReorgSimulation } from "@/types/reorg";
 
 /** The arguments object of a command that takes none. */
 export type NoArgs = Record<string, never>;
