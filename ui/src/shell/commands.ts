@@ -9,7 +9,6 @@ import type {
   BackupSchedule,
   BatchResult,
   BrandHealth,
-  BrokenPathsReport,
   BulkMoveResult,
   Changelog,
   CloneResult,
@@ -46,8 +45,6 @@ import type {
   MultiDriveComparison,
   NameDuplicateGroup,
   OrganizeAnalysis,
-  PathFixResult,
-  PathMapping,
   PhaseResult,
   ProfileSearchHit,
   QuarantineRule,
@@ -62,7 +59,6 @@ import type {
   ScheduleConflict,
   ScheduledScan,
   ShoppingListItem,
-  SmallFilesReport,
   SongListCoverage,
   SongbookResult,
   SpaceAnalysis,
@@ -80,6 +76,7 @@ import type {
   WizardActionResult,
   WizardScanResult,
 } from "@/types/records";
+import type { BrokenPathsReport, PathFixResult, PathMapping, SmallFilesReport } from "@/types/diagnostics-tools";
 
 /** The arguments object of a command that takes none. */
 export type NoArgs = Record<string, never>;
