@@ -50,7 +50,7 @@ function FilesTable({ shown }: { shown: SmallFilesShown }) {
           <thead>
             <tr className="text-left text-kelv-muted">
               <th className="py-1">Filename</th>
-              <th className="py-1 text-right">Size</th>
+              <th className="py-1 pr-4 text-right">Size</th>
               <th className="py-1">Type</th>
               <th className="py-1">Ext</th>
             </tr>
