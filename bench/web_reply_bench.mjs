@@ -15,29 +15,18 @@
 //    reports tasks of 50 ms and more), medians; beside the same page without
 //    workers (the peer: it reads and parses the answer on its own thread).
 // Needs ui/node_modules (scripts/setup) and Debian's chromium.
-import { spawn } from "node:child_process";
 import { mkdir, mkdtemp, rm } from "node:fs/promises";
 import { tmpdir } from "node:os";
 import { dirname, join, resolve } from "node:path";
-import { createInterface } from "node:readline";
 import { fileURLToPath } from "node:url";
+import { median, option, startServer, stopServer } from "./web_bench_host.mjs";
 
 const here = dirname(fileURLToPath(import.meta.url));
 const { chromium } = await import(resolve(here, "../ui/node_modules/playwright-core/index.mjs"));
 
-function option(name, fallback) {
-  const at = process.argv.indexOf(`--${name}`);
-  return at >= 0 && at + 1 < process.argv.length ? process.argv[at + 1] : fallback;
-}
 const runs = Number(option("runs", "5"));
 const server = resolve(option("server", join(here, "..", "build", "velmaris-web")));
 const WARNINGS = 20_000;
-
-const median = (values) => {
-  const sorted = [...values].sort((a, b) => a - b);
-  const middle = Math.floor(sorted.length / 2);
-  return sorted.length % 2 === 1 ? sorted[middle] : (sorted[middle - 1] + sorted[middle]) / 2;
-};
 
 async function makeDrive(root) {
   const packs = join(root, "BENCH DRIVE", "Karaoke", "Packs");
@@ -51,16 +40,6 @@ async function makeDrive(root) {
     await Promise.all(batch);
   }
   return join(root, "BENCH DRIVE");
-}
-
-async function startServer(home) {
-  const child = spawn(server, ["--port", "0"], { env: { ...process.env, HOME: home }, stdio: ["ignore", "pipe", "inherit"] });
-  const line = await new Promise((done, fail) => {
-    createInterface({ input: child.stdout }).once("line", done);
-    child.once("exit", (code) => fail(new Error(`velmaris-web ended (${code})`)));
-  });
-  const url = line.trim();
-  return { child, url, origin: url.split("/#")[0], key: decodeURIComponent(url.split("#key=")[1]) };
 }
 
 async function timedScan(host, drive, acceptEncoding) {
@@ -139,7 +118,7 @@ const home = await mkdtemp(join(tmpdir(), "velmaris-bench-reply-home-"));
 let host;
 try {
   const drive = await makeDrive(root);
-  host = await startServer(home);
+  host = await startServer(server, home);
   await timedScan(host, drive, "identity"); // the first scan creates the profile database
 
   const asked = { "br, gzip": [], identity: [] };
@@ -175,9 +154,7 @@ try {
   }
 } finally {
   if (host !== undefined) {
-    const exited = new Promise((done) => host.child.once("exit", done));
-    host.child.kill("SIGTERM");
-    await exited;
+    await stopServer(host);
   }
   await rm(root, { recursive: true, force: true });
   await rm(home, { recursive: true, force: true });

@@ -9,7 +9,6 @@ import type {
   BackupSchedule,
   BatchResult,
   BrandHealth,
-  BrokenPathsReport,
   Changelog,
   CloneResult,
   CloneValidation,
@@ -39,8 +38,6 @@ import type {
   MultiDriveComparison,
   NameDuplicateGroup,
   OrganizeAnalysis,
-  PathFixResult,
-  PathMapping,
   ProfileSearchHit,
   QuarantineRule,
   QuarantinedFile,
@@ -52,7 +49,6 @@ import type {
   ScheduleConflict,
   ScheduledScan,
   ShoppingListItem,
-  SmallFilesReport,
   SongListCoverage,
   SongbookResult,
   SpaceAnalysis,
@@ -78,6 +74,7 @@ import type {
   TemplateResult,
 } from "@/types/file-manager";
 import type { FlattenPreview, FlattenResult, PhaseResult, ReorgPlan, ReorgSimulation } from "@/types/reorg";
+import type { BrokenPathsReport, PathFixResult, PathMapping, SmallFilesReport } from "@/types/diagnostics-tools";
 
 /** The arguments object of a command that takes none. */
 export type NoArgs = Record<string, never>;
