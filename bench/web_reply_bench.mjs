@@ -19,9 +19,11 @@ import { mkdir, mkdtemp, rm } from "node:fs/promises";
 import { tmpdir } from "node:os";
 import { dirname, join, resolve } from "node:path";
 import { fileURLToPath } from "node:url";
-import { chromium, installTiming, median, option, startServer, stopServer } from "./browser_bench_support.mjs";
+import { median, option, startServer, stopServer } from "./web_bench_host.mjs";
 
 const here = dirname(fileURLToPath(import.meta.url));
+const { chromium } = await import(resolve(here, "../ui/node_modules/playwright-core/index.mjs"));
+
 const runs = Number(option("runs", "5"));
 const server = resolve(option("server", join(here, "..", "build", "velmaris-web")));
 const WARNINGS = 20_000;
@@ -60,7 +62,32 @@ async function timedPage(browser, host, drive, withWorker) {
   // The peer in the same run: the page without workers, which reads and
   // parses the answer on its own thread.
   if (!withWorker) await context.addInitScript(() => delete window.Worker);
-  await installTiming(context, '[aria-label="Folder name issues"] li');
+  await context.addInitScript(() => {
+    localStorage.setItem("velmaris_onboarding_complete", "true");
+    // The page receives answers from its request worker (or, without one,
+    // from fetch): note when the scan's answer reaches the page's thread.
+    window.__answers = [];
+    const PageWorker = window.Worker;
+    if (PageWorker !== undefined) window.Worker = class extends PageWorker {
+      constructor(...args) {
+        super(...args);
+        this.addEventListener("message", (event) => {
+          if (event.data?.slices > 0 || event.data?.text?.length > 1_000_000) window.__answers.push(performance.now());
+        });
+      }
+    };
+    window.__longTasks = [];
+    new PerformanceObserver((list) => window.__longTasks.push(...list.getEntries().map((e) => [e.startTime, e.duration]))).observe({
+      type: "longtask",
+      buffered: true,
+    });
+    new MutationObserver(() => {
+      if (window.__listShown === undefined && document.querySelector('[aria-label="Folder name issues"] li') !== null) {
+        window.__listShown = performance.now();
+        requestAnimationFrame(() => setTimeout(() => (window.__listDrawn = performance.now()), 0));
+      }
+    }).observe(document, { childList: true, subtree: true });
+  });
   const page = await context.newPage();
   await page.goto(host.url);
   await page.getByRole("navigation", { name: "Main navigation" }).getByRole("button", { name: "Scan Drive", exact: true }).click();
@@ -126,7 +153,9 @@ try {
     console.log(`    per run (answer → drawn / longest task): ${pages.map((p) => `${p.toDrawnMs.toFixed(0)}/${p.longestTaskMs.toFixed(0)}`).join(", ")}`);
   }
 } finally {
-  if (host !== undefined) await stopServer(host);
+  if (host !== undefined) {
+    await stopServer(host);
+  }
   await rm(root, { recursive: true, force: true });
   await rm(home, { recursive: true, force: true });
 }

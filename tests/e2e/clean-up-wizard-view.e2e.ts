@@ -1,12 +1,13 @@
 // The Clean Up Wizard against the real commands: a fixture drive is surveyed,
 // its junk trashed and its loose files moved, the last move undone from the
 // summary, and both downloads made in the page are checked line by line.
-import { mkdir, mkdtemp, readdir, readFile, rm, stat, writeFile } from "node:fs/promises";
+import { mkdir, mkdtemp, readdir, readFile, rm } from "node:fs/promises";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
 import type { Page } from "playwright-core";
 import { afterAll, beforeAll, describe, expect, test } from "vitest";
 import { ONBOARDED } from "./support/browser";
+import { exists, writeTree } from "./support/fixtures";
 import { useSuite } from "./support/suite";
 
 const suite = useSuite();
@@ -20,21 +21,6 @@ beforeAll(async () => {
 afterAll(async () => {
   await rm(fixtures, { recursive: true, force: true });
 });
-
-/** Writes `files` (path below `root` → content), creating their folders. */
-async function writeTree(root: string, files: Record<string, string>): Promise<void> {
-  for (const [relative, content] of Object.entries(files)) {
-    await mkdir(join(root, relative, ".."), { recursive: true });
-    await writeFile(join(root, relative), content);
-  }
-}
-
-async function exists(path: string): Promise<boolean> {
-  return stat(path).then(
-    () => true,
-    () => false,
-  );
-}
 
 async function openWizard(page: Page): Promise<void> {
   await page

@@ -4,13 +4,13 @@
 // shows the quarantine, Settings restores a file to its folder; a declined
 // Delete changes nothing; a rule added in Automation is stored and applied
 // to the drive. Each test scans its own drive; they share one data folder.
-import { mkdir, mkdtemp, readFile, rm, stat, writeFile } from "node:fs/promises";
+import { mkdir, mkdtemp, readFile, rm, writeFile } from "node:fs/promises";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
 import type { Page } from "playwright-core";
 import { afterAll, beforeAll, expect, test } from "vitest";
 import { ONBOARDED } from "./support/browser";
-import { makeTree } from "./support/fixtures";
+import { exists, makeTree } from "./support/fixtures";
 import { openFromPalette } from "./support/palette";
 import { useSuite } from "./support/suite";
 
@@ -34,13 +34,6 @@ async function makeDrive(name: string, files: Record<string, number>): Promise<s
     await writeFile(join(drive, "Karaoke", file), Buffer.alloc(size, 0x41));
   }
   return drive;
-}
-
-async function exists(path: string): Promise<boolean> {
-  return stat(path).then(
-    () => true,
-    () => false,
-  );
 }
 
 async function openView(page: Page, label: string): Promise<void> {

@@ -1,6 +1,6 @@
 // Fixture folders of media files for the end-to-end tests.
 import { spawnSync } from "node:child_process";
-import { mkdir } from "node:fs/promises";
+import { mkdir, stat, writeFile } from "node:fs/promises";
 import { join } from "node:path";
 
 /** Empty files named like karaoke tracks: `folders` folders of `perFolder` each. */
@@ -17,4 +17,20 @@ export async function makeTree(root: string, folders: number, perFolder: number)
       if (touched.status !== 0) throw new Error(`touch failed in ${dir}: ${touched.stderr.toString()}`);
     }
   }
+}
+
+/** Writes `files` (path below `root` → content), creating their folders. */
+export async function writeTree(root: string, files: Record<string, string>): Promise<void> {
+  for (const [relative, content] of Object.entries(files)) {
+    await mkdir(join(root, relative, ".."), { recursive: true });
+    await writeFile(join(root, relative), content);
+  }
+}
+
+/** True when something (following links) is at `path`. */
+export async function exists(path: string): Promise<boolean> {
+  return stat(path).then(
+    () => true,
+    () => false,
+  );
 }

@@ -33,3 +33,9 @@ export function formatDuration(ms: number): string {
   const seconds = Math.round(ms / 1000);
   return `${Math.floor(seconds / 60)}m ${seconds % 60}s`;
 }
+
+/** A media type as a heading: the first underscore as a blank, capitalised ("music_video" → "Music video"). */
+export function mediaTypeName(name: string): string {
+  const spaced = name.replace("_", " ");
+  return spaced.charAt(0).toUpperCase() + spaced.slice(1);
+}

@@ -9,15 +9,12 @@ import type {
   BackupSchedule,
   BatchResult,
   BrandHealth,
-  BrokenPathsReport,
-  BulkMoveResult,
   CloneResult,
   CloneValidation,
   ComparisonResult,
   ContentTagCounts,
   Contractor,
   CorruptReport,
-  CrossDriveDuplicate,
   DbStatsEntry,
   DriveAssignment,
   DriveInfo,
@@ -27,10 +24,7 @@ import type {
   FileActionResult,
   FileMove,
   FileTags,
-  FlattenPreview,
-  FlattenResult,
   FleetOverview,
-  FolderTemplate,
   GigEntry,
   GigReadiness,
   GigStats,
@@ -38,18 +32,11 @@ import type {
   InsuranceReport,
   LooseFile,
   MergeResult,
-  MissingFilesReport,
-  MoveRequest,
   MultiDriveComparison,
   OrganizeAnalysis,
-  PathFixResult,
-  PathMapping,
-  PhaseResult,
   ProfileSearchHit,
   QuarantineRule,
   QuarantinedFile,
-  ReorgPlan,
-  ReorgSimulation,
   ReportPath,
   RuleMatch,
   ScanListEntry,
@@ -58,7 +45,6 @@ import type {
   ScheduleConflict,
   ScheduledScan,
   ShoppingListItem,
-  SmallFilesReport,
   SongListCoverage,
   SongbookResult,
   SpaceAnalysis,
@@ -68,7 +54,6 @@ import type {
   SyncPackagePreview,
   SyncPackageResult,
   SyncProgress,
-  TemplateResult,
   TypeFolderEntry,
   VirtualDjCheck,
   WatchFolder,
@@ -77,6 +62,16 @@ import type {
   WizardScanResult,
 } from "@/types/records";
 import type { Changelog, ContentDuplicateReport, FormatUpgradeGroup, NameDuplicateGroup } from "@/types/diagnostics";
+import type {
+  BulkMoveResult,
+  CrossDriveDuplicate,
+  FolderTemplate,
+  MissingFilesReport,
+  MoveRequest,
+  TemplateResult,
+} from "@/types/file-manager";
+import type { FlattenPreview, FlattenResult, PhaseResult, ReorgPlan, ReorgSimulation } from "@/types/reorg";
+import type { BrokenPathsReport, PathFixResult, PathMapping, SmallFilesReport } from "@/types/diagnostics-tools";
 
 /** The arguments object of a command that takes none. */
 export type NoArgs = Record<string, never>;

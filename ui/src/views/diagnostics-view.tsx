@@ -1,6 +1,6 @@
 import { useEffect, useState, type ComponentType } from "react";
 import { useProfileList } from "@/components/profile-choice";
-import { TabButtons } from "@/components/ui/tab-buttons";
+import { TabBar } from "@/components/ui/tab-bar";
 import ChangelogTab from "@/views/diagnostics/changelog-tab";
 import ContentDupesTab from "@/views/diagnostics/content-dupes-tab";
 import DriveHealthTab from "@/views/diagnostics/drive-health-tab";
@@ -44,9 +44,9 @@ export default function DiagnosticsView(_props: ViewProps) {
     <section className="p-8" aria-label="Drive Health">
       <h1 className="mb-1 text-2xl font-bold text-kelv-yellow">Diagnostics</h1>
       <p className="mb-6 text-sm text-kelv-muted">Drive health, changelog, format upgrades, and duplicates</p>
-      <TabButtons tabs={TABS} active={active} onChoose={setActive} label="Diagnostics" idPrefix="diagnostics-tab" />
+      <TabBar tabs={TABS} active={active} onChoose={setActive} label="Diagnostics" />
       {current !== undefined && (
-        <div role="tabpanel" aria-labelledby={`diagnostics-tab-${current.id}`}>
+        <div role="tabpanel" aria-label={current.label}>
           <current.Tab key={current.id} profiles={profiles ?? []} />
         </div>
       )}

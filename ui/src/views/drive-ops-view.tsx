@@ -1,5 +1,5 @@
 import { useState } from "react";
-import { TabButtons } from "@/components/ui/tab-buttons";
+import { TabBar } from "@/components/ui/tab-bar";
 import { ActivityTab, AuditTab } from "@/views/drive-ops/log-tabs";
 import { BackupTab } from "@/views/drive-ops/backup-tab";
 import { CloneTab, MergeTab } from "@/views/drive-ops/copy-tabs";
@@ -27,7 +27,7 @@ export default function DriveOpsView(_props: ViewProps) {
     <section className="p-8" aria-label="Drive Operations">
       <h1 className="mb-1 text-2xl font-bold text-kelv-yellow">Drive Operations</h1>
       <p className="mb-6 text-sm text-kelv-muted">Clone, backup, analyze, merge drives and track history</p>
-      <TabButtons tabs={TABS} active={tab} onChoose={setTab} label="Drive operations" />
+      <TabBar tabs={TABS} active={tab} onChoose={setTab} label="Drive operations" />
       {tab === "clone" && <CloneTab />}
       {tab === "backup" && <BackupTab />}
       {tab === "space" && <SpaceTab />}

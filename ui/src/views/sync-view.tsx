@@ -1,5 +1,5 @@
 import { useCallback, useEffect, useRef, useState } from "react";
-import { TabButtons } from "@/components/ui/tab-buttons";
+import { TabBar } from "@/components/ui/tab-bar";
 import { isInShell } from "@/shell/in-shell";
 import { openOne } from "@/shell/dialog";
 import { invoke, rejectionText } from "@/shell/invoke";
@@ -173,7 +173,7 @@ export default function SyncView(_props: ViewProps) {
         Copy files from source to destination via nohup rsync. Process survives app close. Never deletes files.
       </p>
 
-      <TabButtons tabs={TABS} active={tab} onChoose={setTab} label="Sync mode" />
+      <TabBar tabs={TABS} active={tab} onChoose={setTab} label="Sync mode" />
 
       {tab === "package" ? (
         <PackageTab setError={setError} />

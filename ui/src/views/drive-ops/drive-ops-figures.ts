@@ -53,11 +53,7 @@ export function mergeToast(result: MergeResult): OutcomeToast {
   };
 }
 
-/** A media type as a heading: the first underscore as a blank, capitalised ("music_video" → "Music video"). */
-export function typeName(name: string): string {
-  const spaced = name.replace("_", " ");
-  return spaced.charAt(0).toUpperCase() + spaced.slice(1);
-}
+export { mediaTypeName as typeName } from "@/lib/format";
 
 /** A whole number from a form field, or null when the text holds none. */
 export function numberOrNull(text: string): number | null {

@@ -1,0 +1,131 @@
+import { describe, expect, test } from "vitest";
+import type { CrossDriveDuplicate } from "@/types/file-manager";
+import type { FileTags } from "@/types/records";
+import { scanProfile } from "../../support/scan-profile";
+import {
+  bulkMoveToast,
+  copiesLine,
+  crossDriveTotals,
+  driveFilesLabel,
+  moreRowsText,
+  moveButtonLabel,
+  moveRequests,
+  organizeQuestion,
+  organizeToast,
+  pickedFilesLabel,
+  pickedPaths,
+} from "@/views/file-manager/file-manager-figures";
+import { mergeTags, searchHeading, tagCounts } from "@/views/file-manager/tag-figures";
+
+describe("bulk move texts", () => {
+  test.each([
+    [0, "Select files to move...", "Move 0 Files"],
+    [1, "1 file selected", "Move 1 File"],
+    [1234, "1,234 files selected", "Move 1,234 Files"],
+  ])("%i picked", (count, picker, button) => {
+    expect(pickedFilesLabel(count, "en-US")).toBe(picker);
+    expect(moveButtonLabel(count, "en-US")).toBe(button);
+  });
+
+  test.each([
+    [{ moved: 3, failed: 0, errors: [] }, { type: "success", message: "Moved 3 files" }],
+    [{ moved: 1, failed: 2, errors: ["a", "b"] }, { type: "warning", message: "Moved 1 files, 2 failed" }],
+    [{ moved: 0, failed: 1, errors: ["a"] }, { type: "warning", message: "Moved 0 files, 1 failed" }],
+  ])("the toast of %j", (result, expected) => {
+    expect(bulkMoveToast(result, "en-US")).toEqual(expected);
+  });
+
+  test("every picked file goes to the one folder", () => {
+    expect(moveRequests(["/a/x.mp3", "/b/y.mp3"], "/dest")).toEqual([
+      { source_path: "/a/x.mp3", destination_folder: "/dest" },
+      { source_path: "/b/y.mp3", destination_folder: "/dest" },
+    ]);
+  });
+
+  test.each([
+    [null, null],
+    ["/a.mp3", ["/a.mp3"]],
+    [["/a.mp3", "/b.mp3"], ["/a.mp3", "/b.mp3"]],
+  ])("the dialog's answer %j is the pick %j", (answer, picked) => {
+    expect(pickedPaths(answer)).toEqual(picked);
+  });
+});
+
+describe("organize texts", () => {
+  const profile = scanProfile({ drive_name: "GIG", total_files: 12345 });
+
+  test("the option and the question carry the grouped file count", () => {
+    expect(driveFilesLabel(profile, "en-US")).toBe("GIG — 12,345 files");
+    expect(organizeQuestion(profile, "en-US")).toBe(
+      "Reorganize 12,345 files using this template? Files will be moved on disk.",
+    );
+  });
+
+  test.each([
+    [{ organized: 4, skipped: 1, errors: [] }, "success"],
+    [{ organized: 4, skipped: 1, errors: ["Failed: /x — denied"] }, "warning"],
+  ])("the toast of %j is a %s", (result, type) => {
+    expect(organizeToast(result, "en-US")).toEqual({ type, message: "Organized 4 files, 1 already in place" });
+  });
+});
+
+describe("tags", () => {
+  test.each<[string[], string, string[]]>([
+    [["b"], "a, b, a", ["b", "a"]],
+    [[], " wedding-ready ,, explicit ,", ["wedding-ready", "explicit"]],
+    [["x"], " , ", ["x"]],
+    [["Live"], "live", ["Live", "live"]],
+  ])("%j with %j typed gives %j", (current, typed, expected) => {
+    expect(mergeTags(current, typed)).toEqual(expected);
+  });
+
+  test("every distinct tag is counted once per file, sorted", () => {
+    const tagged: FileTags[] = [
+      { file_path: "/a.mp3", tags: ["wedding", "explicit"] },
+      { file_path: "/b.mp3", tags: ["wedding", "wedding"] },
+      { file_path: "/c.mp3", tags: [] },
+    ];
+    expect(tagCounts(tagged)).toEqual([
+      { tag: "explicit", files: 1 },
+      { tag: "wedding", files: 2 },
+    ]);
+  });
+
+  test.each([
+    [1, 'wed', '1 file tagged "wed"'],
+    [2, "wed", '2 files tagged "wed"'],
+    [0, "x", '0 files tagged "x"'],
+  ])("%i found for %j", (count, query, heading) => {
+    expect(searchHeading(count, query, "en-US")).toBe(heading);
+  });
+});
+
+describe("cross-drive duplicates", () => {
+  const group = (name: string, drives: string[], wasted: number): CrossDriveDuplicate => ({
+    filename: name,
+    drives: drives.map((drive_name, index) => ({ drive_name, path: `/media/${drive_name}/${index}/${name}`, size_bytes: 10 })),
+    total_copies: drives.length,
+    wasted_bytes: wasted,
+  });
+
+  test("the tiles sum the copies and the waste", () => {
+    expect(crossDriveTotals([group("a.mp3", ["A", "B"], 10), group("b.mp3", ["A", "B", "C"], 20)])).toEqual({
+      groups: 2,
+      copies: 5,
+      wastedBytes: 30,
+    });
+    expect(crossDriveTotals([])).toEqual({ groups: 0, copies: 0, wastedBytes: 0 });
+  });
+
+  test("two copies on one drive count that drive once", () => {
+    expect(copiesLine(group("a.mp3", ["A", "A", "B"], 20))).toBe("3 copies on 2 drives");
+  });
+
+  test.each([
+    [200, null],
+    [201, "...and 1 more"],
+    [1400, "...and 1,200 more"],
+  ])("%i rows: %j", (total, text) => {
+    expect(moreRowsText(total, "en-US")).toBe(text);
+  });
+});

@@ -1,0 +1,100 @@
+// The Move & Organize view's own texts and figures, apart from its tabs.
+import { formatCount, formatSize } from "@/lib/format";
+import type { ToastType } from "@/hooks/use-toast";
+import type { ScanProfile } from "@/types/records";
+import type { BulkMoveResult, CrossDriveDuplicate, FolderTemplate, MoveRequest, TemplateResult } from "@/types/file-manager";
+
+/** How many rows of a long answer the Cross-Drive Duplicates and Missing Files tabs list. */
+export const SHOWN_ROWS = 200;
+
+export interface ToastText {
+  type: ToastType;
+  message: string;
+}
+
+/** "n file" or "n files", the count grouped. */
+export function filesText(count: number, locale?: string): string {
+  return `${formatCount(count, locale)} ${count === 1 ? "file" : "files"}`;
+}
+
+/** The file picker's caption: "3 files selected", or its prompt with none picked. */
+export function pickedFilesLabel(count: number, locale?: string): string {
+  return count === 0 ? "Select files to move..." : `${filesText(count, locale)} selected`;
+}
+
+/** The move button: "Move 1 File", "Move 3 Files". */
+export function moveButtonLabel(count: number, locale?: string): string {
+  return `Move ${formatCount(count, locale)} ${count === 1 ? "File" : "Files"}`;
+}
+
+/** Open dialogs answer one path or a list; the picked files as a list (none when cancelled). */
+export function pickedPaths(answer: string | string[] | null): string[] | null {
+  if (answer === null) return null;
+  return typeof answer === "string" ? [answer] : answer;
+}
+
+/** One request per picked file, all into `folder`. */
+export function moveRequests(files: readonly string[], folder: string): MoveRequest[] {
+  return files.map((source_path) => ({ source_path, destination_folder: folder }));
+}
+
+export function bulkMoveToast(result: BulkMoveResult, locale?: string): ToastText {
+  const moved = `Moved ${formatCount(result.moved, locale)} files`;
+  if (result.failed > 0) return { type: "warning", message: `${moved}, ${formatCount(result.failed, locale)} failed` };
+  return { type: "success", message: moved };
+}
+
+/** The option text of a drive in the Organize and Missing Files choices. */
+export function driveFilesLabel(profile: ScanProfile, locale?: string): string {
+  return `${profile.drive_name} — ${formatCount(profile.total_files, locale)} files`;
+}
+
+export function templateLabel(template: FolderTemplate): string {
+  return `${template.name} — ${template.description}`;
+}
+
+export function organizeQuestion(profile: ScanProfile, locale?: string): string {
+  return `Reorganize ${formatCount(profile.total_files, locale)} files using this template? Files will be moved on disk.`;
+}
+
+export function organizeToast(result: TemplateResult, locale?: string): ToastText {
+  return {
+    type: result.errors.length > 0 ? "warning" : "success",
+    message: `Organized ${formatCount(result.organized, locale)} files, ${formatCount(result.skipped, locale)} already in place`,
+  };
+}
+
+export interface CrossDriveTotals {
+  groups: number;
+  copies: number;
+  wastedBytes: number;
+}
+
+/** The three tiles of the Cross-Drive Duplicates tab, in one pass. */
+export function crossDriveTotals(groups: readonly CrossDriveDuplicate[]): CrossDriveTotals {
+  let copies = 0;
+  let wastedBytes = 0;
+  for (const group of groups) {
+    copies += group.total_copies;
+    wastedBytes += group.wasted_bytes;
+  }
+  return { groups: groups.length, copies, wastedBytes };
+}
+
+/**
+ * "3 copies on 2 drives": the drives are counted by name, since one drive
+ * can hold several copies of a name in different folders.
+ */
+export function copiesLine(group: CrossDriveDuplicate): string {
+  const drives = new Set(group.drives.map((copy) => copy.drive_name)).size;
+  return `${group.total_copies} copies on ${drives} drives`;
+}
+
+export function wastedLine(group: CrossDriveDuplicate): string {
+  return `${formatSize(group.wasted_bytes)} wasted`;
+}
+
+/** "...and 42 more" below the first SHOWN_ROWS rows; null when all are shown. */
+export function moreRowsText(total: number, locale?: string): string | null {
+  return total > SHOWN_ROWS ? `...and ${formatCount(total - SHOWN_ROWS, locale)} more` : null;
+}
