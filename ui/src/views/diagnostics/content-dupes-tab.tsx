@@ -18,7 +18,7 @@ function GroupCard({ group }: { group: ContentDuplicateGroup }) {
         <span className="font-mono text-kelv-muted" title={group.hash}>
           {hashLabel(group.hash)}
         </span>
-        <span className="text-kelv-danger">{formatSize(group.wasted_bytes)} wasted</span>
+        <span className="text-kelv-danger">{`${formatSize(group.wasted_bytes)} wasted`}</span>
       </div>
       <ul className="space-y-1">
         {group.files.map((file, index) => {

@@ -50,8 +50,8 @@ function DriveCard({ drive }: { drive: DriveInfo }) {
         </span>
       </div>
       <div className="mb-1 flex justify-between text-xs text-kelv-muted">
-        <span>{formatSize(drive.used_bytes)} used</span>
-        <span>{formatSize(drive.free_bytes)} free</span>
+        <span>{`${formatSize(drive.used_bytes)} used`}</span>
+        <span>{`${formatSize(drive.free_bytes)} free`}</span>
       </div>
       <div
         className="h-2 rounded-full bg-kelv-surface-lighter"
@@ -65,7 +65,7 @@ function DriveCard({ drive }: { drive: DriveInfo }) {
         <div className={`h-2 rounded-full ${BARS[tone]}`} style={{ width: `${Math.max(0, Math.min(100, percent))}%` }} />
       </div>
       <p className="mt-1 text-xs text-kelv-muted">
-        {percent}% of {formatSize(drive.total_bytes)}
+        {`${percent}% of ${formatSize(drive.total_bytes)}`}
       </p>
       <dl className="mt-3 grid grid-cols-2 gap-x-4 gap-y-1 text-xs">
         {facts.map(([term, value]) => (

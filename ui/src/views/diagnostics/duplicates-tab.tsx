@@ -32,8 +32,8 @@ function GroupRow({ group, open, onToggle }: GroupRowProps) {
         <span className="min-w-0 flex-1 truncate text-kelv-text" title={group.filename}>
           {group.filename}
         </span>
-        <span className="shrink-0 text-kelv-muted">{formatCount(group.locations.length)} copies</span>
-        <span className="shrink-0 text-kelv-danger">{formatSize(group.total_wasted_bytes)} wasted</span>
+        <span className="shrink-0 text-kelv-muted">{`${formatCount(group.locations.length)} copies`}</span>
+        <span className="shrink-0 text-kelv-danger">{`${formatSize(group.total_wasted_bytes)} wasted`}</span>
       </button>
       {open && (
         <ul aria-label={`Copies of ${group.filename}`} className="space-y-1 border-t border-kelv-surface-lighter px-4 py-2">
