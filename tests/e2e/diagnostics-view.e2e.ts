@@ -281,7 +281,7 @@ describe("with the fixture drives scanned", () => {
     await panel(page).getByText("All files have unique content.", { exact: true }).waitFor();
   });
 
-  test("an unreadable profile database: each analysis tab shows the failure under its button", async () => {
+  test("an unreadable profile database: each analysis tab, and the Changelog's list of scans, shows the failure under its button", async () => {
     const { page } = await suite.open({ storage: ONBOARDED });
     await openDiagnostics(page);
     // The list is read when the view opens; the database is spoilt after.
@@ -304,6 +304,11 @@ describe("with the fixture drives scanned", () => {
       await expect.poll(() => panel(page).getByRole("alert").innerText()).toMatch(failure);
       expect(await panel(page).getByRole("button", { name: button }).isEnabled()).toBe(true);
     }
+    // The Changelog reads the drive's scans as soon as its current scan is chosen.
+    await openTab(page, "Changelog");
+    await chooseDrive(page, "Current Scan", BROKEN);
+    await expect.poll(() => panel(page).getByRole("alert").innerText()).toMatch(failure);
+    expect(await optionTexts(page, "Previous Scan")).toEqual(["Select earlier scan..."]);
     await rm(join(profilesDir(), `${BROKEN}.db`), { force: true });
   });
 
