@@ -31,7 +31,7 @@ describe("sidebar", () => {
 
     await sidebar(page).getByRole("button", { name: "Tools" }).click();
     await sidebar(page).getByRole("button", { name: "Reorganize" }).click();
-    await expectView(page, "Reorganize Drive", "Reorganize Drive");
+    await expectView(page, "Smart Reorganizer", "Reorganize Drive");
   });
 
   test("groups start with Core open, keep their state across a restart, and the current view's group stays open", async () => {
@@ -57,24 +57,6 @@ describe("sidebar", () => {
     await nav.getByRole("button", { name: "Settings" }).click();
     expect(await nav.getByRole("button", { name: "Compare" }).count()).toBe(0);
   });
-
-  test("unbuilt views show their title and 'Not available yet' and call nothing", async () => {
-    const { page } = await suite.open({ storage: ONBOARDED });
-    await expectView(page, "Dashboard", "Dashboard");
-    // The dashboard's own calls have all been answered once its empty state shows.
-    await page.getByText("No drives scanned yet").waitFor();
-    const calls: string[] = [];
-    page.on("request", (request) => {
-      if (request.url().includes("/ipc/")) calls.push(request.url());
-    });
-    // The Tools group starts closed.
-    await sidebar(page).getByRole("button", { name: "Tools", exact: true }).click();
-    for (const label of ["Drive Health", "Clean Up", "Reorganize", "Move & Organize"]) {
-      await sidebar(page).getByRole("button", { name: label, exact: true }).click();
-      await page.getByText("Not available yet").waitFor();
-    }
-    expect(calls).toEqual([]);
-  });
 });
 
 describe("keyboard", () => {
@@ -86,9 +68,9 @@ describe("keyboard", () => {
       ["3", "Compare Drives", "Compare"],
       ["4", "Sync Drives", "Sync Drives"],
       ["5", "Clean Up Wizard", "Clean Up Wizard"],
-      ["6", "Drive Health", "Drive Health"],
-      ["7", "Clean Up", "Clean Up"],
-      ["8", "Reorganize Drive", "Reorganize Drive"],
+      ["6", "Diagnostics", "Drive Health"],
+      ["7", "Folder Organization", "Clean Up"],
+      ["8", "Smart Reorganizer", "Reorganize Drive"],
       ["9", "Corrupt Files", "Corrupt Files"],
       ["1", "Dashboard", "Dashboard"],
     ] as const;
@@ -159,7 +141,7 @@ describe("command palette", () => {
     expect(await rows(page).count()).toBe(7);
     await page.keyboard.press("ArrowUp");
     await page.keyboard.press("Enter");
-    await expectView(page, "Drive Health", "Drive Health");
+    await expectView(page, "Diagnostics", "Drive Health");
   });
 
   test("no match says so; Escape, Ctrl+K and the backdrop close it", async () => {

@@ -7,7 +7,6 @@ import type {
   AppInfo,
   AuditTrailEntry,
   BackupSchedule,
-  BatchResult,
   BrandHealth,
   CloneResult,
   CloneValidation,
@@ -22,7 +21,6 @@ import type {
   DriveSchedule,
   DuplicateMoveResult,
   FileActionResult,
-  FileMove,
   FileTags,
   FleetOverview,
   GigEntry,
@@ -70,6 +68,7 @@ import type {
   MoveRequest,
   TemplateResult,
 } from "@/types/file-manager";
+import type { BatchResult, FileMove } from "@/types/organize";
 import type { FlattenPreview, FlattenResult, PhaseResult, ReorgPlan, ReorgSimulation } from "@/types/reorg";
 import type { BrokenPathsReport, PathFixResult, PathMapping, SmallFilesReport } from "@/types/diagnostics-tools";
 

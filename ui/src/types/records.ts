@@ -843,36 +843,15 @@ export interface FleetOverview {
 }
 
 // Not yet given their fields.
-export type BatchResult = JsonObject;
-export type BrokenPathsReport = JsonObject;
-export type BulkMoveResult = JsonObject;
-export type Changelog = JsonObject;
-export type ContentDuplicateReport = JsonObject;
 export type ContentTagCounts = JsonObject;
-export type CrossDriveDuplicate = JsonObject;
 export type DuplicateMoveResult = JsonObject;
-export type FileMove = JsonObject;
-export type FlattenPreview = JsonObject;
-export type FlattenResult = JsonObject;
-export type FolderTemplate = JsonObject;
-export type FormatUpgradeGroup = JsonObject;
-export type MissingFilesReport = JsonObject;
-export type MoveRequest = JsonObject;
-export type NameDuplicateGroup = JsonObject;
-export type PathFixResult = JsonObject;
-export type PathMapping = JsonObject;
-export type PhaseResult = JsonObject;
-export type ReorgPlan = JsonObject;
-export type ReorgSimulation = JsonObject;
 export type ScheduledScan = JsonObject;
-export type SmallFilesReport = JsonObject;
 export interface SongbookResult {
   output_path: string;
   total_songs: number;
   total_artists: number;
   duplicates_removed: number;
 }
-export type TemplateResult = JsonObject;
 export type VirtualDjCheck = JsonObject;
 
 /** A registered watch folder (`watch_folders.json`). */

@@ -5,7 +5,7 @@ import { useMemo } from "react";
 import { useToast } from "@/hooks/use-toast";
 import { ask } from "@/shell/dialog";
 import { invoke, rejectionText } from "@/shell/invoke";
-import type { BatchResult, FileMove } from "@/types/organize";
+import type { FileMove } from "@/types/organize";
 import type { FolderInfo, ScanProfile, ScatteredGroup, WizardActionResult } from "@/types/records";
 import {
   batchToast,
@@ -33,12 +33,6 @@ export interface OrganizeActions {
   trashFolder: (path: string) => Promise<CardOutcome>;
   /** Merges the folders, one by one, into the kept folder's name; the first failure stops. */
   mergeFolders: (folders: readonly FolderInfo[], keptName: string) => Promise<CardOutcome>;
-}
-
-// The batch results are plain JSON objects in the shared command table; this
-// view reads them with their fields.
-function asBatch(answer: unknown): BatchResult {
-  return answer as BatchResult;
 }
 
 function warnErrors(errors: readonly string[]): void {
@@ -91,7 +85,7 @@ export function useOrganizeActions(profile: ScanProfile): OrganizeActions {
         const question = `Delete ${n} empty folder${sWhenMany(n)}? This cannot be undone.`;
         if (!(await ask(question, { title: "Delete Empty Folders", kind: "warning" }))) return;
         try {
-          const result = asBatch(await invoke("delete_empty_folders", { paths: [...paths] }));
+          const result = await invoke("delete_empty_folders", { paths: [...paths] });
           warnErrors(result.errors);
           toastBatch(`Deleted ${result.succeeded} folder${sUnlessOne(result.succeeded)}`, result.failed);
         } catch (reason) {
@@ -107,7 +101,7 @@ export function useOrganizeActions(profile: ScanProfile): OrganizeActions {
         if (!(await ask(question, { title: "Clean Metadata Files", kind: "warning" }))) return;
         try {
           // Bounded by the scanned drive or folder itself, never a folder above it.
-          const result = asBatch(await invoke("clean_metadata_files", { drivePath }));
+          const result = await invoke("clean_metadata_files", { drivePath });
           warnErrors(result.errors);
           toastBatch(`Cleaned ${result.succeeded} metadata files`, result.failed);
         } catch (reason) {
@@ -134,7 +128,7 @@ export function useOrganizeActions(profile: ScanProfile): OrganizeActions {
           });
           const destination = scatteredDestination(drivePath, location, topFolderNames(breakdown, drivePath));
           const moves: FileMove[] = scatteredMoves(group.scattered_files, drivePath, destination);
-          const result = asBatch(await invoke("move_scattered_files", { moves }));
+          const result = await invoke("move_scattered_files", { moves });
           warnErrors(result.errors);
           toastBatch(`Moved ${result.succeeded} file${sUnlessOne(result.succeeded)}`, result.failed);
         } catch (reason) {
