@@ -58,10 +58,12 @@ def main():
         os.makedirs(env["HOME"])
         timer(args.build, env, "fill", "Bench", str(args.rows))
         plans = [timer(args.build, env, "plan", "Bench") for _ in range(args.runs)]
-        for step in ("generate", "simulate"):
+        # The functions alone, then the commands as the page calls them
+        # (the plan read from and written to JSON).
+        for step in ("generate", "simulate", "generate_command", "simulate_command"):
             seconds = statistics.median(float(p[step]["seconds"]) for p in plans)
             peak = max(int(p[step]["peak_rss_kb"]) for p in plans)
-            print(f"{step}_reorg_plan rows={args.rows} median_s={seconds:.3f} peak_rss_mib={peak / 1024:.0f}")
+            print(f"{step} rows={args.rows} median_s={seconds:.3f} peak_rss_mib={peak / 1024:.0f}")
 
         master = os.path.join(scratch, "master")
         make_tree(master, args.files, args.folders)

@@ -4,7 +4,10 @@
 //                                    rows (paths shaped as make_library.py
 //                                    lays them) in DRIVE's profile database
 //   reorg_timer plan DRIVE           generate_reorg_plan, then simulate_reorg
-//                                    of its plan
+//                                    of its plan; then both again through
+//                                    their IPC handlers, as the page calls
+//                                    them (arguments read from JSON, the
+//                                    answer written as JSON)
 //   reorg_timer execute TREE         one phase moving every file below TREE's
 //                                    subfolders into TREE/Audio Music
 //   reorg_timer flatten TREE         flatten_folder of TREE
@@ -20,9 +23,13 @@
 #include <string>
 #include <string_view>
 
+#include "commands/all_commands.h"
 #include "core/fs/posix_file_system.h"
 #include "db/profile_db.h"
 #include "db/scan_writer.h"
+#include "ipc/command_context.h"
+#include "ipc/event_sink.h"
+#include "ipc/registry.h"
 #include "organize/flatten.h"
 #include "organize/reorg_execution.h"
 #include "organize/reorg_planning.h"
@@ -75,6 +82,31 @@ int plan(const std::string& drive) {
   const ReorgSimulation simulation = organize::simulate_reorg(*made);
   fmt::print("simulate seconds={:.6f} peak_rss_kb={} collisions={}\n", seconds_since(start), bench::status_kb("VmHWM:"),
              simulation.collisions);
+  made = Err("");  // the commands below start from nothing
+
+  ipc::Registry registry;
+  commands::register_all_commands(registry);
+  ipc::NullEventSink events;
+  const ipc::CommandContext context{events};
+  // Runs one handler; prints "<step> seconds=… peak_rss_kb=… bytes=…".
+  auto call = [&](std::string_view step, std::string_view command, std::string args) -> Result<std::string> {
+    const ipc::BoundCommand* bound = registry.find(command);
+    if (bound == nullptr) return Err("no command {}", command);
+    bench::reset_peak();
+    const auto started = Clock::now();
+    Result<std::string> answer = bound->invoke(ipc::JsonArgs{std::move(args)}, context);
+    if (answer) {
+      fmt::print("{} seconds={:.3f} peak_rss_kb={} bytes={}\n", step, seconds_since(started),
+                 bench::status_kb("VmHWM:"), answer->size());
+    }
+    return answer;
+  };
+  Result<std::string> plan_json = call("generate_command", "generate_reorg_plan",
+                                       fmt::format(R"({{"scanId":"bench","driveName":"{}","excludedFolders":[]}})", drive));
+  if (!plan_json) return fmt::print(stderr, "{}\n", plan_json.error()), 1;
+  std::string args = R"({"plan":)" + std::move(*plan_json) + "}";
+  Result<std::string> simulated = call("simulate_command", "simulate_reorg", std::move(args));
+  if (!simulated) return fmt::print(stderr, "{}\n", simulated.error()), 1;
   return 0;
 }
 
