@@ -4,7 +4,9 @@
     bench/reorg_bench.py BUILD_DIR [--rows N] [--files N] [--folders N] [--runs R]
 
 - generate_reorg_plan and simulate_reorg over a stored scan of N rows
-  (default 500,000), with their peak memory;
+  (default 500,000), with their peak memory: the functions alone, then the
+  commands through their handlers (the plan written to JSON and read back);
+  wall and CPU seconds (the CPU figure is steadier on a loaded machine);
 - execute_reorg_phase of --files moves (default 100,000, in --folders
   subfolders, default 5,000) and flatten_folder of the same tree, each
   against `find ROOT -mindepth 2 -type f -exec mv -n -t ROOT {} +` on a fresh
@@ -62,8 +64,10 @@ def main():
         # (the plan read from and written to JSON).
         for step in ("generate", "simulate", "generate_command", "simulate_command"):
             seconds = statistics.median(float(p[step]["seconds"]) for p in plans)
+            cpu = statistics.median(float(p[step]["cpu_seconds"]) for p in plans)
             peak = max(int(p[step]["peak_rss_kb"]) for p in plans)
-            print(f"{step} rows={args.rows} median_s={seconds:.3f} peak_rss_mib={peak / 1024:.0f}")
+            print(f"{step} rows={args.rows} median_s={seconds:.3f} median_cpu_s={cpu:.3f} "
+                  f"peak_rss_mib={peak / 1024:.0f}")
 
         master = os.path.join(scratch, "master")
         make_tree(master, args.files, args.folders)

@@ -13,9 +13,11 @@
 //   reorg_timer flatten TREE         flatten_folder of TREE
 //
 // HOME should be a scratch folder (the profile databases go there). Prints
-// one line per timed step: "<step> seconds=<s> peak_rss_kb=<k> ...".
+// one line per timed step: "<step> seconds=<s> [cpu_seconds=<s>]
+// peak_rss_kb=<k> ...".
 
 #include <fmt/format.h>
+#include <sys/resource.h>
 
 #include <chrono>
 #include <cstdio>
@@ -41,6 +43,15 @@ using namespace velmaris;
 using Clock = std::chrono::steady_clock;
 
 double seconds_since(Clock::time_point start) { return std::chrono::duration<double>(Clock::now() - start).count(); }
+
+// User and system time of the process so far: steadier than the wall clock
+// on a loaded machine.
+double cpu_seconds() {
+  rusage usage{};
+  ::getrusage(RUSAGE_SELF, &usage);
+  const auto seconds = [](const timeval& time) { return static_cast<double>(time.tv_sec) + time.tv_usec / 1e6; };
+  return seconds(usage.ru_utime) + seconds(usage.ru_stime);
+}
 
 int fill(const std::string& drive, long rows) {
   auto database = db::open_profile_db(drive);
@@ -73,15 +84,17 @@ int fill(const std::string& drive, long rows) {
 int plan(const std::string& drive) {
   bench::reset_peak();
   auto start = Clock::now();
+  double cpu = cpu_seconds();
   auto made = organize::generate_reorg_plan("bench", drive, {});
   if (!made) return fmt::print(stderr, "{}\n", made.error()), 1;
-  fmt::print("generate seconds={:.3f} peak_rss_kb={} moves={}\n", seconds_since(start), bench::status_kb("VmHWM:"),
-             made->summary.total_files_to_move);
+  fmt::print("generate seconds={:.3f} cpu_seconds={:.3f} peak_rss_kb={} moves={}\n", seconds_since(start),
+             cpu_seconds() - cpu, bench::status_kb("VmHWM:"), made->summary.total_files_to_move);
   bench::reset_peak();
   start = Clock::now();
+  cpu = cpu_seconds();
   const ReorgSimulation simulation = organize::simulate_reorg(*made);
-  fmt::print("simulate seconds={:.6f} peak_rss_kb={} collisions={}\n", seconds_since(start), bench::status_kb("VmHWM:"),
-             simulation.collisions);
+  fmt::print("simulate seconds={:.6f} cpu_seconds={:.6f} peak_rss_kb={} collisions={}\n", seconds_since(start),
+             cpu_seconds() - cpu, bench::status_kb("VmHWM:"), simulation.collisions);
   made = Err("");  // the commands below start from nothing
 
   ipc::Registry registry;
@@ -94,10 +107,11 @@ int plan(const std::string& drive) {
     if (bound == nullptr) return Err("no command {}", command);
     bench::reset_peak();
     const auto started = Clock::now();
+    const double cpu_before = cpu_seconds();
     Result<std::string> answer = bound->invoke(ipc::JsonArgs{std::move(args)}, context);
     if (answer) {
-      fmt::print("{} seconds={:.3f} peak_rss_kb={} bytes={}\n", step, seconds_since(started),
-                 bench::status_kb("VmHWM:"), answer->size());
+      fmt::print("{} seconds={:.3f} cpu_seconds={:.3f} peak_rss_kb={} bytes={}\n", step, seconds_since(started),
+                 cpu_seconds() - cpu_before, bench::status_kb("VmHWM:"), answer->size());
     }
     return answer;
   };

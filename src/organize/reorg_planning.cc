@@ -7,7 +7,6 @@
 #include <map>
 #include <memory_resource>
 #include <optional>
-#include <unordered_map>
 #include <utility>
 
 #include "core/text/unicode.h"
@@ -45,10 +44,71 @@ std::optional<Target> target_of(std::string_view media_type, const std::optional
 }
 
 struct FolderPlan {
-  // name -> size of its first file; the names are kept in the planner's arena
-  std::unordered_map<std::string_view, std::uint64_t> first_sizes;
   std::vector<PlannedMove> moves;
   std::uint64_t total_bytes = 0;
+};
+
+// The name registers of the five folders in one open-addressing table: each
+// name planned into a folder, with the size of its first file. A name costs
+// a copy into an arena and no allocation of its own.
+class NameRegister {
+ public:
+  NameRegister() : slots_(kInitialSlots) {}
+
+  // The size first registered for `name` in `folder`; registers `size` and
+  // answers none when the name is new there.
+  std::optional<std::uint64_t> first_size(Target folder, std::string_view name, std::uint64_t size) {
+    const std::size_t hash = std::hash<std::string_view>{}(name) ^ (folder * 0x9E3779B97F4A7C15ull);
+    for (std::size_t i = hash & (slots_.size() - 1);; i = (i + 1) & (slots_.size() - 1)) {
+      const Slot& slot = slots_[i];
+      if (slot.entry == 0) break;
+      const Entry& entry = entries_[slot.entry - 1];
+      if (slot.hash == hash && entry.folder == folder && entry.name == name) return entry.size;
+    }
+    entries_.push_back(Entry{keep(name), size, folder});
+    if (entries_.size() * 4 > slots_.size() * 3) grow();
+    place(hash, entries_.size());
+    return std::nullopt;
+  }
+
+ private:
+  static constexpr std::size_t kInitialSlots = 1024;  // a power of two
+
+  struct Entry {
+    std::string_view name;  // in names_
+    std::uint64_t size = 0;
+    Target folder = kVjStreet;
+  };
+  struct Slot {
+    std::size_t hash = 0;
+    std::size_t entry = 0;  // index + 1 into entries_; 0 when free
+  };
+
+  void place(std::size_t hash, std::size_t entry) {
+    std::size_t i = hash & (slots_.size() - 1);
+    while (slots_[i].entry != 0) i = (i + 1) & (slots_.size() - 1);
+    slots_[i] = Slot{hash, entry};
+  }
+
+  // Doubles the table (the entry being added is placed by the caller).
+  void grow() {
+    std::vector<Slot> old = std::exchange(slots_, std::vector<Slot>(slots_.size() * 2));
+    for (const Slot& slot : old) {
+      if (slot.entry != 0) place(slot.hash, slot.entry);
+    }
+  }
+
+  // A copy of `name` that lives as long as the register.
+  std::string_view keep(std::string_view name) {
+    if (name.empty()) return {};
+    void* bytes = names_.allocate(name.size(), 1);
+    std::memcpy(bytes, name.data(), name.size());
+    return {static_cast<const char*>(bytes), name.size()};
+  }
+
+  std::vector<Slot> slots_;
+  std::vector<Entry> entries_;
+  std::pmr::monotonic_buffer_resource names_;
 };
 
 // What a top-level folder decides for every file below it.
@@ -81,7 +141,7 @@ class Planner {
       return;
     }
     FolderPlan& folder = folders_[*target];
-    const CollisionAction action = register_name(folder, filename, size);
+    const CollisionAction action = register_name(*target, filename, size);
     const bool collision = action != CollisionAction::kNone;
     if (collision) ++collisions_;
     folder.total_bytes += size;
@@ -130,20 +190,10 @@ class Planner {
     return top_folders_.emplace(std::string(name), std::move(top)).first->second;
   }
 
-  CollisionAction register_name(FolderPlan& folder, std::string_view name, std::uint64_t size) {
-    auto found = folder.first_sizes.find(name);
-    if (found == folder.first_sizes.end()) {
-      folder.first_sizes.emplace(keep(name), size);
-      return CollisionAction::kNone;
-    }
-    return found->second == size ? CollisionAction::kSkipDuplicate : CollisionAction::kKeepBoth;
-  }
-
-  // A copy of `name` that lives as long as the planner.
-  std::string_view keep(std::string_view name) {
-    void* bytes = names_.allocate(name.size(), 1);
-    std::memcpy(bytes, name.data(), name.size());
-    return {static_cast<const char*>(bytes), name.size()};
+  CollisionAction register_name(Target folder, std::string_view name, std::uint64_t size) {
+    const std::optional<std::uint64_t> first = names_.first_size(folder, name, size);
+    if (!first) return CollisionAction::kNone;
+    return *first == size ? CollisionAction::kSkipDuplicate : CollisionAction::kKeepBoth;
   }
 
   std::string drive_path_;
@@ -152,7 +202,7 @@ class Planner {
   std::array<std::string, kTargetCount> destinations_;
   std::array<FolderPlan, kTargetCount> folders_;
   std::map<std::string, TopFolder, std::less<>> top_folders_;
-  std::pmr::monotonic_buffer_resource names_;
+  NameRegister names_;
   std::uint64_t already_organized_ = 0;
   std::uint64_t collisions_ = 0;
 };
