@@ -59,7 +59,13 @@ def main():
         env = dict(os.environ, HOME=os.path.join(scratch, "home"))
         os.makedirs(env["HOME"])
         timer(args.build, env, "fill", "Bench", str(args.rows))
-        plans = [timer(args.build, env, "plan", "Bench") for _ in range(args.runs)]
+        plan_file = os.path.join(scratch, "plan.json")
+        plans = []
+        for _ in range(args.runs):
+            steps = timer(args.build, env, "plan", "Bench")
+            steps.update(timer(args.build, env, "generate_command", "Bench", plan_file))
+            steps.update(timer(args.build, env, "simulate_command", plan_file))
+            plans.append(steps)
         # The functions alone, then the commands as the page calls them
         # (the plan read from and written to JSON).
         for step in ("generate", "simulate", "generate_command", "simulate_command"):

@@ -4,10 +4,14 @@
 //                                    rows (paths shaped as make_library.py
 //                                    lays them) in DRIVE's profile database
 //   reorg_timer plan DRIVE           generate_reorg_plan, then simulate_reorg
-//                                    of its plan; then both again through
-//                                    their IPC handlers, as the page calls
-//                                    them (arguments read from JSON, the
-//                                    answer written as JSON)
+//                                    of its plan
+//   reorg_timer generate_command DRIVE OUT
+//                                    generate_reorg_plan through its IPC
+//                                    handler, as the page calls it (the plan
+//                                    written as JSON, into OUT)
+//   reorg_timer simulate_command PLAN
+//                                    simulate_reorg through its handler on
+//                                    the plan JSON in the file PLAN
 //   reorg_timer execute TREE         one phase moving every file below TREE's
 //                                    subfolders into TREE/Audio Music
 //   reorg_timer flatten TREE         flatten_folder of TREE
@@ -22,6 +26,8 @@
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <string_view>
 
@@ -95,30 +101,45 @@ int plan(const std::string& drive) {
   const ReorgSimulation simulation = organize::simulate_reorg(*made);
   fmt::print("simulate seconds={:.6f} cpu_seconds={:.6f} peak_rss_kb={} collisions={}\n", seconds_since(start),
              cpu_seconds() - cpu, bench::status_kb("VmHWM:"), simulation.collisions);
-  made = Err("");  // the commands below start from nothing
+  return 0;
+}
 
+// Runs one command's handler as the page calls it; prints "<mode>
+// seconds=… cpu_seconds=… peak_rss_kb=… bytes=…". Each command runs in a
+// process of its own, so that what an earlier step left on the heap does not
+// spare it page faults.
+Result<std::string> call(std::string_view mode, std::string_view command, std::string args) {
   ipc::Registry registry;
   commands::register_all_commands(registry);
   ipc::NullEventSink events;
   const ipc::CommandContext context{events};
-  // Runs one handler; prints "<step> seconds=… peak_rss_kb=… bytes=…".
-  auto call = [&](std::string_view step, std::string_view command, std::string args) -> Result<std::string> {
-    const ipc::BoundCommand* bound = registry.find(command);
-    if (bound == nullptr) return Err("no command {}", command);
-    bench::reset_peak();
-    const auto started = Clock::now();
-    const double cpu_before = cpu_seconds();
-    Result<std::string> answer = bound->invoke(ipc::JsonArgs{std::move(args)}, context);
-    if (answer) {
-      fmt::print("{} seconds={:.3f} cpu_seconds={:.3f} peak_rss_kb={} bytes={}\n", step, seconds_since(started),
-                 cpu_seconds() - cpu_before, bench::status_kb("VmHWM:"), answer->size());
-    }
-    return answer;
-  };
+  const ipc::BoundCommand* bound = registry.find(command);
+  if (bound == nullptr) return Err("no command {}", command);
+  bench::reset_peak();
+  const auto started = Clock::now();
+  const double cpu_before = cpu_seconds();
+  Result<std::string> answer = bound->invoke(ipc::JsonArgs{std::move(args)}, context);
+  if (answer) {
+    fmt::print("{} seconds={:.3f} cpu_seconds={:.3f} peak_rss_kb={} bytes={}\n", mode, seconds_since(started),
+               cpu_seconds() - cpu_before, bench::status_kb("VmHWM:"), answer->size());
+  }
+  return answer;
+}
+
+// generate_reorg_plan through its handler; the answer (the plan's JSON) is
+// written to `out` for simulate_command.
+int generate_command(const std::string& drive, const std::string& out) {
   Result<std::string> plan_json = call("generate_command", "generate_reorg_plan",
                                        fmt::format(R"({{"scanId":"bench","driveName":"{}","excludedFolders":[]}})", drive));
   if (!plan_json) return fmt::print(stderr, "{}\n", plan_json.error()), 1;
-  std::string args = R"({"plan":)" + std::move(*plan_json) + "}";
+  std::ofstream(out, std::ios::binary) << *plan_json;
+  return 0;
+}
+
+// simulate_reorg through its handler, on the plan's JSON in `plan_file`.
+int simulate_command(const std::string& plan_file) {
+  std::ifstream in(plan_file, std::ios::binary);
+  std::string args = R"({"plan":)" + std::string(std::istreambuf_iterator<char>(in), {}) + "}";
   Result<std::string> simulated = call("simulate_command", "simulate_reorg", std::move(args));
   if (!simulated) return fmt::print(stderr, "{}\n", simulated.error()), 1;
   return 0;
@@ -161,8 +182,12 @@ int main(int argc, char** argv) {
   const std::string_view mode = argc >= 3 ? argv[1] : "";
   if (mode == "fill" && argc == 4) return fill(argv[2], std::stol(argv[3]));
   if (mode == "plan" && argc == 3) return plan(argv[2]);
+  if (mode == "generate_command" && argc == 4) return generate_command(argv[2], argv[3]);
+  if (mode == "simulate_command" && argc == 3) return simulate_command(argv[2]);
   if (mode == "execute" && argc == 3) return execute(argv[2]);
   if (mode == "flatten" && argc == 3) return flatten(argv[2]);
-  fmt::print(stderr, "usage: reorg_timer fill DRIVE ROWS | plan DRIVE | execute TREE | flatten TREE\n");
+  fmt::print(stderr,
+             "usage: reorg_timer fill DRIVE ROWS | plan DRIVE | generate_command DRIVE OUT | simulate_command PLAN"
+             " | execute TREE | flatten TREE\n");
   return 2;
 }
