@@ -4,7 +4,9 @@
     bench/reorg_bench.py BUILD_DIR [--rows N] [--files N] [--folders N] [--runs R]
 
 - generate_reorg_plan and simulate_reorg over a stored scan of N rows
-  (default 500,000), with their peak memory;
+  (default 500,000), with their peak memory: the functions alone, then the
+  commands through their handlers (the plan written to JSON and read back);
+  wall and CPU seconds (the CPU figure is steadier on a loaded machine);
 - execute_reorg_phase of --files moves (default 100,000, in --folders
   subfolders, default 5,000) and flatten_folder of the same tree, each
   against `find ROOT -mindepth 2 -type f -exec mv -n -t ROOT {} +` on a fresh
@@ -57,11 +59,21 @@ def main():
         env = dict(os.environ, HOME=os.path.join(scratch, "home"))
         os.makedirs(env["HOME"])
         timer(args.build, env, "fill", "Bench", str(args.rows))
-        plans = [timer(args.build, env, "plan", "Bench") for _ in range(args.runs)]
-        for step in ("generate", "simulate"):
+        plan_file = os.path.join(scratch, "plan.json")
+        plans = []
+        for _ in range(args.runs):
+            steps = timer(args.build, env, "plan", "Bench")
+            steps.update(timer(args.build, env, "generate_command", "Bench", plan_file))
+            steps.update(timer(args.build, env, "simulate_command", plan_file))
+            plans.append(steps)
+        # The functions alone, then the commands as the page calls them
+        # (the plan read from and written to JSON).
+        for step in ("generate", "simulate", "generate_command", "simulate_command"):
             seconds = statistics.median(float(p[step]["seconds"]) for p in plans)
+            cpu = statistics.median(float(p[step]["cpu_seconds"]) for p in plans)
             peak = max(int(p[step]["peak_rss_kb"]) for p in plans)
-            print(f"{step}_reorg_plan rows={args.rows} median_s={seconds:.3f} peak_rss_mib={peak / 1024:.0f}")
+            print(f"{step} rows={args.rows} median_s={seconds:.3f} median_cpu_s={cpu:.3f} "
+                  f"peak_rss_mib={peak / 1024:.0f}")
 
         master = os.path.join(scratch, "master")
         make_tree(master, args.files, args.folders)

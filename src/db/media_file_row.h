@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "core/result.h"
 #include "db/sqlite_statement.h"
@@ -25,10 +26,23 @@ struct MediaFileRow {
 // read_media_file_row.
 inline constexpr const char* kMediaFileRowColumns = "filename, path, extension, size_bytes, media_type, content_tag";
 
+// The same columns without copies: the views hold the engine's buffers and
+// are valid only until the statement steps again.
+struct MediaFileRowView {
+  std::string_view filename;
+  std::string_view path;
+  std::string_view extension;
+  std::int64_t size_bytes = 0;
+  std::string_view media_type;
+  std::optional<std::string_view> content_tag;
+};
+
 // Reads columns 0 to 5 of the current row: four TEXT columns of valid UTF-8,
 // size_bytes an INTEGER (any signed 64-bit value), content_tag TEXT or NULL
 // (absent). The first column that breaks its rule ends the read with the
 // typed-read error of Statement; no partial record is made.
 [[nodiscard]] Result<MediaFileRow> read_media_file_row(const Statement& row);
+// The same reads and texts, as views.
+[[nodiscard]] Result<MediaFileRowView> read_media_file_row_view(const Statement& row);
 
 }  // namespace velmaris::db

@@ -30,19 +30,36 @@ std::uint64_t size_of(fs::FileSystem& file_system, const fs::path& file) {
 struct CollectedFile {
   fs::path path;
   std::string name;  // the entry's bytes
-  std::uint64_t size = 0;
 };
+
+// Appends to `empty` the folders below `folder` whose listing can be read and
+// holds no entry at all, in walk_tree's order; each folder is listed once.
+void find_empty_folders(fs::FileSystem& file_system, const fs::path& folder, bool is_root,
+                        std::vector<fs::path>& empty) {
+  auto entries = file_system.list_folder_entries(folder);
+  if (!entries) return;
+  if (entries->empty()) {
+    if (!is_root) empty.push_back(folder);
+    return;
+  }
+  for (const fs::ListedEntry& listed : *entries) {
+    fs::path child = folder / listed.name;
+    if (listed.kind == Kind::kUnknown) {
+      auto status = file_system.lstat(child);
+      if (!status || status->type != fs::FileType::kFolder) continue;
+    } else if (listed.kind != Kind::kFolder) {
+      continue;
+    }
+    find_empty_folders(file_system, child, false, empty);
+  }
+}
 
 // Removes the empty folders below `root`, innermost first, pass by pass.
 std::uint64_t remove_empty_folders(fs::FileSystem& file_system, const fs::path& root) {
   std::uint64_t removed = 0;
   for (int pass = 0; pass < kEmptyFolderPasses; ++pass) {
     std::vector<fs::path> empty;
-    walk_tree(file_system, root, [&](const WalkedEntry& entry) {
-      if (entry.kind != Kind::kFolder) return;
-      auto listing = file_system.list_folder(entry.path);
-      if (listing && listing->empty()) empty.push_back(entry.path);
-    });
+    find_empty_folders(file_system, root, true, empty);
     if (empty.empty()) break;
     for (const fs::path& folder : empty) {
       if (file_system.remove_folder(folder)) ++removed;
@@ -77,10 +94,12 @@ Result<FlattenResult> flatten_folder(fs::FileSystem& file_system, const std::str
   if (Status root_ok = check_root(file_system, folder_path); !root_ok) return Err(root_ok.error());
   const fs::path root(folder_path);
 
+  // A file's size matters only when its name is taken at the root; it is
+  // read then (moving other files into the root does not change it).
   std::vector<CollectedFile> files;
   walk_tree(file_system, root, [&](const WalkedEntry& entry) {
     if (entry.depth < 2 || entry.kind != Kind::kRegular) return;
-    files.push_back(CollectedFile{entry.path, entry.name, size_of(file_system, entry.path)});
+    files.push_back(CollectedFile{entry.path, entry.name});
   });
 
   FlattenResult result;
@@ -92,6 +111,14 @@ Result<FlattenResult> flatten_folder(fs::FileSystem& file_system, const std::str
       continue;
     }
     const fs::path target = root / file.name;
+    // Most names are free at the root: try the rename that never replaces
+    // anything first. Any failure (the name taken, another device, a file
+    // system that refuses the flag) leaves everything as it was and takes
+    // the full way below, which decides as if this attempt had not been made.
+    if (fs::rename_without_replacing(file_system, file.path, target)) {
+      ++result.files_moved;
+      continue;
+    }
     auto existing = file_system.stat(target);
     if (!existing) {
       if (Status moved = fs::move_file(file_system, file.path, target); !moved) {
@@ -101,7 +128,7 @@ Result<FlattenResult> flatten_folder(fs::FileSystem& file_system, const std::str
       ++result.files_moved;
       continue;
     }
-    if (existing->size == file.size) {
+    if (existing->size == size_of(file_system, file.path)) {
       ++result.duplicates_skipped;
       continue;
     }

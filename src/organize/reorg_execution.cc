@@ -1,6 +1,8 @@
 #include "organize/reorg_execution.h"
 
+#include <optional>
 #include <string>
+#include <utility>
 
 #include "core/fs/move_file.h"
 #include "core/text/utf8_lossy.h"
@@ -43,6 +45,29 @@ Result<PhaseResult> execute_reorg_phase(fs::FileSystem& file_system, const Reorg
     ++result.failed;
     result.errors.push_back(std::move(message));
   };
+  // The destination folder last made sure of. A phase's moves share one
+  // folder, so it is created (or found) once, not once per move.
+  std::optional<std::string> ready_folder;
+  // Steps 3 to 6 of one move: the folder (made with its parents when
+  // `make_folder`), the target name, the move that never replaces.
+  auto move_into = [&](const PlannedMove& move, const fs::path& source, const fs::path& folder,
+                       bool make_folder) -> Status {
+    if (make_folder) {
+      ready_folder.reset();
+      if (auto created = file_system.create_folders(folder); !created) {
+        return Err("Cannot create " + move.destination_folder + ": " + created.error().text);
+      }
+      ready_folder = move.destination_folder;
+    }
+    fs::path target = folder / move.filename;
+    if (move.collision_action == CollisionAction::kKeepBoth && file_system.lstat(target)) {
+      target = folder / alternative_name(source);
+    }
+    if (Status moved = fs::move_file(file_system, source, target); !moved) {
+      return Err(move.filename + ": " + moved.error());
+    }
+    return Ok();
+  };
   for (const PlannedMove& move : phase.moves) {
     const fs::path source(move.source_path);
     if (!file_system.stat(source)) {
@@ -54,16 +79,17 @@ Result<PhaseResult> execute_reorg_phase(fs::FileSystem& file_system, const Reorg
       continue;
     }
     const fs::path folder(move.destination_folder);
-    if (auto created = file_system.create_folders(folder); !created) {
-      fail("Cannot create " + move.destination_folder + ": " + created.error().text);
-      continue;
+    const bool folder_assumed = ready_folder == move.destination_folder;
+    Status moved = move_into(move, source, folder, !folder_assumed);
+    // A failed move leaves everything as it was: when the folder taken for
+    // granted is gone, it is made again and the move made as if for the
+    // first time.
+    if (!moved && folder_assumed) {
+      auto status = file_system.stat(folder);
+      if (!status || status->type != fs::FileType::kFolder) moved = move_into(move, source, folder, true);
     }
-    fs::path target = folder / move.filename;
-    if (move.collision_action == CollisionAction::kKeepBoth && file_system.lstat(target)) {
-      target = folder / alternative_name(source);
-    }
-    if (Status moved = fs::move_file(file_system, source, target); !moved) {
-      fail(move.filename + ": " + moved.error());
+    if (!moved) {
+      fail(std::move(moved.error()));
       continue;
     }
     ++result.moved;

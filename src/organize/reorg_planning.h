@@ -25,14 +25,16 @@ namespace velmaris::organize {
 // contains a lower-cased excluded entry, and counted as already organised
 // when that folder is its target's name ignoring case. The first file of a
 // name planned into a folder decides the others' collisions: same size
-// "skip_duplicate", another size "keep_both". Linear in the files.
-// The rows' paths are moved into the plan.
+// "skip_duplicate", another size "keep_both". Linear in the files; a row
+// with a negative size is passed over. The rows' paths are moved into the
+// plan.
 ReorgPlan plan_reorganisation(std::span<db::MediaFileRow> files, std::string_view drive_name,
                               std::string_view drive_path, std::string_view scan_id,
                               const std::vector<std::string>& excluded_folders);
 
 // generate_reorg_plan: reads the scan's drive path and its non-corrupt files
-// from the database of `drive_name` and plans them. Fails with
+// from the database of `drive_name` and plans them as plan_reorganisation
+// does, each row as it is read (only planned files are copied). Fails with
 // open_profile_db's texts, "Scan not found: {}" (no scans row, or its read
 // fails) or "Query error: {}" (the file query cannot be prepared, bound or
 // stepped); a row that cannot be read (read_media_file_row refuses it, or a

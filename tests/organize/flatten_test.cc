@@ -1,5 +1,6 @@
 #include "organize/flatten.h"
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <cerrno>
@@ -115,6 +116,27 @@ TEST_F(FlattenTest, AFailedMoveLeavesTheFileAndAWrongRootTouchesNothing) {
   EXPECT_ERR(flatten_folder(file_system_, file), "Not a directory: " + file);
   EXPECT_ERR(flatten_folder_preview(file_system_, root() + "/none"), "Not a directory: " + root() + "/none");
   EXPECT_EQ(tree_snapshot(root_).size(), 3u);
+}
+
+TEST_F(FlattenTest, ARefusedRenameDecidesNothing) {
+  // Each file's rename is refused: what happens to it is decided as if no
+  // rename had been tried (a duplicate stays a duplicate).
+  write_test_file(root_ / "dup.mp3", "same");
+  write_test_file(root_ / "other.mp3", "long one");
+  write_test_file(root_ / "A/dup.mp3", "same");      // duplicate: skipped
+  write_test_file(root_ / "A/other.mp3", "short");   // collision name refused
+  write_test_file(root_ / "A/free.mp3", "free");     // free name refused
+  for (const char* name : {"dup.mp3", "other.mp3", "free.mp3"}) {
+    file_system_.fail_path(FsOp::kRenameNoReplace, root_ / "A" / name, EACCES);
+  }
+  Result<FlattenResult> result = flatten_folder(file_system_, root());
+  ASSERT_OK(result);
+  EXPECT_EQ(result->files_moved, 0u);
+  EXPECT_EQ(result->collisions_renamed, 0u);
+  EXPECT_EQ(result->duplicates_skipped, 1u);
+  EXPECT_THAT(result->errors, ::testing::UnorderedElementsAre("other.mp3: Permission denied (os error 13)",
+                                                              "free.mp3: Permission denied (os error 13)"));
+  EXPECT_EQ(tree_snapshot(root_).size(), 6u);
 }
 
 }  // namespace

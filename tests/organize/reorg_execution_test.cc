@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <filesystem>
 #include <map>
 #include <string>
 #include <vector>
@@ -112,6 +113,26 @@ TEST_F(ReorgExecutionTest, ACopyAcrossDevicesEndsMovedOrFailsWithTheSourceKept) 
   EXPECT_FALSE(tree.contains("Audio Music/two.mp3"));  // never in two places
   EXPECT_FALSE(tree.contains("a/one.mp3"));
   EXPECT_EQ(tree.size(), 7u);  // no temporary copy left behind
+}
+
+TEST_F(ReorgExecutionTest, AFolderRemovedDuringThePhaseIsMadeAgain) {
+  const ReorgPlan plan = plan_of({file("a/one.mp3", "1"), file("a/two.mp3", "22"), file("a/three.mp3", "333")});
+  // Another process takes the target folder away, with what it holds,
+  // before the second move.
+  int renames = 0;
+  file_system_.before(FsOp::kRenameNoReplace, [&](const fs::path&, const fs::path&) {
+    if (++renames == 2) std::filesystem::rename(drive_ / "Audio Music", drive_ / "Taken away");
+  });
+  Result<PhaseResult> result = execute_reorg_phase(file_system_, plan, 0);
+  ASSERT_OK(result);
+  EXPECT_EQ(result->moved, 3u);
+  EXPECT_TRUE(result->errors.empty());
+  EXPECT_EQ(tree_snapshot(drive_), (Tree{{"Audio Music", "folder"},
+                                         {"Audio Music/three.mp3", "file:333"},
+                                         {"Audio Music/two.mp3", "file:22"},
+                                         {"Taken away", "folder"},
+                                         {"Taken away/one.mp3", "file:1"},
+                                         {"a", "folder"}}));
 }
 
 TEST_F(ReorgExecutionTest, AFolderThatCannotBeCreatedFailsEachMove) {

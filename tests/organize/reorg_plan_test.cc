@@ -1,10 +1,12 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
 #include "core/json/codec.h"
+#include "db/media_file_row.h"
 #include "dedup/dedup_test_fixture.h"
 #include "organize/reorg_planning.h"
 #include "support/assert_ok.h"
@@ -153,6 +155,55 @@ TEST_F(ReorgPlanTest, PlansTheFiveFoldersInPhaseOrderWithCollisionsDecidedByTheF
   Result<ReorgPlan> again = json::read_text<ReorgPlan>(written);
   ASSERT_OK(again);
   EXPECT_EQ(json::write_compact(*again), written);
+}
+
+TEST_F(ReorgPlanTest, PassesOverRowsThatCannotBeRead) {
+  store({row("a/good.mp3", 5, "audio"), row("a/negative.mp3", 5, "audio"), row("a/bad-extension.mp3", 5, "audio"),
+         row("a/blob-tag.mp3", 5, "audio"), row("a/blob-type.mp3", 5, "audio")});
+  exec_on("Gig",
+          "UPDATE media_files SET size_bytes = -1 WHERE filename = 'negative.mp3';"
+          "UPDATE media_files SET extension = CAST(x'ff' AS TEXT) WHERE filename = 'bad-extension.mp3';"
+          "UPDATE media_files SET content_tag = x'6a' WHERE filename = 'blob-tag.mp3';"
+          "UPDATE media_files SET media_type = x'617564696f' WHERE filename = 'blob-type.mp3';");
+  Result<ReorgPlan> plan = generate_reorg_plan("s1", "Gig", {});
+  ASSERT_OK(plan);
+  ASSERT_EQ(plan->phases.size(), 1u);
+  ASSERT_EQ(plan->phases[0].moves.size(), 1u);
+  EXPECT_EQ(plan->phases[0].moves[0].filename, "good.mp3");
+  EXPECT_EQ(plan->summary.total_files_to_move, 1u);
+}
+
+TEST(ReorgPlanning, ManyNamesKeepTheSizeOfTheirFirstFileInEachFolder) {
+  constexpr int kNames = 5000;  // enough for the name register to grow several times
+  std::vector<db::MediaFileRow> rows;
+  auto add = [&rows](std::string name, std::string folder, std::int64_t size, std::string type) {
+    rows.push_back(db::MediaFileRow{name, "/d/" + folder + "/" + name, "mp3", size, std::move(type), {}});
+  };
+  for (int round = 0; round < 2; ++round) {
+    for (int i = 0; i < kNames; ++i) {
+      // The second round repeats every name: odd ones with their first size.
+      add("n" + std::to_string(i) + ".mp3", "r" + std::to_string(round), round == 0 || i % 2 ? i : i + 1, "audio");
+    }
+  }
+  for (int i = 0; i < kNames; ++i) add("n" + std::to_string(i) + ".mp3", "v", i, "music_video");  // another folder
+  add("", "r0", 1, "audio");  // an empty name registers like any other
+  add("", "r1", 1, "audio");
+
+  const ReorgPlan plan = plan_reorganisation(rows, "D", "/d", "s", {});
+  ASSERT_EQ(plan.phases.size(), 2u);
+  EXPECT_EQ(plan.phases[0].name, "Consolidate Music Videos");
+  const std::vector<PlannedMove>& audio = plan.phases[1].moves;
+  ASSERT_EQ(audio.size(), 2u * kNames + 2);
+  for (int i = 0; i < kNames; ++i) {
+    EXPECT_EQ(audio[i].collision_action, CollisionAction::kNone) << i;
+    EXPECT_EQ(audio[kNames + i].collision_action,
+              i % 2 ? CollisionAction::kSkipDuplicate : CollisionAction::kKeepBoth)
+        << i;
+  }
+  for (const PlannedMove& move : plan.phases[0].moves) EXPECT_FALSE(move.collision) << move.filename;
+  EXPECT_EQ(audio[2 * kNames].collision_action, CollisionAction::kNone);
+  EXPECT_EQ(audio[2 * kNames + 1].collision_action, CollisionAction::kSkipDuplicate);
+  EXPECT_EQ(plan.summary.collision_count, kNames + 1u);
 }
 
 TEST_F(ReorgPlanTest, FailsForAnUnknownScanAndAFailingFileQuery) {

@@ -57,14 +57,14 @@ ListedEntry::Kind listed_kind(unsigned char type) {
   }
 }
 
-// Calls add(entry) for each entry of `folder` but "." and "..".
+// Calls add(entry) for each entry of `folder` but "." and "..". opendir opens
+// the folder close-on-exec with two calls fewer than open and fdopendir (a
+// walk lists thousands of folders).
 template <class Add>
-FsStatus read_folder(FileSystem& file_system, const path& folder, Add&& add) {
-  auto opened = file_system.open(folder, O_RDONLY | O_DIRECTORY);
-  if (!opened) return std::unexpected(opened.error());
-  std::unique_ptr<DIR, DirCloser> dir(::fdopendir(opened->fd()));
+FsStatus read_folder(const path& folder, Add&& add) {
+  if (has_nul(folder)) return fs_error(EINVAL);
+  std::unique_ptr<DIR, DirCloser> dir(::opendir(folder.c_str()));
   if (dir == nullptr) return fs_error(errno);
-  opened->release();  // now owned by `dir`
   for (;;) {
     errno = 0;
     const dirent* entry = ::readdir(dir.get());
@@ -281,14 +281,14 @@ FsStatus PosixFileSystem::remove_folder(const path& folder) {
 
 FsResult<std::vector<std::string>> PosixFileSystem::list_folder(const path& folder) {
   std::vector<std::string> names;
-  auto read = read_folder(*this, folder, [&](const dirent& entry) { names.emplace_back(entry.d_name); });
+  auto read = read_folder(folder, [&](const dirent& entry) { names.emplace_back(entry.d_name); });
   if (!read) return std::unexpected(read.error());
   return names;
 }
 
 FsResult<std::vector<ListedEntry>> PosixFileSystem::list_folder_entries(const path& folder) {
   std::vector<ListedEntry> entries;
-  auto read = read_folder(*this, folder, [&](const dirent& entry) {
+  auto read = read_folder(folder, [&](const dirent& entry) {
     entries.push_back(ListedEntry{entry.d_name, listed_kind(entry.d_type)});
   });
   if (!read) return std::unexpected(read.error());
