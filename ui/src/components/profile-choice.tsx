@@ -139,3 +139,12 @@ export function useProfileList(): ProfileList {
 
   return { profiles, error, reload };
 }
+
+/** What a view with a drive choice shows in its place while no drive has been scanned. */
+export function NoProfilesNotice() {
+  return (
+    <div className="mb-4 rounded-md border border-kelv-yellow/30 bg-kelv-yellow/10 p-3 text-sm text-kelv-yellow">
+      No drive profiles found. Scan a drive first.
+    </div>
+  );
+}

@@ -1,6 +1,6 @@
 import { useEffect, useMemo, useRef, useState } from "react";
 import { ShieldAlert } from "lucide-react";
-import { ProfileChoice, useProfileList } from "@/components/profile-choice";
+import { NoProfilesNotice, ProfileChoice, useProfileList } from "@/components/profile-choice";
 import { ask } from "@/shell/dialog";
 import { invoke, rejectionText } from "@/shell/invoke";
 import type { CorruptFile, CorruptReport, FileActionResult } from "@/types/records";
@@ -161,9 +161,7 @@ export default function CorruptView(_props: ViewProps) {
       </div>
 
       {profiles === null || profiles.length === 0 ? (
-        <div className="mb-4 rounded-md border border-kelv-yellow/30 bg-kelv-yellow/10 p-3 text-sm text-kelv-yellow">
-          No drive profiles found. Scan a drive first.
-        </div>
+        <NoProfilesNotice />
       ) : (
         <div className="mb-6 flex flex-wrap items-end gap-3">
           <div className="min-w-80 flex-1">

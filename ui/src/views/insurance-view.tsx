@@ -1,6 +1,6 @@
 import { useEffect, useRef, useState } from "react";
 import { Shield } from "lucide-react";
-import { ProfileChoice, useProfileList } from "@/components/profile-choice";
+import { NoProfilesNotice, ProfileChoice, useProfileList } from "@/components/profile-choice";
 import { DangerBox } from "@/components/ui/danger-box";
 import { PrimaryButton } from "@/components/ui/primary-button";
 import { useRounds } from "@/hooks/use-rounds";
@@ -137,9 +137,7 @@ export default function InsuranceView(_props: ViewProps) {
       </div>
 
       {profiles !== null && profiles.length === 0 && list.error === null && (
-        <div className="mb-4 rounded-md border border-kelv-yellow/30 bg-kelv-yellow/10 p-3 text-sm text-kelv-yellow">
-          No drive profiles found. Scan a drive first.
-        </div>
+        <NoProfilesNotice />
       )}
       {profiles !== null && profiles.length > 0 && (
         <div className="mb-6 flex flex-wrap items-end gap-3">
