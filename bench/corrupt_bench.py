@@ -55,10 +55,11 @@ def run_timer(timer, home, *args):
     return float(match.group(2)), (int(match.group(4)) - int(match.group(3))) / 1024, int(match.group(5))
 
 
-def run_sqlite(database, sql):
-    """Seconds and peak resident MiB of the sqlite3 shell running `sql`."""
+def run_sqlite(database, sql, mode=("-json",)):
+    """Seconds and peak resident MiB of the sqlite3 shell running `sql` in the
+    output `mode` given, its output thrown away."""
     started = time.perf_counter()
-    child = subprocess.Popen(["sqlite3", "-json", database, sql], stdout=subprocess.DEVNULL)
+    child = subprocess.Popen(["sqlite3", *mode, database, sql], stdout=subprocess.DEVNULL)
     _, status, usage = os.wait4(child.pid, 0)
     seconds = time.perf_counter() - started
     if status != 0:
@@ -66,34 +67,39 @@ def run_sqlite(database, sql):
     return seconds, usage.ru_maxrss / 1024, 0
 
 
-def main():
-    parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
+def compare_with_sqlite(doc, name, steps, sqlite_mode=("-json",)):
+    """The benchmark of `{name}_timer`: a prepared scan, then each (step, sql)
+    of `steps` timed against the sqlite3 shell running `sql`, medians printed."""
+    parser = argparse.ArgumentParser(description=doc, formatter_class=argparse.RawDescriptionHelpFormatter)
     parser.add_argument("--files", type=int, default=1_000_000)
     parser.add_argument("--runs", type=int, default=3)
-    parser.add_argument("--timer", default=os.path.join(HERE, "..", "build", "bench", "corrupt_timer"))
+    parser.add_argument("--timer", default=os.path.join(HERE, "..", "build", "bench", f"{name}_timer"))
     options = parser.parse_args()
 
-    home = tempfile.mkdtemp(prefix="velmaris-bench-corrupt-")
+    home = tempfile.mkdtemp(prefix=f"velmaris-bench-{name}-")
     try:
         run_timer(options.timer, home, "prepare", str(options.files))
         database = os.path.join(home, ".velmaris", "profiles", "Bench_Drive.db")
-        results = {name: [] for name in ("report", "sqlite3 report", "rules", "sqlite3 rules")}
+        results = {}
+        for step, _ in steps:
+            results[step] = []
+            results[f"sqlite3 {step}"] = []
         for _ in range(options.runs):
-            results["report"].append(run_timer(options.timer, home, "report"))
-            results["sqlite3 report"].append(run_sqlite(database, REPORT_SQL))
-            results["rules"].append(run_timer(options.timer, home, "rules"))
-            results["sqlite3 rules"].append(run_sqlite(database, RULES_SQL))
-        medians = {name: (statistics.median(r[0] for r in runs), statistics.median(r[1] for r in runs), runs[0][2])
-                   for name, runs in results.items()}
+            for step, sql in steps:
+                results[step].append(run_timer(options.timer, home, step))
+                results[f"sqlite3 {step}"].append(run_sqlite(database, sql, sqlite_mode))
+        medians = {step: (statistics.median(r[0] for r in runs), statistics.median(r[1] for r in runs), runs[0][2])
+                   for step, runs in results.items()}
+        width = max(len(step) for step in medians)
         print(f"{options.files} files in the scan")
-        print(f"{'step':>15} {'seconds':>8} {'peak MiB':>9} {'items':>8} {'x sqlite3':>9}")
-        for name, (seconds, peak, items) in medians.items():
-            peer = medians.get(f"sqlite3 {name}")
+        print(f"{'step':>{width}} {'seconds':>8} {'peak MiB':>9} {'items':>8} {'x sqlite3':>9}")
+        for step, (seconds, peak, items) in medians.items():
+            peer = medians.get(f"sqlite3 {step}")
             ratio = f"{seconds / peer[0]:>9.2f}" if peer else ""
-            print(f"{name:>15} {seconds:>8.2f} {peak:>9.1f} {items if items else '':>8} {ratio}")
+            print(f"{step:>{width}} {seconds:>8.2f} {peak:>9.1f} {items if items else '':>8} {ratio}")
     finally:
         shutil.rmtree(home, ignore_errors=True)
 
 
 if __name__ == "__main__":
-    main()
+    compare_with_sqlite(__doc__, "corrupt", [("report", REPORT_SQL), ("rules", RULES_SQL)])
