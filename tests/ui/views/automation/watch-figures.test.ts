@@ -1,5 +1,6 @@
 import { describe, expect, test } from "vitest";
-import { lastPathComponent, watchLabel } from "@/views/automation/watch-figures";
+import { baseName } from "@/lib/picker";
+import { watchLabel } from "@/views/automation/watch-figures";
 
 describe("a new watch folder's label", () => {
   test.each([
@@ -18,6 +19,6 @@ describe("a new watch folder's label", () => {
     ["relative/name", "name"],
     ["//", ""],
   ])("the last component of %j is %j", (path, name) => {
-    expect(lastPathComponent(path)).toBe(name);
+    expect(baseName(path)).toBe(name);
   });
 });

@@ -1,14 +1,9 @@
 // The watch-folder tab's own figures.
-
-/** The last non-empty component of a path ("" when it has none). */
-export function lastPathComponent(path: string): string {
-  const parts = path.split("/").filter((part) => part !== "");
-  return parts.at(-1) ?? "";
-}
+import { baseName } from "@/lib/picker";
 
 /** The label a new watch folder gets: the typed text, else the folder's name, else "Watch". */
 export function watchLabel(labelText: string, path: string): string {
   if (labelText !== "") return labelText;
-  const name = lastPathComponent(path);
+  const name = baseName(path);
   return name !== "" ? name : "Watch";
 }

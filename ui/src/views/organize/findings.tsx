@@ -14,6 +14,7 @@ import {
   Trash2,
 } from "lucide-react";
 import { formatCount, formatSize } from "@/lib/format";
+import { baseName } from "@/lib/picker";
 import type { OrganizeAnalysis, ScanProfile } from "@/types/records";
 import { CleanupTargetCard, DuplicateCard, PathList, ScatteredCard } from "@/views/organize/finding-cards";
 import type { OrganizeActions } from "@/views/organize/organize-actions";
@@ -30,12 +31,6 @@ import { ActionButton, Chip, Section, Tile } from "@/views/organize/organize-par
 const EMPTY_SHOWN = 20;
 const METADATA_SHOWN = 30;
 const SPLIT_SHOWN = 50;
-
-/** The last component of a path. */
-function lastComponent(path: string): string {
-  const trimmed = path.replace(/\/+$/, "");
-  return trimmed.slice(trimmed.lastIndexOf("/") + 1);
-}
 
 export interface FindingsProps {
   analysis: OrganizeAnalysis;
@@ -214,7 +209,7 @@ export function Findings({ analysis, profile, actions }: FindingsProps) {
               <p className="text-sm text-kelv-danger">{collision.warning}</p>
               <div className="mt-1 flex flex-wrap gap-1.5">
                 {collision.folders.map((path, place) => (
-                  <Chip key={`${place}:${path}`}>{lastComponent(path)}</Chip>
+                  <Chip key={`${place}:${path}`}>{baseName(path)}</Chip>
                 ))}
               </div>
             </div>

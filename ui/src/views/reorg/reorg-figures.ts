@@ -1,6 +1,7 @@
 // Pure figures and texts of the Reorganize view: the flatten tool's texts,
 // the excluded-folder list, and the totals of a reorganisation's phases.
 import { formatCount } from "@/lib/format";
+import { baseName } from "@/lib/picker";
 import type { ToastType } from "@/hooks/use-toast";
 import type { FlattenResult, PhaseResult } from "@/types/reorg";
 
@@ -16,9 +17,7 @@ export const DEFAULT_EXCLUDED: readonly string[] = ["karaoke"];
  * component ("/" stays "/").
  */
 export function lastPathComponent(path: string): string {
-  const trimmed = path.replace(/\/+$/, "");
-  if (trimmed === "") return path;
-  return trimmed.slice(trimmed.lastIndexOf("/") + 1);
+  return baseName(path) || path;
 }
 
 /** The question asked before a flatten. */
