@@ -12,7 +12,7 @@
 #include <string_view>
 
 #include "core/fs/posix_file_system.h"
-#include "organize/metadata_junk.h"
+#include "organize/analysis/metadata_junk.h"
 
 int main(int argc, char** argv) {
   using namespace velmaris;

@@ -38,9 +38,9 @@
 #include "ipc/command_context.h"
 #include "ipc/event_sink.h"
 #include "ipc/registry.h"
-#include "organize/flatten.h"
-#include "organize/reorg_execution.h"
-#include "organize/reorg_planning.h"
+#include "organize/reorg/flatten.h"
+#include "organize/reorg/reorg_execution.h"
+#include "organize/reorg/reorg_planning.h"
 #include "process_memory.h"
 
 namespace {
@@ -129,8 +129,9 @@ Result<std::string> call(std::string_view mode, std::string_view command, std::s
 // generate_reorg_plan through its handler; the answer (the plan's JSON) is
 // written to `out` for simulate_command.
 int generate_command(const std::string& drive, const std::string& out) {
-  Result<std::string> plan_json = call("generate_command", "generate_reorg_plan",
-                                       fmt::format(R"({{"scanId":"bench","driveName":"{}","excludedFolders":[]}})", drive));
+  Result<std::string> plan_json =
+      call("generate_command", "generate_reorg_plan",
+           fmt::format(R"({{"scanId":"bench","driveName":"{}","excludedFolders":[]}})", drive));
   if (!plan_json) return fmt::print(stderr, "{}\n", plan_json.error()), 1;
   std::ofstream(out, std::ios::binary) << *plan_json;
   return 0;

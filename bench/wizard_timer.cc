@@ -25,8 +25,8 @@
 #include "core/fs/fault_injecting_file_system.h"
 #include "core/fs/posix_file_system.h"
 #include "drivehealth/drive_system.h"
-#include "organize/cleanup_survey.h"
-#include "organize/wizard_actions.h"
+#include "organize/wizard/cleanup_survey.h"
+#include "organize/wizard/wizard_actions.h"
 #include "profiles/activity_log.h"
 
 namespace {

@@ -4,9 +4,9 @@
 #include "commands/all_commands.h"
 #include "core/clock.h"
 #include "core/fs/posix_file_system.h"
-#include "organize/organization_analysis.h"
-#include "organize/organize_report.h"
-#include "organize/type_folder_breakdown.h"
+#include "organize/analysis/organization_analysis.h"
+#include "organize/analysis/organize_report.h"
+#include "organize/analysis/type_folder_breakdown.h"
 
 namespace velmaris::commands {
 

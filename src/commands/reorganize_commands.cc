@@ -3,13 +3,13 @@
 
 #include "commands/all_commands.h"
 #include "core/fs/posix_file_system.h"
-#include "organize/file_moves.h"
-#include "organize/flatten.h"
-#include "organize/folder_cleanup.h"
-#include "organize/folder_templates.h"
-#include "organize/reorg_execution.h"
-#include "organize/reorg_planning.h"
-#include "organize/small_files.h"
+#include "organize/reorg/file_moves.h"
+#include "organize/reorg/flatten.h"
+#include "organize/reorg/folder_cleanup.h"
+#include "organize/reorg/folder_templates.h"
+#include "organize/reorg/reorg_execution.h"
+#include "organize/reorg/reorg_planning.h"
+#include "organize/reorg/small_files.h"
 
 namespace velmaris::commands {
 namespace {

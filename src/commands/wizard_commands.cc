@@ -6,10 +6,10 @@
 #include "core/fs/posix_file_system.h"
 #include "drivehealth/drive_system.h"
 #include "drivehealth/speed_test.h"
-#include "organize/cleanup_survey.h"
-#include "organize/undo_manifest.h"
-#include "organize/wizard_actions.h"
-#include "organize/wizard_records.h"
+#include "organize/wizard/cleanup_survey.h"
+#include "organize/wizard/undo_manifest.h"
+#include "organize/wizard/wizard_actions.h"
+#include "organize/wizard/wizard_records.h"
 #include "profiles/activity_log.h"
 
 namespace velmaris::commands {

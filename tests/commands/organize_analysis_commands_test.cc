@@ -7,7 +7,7 @@
 #include "commands/command_test_fixture.h"
 #include "core/json/codec.h"
 #include "core/report_path.h"
-#include "organize/organize_analysis.h"
+#include "organize/analysis/organize_analysis.h"
 #include "support/assert_ok.h"
 #include "support/temp_folder.h"
 

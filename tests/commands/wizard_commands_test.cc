@@ -6,7 +6,7 @@
 #include "commands/command_test_fixture.h"
 #include "core/fs/posix_file_system.h"
 #include "core/json/codec.h"
-#include "organize/wizard_records.h"
+#include "organize/wizard/wizard_records.h"
 #include "profiles/activity_log.h"
 #include "support/assert_ok.h"
 #include "support/temp_folder.h"

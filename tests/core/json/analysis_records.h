@@ -3,7 +3,7 @@
 // A realistic family of nested records for the reader's tests: the
 // organisation analysis of one scan, every field required.
 
-#include "organize/organize_analysis.h"
+#include "organize/analysis/organize_analysis.h"
 
 namespace velmaris::json::testing {
 

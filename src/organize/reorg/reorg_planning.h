@@ -1,0 +1,45 @@
+#pragma once
+
+// Planning a reorganisation: which files of one scan move into which of five
+// consolidated folders at the top of the drive. Reads the profile database
+// only; writes nothing anywhere.
+
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "core/result.h"
+#include "db/media_file_row.h"
+#include "organize/reorg/reorg_records.h"
+
+namespace velmaris::organize {
+
+// Plans the moves of `files` (a scan's non-corrupt rows, in the order the scan
+// inserted them) for a drive at `drive_path`. The five folders and their
+// conditions, first match wins: "VJ Street" (tag dj_service), "Promo Packs"
+// (promo_pack), "Karaoke 2" (karaoke_video), "Music Videos" (music_video
+// without a tag), "Audio Music" (audio); phases come in the order VJ Street,
+// Karaoke 2, Promo Packs, Music Videos, Audio Music, one per folder that
+// receives files. A file is passed over when its lower-cased top-level folder
+// contains a lower-cased excluded entry, and counted as already organised
+// when that folder is its target's name ignoring case. The first file of a
+// name planned into a folder decides the others' collisions: same size
+// "skip_duplicate", another size "keep_both". Linear in the files; a row
+// with a negative size is passed over. The rows' paths are moved into the
+// plan.
+ReorgPlan plan_reorganisation(std::span<db::MediaFileRow> files, std::string_view drive_name,
+                              std::string_view drive_path, std::string_view scan_id,
+                              const std::vector<std::string>& excluded_folders);
+
+// generate_reorg_plan: reads the scan's drive path and its non-corrupt files
+// from the database of `drive_name` and plans them as plan_reorganisation
+// does, each row as it is read (only planned files are copied). Fails with
+// open_profile_db's texts, "Scan not found: {}" (no scans row, or its read
+// fails) or "Query error: {}" (the file query cannot be prepared, bound or
+// stepped); a row that cannot be read (read_media_file_row refuses it, or a
+// negative size) is passed over.
+Result<ReorgPlan> generate_reorg_plan(std::string_view scan_id, std::string_view drive_name,
+                                      const std::vector<std::string>& excluded_folders);
+
+}  // namespace velmaris::organize

@@ -1,0 +1,99 @@
+#pragma once
+
+// The cleanup wizard's five file actions: junk and unwanted folders into the
+// drive-side trash, loose files into their suggested folders, folders renamed
+// or merged under one name. Each works item by item and never fails as a
+// whole because of one item; each change is recorded in the drive's undo
+// manifest (a merge into an existing folder aside) and what the call did in
+// the activity log (whose failures are ignored).
+//
+// Nothing is ever replaced: every move is rename_without_replacing, and only
+// the loose-file move copies (across devices, through the copy half of
+// move_file). A trash name already taken gets the first free name with "_2",
+// "_3", ... appended, and the undo entry records the real new path. The
+// trash folder and the suggested folders are created only inside a drive
+// path that exists, never its missing parents.
+//
+// "Exists" means that the path's metadata can be read (links followed). An
+// item's name is its last path component as text (invalid UTF-8 replaced),
+// or "" when it has none.
+
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "core/clock.h"
+#include "core/fs/file_system.h"
+#include "core/result.h"
+#include "organize/wizard/wizard_records.h"
+
+namespace velmaris::organize {
+
+// The file system, the clock (local time of the undo entries and of the
+// trash names) and the activity log the actions write to.
+struct WizardSeams {
+  fs::FileSystem& file_system;
+  const Clock& clock;
+  std::filesystem::path activity_log;
+};
+
+// A byte count in units of 1024 with one decimal: "{n} B" below 1024, then
+// "KB", "MB", and "GB" from 1024³ on; the unit changes only when the
+// quotient reaches 1024 (1,048,575 bytes is "1024.0 KB").
+std::string format_size_short(std::uint64_t bytes);
+
+// Renames the folder `folder_path` to `new_name` within its parent, or, when
+// something of that name exists there already (another path), merges into
+// it: each entry whose name the target lacks is moved in, the others stay,
+// and the folder is removed if that left it empty. A target that is the
+// folder itself under another name (a link, or a case-insensitive volume)
+// moves and removes nothing.
+//
+// Replies with the new path after a rename (undo entry "rename", activity
+// "wizard_rename" "Renamed {folder_path} → {new_name}"), or "Merged {n} files
+// into existing folder {new_name}" after a merge (no undo entry; activity
+// "wizard_merge" "Merged {folder_path} into {new_name} ({n} files moved)").
+// A new name equal to the folder's own renames nothing and still records.
+//
+// Fails with "Folder not found", or "Rename failed: {OS text}"; a new name
+// that is empty, ".", "..", or holds "/" or NUL fails with "Rename failed:
+// Invalid argument (os error 22)" before anything is touched.
+Result<std::string> rename_or_merge_folder(const WizardSeams& seams, std::string_view drive_path,
+                                           std::string_view folder_path, std::string_view new_name);
+
+// Moves each existing path into `.kelv_trash` in `drive_path` under its own
+// name (missing paths are skipped silently). Details "Trashed: {name}";
+// bytes_freed adds each item's size (dir_size of a folder, else the file's
+// size). Activity "wizard_remove_junk" "Trashed {n} items ({size} freed) on
+// {drive_path}", also for an empty list.
+WizardActionResult wizard_remove_junk(const WizardSeams& seams, std::string_view drive_path,
+                                      const std::vector<std::string>& paths);
+
+// As wizard_remove_junk, under the name, "_" and the local time of the move
+// as "HHMMSS"; sizes by dir_size (0 for what is not a folder). Details
+// "Trashed: {name} ({size})"; activity "wizard_delete_folders" "Trashed {n}
+// folders ({size} freed) on {drive_path}".
+WizardActionResult wizard_delete_folders(const WizardSeams& seams, std::string_view drive_path,
+                                         const std::vector<std::string>& paths);
+
+// Moves each file to `drive_path`/`suggested_folder`/`filename`, creating
+// the folder (error "Cannot create {folder}: {OS text}"); a destination that
+// exists already skips the file silently. Within a device by rename (moved
+// size: the record's size_bytes); across devices by copy, fsync, size check
+// and removal of the source (moved size: the bytes copied; a source that
+// cannot be removed fails the file and its copy is removed again). Other
+// failures give "{filename}: {OS text}". Details "{filename} → {folder}";
+// activity "wizard_move_files" "Moved {n} files into folders on {drive_path}".
+WizardActionResult wizard_move_loose_files(const WizardSeams& seams, std::string_view drive_path,
+                                           const std::vector<LooseFile>& files);
+
+// rename_or_merge_folder of each existing path not already named
+// `target_name`, within its own parent. Errors "{name}: {error}"; details the
+// replies. Activity "wizard_merge_similar" "Merged {n} folders into '{target}'
+// on {drive_path}" unless `folder_paths` is empty. bytes_freed is 0.
+WizardActionResult wizard_merge_similar(const WizardSeams& seams, std::string_view drive_path,
+                                        const std::vector<std::string>& folder_paths, std::string_view target_name);
+
+}  // namespace velmaris::organize

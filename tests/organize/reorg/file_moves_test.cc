@@ -1,0 +1,117 @@
+#include "organize/reorg/file_moves.h"
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <filesystem>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "core/fs/fault_injecting_file_system.h"
+#include "support/temp_folder.h"
+
+namespace velmaris::organize {
+namespace {
+
+using fs::FaultInjectingFileSystem;
+using fs::FsOp;
+using Tree = std::map<std::string, std::string>;
+using velmaris::testing::tree_snapshot;
+using velmaris::testing::write_test_file;
+
+class FileMovesTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    write_test_file(root_ / "a/song.mp3", "A");
+    write_test_file(root_ / "b/song.mp3", "B");
+    write_test_file(root_ / "c/kept.mp3", "C");
+    write_test_file(root_ / "dest/kept.mp3", "D");
+    write_test_file(root_ / "blocker", "E");
+    write_test_file(root_ / "album/1.mp3", "F");
+  }
+  std::string at(const std::string& relative) const { return (root_ / relative).string(); }
+
+  velmaris::testing::TempFolder temp_;
+  const std::filesystem::path root_ = temp_ / "drive";
+  FaultInjectingFileSystem file_system_;
+};
+
+TEST_F(FileMovesTest, BothCommandsHandleEachRequestInTurnWithTheirOwnTexts) {
+  const std::vector<std::pair<std::string, std::string>> requests{
+      {at("a/song.mp3"), at("dest")},         // moved
+      {at("b/song.mp3"), at("dest")},         // same name: refused
+      {at("a/song.mp3"), at("dest")},         // already moved: missing
+      {at("c/kept.mp3"), at("dest")},         // taken by another file: refused
+      {at("album"), at("dest/folders")},      // a folder moves whole
+      {at("c/kept.mp3"), at("blocker/sub")},  // a file in the way of the folder
+      {at("c/kept.mp3"), at("c")},            // its own folder: the target is itself
+  };
+  const Tree before = tree_snapshot(root_);
+  const std::vector<std::string> bulk_errors{"Already exists: " + at("dest/song.mp3"), "Not found: " + at("a/song.mp3"),
+                                             "Already exists: " + at("dest/kept.mp3"),
+                                             "Cannot create " + at("blocker/sub") + ": Not a directory (os error 20)",
+                                             "Already exists: " + at("c/kept.mp3")};
+  const std::vector<std::string> scattered_errors{
+      "Destination exists: " + at("dest/song.mp3"), "Source not found: " + at("a/song.mp3"),
+      "Destination exists: " + at("dest/kept.mp3"),
+      "Cannot create dir " + at("blocker/sub") + ": Not a directory (os error 20)",
+      "Destination exists: " + at("c/kept.mp3")};
+  const Tree after{{"a", "folder"},
+                   {"b", "folder"},
+                   {"b/song.mp3", "file:B"},
+                   {"blocker", "file:E"},
+                   {"c", "folder"},
+                   {"c/kept.mp3", "file:C"},
+                   {"dest", "folder"},
+                   {"dest/folders", "folder"},
+                   {"dest/folders/album", "folder"},
+                   {"dest/folders/album/1.mp3", "file:F"},
+                   {"dest/kept.mp3", "file:D"},
+                   {"dest/song.mp3", "file:A"}};
+
+  std::vector<MoveRequest> bulk;
+  for (const auto& [source, folder] : requests) bulk.push_back({source, folder});
+  BulkMoveResult moved = bulk_move_files(file_system_, bulk);
+  EXPECT_EQ(moved.moved, 2u);
+  EXPECT_EQ(moved.failed, 5u);
+  EXPECT_EQ(moved.errors, bulk_errors);
+  EXPECT_EQ(tree_snapshot(root_), after);
+
+  std::filesystem::remove_all(root_);
+  SetUp();
+  ASSERT_EQ(tree_snapshot(root_), before);
+  std::vector<FileMove> scattered;
+  for (const auto& [source, folder] : requests) scattered.push_back({source, folder});
+  BatchResult result = move_scattered_files(file_system_, scattered);
+  EXPECT_EQ(result.succeeded, 2u);
+  EXPECT_EQ(result.errors, scattered_errors);
+  EXPECT_EQ(tree_snapshot(root_), after);
+}
+
+TEST_F(FileMovesTest, AcrossDevicesAFolderIsCarriedWholeAndAnUnremovableSourceFailsTheMove) {
+  file_system_.fail_path(FsOp::kRenameNoReplace, at("album"), EXDEV);
+  file_system_.fail_path(FsOp::kRenameNoReplace, at("a/song.mp3"), EXDEV);
+  file_system_.fail_path(FsOp::kUnlink, at("a/song.mp3"), EPERM);
+  BulkMoveResult result = bulk_move_files(file_system_, {{at("album"), at("dest")}, {at("a/song.mp3"), at("dest")}});
+  EXPECT_EQ(result.moved, 1u);
+  EXPECT_EQ(result.errors,
+            std::vector<std::string>{"Failed: " + at("a/song.mp3") + " \u2014 Operation not permitted (os error 1)"});
+  const Tree tree = tree_snapshot(root_);
+  EXPECT_EQ(tree.at("dest/album/1.mp3"), "file:F");
+  EXPECT_FALSE(tree.contains("album"));
+  EXPECT_EQ(tree.at("a/song.mp3"), "file:A");  // the source stays, and only there
+  EXPECT_FALSE(tree.contains("dest/song.mp3"));
+}
+
+TEST_F(FileMovesTest, ADanglingLinkAtTheTargetIsNeverReplaced) {
+  std::filesystem::create_symlink(root_ / "nowhere", root_ / "dest/song.mp3");
+  BatchResult result = move_scattered_files(file_system_, {{at("a/song.mp3"), at("dest")}});
+  EXPECT_EQ(result.errors,
+            std::vector<std::string>{"Failed to move " + at("a/song.mp3") + ": File exists (os error 17)"});
+  EXPECT_EQ(tree_snapshot(root_).at("dest/song.mp3"), "link:" + (root_ / "nowhere").string());
+  EXPECT_EQ(tree_snapshot(root_).at("a/song.mp3"), "file:A");
+}
+
+}  // namespace
+}  // namespace velmaris::organize

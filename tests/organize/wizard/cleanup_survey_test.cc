@@ -1,0 +1,232 @@
+#include "organize/wizard/cleanup_survey.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "core/fs/fault_injecting_file_system.h"
+#include "core/json/codec.h"
+#include "organize/wizard/wizard_fixture.h"
+#include "support/assert_ok.h"
+
+namespace velmaris::organize {
+namespace {
+
+using fs::FaultInjectingFileSystem;
+using fs::FsOp;
+using ::testing::ElementsAre;
+using testing::make_folder;
+using testing::sorted;
+using testing::TempFolder;
+using ::testing::UnorderedElementsAre;
+using testing::write_test_file;
+
+namespace stdfs = std::filesystem;
+
+// statvfs answers of our choosing; nothing else is read.
+class SpaceOnly final : public drivehealth::DriveSystem {
+ public:
+  std::optional<std::uint64_t> free_bytes;
+
+  Result<std::string> read_file(const std::string&) const override { return Err("not used"); }
+  Result<std::string> real_path(const std::string&) const override { return Err("not used"); }
+  Result<std::vector<std::string>> list_folder(const std::string&) const override { return Err("not used"); }
+  Result<drivehealth::VolumeSpace> volume_space(const std::string&) const override {
+    if (!free_bytes) return Err("Permission denied (os error 13)");
+    return drivehealth::VolumeSpace{1u << 30, *free_bytes, false};
+  }
+};
+
+class CleanupSurvey : public ::testing::Test {
+ protected:
+  Result<WizardScanResult> survey(bool speed_test = false) {
+    const SurveySeams seams{file_system_, space_, [this](std::string_view path) {
+                              speed_tested_.emplace_back(path);
+                              return SpeedTestResult{120.5, 80.0, "USB 3.0 (slow)", "Slow", "Check the cable."};
+                            }};
+    return scan_for_cleanup(drive_.string(), speed_test, seams);
+  }
+  std::string at(const std::string& relative) const { return (drive_ / relative).string(); }
+
+  TempFolder temp_;
+  const stdfs::path drive_ = temp_ / "Gig Drive";
+  FaultInjectingFileSystem file_system_;
+  SpaceOnly space_;
+  std::vector<std::string> speed_tested_;
+};
+
+TEST_F(CleanupSurvey, FindsJunkAndLooseFilesInTheRoot) {
+  write_test_file(drive_ / "$RECYCLE.BIN" / "old" / "deleted.mp3", std::string(10, 'x'));
+  write_test_file(drive_ / ".Trashes" / "501" / "x", std::string(5, 'x'));
+  write_test_file(drive_ / "mix.part", std::string(7, 'x'));
+  write_test_file(drive_ / "MIX.PART", std::string(3, 'x'));
+  write_test_file(drive_ / ".hidden.tmp", std::string(2, 'x'));
+  write_test_file(drive_ / "Song.MP3", std::string(11, 'x'));
+  make_folder(drive_ / "Empty");
+  write_test_file(drive_ / "Music" / "a.mp3", "x");
+  ASSERT_OK(survey());
+  const WizardScanResult result = *survey();
+
+  EXPECT_EQ(result.drive_name, "Gig Drive");
+  std::vector<std::string> system_folders;
+  for (const JunkItem& item : result.junk.system_folders) {
+    system_folders.push_back(item.path + " " + std::to_string(item.size_bytes) + " " + item.reason);
+  }
+  EXPECT_THAT(system_folders, UnorderedElementsAre(at("$RECYCLE.BIN") + " 10 System junk folder",
+                                                   at(".Trashes") + " 5 System junk folder"));
+  std::vector<std::string> partial;
+  for (const JunkItem& item : result.junk.partial_downloads) {
+    partial.push_back(item.path + " " + std::to_string(item.size_bytes) + " " + item.reason);
+  }
+  EXPECT_THAT(partial, UnorderedElementsAre(at("mix.part") + " 7 Partial/incomplete download",
+                                            at(".hidden.tmp") + " 2 Partial/incomplete download"));
+  EXPECT_EQ(result.junk.total_junk_bytes, 10u + 5 + 7 + 2);
+  EXPECT_THAT(result.junk.empty_folders, ElementsAre(at("Empty")));
+
+  std::vector<std::string> loose;
+  for (const LooseFile& file : result.loose_files.files) {
+    EXPECT_EQ(file.path, at(file.filename));
+    loose.push_back(file.filename + " " + file.extension + " " + file.suggested_folder + " " +
+                    std::to_string(file.size_bytes));
+  }
+  EXPECT_THAT(loose, UnorderedElementsAre("mix.part part Other 7", "MIX.PART part Other 3", "Song.MP3 mp3 Audio 11"));
+  EXPECT_EQ(result.loose_files.total_count, 3u);
+  EXPECT_EQ(result.loose_files.total_bytes, 21u);
+}
+
+TEST_F(CleanupSurvey, ReviewsTheTopLevelFolders) {
+  write_test_file(drive_ / "Karaoke Hits" / "a.zip", "1");
+  write_test_file(drive_ / "karaoke VIDEOS" / "b.mp4", "12");
+  write_test_file(drive_ / "Music Videos" / "c.mp4", "123");
+  write_test_file(drive_ / "VJ Loops" / "d.mp4", "1234");
+  write_test_file(drive_ / "Backup 2018 of 2008" / "e" / "f.mp3", std::string(100, 'x'));
+  write_test_file(drive_ / "Old Movies" / "sub" / "g.mkv", std::string(50, 'x'));
+  write_test_file(drive_ / "Old Movies" / ".DS_Store", "x");
+  write_test_file(drive_ / "virutal dj" / "h.xml", std::string(10, 'x'));
+  write_test_file(drive_ / "virutal dj" / "i.xml", std::string(10, 'x'));
+  write_test_file(drive_ / "virutal dj" / "j.xml", std::string(10, 'x'));
+  write_test_file(drive_ / "$Hidden Karaoke" / "k.zip", "1");
+  write_test_file(drive_ / ".karaoke" / "l.zip", "1");
+  make_folder(drive_ / "Only Folders" / "a");
+  ASSERT_OK(survey());
+  const FolderIssues issues = survey()->folder_issues;
+
+  ASSERT_EQ(issues.similar_folders.size(), 2u) << json::write_compact(issues.similar_folders);
+  EXPECT_EQ(issues.similar_folders[0].category, "karaoke");
+  EXPECT_THAT(issues.similar_folders[0].folders, UnorderedElementsAre(at("Karaoke Hits"), at("karaoke VIDEOS")));
+  EXPECT_EQ(issues.similar_folders[0].suggestion, "Consider merging 2 'karaoke' folders into one");
+  EXPECT_EQ(issues.similar_folders[1].category, "video");
+  EXPECT_THAT(issues.similar_folders[1].folders, UnorderedElementsAre(at("karaoke VIDEOS"), at("Music Videos")));
+
+  EXPECT_EQ(json::write_compact(issues.stale_folders),
+            json::write_compact(std::vector<StaleFolder>{
+                {at("Backup 2018 of 2008"), "Backup 2018 of 2008", "Very old backup from 2008", 100}}));
+  EXPECT_EQ(json::write_compact(issues.non_dj_folders),
+            json::write_compact(std::vector<NonDjFolder>{
+                {at("Old Movies"), "Old Movies", "Personal movies \u2014 not DJ content", 51, 2}}));
+  EXPECT_EQ(json::write_compact(issues.typo_folders),
+            json::write_compact(std::vector<TypoFolder>{{at("virutal dj"), "virutal dj", "virtual dj"}}));
+  std::vector<std::string> tiny;
+  for (const TinyFolder& folder : issues.tiny_folders) {
+    tiny.push_back(folder.name + " " + std::to_string(folder.file_count) + " " + std::to_string(folder.size_bytes));
+  }
+  EXPECT_THAT(tiny, UnorderedElementsAre("Karaoke Hits 1 1", "karaoke VIDEOS 1 2", "Music Videos 1 3", "VJ Loops 1 4",
+                                         "Old Movies 1 51"));
+}
+
+TEST_F(CleanupSurvey, CountsThreeLevelsAndOutdatedFormatsFourLevelsDeep) {
+  write_test_file(drive_ / "root.wma", std::string(1, 'x'));
+  write_test_file(drive_ / "A" / "B" / "level3.WMA", std::string(2, 'x'));
+  write_test_file(drive_ / "A" / "B" / "C" / "level4.Wma", std::string(4, 'x'));
+  write_test_file(drive_ / "A" / "B" / "C" / "D" / "level5.wma", std::string(8, 'x'));
+  write_test_file(drive_ / "A" / "clip.avi", std::string(16, 'x'));
+  write_test_file(drive_ / "$Sys" / "x.avi", std::string(32, 'x'));
+  ASSERT_OK(survey());
+  const WizardScanResult result = *survey();
+
+  // "$Sys" is counted (only hidden and the two system folders are not), but
+  // not searched for formats.
+  EXPECT_EQ(result.total_files, 4u);
+  EXPECT_EQ(result.total_size_bytes, 1u + 2 + 16 + 32);
+  EXPECT_EQ(
+      json::write_compact(result.format_report),
+      json::write_compact(FormatReport{{{"wma", 3, 7, "mp3", "Windows Media Audio \u2014 outdated, poor compatibility"},
+                                        {"avi", 1, 16, "mp4", "AVI \u2014 large file size, limited metadata"}},
+                                       4,
+                                       23}));
+}
+
+TEST_F(CleanupSurvey, FreeSpaceIsStatvfsInWholeKibibytesOrZero) {
+  make_folder(drive_);
+  struct Case {
+    std::optional<std::uint64_t> free_bytes;
+    std::uint64_t shown;
+  };
+  for (const Case& c : std::vector<Case>{{5 * 1024 + 1023, 5 * 1024}, {0, 0}, {std::nullopt, 0}}) {
+    space_.free_bytes = c.free_bytes;
+    ASSERT_OK(survey());
+    EXPECT_EQ(survey()->free_space_bytes, c.shown);
+  }
+}
+
+TEST_F(CleanupSurvey, RunsTheSpeedTestOnlyWhenAsked) {
+  make_folder(drive_);
+  ASSERT_OK(survey(false));
+  EXPECT_FALSE(survey(false)->speed_test.has_value());
+  EXPECT_TRUE(speed_tested_.empty());
+  ASSERT_OK(survey(true));
+  EXPECT_THAT(speed_tested_, ElementsAre(drive_.string()));
+  EXPECT_EQ(json::write_compact(survey(true)->speed_test),
+            R"json({"read_speed_mbps":120.5,"write_speed_mbps":80.0,"protocol":"USB 3.0 (slow)","rating":"Slow",)json"
+            R"json("recommendation":"Check the cable."})json");
+}
+
+TEST_F(CleanupSurvey, FailsOnlyWhenTheDriveCannotBeRead) {
+  EXPECT_ERR(survey(), "Drive not found: " + drive_.string());
+  make_folder(drive_);
+  file_system_.fail_nth(FsOp::kStat, file_system_.count(FsOp::kStat) + 2, EIO);  // the second look
+  EXPECT_ERR(survey(), "Cannot read drive: Input/output error (os error 5)");
+
+  write_test_file(temp_ / "file", "x");
+  const SurveySeams seams{file_system_, space_, nullptr};
+  Result<WizardScanResult> of_file = scan_for_cleanup((temp_ / "file").string(), false, seams);
+  ASSERT_OK(of_file);
+  EXPECT_EQ(of_file->total_files, 0u);
+  EXPECT_TRUE(of_file->loose_files.files.empty());
+}
+
+TEST(CleanupSurveyName, TheRootHasNoDriveName) {
+  FaultInjectingFileSystem file_system;
+  SpaceOnly space;
+  // Only the name is looked at: an unreadable root keeps the walks short.
+  file_system.fail_always(FsOp::kListFolder, EACCES);
+  const SurveySeams seams{file_system, space, nullptr};
+  ASSERT_OK(scan_for_cleanup("/", false, seams));
+  EXPECT_EQ(scan_for_cleanup("/", false, seams)->drive_name, "");
+}
+
+TEST(ListFormatFiles, ListsOneExtensionInAnyCaseSortedByBytes) {
+  TempFolder temp;
+  write_test_file(temp / "b" / "Two.MP3", "x");
+  write_test_file(temp / "a.mp3", "x");
+  write_test_file(temp / "c.mp4", "x");
+  FaultInjectingFileSystem file_system;
+  const std::vector<std::string> expected = {(temp / "a.mp3").string(), (temp / "b/Two.MP3").string()};
+  for (const char* extension : {"mp3", "MP3"}) {
+    SCOPED_TRACE(extension);
+    Result<std::vector<std::string>> found = list_format_files(file_system, temp.path().string(), extension);
+    ASSERT_OK(found);
+    EXPECT_EQ(*found, expected);
+  }
+  EXPECT_TRUE(list_format_files(file_system, temp.path().string(), ".mp3")->empty());
+  EXPECT_ERR(list_format_files(file_system, (temp / "gone").string(), "mp3"),
+             "Drive path not found: " + (temp / "gone").string());
+}
+
+}  // namespace
+}  // namespace velmaris::organize

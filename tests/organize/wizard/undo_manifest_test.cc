@@ -1,0 +1,249 @@
+#include "organize/wizard/undo_manifest.h"
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "core/fs/fault_injecting_file_system.h"
+#include "organize/wizard/wizard_fixture.h"
+#include "support/assert_ok.h"
+
+namespace velmaris::organize {
+namespace {
+
+using fs::FsOp;
+using testing::make_folder;
+using testing::read_test_file;
+using testing::write_test_file;
+
+namespace stdfs = std::filesystem;
+
+UndoEntry entry(std::string action, std::string original, std::string moved, bool undoable = true,
+                std::string timestamp = "2025-03-14 14:05:09") {
+  return UndoEntry{std::move(timestamp), std::move(action), std::move(original), std::move(moved), undoable};
+}
+
+TEST(UndoManifestFormat, WritesEachKeyOnItsOwnLineWithoutATrailingNewline) {
+  EXPECT_EQ(serialize_undo_entries({}), "[]");
+  EXPECT_EQ(serialize_undo_entries({entry("trash", "/d/a", "/d/.kelv_trash/a", false)}),
+            "[\n"
+            "  {\n"
+            "    \"timestamp\": \"2025-03-14 14:05:09\",\n"
+            "    \"action\": \"trash\",\n"
+            "    \"original_path\": \"/d/a\",\n"
+            "    \"new_path\": \"/d/.kelv_trash/a\",\n"
+            "    \"undoable\": false\n"
+            "  }\n"
+            "]");
+}
+
+TEST(UndoManifestFormat, ReadsOnlyArraysOfCompleteEntries) {
+  const std::string complete =
+      R"({"timestamp":"t","action":"move","original_path":"/d/a","new_path":"/d/b","undoable":true)";
+  struct Case {
+    std::string text;
+    bool reads;
+  };
+  for (const Case& c : std::vector<Case>{
+           {"[]", true},
+           {"[" + complete + "}]", true},
+           {"[" + complete + R"(,"note":"kept by hand"})" + "]", true},
+           {"[" + complete + R"(,"undoable":false})" + "]", false},
+           {R"([{"timestamp":"t","action":"move","original_path":"/d/a","new_path":"/d/b"}])", false},
+           {complete + "}", false},
+           {"[" + complete + "}", false},
+           {"", false},
+           {"null", false},
+       }) {
+    SCOPED_TRACE(c.text);
+    EXPECT_EQ(parse_undo_manifest(c.text).has_value(), c.reads);
+  }
+}
+
+TEST(LiesBelow, ComparesWholeComponentsAfterLexicalNormalisation) {
+  struct Case {
+    const char* base;
+    const char* candidate;
+    bool below;
+  };
+  for (const Case& c : std::vector<Case>{{"/Volumes/DJ", "/Volumes/DJ/a", true},
+                                         {"/Volumes/DJ/", "/Volumes/DJ//a/b", true},
+                                         {"/Volumes/DJ", "/Volumes/DJ/./a", true},
+                                         {"/Volumes/DJ", "/Volumes/DJ/a/../b", true},
+                                         {"/Volumes/DJ", "/Volumes/DJ", false},
+                                         {"/Volumes/DJ", "/Volumes/DJ/.", false},
+                                         {"/Volumes/DJ", "/Volumes/DJ/a/..", false},
+                                         {"/Volumes/DJ", "/Volumes/DJ2/a", false},
+                                         {"/Volumes/DJ", "/Volumes/DJ/../x", false},
+                                         {"/Volumes/DJ", "/Volumes/x", false},
+                                         {"/Volumes/DJ", "Volumes/DJ/a", false},
+                                         {"DJ", "../DJ/a", false}}) {
+    SCOPED_TRACE(std::string(c.base) + " / " + c.candidate);
+    EXPECT_EQ(lies_below(c.base, c.candidate), c.below);
+  }
+}
+
+class UndoManifestTest : public testing::WizardTest {
+ protected:
+  void write_manifest(const std::vector<UndoEntry>& entries) {
+    write_test_file(drive_ / kUndoManifestName, serialize_undo_entries(entries));
+  }
+  Result<std::string> undo() { return wizard_undo_last(file_system_, drive()); }
+  void append(const UndoEntry& added) { append_undo_entries(file_system_, drive(), added); }
+};
+
+TEST_F(UndoManifestTest, AppendingPutsTheNewestFirstAndKeepsFiveHundred) {
+  append(entry("trash", at("a"), at(".kelv_trash/a")));
+  append(entry("move", at("b"), at("Audio/b")));
+  ASSERT_EQ(manifest().size(), 2u);
+  EXPECT_EQ(manifest()[0].original_path, at("b"));
+
+  std::vector<UndoEntry> full;
+  for (int i = 0; i < 500; ++i) full.push_back(entry("move", at("f" + std::to_string(i)), at("Audio/f")));
+  write_manifest(full);
+  append(entry("rename", at("new"), at("renamed")));
+  const std::vector<UndoEntry> kept = manifest();
+  ASSERT_EQ(kept.size(), 500u);
+  EXPECT_EQ(kept.front().original_path, at("new"));
+  EXPECT_EQ(kept.back().original_path, at("f498"));
+}
+
+TEST_F(UndoManifestTest, AppendingReplacesAMalformedManifestButNeverAnUnreadableOne) {
+  write_test_file(drive_ / kUndoManifestName, "{not json");
+  append(entry("trash", at("a"), at(".kelv_trash/a")));
+  EXPECT_EQ(manifest(), std::vector<UndoEntry>{entry("trash", at("a"), at(".kelv_trash/a"))});
+
+  write_test_file(drive_ / kUndoManifestName, "kept as it is");
+  file_system_.fail_path(FsOp::kReadFile, drive_ / kUndoManifestName, EACCES);
+  file_system_.fail_path(FsOp::kOpen, drive_ / kUndoManifestName, EACCES);
+  append(entry("trash", at("b"), at(".kelv_trash/b")));
+  EXPECT_EQ(read_test_file(drive_ / kUndoManifestName), "kept as it is");
+}
+
+TEST_F(UndoManifestTest, AppendingNeverCreatesAMissingDrive) {
+  append_undo_entries(file_system_, (temp_ / "Unplugged").string(), entry("trash", "/x", "/y"));
+  EXPECT_FALSE(stdfs::exists(temp_ / "Unplugged"));
+}
+
+TEST_F(UndoManifestTest, UndoWithoutAnythingToUndo) {
+  EXPECT_ERR(undo(), "No undo history");
+  write_manifest({});
+  EXPECT_ERR(undo(), "Nothing to undo");
+  write_test_file(drive_ / kUndoManifestName, "[{\"timestamp\":\"t\"}]");
+  EXPECT_ERR(undo(), "Nothing to undo");
+  write_manifest({entry("trash", at("a"), at(".kelv_trash/a"), false)});
+  EXPECT_ERR(undo(), "Nothing to undo");
+  write_manifest({entry("copy", at("a"), at("b")), entry("trash", at("c"), at(".kelv_trash/c"))});
+  EXPECT_ERR(undo(), "Unknown action type");
+  EXPECT_ERR(undo(), "Unknown action type");  // an unknown action stays first
+}
+
+TEST_F(UndoManifestTest, RestoresTheNewestItemAndMarksItsCallsEntriesForThatPath) {
+  write_test_file(drive_ / ".kelv_trash" / "Stale_140509" / "song.mp3", "x");
+  write_manifest({entry("trash", at("Gone Parent/Stale"), at(".kelv_trash/Stale_140509")),
+                  entry("trash", at("Gone Parent/Stale"), at(".kelv_trash/Stale"), true),
+                  entry("trash", at("Gone Parent/Stale"), at(".kelv_trash/Stale"), true, "2024-01-01 00:00:00")});
+  EXPECT_EQ(undo(), "Undone: trash \u2192 " + at("Gone Parent/Stale"));
+  EXPECT_EQ(read_test_file(drive_ / "Gone Parent" / "Stale" / "song.mp3"), "x") << "the parent is made again";
+  const std::vector<UndoEntry> marked = manifest();
+  ASSERT_EQ(marked.size(), 3u);
+  EXPECT_FALSE(marked[0].undoable);
+  EXPECT_FALSE(marked[1].undoable);
+  EXPECT_TRUE(marked[2].undoable) << "another call's entry";
+}
+
+TEST_F(UndoManifestTest, AnItemRemovedByHandIsMarkedUndoneWithoutMoving) {
+  write_manifest({entry("trash", at("a"), at(".kelv_trash/a")), entry("move", at("b"), at("Audio/b"))});
+  EXPECT_EQ(undo(), "Undone: trash \u2192 " + at("a"));
+  EXPECT_FALSE(stdfs::exists(drive_ / "a"));
+  EXPECT_EQ(undo(), "Undone: move \u2192 " + at("b"));
+  EXPECT_ERR(undo(), "Nothing to undo");
+}
+
+TEST_F(UndoManifestTest, AFailedMoveBackWritesNothingAndStaysUndoable) {
+  write_test_file(drive_ / "Audio" / "song.mp3", "moved");
+  write_test_file(drive_ / "song.mp3", "new file since");
+  write_test_file(drive_ / "Renamed" / "x", "1");
+  write_test_file(drive_ / ".kelv_trash" / "t", "1");
+  write_test_file(drive_ / "t", "taken");
+  struct Case {
+    UndoEntry entry;
+    std::string error;
+  };
+  for (const Case& c : std::vector<Case>{
+           {entry("move", at("song.mp3"), at("Audio/song.mp3")), "Undo move failed: File exists (os error 17)"},
+           {entry("trash", at("t"), at(".kelv_trash/t")), "Restore failed: File exists (os error 17)"},
+           {entry("move", at("Gone/song.mp3"), at("Audio/song.mp3")),
+            "Undo move failed: No such file or directory (os error 2)"},
+           {entry("rename", at("Gone/Old"), at("Renamed")),
+            "Undo rename failed: No such file or directory (os error 2)"},
+       }) {
+    SCOPED_TRACE(c.entry.original_path);
+    write_manifest({c.entry});
+    const std::string before = read_test_file(drive_ / kUndoManifestName);
+    EXPECT_ERR(undo(), c.error);
+    EXPECT_EQ(read_test_file(drive_ / kUndoManifestName), before);
+  }
+  EXPECT_EQ(read_test_file(drive_ / "song.mp3"), "new file since");
+  EXPECT_EQ(read_test_file(drive_ / "Audio" / "song.mp3"), "moved");
+}
+
+TEST_F(UndoManifestTest, RefusesEntriesThatLeadOutOfTheDrive) {
+  write_test_file(temp_ / "Outside" / "secret", "keep");
+  write_test_file(temp_ / "DJ Drive2" / "x", "keep");
+  write_test_file(drive_ / ".kelv_trash" / "item", "in the trash");
+  stdfs::create_directory_symlink(temp_ / "Outside", drive_ / "Escape");
+  const std::string outside = (temp_ / "Outside" / "secret").string();
+  struct Case {
+    UndoEntry entry;
+    std::string error;
+  };
+  for (const Case& c : std::vector<Case>{
+           {entry("trash", outside, at(".kelv_trash/item")), "Restore failed: Invalid argument (os error 22)"},
+           {entry("move", at("back"), outside), "Undo move failed: Invalid argument (os error 22)"},
+           {entry("rename", (temp_ / "DJ Drive2" / "y").string(), (temp_ / "DJ Drive2" / "x").string()),
+            "Undo rename failed: Invalid argument (os error 22)"},
+           {entry("trash", at("../Outside/new"), at(".kelv_trash/item")),
+            "Restore failed: Invalid argument (os error 22)"},
+           {entry("trash", at("Escape/new"), at(".kelv_trash/item")), "Restore failed: Invalid argument (os error 22)"},
+           {entry("move", at("back"), at("Escape/secret")), "Undo move failed: Invalid argument (os error 22)"},
+           {entry("trash", drive(), at(".kelv_trash/item")), "Restore failed: Invalid argument (os error 22)"},
+           {entry("trash", "relative/item", at(".kelv_trash/item")), "Restore failed: Invalid argument (os error 22)"},
+       }) {
+    SCOPED_TRACE(c.entry.original_path + " <- " + c.entry.new_path);
+    write_manifest({c.entry});
+    const std::string before = read_test_file(drive_ / kUndoManifestName);
+    EXPECT_ERR(undo(), c.error);
+    EXPECT_EQ(read_test_file(drive_ / kUndoManifestName), before);
+  }
+  EXPECT_EQ(read_test_file(temp_ / "Outside" / "secret"), "keep");
+  EXPECT_EQ(read_test_file(drive_ / ".kelv_trash" / "item"), "in the trash");
+  EXPECT_FALSE(stdfs::exists(temp_ / "Outside" / "new"));
+}
+
+TEST_F(UndoManifestTest, AcceptsEntriesInsideTheDriveHoweverTheyAreSpelt) {
+  write_test_file(drive_ / ".kelv_trash" / "a", "1");
+  write_test_file(drive_ / ".kelv_trash" / "b", "2");
+  write_test_file(drive_ / "Inner" / "c", "3");
+  stdfs::create_directory_symlink(drive_ / "Inner", drive_ / "Shortcut");
+  struct Case {
+    UndoEntry entry;
+    stdfs::path restored;
+  };
+  for (const Case& c : std::vector<Case>{
+           {entry("trash", drive() + "//Deep/Er/a", at(".kelv_trash/a")), drive_ / "Deep/Er/a"},
+           {entry("trash", at("./b"), drive() + "/.kelv_trash/./b"), drive_ / "b"},
+           {entry("move", at("c"), at("Shortcut/c")), drive_ / "c"},
+       }) {
+    SCOPED_TRACE(c.entry.original_path);
+    write_manifest({c.entry});
+    EXPECT_OK(undo());
+    EXPECT_TRUE(stdfs::exists(c.restored));
+  }
+}
+
+}  // namespace
+}  // namespace velmaris::organize

@@ -1,0 +1,312 @@
+#include "organize/wizard/wizard_actions.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <filesystem>
+#include <latch>
+#include <set>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "core/fs/fault_injecting_file_system.h"
+#include "organize/wizard/wizard_fixture.h"
+#include "support/assert_ok.h"
+
+namespace velmaris::organize {
+namespace {
+
+using fs::FsOp;
+using ::testing::ElementsAre;
+using ::testing::IsEmpty;
+using testing::make_folder;
+using testing::read_test_file;
+using testing::write_test_file;
+
+namespace stdfs = std::filesystem;
+
+std::vector<std::string> activity_lines(const std::vector<ActivityEntry>& entries) {
+  std::vector<std::string> lines;
+  for (const ActivityEntry& entry : entries) lines.push_back(entry.action + ": " + entry.details);
+  return lines;
+}
+
+TEST(FormatSizeShort, ChangesUnitOnlyWhenTheQuotientReaches1024) {
+  struct Case {
+    std::uint64_t bytes;
+    const char* text;
+  };
+  for (const Case& c : std::vector<Case>{{0, "0 B"},
+                                         {1023, "1023 B"},
+                                         {1024, "1.0 KB"},
+                                         {1536, "1.5 KB"},
+                                         {1048575, "1024.0 KB"},
+                                         {1048576, "1.0 MB"},
+                                         {1073741824, "1.0 GB"},
+                                         {5ull << 40, "5120.0 GB"}}) {
+    SCOPED_TRACE(c.bytes);
+    EXPECT_EQ(format_size_short(c.bytes), c.text);
+  }
+}
+
+class WizardActionsTest : public testing::WizardTest {};
+
+TEST_F(WizardActionsTest, RemoveJunkTrashesUnderTheOwnNameAndRecordsEachItem) {
+  write_test_file(drive_ / ".Trashes" / "501" / "x", std::string(1000, 'x'));
+  write_test_file(drive_ / "mix.part", std::string(536, 'x'));
+  make_folder(drive_ / "Empty");
+  const WizardActionResult result =
+      wizard_remove_junk(seams(), drive(), {at(".Trashes"), at("missing"), at("mix.part"), at("Empty")});
+
+  EXPECT_EQ(result.action, "remove_junk");
+  EXPECT_EQ(result.items_processed, 3u);
+  EXPECT_EQ(result.bytes_freed, 1536u);
+  EXPECT_THAT(result.errors, IsEmpty());
+  EXPECT_THAT(result.details, ElementsAre("Trashed: .Trashes", "Trashed: mix.part", "Trashed: Empty"));
+  EXPECT_EQ(read_test_file(drive_ / ".kelv_trash" / ".Trashes" / "501" / "x").size(), 1000u);
+  EXPECT_TRUE(stdfs::is_directory(drive_ / ".kelv_trash" / "Empty"));
+  EXPECT_EQ(manifest(), (std::vector<UndoEntry>{
+                            {"2025-03-14 14:05:09", "trash", at("Empty"), at(".kelv_trash/Empty"), true},
+                            {"2025-03-14 14:05:09", "trash", at("mix.part"), at(".kelv_trash/mix.part"), true},
+                            {"2025-03-14 14:05:09", "trash", at(".Trashes"), at(".kelv_trash/.Trashes"), true}}));
+  EXPECT_THAT(activity_lines(activity()),
+              ElementsAre("wizard_remove_junk: Trashed 3 items (1.5 KB freed) on " + drive()));
+}
+
+TEST_F(WizardActionsTest, AnEmptyJunkListStillWritesItsActivity) {
+  const WizardActionResult result = wizard_remove_junk(seams(), drive(), {});
+  EXPECT_EQ(result.items_processed, 0u);
+  EXPECT_THAT(activity_lines(activity()), ElementsAre("wizard_remove_junk: Trashed 0 items (0 B freed) on " + drive()));
+}
+
+TEST_F(WizardActionsTest, ATakenTrashNameGetsTheFirstFreeNumberAndTheUndoEntryTheRealPath) {
+  write_test_file(drive_ / ".kelv_trash" / "Thumbs.db", "earlier");
+  write_test_file(drive_ / ".kelv_trash" / "Thumbs.db_2", "earlier too");
+  write_test_file(drive_ / "Thumbs.db", "now");
+  const WizardActionResult result = wizard_remove_junk(seams(), drive(), {at("Thumbs.db")});
+  EXPECT_EQ(result.items_processed, 1u);
+  EXPECT_EQ(read_test_file(drive_ / ".kelv_trash" / "Thumbs.db"), "earlier");
+  EXPECT_EQ(read_test_file(drive_ / ".kelv_trash" / "Thumbs.db_3"), "now");
+  ASSERT_EQ(manifest().size(), 1u);
+  EXPECT_EQ(manifest()[0].new_path, at(".kelv_trash/Thumbs.db_3"));
+}
+
+TEST_F(WizardActionsTest, DeleteFoldersAddsTheTimeAndSizesByFolder) {
+  write_test_file(drive_ / "Movies 2018" / "a.mkv", std::string(2048, 'x'));
+  write_test_file(drive_ / "loose.bin", std::string(1536, 'x'));
+  const WizardActionResult result =
+      wizard_delete_folders(seams(), drive(), {at("Movies 2018"), at("Movies 2018"), at("loose.bin")});
+
+  EXPECT_EQ(result.action, "delete_folders");
+  EXPECT_EQ(result.items_processed, 2u) << "the repeated path is gone by its second turn";
+  EXPECT_EQ(result.bytes_freed, 2048u);
+  EXPECT_THAT(result.details, ElementsAre("Trashed: Movies 2018 (2.0 KB)", "Trashed: loose.bin (0 B)"));
+  EXPECT_TRUE(stdfs::exists(drive_ / ".kelv_trash" / "Movies 2018_140509" / "a.mkv"));
+  EXPECT_TRUE(stdfs::exists(drive_ / ".kelv_trash" / "loose.bin_140509"));
+  EXPECT_THAT(activity_lines(activity()),
+              ElementsAre("wizard_delete_folders: Trashed 2 folders (2.0 KB freed) on " + drive()));
+}
+
+TEST_F(WizardActionsTest, TrashingFailsItemByItemAndNeverMakesAMissingDrive) {
+  write_test_file(drive_ / "a", "1");
+  write_test_file(drive_ / "b", "2");
+  file_system_.fail_path(FsOp::kRenameNoReplace, drive_ / "a", EXDEV);
+  const WizardActionResult result = wizard_delete_folders(seams(), drive(), {at("a"), at("b")});
+  EXPECT_THAT(result.errors, ElementsAre("a: Invalid cross-device link (os error 18)"));
+  EXPECT_EQ(result.items_processed, 1u);
+  EXPECT_EQ(read_test_file(drive_ / "a"), "1") << "an item on another device is not copied";
+  EXPECT_EQ(manifest().size(), 1u);
+
+  write_test_file(temp_ / "elsewhere", "x");
+  const std::string unplugged = (temp_ / "Unplugged").string();
+  const WizardActionResult none = wizard_remove_junk(seams(), unplugged, {(temp_ / "elsewhere").string()});
+  EXPECT_THAT(none.errors, ElementsAre("elsewhere: No such file or directory (os error 2)"));
+  EXPECT_FALSE(stdfs::exists(temp_ / "Unplugged"));
+}
+
+TEST_F(WizardActionsTest, MoveLooseFilesIntoTheirSuggestedFolders) {
+  write_test_file(drive_ / "song.mp3", std::string(10, 'x'));
+  write_test_file(drive_ / "clip.mp4", std::string(20, 'x'));
+  write_test_file(drive_ / "Audio" / "dup.mp3", "already there");
+  write_test_file(drive_ / "dup.mp3", "root copy");
+  const WizardActionResult result = wizard_move_loose_files(seams(), drive(),
+                                                            {{"song.mp3", at("song.mp3"), 10, "mp3", "Audio"},
+                                                             {"dup.mp3", at("dup.mp3"), 13, "mp3", "Audio"},
+                                                             {"clip.mp4", at("clip.mp4"), 99, "mp4", "Music Videos"},
+                                                             {"gone.mp3", at("gone.mp3"), 1, "mp3", "Audio"}});
+
+  EXPECT_EQ(result.action, "move_loose_files");
+  EXPECT_EQ(result.items_processed, 2u);
+  EXPECT_EQ(result.bytes_freed, 10u + 99) << "a rename counts the record's size";
+  EXPECT_THAT(result.details, ElementsAre("song.mp3 \u2192 Audio", "clip.mp4 \u2192 Music Videos"));
+  EXPECT_THAT(result.errors, ElementsAre("gone.mp3: No such file or directory (os error 2)"));
+  EXPECT_EQ(read_test_file(drive_ / "dup.mp3"), "root copy") << "a taken destination is skipped silently";
+  EXPECT_EQ(read_test_file(drive_ / "Music Videos" / "clip.mp4").size(), 20u);
+  EXPECT_EQ(manifest(),
+            (std::vector<UndoEntry>{{"2025-03-14 14:05:09", "move", at("clip.mp4"), at("Music Videos/clip.mp4"), true},
+                                    {"2025-03-14 14:05:09", "move", at("song.mp3"), at("Audio/song.mp3"), true}}));
+  EXPECT_THAT(activity_lines(activity()), ElementsAre("wizard_move_files: Moved 2 files into folders on " + drive()));
+}
+
+TEST_F(WizardActionsTest, MoveLooseFilesCopiesOnlyAcrossDevices) {
+  write_test_file(drive_ / "far.mp3", std::string(300, 'x'));
+  write_test_file(drive_ / "stuck.mp3", std::string(5, 'x'));
+  write_test_file(drive_ / "busy.mp3", std::string(7, 'x'));
+  file_system_.fail_path(FsOp::kRenameNoReplace, drive_ / "far.mp3", EXDEV);
+  file_system_.fail_path(FsOp::kRenameNoReplace, drive_ / "stuck.mp3", EXDEV);
+  file_system_.fail_path(FsOp::kUnlink, drive_ / "stuck.mp3", EACCES);
+  file_system_.fail_path(FsOp::kRenameNoReplace, drive_ / "busy.mp3", EBUSY);
+  const WizardActionResult result = wizard_move_loose_files(seams(), drive(),
+                                                            {{"far.mp3", at("far.mp3"), 1, "mp3", "Audio"},
+                                                             {"stuck.mp3", at("stuck.mp3"), 5, "mp3", "Audio"},
+                                                             {"busy.mp3", at("busy.mp3"), 7, "mp3", "Audio"}});
+
+  EXPECT_EQ(result.items_processed, 1u);
+  EXPECT_EQ(result.bytes_freed, 300u) << "a copy counts the bytes copied";
+  EXPECT_EQ(read_test_file(drive_ / "Audio" / "far.mp3").size(), 300u);
+  EXPECT_FALSE(stdfs::exists(drive_ / "far.mp3"));
+  EXPECT_THAT(result.errors, ElementsAre("stuck.mp3: Permission denied (os error 13)",
+                                         "busy.mp3: Device or resource busy (os error 16)"));
+  EXPECT_TRUE(stdfs::exists(drive_ / "stuck.mp3"));
+  EXPECT_FALSE(stdfs::exists(drive_ / "Audio" / "stuck.mp3")) << "the copy of a source that stays is removed";
+  EXPECT_EQ(manifest().size(), 1u);
+}
+
+TEST_F(WizardActionsTest, MoveLooseFilesReportsAFolderItCannotCreate) {
+  write_test_file(drive_ / "Audio", "a file where the folder would be");
+  write_test_file(drive_ / "song.mp3", "x");
+  const WizardActionResult result =
+      wizard_move_loose_files(seams(), drive(), {{"song.mp3", at("song.mp3"), 1, "mp3", "Audio"}});
+  ASSERT_EQ(result.errors.size(), 1u);
+  EXPECT_EQ(result.errors[0], "Cannot create " + at("Audio") + ": Not a directory (os error 20)");
+
+  const std::string unplugged = (temp_ / "Unplugged").string();
+  const WizardActionResult none =
+      wizard_move_loose_files(seams(), unplugged, {{"song.mp3", at("song.mp3"), 1, "mp3", "Audio"}});
+  EXPECT_THAT(none.errors,
+              ElementsAre("Cannot create " + unplugged + "/Audio: No such file or directory (os error 2)"));
+  EXPECT_FALSE(stdfs::exists(temp_ / "Unplugged"));
+}
+
+class RenameTest : public WizardActionsTest {
+ protected:
+  Result<std::string> rename(const std::string& folder, const std::string& name) {
+    return rename_or_merge_folder(seams(), drive(), folder, name);
+  }
+};
+
+TEST_F(RenameTest, RenamesWithinTheParentAndRecordsIt) {
+  write_test_file(drive_ / "Karaoke" / "virutal dj" / "a.xml", "x");
+  EXPECT_EQ(rename(at("Karaoke/virutal dj"), "virtual dj"), at("Karaoke/virtual dj"));
+  EXPECT_TRUE(stdfs::exists(drive_ / "Karaoke" / "virtual dj" / "a.xml"));
+  EXPECT_EQ(manifest(), (std::vector<UndoEntry>{{"2025-03-14 14:05:09", "rename", at("Karaoke/virutal dj"),
+                                                 at("Karaoke/virtual dj"), true}}));
+  EXPECT_THAT(activity_lines(activity()),
+              ElementsAre("wizard_rename: Renamed " + at("Karaoke/virutal dj") + " \u2192 virtual dj"));
+}
+
+TEST_F(RenameTest, RenamingToItsOwnNameRecordsWithoutMoving) {
+  make_folder(drive_ / "Same");
+  EXPECT_EQ(rename(at("Same"), "Same"), at("Same"));
+  EXPECT_EQ(manifest().size(), 1u);
+}
+
+TEST_F(RenameTest, RefusesNamesThatWouldLeaveTheParent) {
+  make_folder(drive_ / "Folder");
+  for (const std::string& name : std::vector<std::string>{"", ".", "..", "a/b", "../Folder2", std::string("a\0b", 3)}) {
+    SCOPED_TRACE(name);
+    EXPECT_ERR(rename(at("Folder"), name), "Rename failed: Invalid argument (os error 22)");
+  }
+  EXPECT_ERR(rename(at("Missing"), "x"), "Folder not found");
+  EXPECT_TRUE(stdfs::exists(drive_ / "Folder"));
+  EXPECT_THAT(manifest(), IsEmpty());
+}
+
+TEST_F(RenameTest, MergesIntoAnExistingSiblingLeavingClashesBehind) {
+  write_test_file(drive_ / "karaoke" / "a.zip", "a");
+  write_test_file(drive_ / "karaoke" / "clash.zip", "mine");
+  write_test_file(drive_ / "Karaoke" / "clash.zip", "theirs");
+  EXPECT_EQ(rename(at("karaoke"), "Karaoke"), "Merged 1 files into existing folder Karaoke");
+  EXPECT_EQ(read_test_file(drive_ / "Karaoke" / "a.zip"), "a");
+  EXPECT_EQ(read_test_file(drive_ / "Karaoke" / "clash.zip"), "theirs");
+  EXPECT_EQ(read_test_file(drive_ / "karaoke" / "clash.zip"), "mine");
+  EXPECT_THAT(manifest(), IsEmpty());
+  EXPECT_THAT(activity_lines(activity()),
+              ElementsAre("wizard_merge: Merged " + at("karaoke") + " into Karaoke (1 files moved)"));
+
+  make_folder(drive_ / "Emptied");
+  write_test_file(drive_ / "Emptied" / "b.zip", "b");
+  EXPECT_EQ(rename(at("Emptied"), "Karaoke"), "Merged 1 files into existing folder Karaoke");
+  EXPECT_FALSE(stdfs::exists(drive_ / "Emptied")) << "an emptied folder is removed";
+}
+
+TEST_F(RenameTest, AMergeIntoTheFolderItselfMovesAndRemovesNothing) {
+  make_folder(drive_ / "Videos");
+  stdfs::create_directory_symlink(drive_ / "Videos", drive_ / "VIDEOS");
+  EXPECT_EQ(rename(at("Videos"), "VIDEOS"), "Merged 0 files into existing folder VIDEOS");
+  EXPECT_TRUE(stdfs::is_directory(drive_ / "Videos"));
+}
+
+TEST_F(WizardActionsTest, MergeSimilarRenamesTheFirstAndMergesTheRestPerParent) {
+  write_test_file(drive_ / "Karaoke Hits" / "a.zip", "a");
+  write_test_file(drive_ / "karaoke old" / "b.zip", "b");
+  write_test_file(drive_ / "Karaoke" / "c.zip", "c");
+  write_test_file(drive_ / "Sub" / "karaoke 2" / "d.zip", "d");
+  const WizardActionResult result = wizard_merge_similar(
+      seams(), drive(), {at("Karaoke Hits"), at("Karaoke"), at("gone"), at("karaoke old"), at("Sub/karaoke 2")},
+      "Karaoke");
+
+  EXPECT_EQ(result.action, "merge_similar");
+  EXPECT_EQ(result.bytes_freed, 0u);
+  EXPECT_EQ(result.items_processed, 3u);
+  EXPECT_THAT(result.details, ElementsAre("Merged 1 files into existing folder Karaoke",
+                                          "Merged 1 files into existing folder Karaoke", at("Sub/Karaoke")));
+  EXPECT_TRUE(stdfs::exists(drive_ / "Karaoke" / "a.zip"));
+  EXPECT_TRUE(stdfs::exists(drive_ / "Karaoke" / "b.zip"));
+  EXPECT_TRUE(stdfs::exists(drive_ / "Sub" / "Karaoke" / "d.zip"));
+  const std::vector<std::string> lines = activity_lines(activity());
+  ASSERT_FALSE(lines.empty());
+  EXPECT_EQ(lines.front(), "wizard_merge_similar: Merged 3 folders into 'Karaoke' on " + drive());
+
+  const WizardActionResult refused = wizard_merge_similar(seams(), drive(), {at("Sub")}, "..");
+  EXPECT_THAT(refused.errors, ElementsAre("Sub: Rename failed: Invalid argument (os error 22)"));
+}
+
+TEST_F(WizardActionsTest, AnEmptyMergeWritesNoActivity) {
+  const WizardActionResult result = wizard_merge_similar(seams(), drive(), {}, "Karaoke");
+  EXPECT_EQ(result.items_processed, 0u);
+  EXPECT_THAT(activity(), IsEmpty());
+}
+
+TEST_F(WizardActionsTest, TwoActionsOnOneDriveAtOnceLoseNoManifestEntry) {
+  constexpr int kItems = 40;
+  std::vector<std::string> junk;
+  std::vector<std::string> stale;
+  for (int i = 0; i < kItems; ++i) {
+    write_test_file(drive_ / ("junk" + std::to_string(i)), "j");
+    make_folder(drive_ / ("stale" + std::to_string(i)));
+    junk.push_back(at("junk" + std::to_string(i)));
+    stale.push_back(at("stale" + std::to_string(i)));
+  }
+  std::latch start(2);
+  std::thread first([&] {
+    start.arrive_and_wait();
+    (void)wizard_remove_junk(seams(), drive(), junk);
+  });
+  std::thread second([&] {
+    start.arrive_and_wait();
+    (void)wizard_delete_folders(seams(), drive(), stale);
+  });
+  first.join();
+  second.join();
+
+  std::set<std::string> recorded;
+  for (const UndoEntry& entry : manifest()) recorded.insert(entry.original_path);
+  EXPECT_EQ(recorded.size(), 2u * kItems);
+  EXPECT_EQ(activity().size(), 2u);
+}
+
+}  // namespace
+}  // namespace velmaris::organize

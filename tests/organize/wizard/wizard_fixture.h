@@ -1,0 +1,63 @@
+#pragma once
+
+// Shared pieces of the cleanup wizard's tests: a drive folder with its
+// activity log beside it, a fixed clock in UTC, and the manifest as read back.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "core/clock.h"
+#include "core/fs/fault_injecting_file_system.h"
+#include "organize/wizard/undo_manifest.h"
+#include "organize/wizard/wizard_actions.h"
+#include "profiles/activity_log.h"
+#include "support/temp_folder.h"
+#include "support/utc_zone.h"
+
+namespace velmaris::organize::testing {
+
+using namespace std::chrono_literals;
+using velmaris::testing::read_test_file;
+using velmaris::testing::TempFolder;
+using velmaris::testing::write_test_file;
+
+// 2025-03-14 14:05:09 UTC.
+inline const TimePoint kCallTime = TimePoint(std::chrono::sys_days(std::chrono::year(2025) / 3 / 14)) + 14h + 5min + 9s;
+
+inline void make_folder(const std::filesystem::path& folder) { std::filesystem::create_directories(folder); }
+
+inline std::vector<std::string> sorted(std::vector<std::string> texts) {
+  std::ranges::sort(texts);
+  return texts;
+}
+
+class WizardTest : public ::testing::Test {
+ protected:
+  void SetUp() override { make_folder(drive_); }
+
+  WizardSeams seams() { return WizardSeams{file_system_, clock_, log_}; }
+  std::string drive() const { return drive_.string(); }
+  std::string at(const std::string& relative) const { return (drive_ / relative).string(); }
+
+  // The manifest's entries; empty when it is missing or unreadable.
+  std::vector<UndoEntry> manifest() const {
+    auto parsed = parse_undo_manifest(read_test_file(drive_ / kUndoManifestName));
+    return parsed ? *parsed : std::vector<UndoEntry>{};
+  }
+
+  std::vector<ActivityEntry> activity() { return profiles::read_activity_log(file_system_, log_, 100); }
+
+  velmaris::testing::UtcZone zone_;
+  TempFolder temp_;
+  const std::filesystem::path drive_ = temp_ / "DJ Drive";
+  const std::filesystem::path log_ = temp_ / "activity_log.json";
+  fs::FaultInjectingFileSystem file_system_;
+  FixedClock clock_{kCallTime};
+};
+
+}  // namespace velmaris::organize::testing
