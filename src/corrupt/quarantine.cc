@@ -7,10 +7,9 @@
 
 #include "core/data_dir.h"
 #include "core/fs/rename_without_replacing.h"
+#include "core/text/file_names.h"
 #include "core/time_format.h"
 #include "core/uuid.h"
-#include "scanner/walker/classification.h"
-#include "scanner/walker/drive_name.h"
 
 namespace velmaris::corrupt {
 namespace {
@@ -36,7 +35,7 @@ bool directly_inside(const std::filesystem::path& folder, std::string_view entry
 }
 
 std::string file_name_of(std::string_view path) {
-  const std::optional<std::string_view> name = scanner::last_path_component(path);
+  const std::optional<std::string_view> name = text::last_path_component(path);
   return name ? std::string(*name) : std::string("unknown");
 }
 
@@ -51,7 +50,7 @@ std::filesystem::path quarantine_dir() {
 
 std::string suffixed_quarantine_name(std::optional<std::string_view> file_name, std::string_view suffix) {
   if (!file_name) return "file_" + std::string(suffix);
-  const std::string_view stem = scanner::stem_of(*file_name);
+  const std::string_view stem = text::stem_of(*file_name);
   std::string name(stem);
   name += '_';
   name += suffix;
@@ -73,7 +72,7 @@ std::filesystem::path Quarantine::manifest() const { return folder_ / kManifestN
 Result<FileActionResult> Quarantine::move_to_quarantine(const std::string& path) {
   if (!file_system_.stat(path)) return FileActionResult{false, "File not found: " + path, path};
 
-  const std::optional<std::string_view> name = scanner::last_path_component(path);
+  const std::optional<std::string_view> name = text::last_path_component(path);
   std::string candidate = name ? std::string(*name) : std::string("unknown");
   std::filesystem::path target;
   for (int attempt = 1;; ++attempt) {

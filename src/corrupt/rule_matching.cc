@@ -6,8 +6,8 @@
 #include <utility>
 #include <variant>
 
+#include "core/text/unicode.h"
 #include "db/profile_db.h"
-#include "scanner/case_mapping.h"
 
 namespace velmaris::corrupt {
 namespace {
@@ -20,11 +20,11 @@ class LoweredFile {
  public:
   explicit LoweredFile(const RuleFile& file) : file_(file) {}
   const std::string& extension() {
-    if (!extension_) extension_ = scanner::lower_case(file_.extension);
+    if (!extension_) extension_ = text::to_lower(file_.extension);
     return *extension_;
   }
   const std::string& filename() {
-    if (!filename_) filename_ = scanner::lower_case(file_.filename);
+    if (!filename_) filename_ = text::to_lower(file_.filename);
     return *filename_;
   }
 
@@ -57,10 +57,10 @@ RuleMatcher::RuleMatcher(const std::vector<QuarantineRule>& rules) {
     PreparedRule prepared{&rule, {}};
     if (const auto* extensions = std::get_if<rule_condition::ExtensionMatch>(&rule.condition)) {
       for (const std::string& extension : extensions->extensions) {
-        prepared.lowered.push_back(scanner::lower_case(extension));
+        prepared.lowered.push_back(text::to_lower(extension));
       }
     } else if (const auto* contains = std::get_if<rule_condition::FilenameContains>(&rule.condition)) {
-      prepared.lowered.push_back(scanner::lower_case(contains->pattern));
+      prepared.lowered.push_back(text::to_lower(contains->pattern));
     }
     rules_.push_back(std::move(prepared));
   }

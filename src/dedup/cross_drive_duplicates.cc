@@ -8,11 +8,11 @@
 #include <unordered_map>
 #include <utility>
 
+#include "core/text/unicode.h"
 #include "db/profile_db.h"
 #include "db/profile_listing.h"
 #include "db/sqlite_connection.h"
 #include "dedup/waste.h"
-#include "scanner/case_mapping.h"
 
 namespace velmaris::dedup {
 namespace {
@@ -82,7 +82,7 @@ void for_each_row(const Source& source, std::string_view sql, const std::functio
     if (!path) continue;
     Result<std::uint64_t> size = query->uint64(2);
     if (!size) continue;
-    row.lower_name = scanner::lower_case(*filename);
+    row.lower_name = text::to_lower(*filename);
     row.path = std::move(*path);
     row.size_bytes = *size;
     visit(row);

@@ -1,14 +1,14 @@
-#include "organize/cleanup_survey.h"
+#include "organize/wizard/cleanup_survey.h"
 
 #include <fmt/format.h>
 
 #include <algorithm>
 #include <map>
 
+#include "core/text/file_names.h"
 #include "core/text/utf8_lossy.h"
-#include "organize/cleanup_rules.h"
-#include "organize/drive_walks.h"
-#include "scanner/walker/drive_name.h"
+#include "organize/wizard/cleanup_rules.h"
+#include "organize/wizard/drive_walks.h"
 
 namespace velmaris::organize {
 namespace {
@@ -163,7 +163,7 @@ Result<WizardScanResult> scan_for_cleanup(std::string_view drive_path, bool incl
 
   WizardScanResult result;
   result.drive_path = std::string(drive_path);
-  const auto last = scanner::last_path_component(drive_path);
+  const auto last = text::last_path_component(drive_path);
   result.drive_name = last ? text::utf8_lossy(*last) : "";
   count_files_and_bytes(file_system, drive, result.total_files, result.total_size_bytes, kTotalsDepth);
   result.free_space_bytes = free_space(seams.drive_system, result.drive_path);

@@ -1,4 +1,4 @@
-#include "organize/wizard_actions.h"
+#include "organize/wizard/wizard_actions.h"
 
 #include <fmt/format.h>
 
@@ -9,12 +9,12 @@
 #include "core/fs/rename_without_replacing.h"
 #include "core/os_error.h"
 #include "core/rounding.h"
+#include "core/text/file_names.h"
 #include "core/text/utf8_lossy.h"
 #include "core/time_format.h"
-#include "organize/drive_walks.h"
-#include "organize/undo_manifest.h"
+#include "organize/wizard/drive_walks.h"
+#include "organize/wizard/undo_manifest.h"
 #include "profiles/activity_log.h"
-#include "scanner/walker/drive_name.h"
 
 namespace velmaris::organize {
 namespace {
@@ -28,7 +28,7 @@ std::string text_of(const fs::path& file) { return text::utf8_lossy(file.native(
 
 // The last component as raw bytes, "" when there is none.
 std::string raw_name_of(std::string_view path) {
-  const std::optional<std::string_view> last = scanner::last_path_component(path);
+  const std::optional<std::string_view> last = text::last_path_component(path);
   return last ? std::string(*last) : std::string();
 }
 

@@ -3,8 +3,8 @@
 #include <array>
 #include <string>
 
+#include "core/text/unicode.h"
 #include "core/text/utf8_lossy.h"
-#include "scanner/case_mapping.h"
 #include "scanner/parser/content_tag_words.h"
 
 namespace velmaris {
@@ -54,7 +54,7 @@ bool any_component_makes_promo(std::string_view path) {
   while (start <= path.size()) {
     std::size_t end = path.find('/', start);
     if (end == std::string_view::npos) end = path.size();
-    if (end > start && component_makes_promo(lower_case(text::utf8_lossy(path.substr(start, end - start))))) {
+    if (end > start && component_makes_promo(text::to_lower(text::utf8_lossy(path.substr(start, end - start))))) {
       return true;
     }
     start = end + 1;
@@ -79,8 +79,8 @@ bool has_tag(std::optional<std::string_view> content_tag, ContentTag tag) {
 
 std::optional<ContentTag> detect_content_tag(std::string_view name, std::string_view path, MediaType type) {
   if (is_audio_or_video(type)) {
-    const bool producer_in_path = contains_any(lower_case(text::utf8_lossy(path)), kKaraokeProducerNames);
-    if (std::optional<ContentTag> tag = tag_from_name(lower_case(text::utf8_lossy(name)), producer_in_path)) {
+    const bool producer_in_path = contains_any(text::to_lower(text::utf8_lossy(path)), kKaraokeProducerNames);
+    if (std::optional<ContentTag> tag = tag_from_name(text::to_lower(text::utf8_lossy(name)), producer_in_path)) {
       return tag;
     }
   }
@@ -89,7 +89,7 @@ std::optional<ContentTag> detect_content_tag(std::string_view name, std::string_
 }
 
 FolderTagFacts folder_tag_facts_of_root(std::string_view root_path) {
-  return {contains_any(lower_case(text::utf8_lossy(root_path)), kKaraokeProducerNames),
+  return {contains_any(text::to_lower(text::utf8_lossy(root_path)), kKaraokeProducerNames),
           any_component_makes_promo(root_path)};
 }
 
@@ -97,7 +97,7 @@ FolderTagFacts folder_tag_facts_of_child(const FolderTagFacts& parent, std::stri
   // Lower-casing a path component by component gives the lower case of the
   // whole path: "/" is neither cased nor case-ignorable, so no case rule
   // (the final sigma) looks across it.
-  const std::string lower_name = lower_case(name_text);
+  const std::string lower_name = text::to_lower(name_text);
   return {parent.producer_in_path || contains_any(lower_name, kKaraokeProducerNames),
           parent.promo_in_path || component_makes_promo(lower_name)};
 }
@@ -107,20 +107,20 @@ std::optional<ContentTag> detect_content_tag_in_folder(const FolderTagFacts& fol
   std::string lower_name_text;
   bool lowered = false;
   if (is_audio_or_video(type)) {
-    lower_name_text = lower_case(name_text);
+    lower_name_text = text::to_lower(name_text);
     lowered = true;
     const bool producer_in_path = folder.producer_in_path || contains_any(lower_name_text, kKaraokeProducerNames);
     // The name is its path component unless it is empty (not valid UTF-8).
     std::string lower_name_storage;
     std::string_view lower_name = lower_name_text;
     if (name != name_text) {
-      lower_name_storage = lower_case(name);
+      lower_name_storage = text::to_lower(name);
       lower_name = lower_name_storage;
     }
     if (std::optional<ContentTag> tag = tag_from_name(lower_name, producer_in_path)) return tag;
   }
   if (folder.promo_in_path) return ContentTag::kPromoPack;
-  if (!lowered) lower_name_text = lower_case(name_text);
+  if (!lowered) lower_name_text = text::to_lower(name_text);
   if (component_makes_promo(lower_name_text)) return ContentTag::kPromoPack;
   return std::nullopt;
 }

@@ -2,8 +2,9 @@
 
 #include <algorithm>
 
+#include "core/text/file_names.h"
+#include "core/text/unicode.h"
 #include "core/text/utf8_lossy.h"
-#include "scanner/case_mapping.h"
 
 namespace velmaris::scanner {
 namespace {
@@ -15,13 +16,6 @@ bool equals_ignoring_ascii_case(std::string_view a, std::string_view b) {
     if (fold(a[i]) != fold(b[i])) return false;
   }
   return true;
-}
-
-// The position of the dot that starts an extension, or npos.
-std::size_t extension_dot(std::string_view name) {
-  const std::size_t dot = name.rfind('.');
-  if (dot == std::string_view::npos || dot == 0) return std::string_view::npos;
-  return dot;
 }
 
 struct MediaTypeOfExtension {
@@ -82,16 +76,11 @@ FileSkip file_skip_rule(std::string_view raw_name) {
 }
 
 std::string extension_of(std::string_view raw_name) {
-  const std::size_t dot = extension_dot(raw_name);
+  const std::size_t dot = text::extension_dot(raw_name);
   if (dot == std::string_view::npos) return {};
   const std::string_view part = raw_name.substr(dot + 1);
   if (!text::is_valid_utf8(part)) return {};
-  return lower_case(part);
-}
-
-std::string_view stem_of(std::string_view name) {
-  const std::size_t dot = extension_dot(name);
-  return dot == std::string_view::npos ? name : name.substr(0, dot);
+  return text::to_lower(part);
 }
 
 MediaType media_type_for_extension(std::string_view extension) {

@@ -42,10 +42,6 @@ FileSkip file_skip_rule(std::string_view raw_name);
 // such dot or that part is not valid UTF-8.
 std::string extension_of(std::string_view raw_name);
 
-// `name` without its last dot and what follows (same dot rule as
-// extension_of); the whole name when it has no such dot.
-std::string_view stem_of(std::string_view name);
-
 // By extension: zip and cdg karaoke; mp4, mpg, avi, flv, wmv, mkv, mov, mpeg,
 // webm music videos; mp3, wma, m4a, wav, aac, ogg, flac audio; jpg, png, gif,
 // bmp, svg, jpeg visual; everything else (and no extension) other.

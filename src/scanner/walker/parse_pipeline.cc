@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <utility>
 
+#include "core/text/file_names.h"
 #include "scanner/parser/filename_parser.h"
 #include "scanner/walker/classification.h"
 #include "scanner/walker/name_issues.h"
@@ -38,7 +39,7 @@ void parse_walked_file(const WalkedFile& walked, ScannedFile& file, std::vector<
   file.size_bytes = walked.size_bytes;
   file.media_type = media_type_for_extension(file.extension);
   file.is_corrupt = is_corrupt(file.size_bytes, file.extension);
-  const ParsedFileName parsed = parse_file_name(stem_of(name));
+  const ParsedFileName parsed = parse_file_name(text::stem_of(name));
   assign(file.artist, parsed.artist);
   assign(file.title, parsed.title);
   assign(file.brand, parsed.brand);

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "core/ascending_uuid_source.h"
+#include "core/text/file_names.h"
 #include "core/text/utf8_lossy.h"
 #include "scanner/parser/content_tag.h"
 #include "scanner/parser/filename_parser.h"
@@ -70,7 +71,7 @@ class Walk {
   Status walk_tree() {
     // The root is an entry like any other: its name (or, without one, the
     // whole path) can drop it.
-    const std::optional<std::string_view> root_name = last_path_component(path_);
+    const std::optional<std::string_view> root_name = text::last_path_component(path_);
     if (is_skipped_dir_name(root_name.value_or(path_))) return Ok();
     if (Status status = cancelled_check(); !status) return status;
 

@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "core/text/file_names.h"
+
 namespace velmaris::scanner {
 namespace {
 
@@ -70,7 +72,7 @@ TEST(ClassificationTest, ExtensionAndStem) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     EXPECT_EQ(extension_of(c.name), c.extension);
-    EXPECT_EQ(stem_of(c.name), c.stem);
+    EXPECT_EQ(text::stem_of(c.name), c.stem);
   }
 }
 

@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "core/text/file_names.h"
+
 namespace velmaris::scanner {
 namespace {
 
@@ -38,8 +40,8 @@ TEST(DriveNameTest, Cases) {
 }
 
 TEST(DriveNameTest, LastComponentKeepsRawBytes) {
-  EXPECT_EQ(last_path_component("/media/bad\xff/"), "bad\xff");
-  EXPECT_EQ(last_path_component("/"), std::nullopt);
+  EXPECT_EQ(text::last_path_component("/media/bad\xff/"), "bad\xff");
+  EXPECT_EQ(text::last_path_component("/"), std::nullopt);
 }
 
 }  // namespace
