@@ -819,7 +819,10 @@ export interface DriveAssignment {
   notes: string;
 }
 
-/** A profiled drive (its newest scan) with its holder, if it is out. */
+/**
+ * A drive of the fleet with its holder, if it is out: a profiled drive (its
+ * newest scan), or a drive out without a profile (counts 0, scan fields null).
+ */
 export interface FleetDrive {
   drive_name: string;
   total_files: number;
@@ -828,8 +831,8 @@ export interface FleetDrive {
   music_video_count: number;
   audio_count: number;
   corrupt_count: number;
-  scanned_at: string;
-  scan_id: string;
+  scanned_at: string | null;
+  scan_id: string | null;
   assigned_to: string | null;
   assignment_id: string | null;
   checked_out_at: string | null;
