@@ -538,6 +538,8 @@ export interface SyncPackagePreview {
   total_bytes: number;
   total_display: string;
   files: PackageFile[];
+  /** Missing files of the source left out because the scan marked them corrupt. */
+  corrupt_left_out: number;
 }
 
 export interface SyncPackageResult {
@@ -546,6 +548,8 @@ export interface SyncPackageResult {
   files_failed: number;
   total_bytes_copied: number;
   manifest_path: string;
+  /** As in the preview: neither copied nor failed. */
+  corrupt_left_out: number;
 }
 
 export interface CloneResult {
