@@ -118,10 +118,13 @@ std::vector<QuarantinedFile> Quarantine::list_quarantined() {
   for (std::size_t i = 0; i < entries.size(); ++i) {
     const QuarantineManifestEntry& entry = entries[i];
     if (newest[entry.quarantine_path] != i) continue;
+    // A quarantined link is held as the link itself, which may lead nowhere
+    // from here (a relative one): its entry counts, with the size of what it
+    // leads to, 0 when nothing.
+    if (!file_system_.lstat(entry.quarantine_path)) continue;
     fs::FsResult<fs::FileStatus> status = file_system_.stat(entry.quarantine_path);
-    if (!status) continue;
     files.push_back(QuarantinedFile{entry.quarantine_path, entry.original_path, entry.quarantined_at,
-                                    file_name_of(entry.quarantine_path), status->size});
+                                    file_name_of(entry.quarantine_path), status ? status->size : 0});
   }
   return files;
 }
@@ -136,7 +139,7 @@ Result<FileActionResult> Quarantine::restore_quarantined_file(const std::string&
     }
   }
   if (original.empty()) return FileActionResult{false, "Original path not found in manifest", quarantine_path};
-  if (!file_system_.stat(quarantine_path)) {
+  if (!file_system_.lstat(quarantine_path)) {
     return FileActionResult{false, "Quarantined file not found: " + quarantine_path, quarantine_path};
   }
   const std::filesystem::path parent = std::filesystem::path(original).parent_path();

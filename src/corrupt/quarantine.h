@@ -35,7 +35,7 @@ struct QuarantinedFile {
   std::string original_path;
   std::string quarantined_at;
   std::string filename;          // the last component of quarantine_path
-  std::uint64_t size_bytes = 0;  // its current size, following links; 0 when unreadable
+  std::uint64_t size_bytes = 0;  // its current size, following links; 0 when unreadable (a dangling link)
   friend bool operator==(const QuarantinedFile&, const QuarantinedFile&) = default;
 };
 VELMARIS_RECORD(QuarantinedFile, quarantine_path, original_path, quarantined_at, filename, size_bytes);
@@ -89,16 +89,19 @@ class Quarantine {
   // unsuccessful record with the error as its message.
   std::vector<FileActionResult> quarantine_files(const std::vector<std::string>& paths);
 
-  // One entry per quarantined file that is still in the folder, in manifest
-  // order. Lines naming a path that is not directly inside the folder (or
-  // names the manifest) are ignored; of several lines naming one path only
-  // the newest counts, at its own place, since its file is the one there now.
+  // One entry per quarantined file that is still in the folder (tested
+  // without following links: a quarantined symbolic link counts, also where
+  // it leads nowhere from the quarantine folder), in manifest order. Lines
+  // naming a path that is not directly inside the folder (or names the
+  // manifest) are ignored; of several lines naming one path only the newest
+  // counts, at its own place, since its file is the one there now.
   std::vector<QuarantinedFile> list_quarantined();
 
   // Moves the file at `quarantine_path` back to the original path of the
   // newest manifest line naming it exactly (and directly inside the folder),
-  // creating the original's missing parent folders. Never replaces a file at
-  // the original path.
+  // creating the original's missing parent folders. A symbolic link comes
+  // back as it left, its target text unchanged. Never replaces a file at the
+  // original path.
   //   {false, "Original path not found in manifest", quarantine_path}
   //   {false, "Quarantined file not found: {quarantine_path}", quarantine_path}
   //   error "Failed to restore file: {}"  the rename failed (OS text, e.g.

@@ -1,6 +1,6 @@
 #pragma once
 
-// Saving a comparison's HTML page on the user's Desktop.
+// Saving a comparison's HTML page in the user's desktop folder.
 
 #include "core/clock.h"
 #include "core/fs/file_system.h"
@@ -11,16 +11,16 @@
 namespace velmaris::db {
 
 // Renders `result` (render_comparison_page) with today's local date from
-// `clock` and saves it as home_dir()/Desktop/comparison_report_file_name.
-// Reads no database; writes this one file and nothing else.
+// `clock` and saves it as comparison_report_file_name in desktop_dir()
+// (created when missing). Reads no database; writes this one file and nothing
+// else.
 //
-// The Desktop folder is never created. An existing regular file of that name
-// is replaced whole: the page goes to a temporary file beside it that is
-// renamed over it, so a failed write leaves the old file (or none) and no
-// partial page. Anything else at that name (a link, a folder, a device) is
-// left alone. Fails with "Failed to write report: {}" and the OS text (no
-// Desktop folder, no permission, a full disk) or
-// "Failed to write report: Not a regular file: {path}".
+// An existing regular file of that name is replaced whole: the page goes to a
+// temporary file beside it that is renamed over it, so a failed write leaves
+// the old file (or none) and no partial page. Anything else at that name (a
+// link, a folder, a device) is left alone. Fails with "Failed to write report:
+// {}" and the OS text (a desktop folder that cannot be made, no permission, a
+// full disk) or "Failed to write report: Not a regular file: {path}".
 [[nodiscard]] Result<ReportPath> export_comparison_report(const ComparisonResult& result, const Clock& clock,
                                                           fs::FileSystem& file_system);
 

@@ -5,7 +5,9 @@
 #include <algorithm>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <unordered_map>
+#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -48,6 +50,16 @@ Result<std::vector<DriveAssignment>> read_open_assignments(db::Connection& db) {
   return open;
 }
 
+// A drive that is out under a name no profile has.
+FleetDrive unprofiled_drive(const DriveAssignment& holder) {
+  return FleetDrive{.drive_name = holder.drive_name,
+                    .scanned_at = std::nullopt,
+                    .scan_id = std::nullopt,
+                    .assigned_to = holder.contractor_name,
+                    .assignment_id = holder.id,
+                    .checked_out_at = holder.checked_out_at};
+}
+
 FleetDrive fleet_drive(const ScanProfile& profile, const DriveAssignment* holder) {
   const auto of_holder = [holder](const std::string DriveAssignment::*field) {
     return holder == nullptr ? std::nullopt : std::optional<std::string>(holder->*field);
@@ -81,10 +93,15 @@ Result<FleetOverview> fleet_get_overview(db::Connection& db, const std::filesyst
   for (const DriveAssignment& assignment : *open) holders.insert_or_assign(assignment.drive_name, &assignment);
 
   FleetOverview overview;
-  overview.drives.reserve(profiles->size());
+  overview.drives.reserve(profiles->size() + holders.size());
+  std::unordered_set<std::string_view> profiled;
   for (const ScanProfile& profile : *profiles) {
+    profiled.insert(profile.drive_name);
     auto holder = holders.find(profile.drive_name);
     overview.drives.push_back(fleet_drive(profile, holder == holders.end() ? nullptr : holder->second));
+  }
+  for (const auto& [name, holder] : holders) {
+    if (!profiled.contains(name)) overview.drives.push_back(unprofiled_drive(*holder));
   }
   std::stable_sort(overview.drives.begin(), overview.drives.end(),
                    [](const FleetDrive& a, const FleetDrive& b) { return a.drive_name < b.drive_name; });

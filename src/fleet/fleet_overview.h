@@ -1,7 +1,8 @@
 #pragma once
 
-// The fleet at a glance: every profiled drive (its newest scan) with its
-// current holder, every contractor, and the count of open assignments.
+// The fleet at a glance: every profiled drive (its newest scan) and every
+// drive out without a profile, with its current holder; every contractor; the
+// count of open assignments.
 
 #include <filesystem>
 
@@ -16,9 +17,11 @@ namespace velmaris::fleet {
 // (db::list_profile_summaries) and the open assignments (newest check-out
 // first; a row that cannot be read is skipped). A drive is joined to the open
 // assignment of exactly its name; should two be open for one name, the one
-// checked out first is shown. Drives are sorted by name bytes (stable:
-// newest scan first among equal names). active_assignments counts every open
-// assignment read, also of drives without a profile. Fails with:
+// checked out first is shown. A name that is out but has no profile (never
+// scanned, or its scans deleted since) is a drive of its own, without scan
+// and counts, so that it can still be checked in. Drives are sorted by name
+// bytes (stable: newest scan first among equal names). active_assignments
+// counts every open assignment read. Fails with:
 //   "Query error: {}"  a query cannot be prepared
 //   "Row error: {}"    a contractor row cannot be read
 //   the profile listing's own texts, unchanged

@@ -30,7 +30,10 @@ struct DriveAssignment {
 };
 VELMARIS_RECORD(DriveAssignment, id, contractor_id, contractor_name, drive_name, checked_out_at, checked_in_at, notes);
 
-// A profiled drive (its newest scan) with its holder, if it is out.
+// A drive of the fleet with its holder, if it is out: a profiled drive (its
+// newest scan), or a drive out with a contractor that has no profile (never
+// scanned, or its scans deleted since), whose counts are 0 and whose scan
+// fields are null.
 struct FleetDrive {
   std::string drive_name;
   std::uint64_t total_files = 0;
@@ -39,8 +42,8 @@ struct FleetDrive {
   std::uint64_t music_video_count = 0;
   std::uint64_t audio_count = 0;
   std::uint64_t corrupt_count = 0;
-  std::string scanned_at;
-  std::string scan_id;
+  std::optional<std::string> scanned_at;      // null without a profile
+  std::optional<std::string> scan_id;         // null without a profile
   std::optional<std::string> assigned_to;     // the holder's name
   std::optional<std::string> assignment_id;   // the open assignment
   std::optional<std::string> checked_out_at;  // its check-out time
@@ -51,7 +54,7 @@ VELMARIS_RECORD(FleetDrive, drive_name, total_files, total_size_bytes, karaoke_c
 struct FleetOverview {
   std::vector<FleetDrive> drives;        // by drive name, byte order
   std::vector<Contractor> contractors;   // by name, byte order
-  std::uint64_t active_assignments = 0;  // every open assignment, drives without a profile too
+  std::uint64_t active_assignments = 0;  // every open assignment
   std::uint64_t total_drives = 0;        // drives.size()
 };
 VELMARIS_RECORD(FleetOverview, drives, contractors, active_assignments, total_drives);

@@ -1,6 +1,6 @@
 #pragma once
 
-// Saving the insurance report's page on the user's Desktop.
+// Saving the insurance report's page in the user's desktop folder.
 
 #include <string>
 
@@ -12,16 +12,16 @@
 namespace velmaris::profiles {
 
 // Renders `report` (render_insurance_page) and saves it as
-// home_dir()/Desktop/insurance_file_name(report, now), `now` read once from
-// `clock` for both the name and the page. Returns the file's path as text
-// (invalid UTF-8 replaced by U+FFFD).
+// insurance_file_name(report, now) in desktop_dir() (created when missing),
+// `now` read once from `clock` for both the name and the page. Returns the
+// file's path as text (invalid UTF-8 replaced by U+FFFD).
 //
-// The Desktop folder is never created. An existing regular file of that name
-// is replaced atomically: the page goes to a temporary file beside it, which
-// is renamed over it, so a failed write leaves the old file (or none) and no
-// partial page. Anything else at that name (a folder, a symlink, a device) is
-// left alone. Fails with "Write error: {}" and the OS text (no Desktop folder,
-// no permission, a full disk) or "Write error: Not a regular file: {path}".
+// An existing regular file of that name is replaced atomically: the page goes
+// to a temporary file beside it, which is renamed over it, so a failed write
+// leaves the old file (or none) and no partial page. Anything else at that
+// name (a folder, a symlink, a device) is left alone. Fails with "Write error:
+// {}" and the OS text (a desktop folder that cannot be made, no permission, a
+// full disk) or "Write error: Not a regular file: {path}".
 [[nodiscard]] Result<std::string> export_insurance_html(const InsuranceReport& report, const Clock& clock,
                                                         fs::FileSystem& file_system);
 

@@ -3,7 +3,7 @@
 #include <utility>
 
 #include "core/atomic_file_writer.h"
-#include "core/data_dir.h"
+#include "core/desktop_dir.h"
 #include "core/fs/posix_file_system.h"
 #include "core/json/codec.h"
 #include "core/time_format.h"
@@ -90,12 +90,12 @@ Status write_export(db::Statement& files, const ExportedProfileHeader& header, A
 
 }  // namespace
 
-std::filesystem::path default_export_path(std::string_view drive_name, TimePoint now) {
+std::string default_export_name(std::string_view drive_name, TimePoint now) {
   std::string name(drive_name);
   for (char& c : name) {
     if (c == ' ' || c == '/') c = '_';
   }
-  return home_dir() / "Desktop" / ("VELMARIS_Profile_" + name + "_" + format_utc_date_compact(now) + ".json");
+  return "VELMARIS_Profile_" + name + "_" + format_utc_date_compact(now) + ".json";
 }
 
 Result<std::string> export_drive_profile(std::string_view scan_id, std::string_view drive_name,
@@ -116,8 +116,12 @@ Result<std::string> export_drive_profile(std::string_view scan_id, std::string_v
   if (!files) return Err("Query error: {}", files.error());
   if (Status bound = files->bind_text(1, scan_id); !bound) return Err("Query error: {}", bound.error());
 
-  const std::string path =
-      output_path.empty() ? default_export_path(drive_name, now).string() : std::string(output_path);
+  std::string path(output_path);
+  if (path.empty()) {
+    Result<std::filesystem::path> desktop = desktop_dir(file_system);
+    if (!desktop) return Err("Write error: {}", desktop.error());
+    path = (*desktop / default_export_name(drive_name, now)).string();
+  }
   Result<AtomicFileWriter> out = AtomicFileWriter::create(file_system, path);
   if (!out) return Err("Write error: {}", out.error());
   if (Status written = write_export(*files, header, *out); !written) return Err(std::move(written.error()));

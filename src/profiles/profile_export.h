@@ -13,14 +13,14 @@
 
 namespace velmaris::profiles {
 
-// The file an export goes to when no path is given:
-// "{home}/Desktop/VELMARIS_Profile_{name}_{YYYYMMDD}.json", with home_dir()
-// as home, every space and "/" of `drive_name` replaced by "_", and the UTC
-// date of `now`.
-std::filesystem::path default_export_path(std::string_view drive_name, TimePoint now);
+// The name of the file an export goes to, in desktop_dir(), when no path is
+// given: "VELMARIS_Profile_{name}_{YYYYMMDD}.json", with every space and "/"
+// of `drive_name` replaced by "_", and the UTC date of `now`.
+std::string default_export_name(std::string_view drive_name, TimePoint now);
 
 // Writes the scan `scan_id` of the profile database of `drive_name` to
-// `output_path` (used as given; empty: default_export_path) and returns the
+// `output_path` (used as given; empty: default_export_name in desktop_dir(),
+// which is created when missing) and returns the
 // path written. `drive_name` and `scan_id` are written as given; exported_at
 // is the clock's time.
 //
@@ -37,11 +37,12 @@ std::filesystem::path default_export_path(std::string_view drive_name, TimePoint
 //                         rows" for an unknown id; a count that is negative)
 //   "Query error: {}"     the file query cannot be prepared or run
 //   "Write error: {}"     the file cannot be written: the OS text (a missing
-//                         folder, no permission, a full disk), or "Not a
-//                         regular file: {path}" for a folder, symlink or
-//                         device at the path, which is never replaced
-// Nothing is written at the output path on any failure. The Desktop folder is
-// never created.
+//                         folder or a desktop folder that cannot be made, no
+//                         permission, a full disk), or "Not a regular
+//                         file: {path}" for a folder, symlink or device at
+//                         the path, which is never replaced
+// Nothing is written at the output path on any failure. No folder is created
+// but the desktop folder, when the default path is taken.
 [[nodiscard]] Result<std::string> export_drive_profile(std::string_view scan_id, std::string_view drive_name,
                                                        std::string_view output_path, const Clock& clock,
                                                        fs::FileSystem& file_system);

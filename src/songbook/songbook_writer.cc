@@ -3,7 +3,7 @@
 #include <utility>
 #include <vector>
 
-#include "core/data_dir.h"
+#include "core/desktop_dir.h"
 #include "core/store_file.h"
 #include "core/text/utf8_lossy.h"
 #include "db/profile_db.h"
@@ -47,9 +47,11 @@ std::string songbook_file_name(std::string_view drive_name) {
   return name + "_Karaoke_Songbook.html";
 }
 
-std::filesystem::path songbook_output_path(const SongbookRequest& request) {
-  if (!request.output_path.empty()) return request.output_path;
-  return home_dir() / "Desktop" / songbook_file_name(request.drive_name);
+Result<std::filesystem::path> songbook_output_path(const SongbookRequest& request, fs::FileSystem& file_system) {
+  if (!request.output_path.empty()) return std::filesystem::path(request.output_path);
+  Result<std::filesystem::path> desktop = desktop_dir(file_system);
+  if (!desktop) return Err(std::move(desktop.error()));
+  return *desktop / songbook_file_name(request.drive_name);
 }
 
 Result<SongbookResult> write_songbook_html(const SongbookRequest& request, fs::FileSystem& file_system) {
@@ -60,18 +62,19 @@ Result<SongbookResult> write_songbook_html(const SongbookRequest& request, fs::F
     built = build_songbook_entries(*rows);
   }  // the rows are no longer needed while the page is made
 
-  const std::filesystem::path output = songbook_output_path(request);
+  Result<std::filesystem::path> output = songbook_output_path(request, file_system);
+  if (!output) return Err("Failed to write songbook: {}", output.error());
   SongbookResult result;
   result.total_songs = built.entries.size();
   result.total_artists = count_distinct_artists(built.entries);
   result.duplicates_removed = built.duplicates_removed;
   {
     const std::string page = render_songbook_page(built.entries, request.branding);
-    if (Status written = replace_file_atomic(file_system, output, page); !written) {
+    if (Status written = replace_file_atomic(file_system, *output, page); !written) {
       return Err("Failed to write songbook: {}", written.error());
     }
   }
-  result.output_path = text::utf8_lossy(output.string());
+  result.output_path = text::utf8_lossy(output->string());
   return result;
 }
 

@@ -1,7 +1,8 @@
 #pragma once
 
 // generate_songbook: the karaoke songbook of one scan written as an HTML
-// page (songbook_page.h) to a path of the user's choice or to the Desktop.
+// page (songbook_page.h) to a path of the user's choice or to the desktop
+// folder.
 
 #include <cstdint>
 #include <filesystem>
@@ -31,7 +32,7 @@ struct SongbookRequest {
   std::string scan_id;
   std::string drive_name;
   SongbookBranding branding;
-  std::string output_path;  // empty: the Desktop
+  std::string output_path;  // empty: the desktop folder
 };
 
 // "{name}_Karaoke_Songbook.html", where every character of the drive name
@@ -40,9 +41,10 @@ struct SongbookRequest {
 std::string songbook_file_name(std::string_view drive_name);
 
 // Where the songbook goes: `output_path` itself when it is not empty (the
-// whole path, whatever its extension), else home_dir()/Desktop/
-// songbook_file_name(drive_name).
-std::filesystem::path songbook_output_path(const SongbookRequest& request);
+// whole path, whatever its extension), else songbook_file_name(drive_name) in
+// desktop_dir(), which is created when missing (its failure is the OS text).
+[[nodiscard]] Result<std::filesystem::path> songbook_output_path(const SongbookRequest& request,
+                                                                 fs::FileSystem& file_system);
 
 // write_songbook_html: reads the scan's karaoke rows of the drive's profile
 // database (in filename order), builds the entries (build_songbook_entries),
@@ -51,8 +53,8 @@ std::filesystem::path songbook_output_path(const SongbookRequest& request);
 // counts.
 //
 // A scan id without karaoke rows, or one that names no scan, gives a page
-// without songs. The Desktop folder, and any folder of `output_path`, is
-// never created. An existing regular file at the path is replaced
+// without songs. No folder of `output_path` is ever created; the desktop
+// folder is, when missing and no path is given. An existing regular file at the path is replaced
 // atomically: the page goes to a temporary file beside it, renamed over it,
 // so a failed write leaves the earlier file whole. Anything else at the path
 // (a folder, a symbolic link, a FIFO, a device) is left alone.

@@ -17,8 +17,10 @@ namespace velmaris::sync {
 namespace {
 
 constexpr std::string_view kTargetNames = "SELECT filename FROM media_files WHERE scan_id = ?1";
+// The last column tells the files a package takes (is_corrupt = 0) from the
+// ones it leaves out, which are only counted.
 constexpr std::string_view kSourceFiles =
-    "SELECT filename, path, size_bytes, media_type FROM media_files WHERE scan_id = ?1 AND is_corrupt = 0";
+    "SELECT filename, path, size_bytes, media_type, is_corrupt = 0 FROM media_files WHERE scan_id = ?1";
 
 Result<std::unordered_set<std::string>> target_names(db::Connection& database, std::string_view scan_id) {
   Result<db::Statement> query = database.prepare(kTargetNames);
@@ -36,16 +38,22 @@ Result<std::unordered_set<std::string>> target_names(db::Connection& database, s
   }
 }
 
-Result<std::vector<PackageFile>> source_files(db::Connection& database, std::string_view scan_id,
-                                              const std::unordered_set<std::string>& present) {
+Result<MissingPackageFiles> source_files(db::Connection& database, std::string_view scan_id,
+                                         const std::unordered_set<std::string>& present) {
   Result<db::Statement> query = database.prepare(kSourceFiles);
   if (!query) return Err("Query error: {}", query.error());
   if (Status bound = query->bind_text(1, scan_id); !bound) return Err("Query error: {}", bound.error());
-  std::vector<PackageFile> files;
+  MissingPackageFiles missing;
+  std::vector<PackageFile>& files = missing.files;
   for (;;) {
     Result<bool> row = query->step();
     if (!row) return Err("Row error: {}", row.error());
-    if (!*row) return files;
+    if (!*row) return missing;
+    if (Result<std::int64_t> packaged = query->int64(4); !packaged || *packaged == 0) {
+      Result<std::string_view> name = query->text_view(0);
+      if (name && !present.contains(std::string(*name))) ++missing.corrupt_left_out;
+      continue;
+    }
     Result<std::string> filename = query->text(0);
     if (!filename) return Err("Row error: {}", filename.error());
     Result<std::string> path = query->text(1);
@@ -103,44 +111,44 @@ std::string format_package_size(std::uint64_t bytes) {
   return fmt::format("{} KB", bytes / kKiB);
 }
 
-Result<std::vector<PackageFile>> missing_package_files(std::string_view source_scan_id,
-                                                       std::string_view source_drive_name,
-                                                       std::string_view target_scan_id,
-                                                       std::string_view target_drive_name) {
+Result<MissingPackageFiles> missing_package_files(std::string_view source_scan_id, std::string_view source_drive_name,
+                                                  std::string_view target_scan_id, std::string_view target_drive_name) {
   Result<db::Connection> source_db = db::open_profile_db(source_drive_name);
   if (!source_db) return Err(source_db.error());
   Result<db::Connection> target_db = db::open_profile_db(target_drive_name);
   if (!target_db) return Err(target_db.error());
   Result<std::unordered_set<std::string>> present = target_names(*target_db, target_scan_id);
   if (!present) return Err(present.error());
-  Result<std::vector<PackageFile>> files = source_files(*source_db, source_scan_id, *present);
-  if (!files) return files;
-  std::stable_sort(files->begin(), files->end(),
+  Result<MissingPackageFiles> missing = source_files(*source_db, source_scan_id, *present);
+  if (!missing) return missing;
+  std::stable_sort(missing->files.begin(), missing->files.end(),
                    [](const PackageFile& a, const PackageFile& b) { return a.path < b.path; });
-  return files;
+  return missing;
 }
 
 Result<SyncPackagePreview> diff_sync_package(std::string_view source_scan_id, std::string_view source_drive_name,
                                              std::string_view target_scan_id, std::string_view target_drive_name) {
-  Result<std::vector<PackageFile>> files =
+  Result<MissingPackageFiles> missing =
       missing_package_files(source_scan_id, source_drive_name, target_scan_id, target_drive_name);
-  if (!files) return Err(files.error());
+  if (!missing) return Err(missing.error());
+  std::vector<PackageFile>& files = missing->files;
   SyncPackagePreview preview;
   preview.source_drive = std::string(source_drive_name);
   preview.target_drive = std::string(target_drive_name);
-  preview.files_to_copy = files->size();
-  for (const PackageFile& file : *files) preview.total_bytes += file.size_bytes;
+  preview.files_to_copy = files.size();
+  for (const PackageFile& file : files) preview.total_bytes += file.size_bytes;
   preview.total_display = format_package_size(preview.total_bytes);
-  if (files->size() > kPackagePreviewFiles) files->resize(kPackagePreviewFiles);
-  preview.files = std::move(*files);
+  if (files.size() > kPackagePreviewFiles) files.resize(kPackagePreviewFiles);
+  preview.files = std::move(files);
+  preview.corrupt_left_out = missing->corrupt_left_out;
   return preview;
 }
 
 Result<SyncPackageResult> build_sync_package(fs::FileSystem& file_system, const Clock& clock,
                                              const PackageRequest& request) {
-  Result<std::vector<PackageFile>> files = missing_package_files(request.source_scan_id, request.source_drive_name,
-                                                                 request.target_scan_id, request.target_drive_name);
-  if (!files) return Err(files.error());
+  Result<MissingPackageFiles> missing = missing_package_files(request.source_scan_id, request.source_drive_name,
+                                                              request.target_scan_id, request.target_drive_name);
+  if (!missing) return Err(missing.error());
 
   const fs::path output = request.output_path;
   if (request.output_path.find('\0') != std::string::npos) {
@@ -153,10 +161,11 @@ Result<SyncPackageResult> build_sync_package(fs::FileSystem& file_system, const 
   SyncPackageResult result;
   result.output_dir = request.output_path;
   result.manifest_path = (output / kManifestName).string();
+  result.corrupt_left_out = missing->corrupt_left_out;
   // The manifest's own name is never given to a packaged file, even before
   // the first manifest is written (kManifestName reserved below).
   std::vector<std::string> lines;
-  for (const PackageFile& file : *files) {
+  for (const PackageFile& file : missing->files) {
     const std::string_view name = package_name(file.path);
     if (name.empty()) {
       ++result.files_failed;

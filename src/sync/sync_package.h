@@ -42,17 +42,23 @@ struct SyncPackagePreview {
   std::uint64_t total_bytes = 0;    // over all missing files
   std::string total_display;        // format_package_size(total_bytes)
   std::vector<PackageFile> files;   // the first kPackagePreviewFiles by path
+  // Files of the source the target lacks that are left out of the package
+  // because the scan marked them corrupt (counted in no figure above).
+  std::uint64_t corrupt_left_out = 0;
 };
-VELMARIS_RECORD(SyncPackagePreview, source_drive, target_drive, files_to_copy, total_bytes, total_display, files);
+VELMARIS_RECORD(SyncPackagePreview, source_drive, target_drive, files_to_copy, total_bytes, total_display, files,
+                corrupt_left_out);
 
 struct SyncPackageResult {
   std::string output_dir;  // as given
   std::uint64_t files_copied = 0;
   std::uint64_t files_failed = 0;
   std::uint64_t total_bytes_copied = 0;
-  std::string manifest_path;  // output_dir joined with SYNC_MANIFEST.txt
+  std::string manifest_path;           // output_dir joined with SYNC_MANIFEST.txt
+  std::uint64_t corrupt_left_out = 0;  // as in the preview: neither copied nor failed
 };
-VELMARIS_RECORD(SyncPackageResult, output_dir, files_copied, files_failed, total_bytes_copied, manifest_path);
+VELMARIS_RECORD(SyncPackageResult, output_dir, files_copied, files_failed, total_bytes_copied, manifest_path,
+                corrupt_left_out);
 
 }  // namespace velmaris
 
@@ -65,17 +71,23 @@ inline constexpr std::string_view kManifestName = "SYNC_MANIFEST.txt";
 // else the whole number of KiB, truncated: "{} KB" (0 KB below 1024 bytes).
 std::string format_package_size(std::uint64_t bytes);
 
+struct MissingPackageFiles {
+  std::vector<PackageFile> files;      // sorted by path, bytewise and stable
+  std::uint64_t corrupt_left_out = 0;  // the missing files marked corrupt, not in `files`
+};
+
 // The missing files: the non-corrupt files of the source scan whose name
-// (exact bytes) no file of the target scan has, wherever either lies. Sorted
-// by path, bytewise and stable. Fails with open_profile_db's text,
-// "Query error: {}" (a statement that cannot be prepared or bound) or
-// "Row error: {}" (a source row that cannot be read, or a failure while
-// stepping through either scan's rows). A target row whose name cannot be
-// read is skipped.
-[[nodiscard]] Result<std::vector<PackageFile>> missing_package_files(std::string_view source_scan_id,
-                                                                     std::string_view source_drive_name,
-                                                                     std::string_view target_scan_id,
-                                                                     std::string_view target_drive_name);
+// (exact bytes) no file of the target scan has, wherever either lies; and the
+// number of the source's corrupt files missing the same way. Fails with
+// open_profile_db's text, "Query error: {}" (a statement that cannot be
+// prepared or bound) or "Row error: {}" (a non-corrupt source row that cannot
+// be read, or a failure while stepping through either scan's rows). A target
+// row whose name cannot be read is skipped, and so is a corrupt source row
+// whose name cannot be read.
+[[nodiscard]] Result<MissingPackageFiles> missing_package_files(std::string_view source_scan_id,
+                                                                std::string_view source_drive_name,
+                                                                std::string_view target_scan_id,
+                                                                std::string_view target_drive_name);
 
 // The preview: counts and total over every missing file, the list cut to
 // the first kPackagePreviewFiles. Fails as missing_package_files.
@@ -93,10 +105,11 @@ struct PackageRequest {
   std::string output_path;
 };
 
-// Copies every missing file (not only the previewed ones), in path order,
-// from `source_drive_path` joined with its stored path (an absolute stored
-// path stands for itself) into `output_path`, flat, and writes the manifest
-// there atomically; then syncs the output's file system once.
+// Copies every missing file (not only the previewed ones; never one marked
+// corrupt, which corrupt_left_out counts), in path order, from
+// `source_drive_path` joined with its stored path (an absolute stored path
+// stands for itself) into `output_path`, flat, and writes the manifest there
+// atomically; then syncs the output's file system once.
 //
 // Never replaces anything: a file takes the name its stored path ends with
 // (the last non-empty component), or the first free name after it by the

@@ -2,7 +2,12 @@
 
 #include <httplib.h>
 
+#include <atomic>
 #include <charconv>
+#include <condition_variable>
+#include <limits>
+#include <mutex>
+#include <thread>
 
 namespace velmaris::updater {
 namespace {
@@ -16,7 +21,96 @@ std::pair<time_t, time_t> seconds_and_micros(std::chrono::milliseconds duration)
   return {static_cast<time_t>(micros / 1'000'000), static_cast<time_t>(micros % 1'000'000)};
 }
 
+// A stop() that comes before the request has its socket (while it connects)
+// does not reach it: the watch stops the client again this often until the
+// GET ends.
+constexpr std::chrono::milliseconds kStopAgain(100);
+
+// Watches one GET on a thread of its own and stops its connection once the
+// deadline has passed; the per-read timeouts alone let a server that sends a
+// byte now and then hold the GET for as long as it likes.
+class DeadlineWatch {
+ public:
+  explicit DeadlineWatch(const Deadline& deadline)
+      : deadline_(deadline), start_(std::chrono::steady_clock::now()), thread_([this] { run(); }) {}
+  ~DeadlineWatch() {
+    {
+      std::lock_guard lock(mutex_);
+      done_ = true;
+    }
+    wake_.notify_all();
+    thread_.join();
+  }
+  DeadlineWatch(const DeadlineWatch&) = delete;
+  DeadlineWatch& operator=(const DeadlineWatch&) = delete;
+
+  // The client of the current hop (null between hops); it must stay alive
+  // until it is replaced.
+  void watch(httplib::ClientImpl* client) {
+    std::lock_guard lock(mutex_);
+    client_ = client;
+  }
+  // The body length the deadline allows for: the announced one, or the bytes
+  // received so far.
+  void count_body(std::uint64_t bytes) {
+    {
+      std::lock_guard lock(mutex_);
+      body_bytes_ = bytes;
+    }
+    wake_.notify_all();
+  }
+  bool passed() const { return passed_.load(); }
+  std::chrono::milliseconds allowed() const {
+    std::lock_guard lock(mutex_);
+    return allowed_time(deadline_, body_bytes_);
+  }
+
+ private:
+  void run() {
+    std::unique_lock lock(mutex_);
+    while (!done_) {
+      if (!passed_) {
+        const auto due = start_ + allowed_time(deadline_, body_bytes_);
+        if (std::chrono::steady_clock::now() < due) {
+          wake_.wait_until(lock, due);
+          continue;
+        }
+        passed_ = true;
+      }
+      // httplib's one call that may come from another thread: it shuts the
+      // socket down under the request's feet, which then fails.
+      if (client_ != nullptr) client_->stop();
+      wake_.wait_for(lock, kStopAgain);
+    }
+  }
+
+  const Deadline deadline_;
+  const std::chrono::steady_clock::time_point start_;
+  mutable std::mutex mutex_;
+  std::condition_variable wake_;
+  bool done_ = false;
+  std::uint64_t body_bytes_ = 0;
+  httplib::ClientImpl* client_ = nullptr;
+  std::atomic<bool> passed_ = false;
+  std::thread thread_;  // last: starts once the rest is ready
+};
+
 }  // namespace
+
+std::chrono::milliseconds allowed_time(const Deadline& deadline, std::uint64_t body_bytes) {
+  if (deadline.bytes_per_second == 0) return deadline.base;
+  const unsigned __int128 body_ms = static_cast<unsigned __int128>(body_bytes) * 1000 / deadline.bytes_per_second;
+  constexpr auto kMost = static_cast<unsigned __int128>(std::numeric_limits<std::int64_t>::max() / 2);
+  return deadline.base + std::chrono::milliseconds(static_cast<std::int64_t>(std::min(body_ms, kMost)));
+}
+
+std::string seconds_text(std::chrono::milliseconds time) {
+  const std::int64_t ms = time.count();
+  if (ms % 1000 == 0) return fmt::format("{} s", ms / 1000);
+  std::string fraction = fmt::format("{:03}", ms % 1000);
+  while (fraction.back() == '0') fraction.pop_back();
+  return fmt::format("{}.{} s", ms / 1000, fraction);
+}
 
 std::optional<HttpsUrl> parse_https_url(std::string_view url) {
   constexpr std::string_view kScheme = "https://";
@@ -56,9 +150,13 @@ std::optional<HttpsUrl> parse_https_url(std::string_view url) {
   return parsed;
 }
 
-Status HttplibHttpsClient::get(const std::string& start_url, std::uint64_t max_bytes, const BodySink& sink) {
+Status HttplibHttpsClient::get(const std::string& start_url, std::uint64_t max_bytes, const Deadline& deadline,
+                               const BodySink& sink) {
+  DeadlineWatch watch(deadline);
+  const auto too_late = [&watch] { return Err("took longer than {}", seconds_text(watch.allowed())); };
   std::string url = start_url;
   for (int hop = 0; hop <= kMaxRedirects; ++hop) {
+    if (watch.passed()) return too_late();
     const std::optional<HttpsUrl> target = parse_https_url(url);
     if (!target) return Err("not an https address: {}", url);
     httplib::SSLClient client(target->host, target->port);
@@ -75,10 +173,13 @@ Status HttplibHttpsClient::get(const std::string& start_url, std::uint64_t max_b
     std::optional<std::string> location;
     std::optional<int> refused_status;
     bool too_large = false;
+    bool announced = false;
     std::uint64_t received = 0;
+    watch.watch(&client);
     httplib::Result result = client.Get(
         target->path, httplib::Headers{{"Accept", "application/json, application/octet-stream"}},
         [&](const httplib::Response& response) {
+          if (watch.passed()) return false;
           if (is_redirect(response.status)) {
             location = response.get_header_value("Location");
             return false;
@@ -98,17 +199,24 @@ Status HttplibHttpsClient::get(const std::string& start_url, std::uint64_t max_b
             too_large = true;
             return false;
           }
+          if (length) {
+            announced = true;
+            watch.count_body(*length);
+          }
           if (sink.started) sink.started(length);
           return true;
         },
         [&](const char* data, std::size_t size) {
+          if (watch.passed()) return false;
           received += size;
           if (received > max_bytes) {
             too_large = true;
             return false;
           }
+          if (!announced) watch.count_body(received);
           return sink.chunk(std::string_view(data, size));
         });
+    watch.watch(nullptr);
     if (location) {
       if (location->starts_with("/") && !location->starts_with("//")) {
         const std::string port = target->port == 443 ? "" : ":" + std::to_string(target->port);
@@ -121,18 +229,23 @@ Status HttplibHttpsClient::get(const std::string& start_url, std::uint64_t max_b
     }
     if (refused_status) return Err("status {}", *refused_status);
     if (too_large) return Err("larger than {} bytes", max_bytes);
-    if (!result) return Err("{}", httplib::to_string(result.error()));
+    if (!result) {
+      if (watch.passed()) return too_late();
+      return Err("{}", httplib::to_string(result.error()));
+    }
     return Ok();
   }
   return Err("too many redirects");
 }
 
-Result<std::string> fetch_text(HttpsClient& client, const std::string& url, std::uint64_t max_bytes) {
+Result<std::string> fetch_text(HttpsClient& client, const std::string& url, std::uint64_t max_bytes,
+                               const Deadline& deadline) {
   std::string body;
-  Status fetched = client.get(url, max_bytes, BodySink{.started = nullptr, .chunk = [&body](std::string_view piece) {
-                                                         body.append(piece);
-                                                         return true;
-                                                       }});
+  Status fetched =
+      client.get(url, max_bytes, deadline, BodySink{.started = nullptr, .chunk = [&body](std::string_view piece) {
+                                                      body.append(piece);
+                                                      return true;
+                                                    }});
   if (!fetched) return std::unexpected(fetched.error());
   return body;
 }

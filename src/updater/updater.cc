@@ -9,7 +9,7 @@ Result<std::optional<Release>> Updater::check() {
   const std::optional<SemVer> current = parse_semver(settings_.current_version);
   if (!current) return Err("{}", kNoValidRelease);
   const std::string url = endpoint_url(settings_.endpoint, settings_.target, settings_.arch);
-  auto manifest = fetch_text(client_, url, settings_.max_manifest_bytes);
+  auto manifest = fetch_text(client_, url, settings_.max_manifest_bytes, settings_.manifest_deadline);
   if (!manifest) return Err("{}", kNoValidRelease);
   return read_release_manifest(*manifest, *current, settings_.target + "-" + settings_.arch);
 }
@@ -30,7 +30,7 @@ Result<VerifiedPackage> Updater::download(const Release& release, const Download
   if (!writer) return std::unexpected(writer.error());
 
   std::optional<std::string> write_error;
-  Status fetched = client_.get(release.url, settings_.max_package_bytes,
+  Status fetched = client_.get(release.url, settings_.max_package_bytes, settings_.package_deadline,
                                BodySink{.started =
                                             [&](std::optional<std::uint64_t> length) {
                                               if (events.started) events.started(length);

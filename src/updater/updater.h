@@ -15,9 +15,11 @@
 // unwritable folder (a system-wide install) fails with its OS text before
 // anything is downloaded.
 //
-// Failure texts: check fails with kNoValidRelease for every fault; download
-// with the texts of minisign.h, the OS text of a failed write, or
-// "Download request failed: {reason}"; install with the OS text.
+// Failure texts: check fails with kNoValidRelease for every fault (its
+// deadline passing too); download with the texts of minisign.h, the OS text
+// of a failed write, or "Download request failed: {reason}" (for a deadline
+// passed: "Download request failed: took longer than 439.6 s"); install with
+// the OS text.
 
 #include <cstdint>
 #include <filesystem>
@@ -42,6 +44,12 @@ struct UpdaterSettings {
   std::filesystem::path executable;  // the installed program, read at start-up
   std::uint64_t max_manifest_bytes = 1024 * 1024;
   std::uint64_t max_package_bytes = std::uint64_t{1} << 30;
+  // The whole GET of the manifest: 30 s, however the server answers.
+  Deadline manifest_deadline{.base = std::chrono::seconds(30)};
+  // The whole GET of the package: 30 s plus its announced size at 50 KiB/s
+  // (400 kbit/s, a slow but working line: a 20 MiB package may take 439.6 s);
+  // without an announced size the body must keep up that rate on average.
+  Deadline package_deadline{.base = std::chrono::seconds(30), .bytes_per_second = 50 * 1024};
 };
 
 // What a download reports as it goes: its length (when the server gave

@@ -47,14 +47,15 @@ TEST_F(DriveCopyCommandsTest, ResultsReachThePageInTheirFieldOrder) {
   EXPECT_EQ(
       call("preview_sync_package",
            R"({"sourceScanId":"s","sourceDriveName":"A","targetScanId":"t","targetDriveName":"B"})"),
-      R"({"source_drive":"A","target_drive":"B","files_to_copy":0,"total_bytes":0,"total_display":"0 KB","files":[]})");
+      R"({"source_drive":"A","target_drive":"B","files_to_copy":0,"total_bytes":0,"total_display":"0 KB","files":[],)"
+      R"("corrupt_left_out":0})");
   const std::filesystem::path package = home_ / "package";
   EXPECT_EQ(call("build_sync_package", R"({"sourceScanId":"s","sourceDriveName":"A","sourceDrivePath":"/",)"
                                        R"("targetScanId":"t","targetDriveName":"B","outputPath":)" +
                                            quoted(package) + "}"),
             R"({"output_dir":)" + quoted(package) +
                 R"(,"files_copied":0,"files_failed":0,"total_bytes_copied":0,"manifest_path":)" +
-                quoted(package / "SYNC_MANIFEST.txt") + "}");
+                quoted(package / "SYNC_MANIFEST.txt") + R"(,"corrupt_left_out":0})");
 }
 
 TEST_F(DriveCopyCommandsTest, ArgumentsAreCheckedBeforeAnyWork) {

@@ -230,6 +230,33 @@ TEST_F(QuarantineTest, ARestorePutsTheFileBackRecreatingItsFolderAndKeepsTheLine
   EXPECT_EQ(manifest_text(), manifest);
 }
 
+// A library file that is a relative link (which a scan reports as a tiny
+// corrupt file) leads nowhere once it lies in the quarantine folder; it is
+// listed all the same and comes back as it left, leading to its file again.
+TEST_F(QuarantineTest, AQuarantinedRelativeLinkIsListedAndRestored) {
+  library_file("Karaoke/Track.cdg", "graphics");
+  const std::filesystem::path link = library_ / "Karaoke" / "Track link.cdg";
+  std::filesystem::create_symlink("Track.cdg", link);
+
+  Result<FileActionResult> moved = quarantine().move_to_quarantine(link.string());
+  ASSERT_OK(moved);
+  ASSERT_TRUE(moved->success) << moved->message;
+  const std::string held = in_quarantine("Track link.cdg");
+  EXPECT_TRUE(std::filesystem::is_symlink(held));
+  EXPECT_FALSE(std::filesystem::exists(held));  // dangles in the quarantine folder
+
+  EXPECT_EQ(quarantine().list_quarantined(),
+            (std::vector<QuarantinedFile>{{held, link.string(), kStamp, "Track link.cdg", 0}}));
+
+  Result<FileActionResult> restored = quarantine().restore_quarantined_file(held);
+  ASSERT_OK(restored);
+  EXPECT_EQ(*restored, (FileActionResult{true, "Restored to: " + link.string(), link.string()}));
+  EXPECT_TRUE(std::filesystem::is_symlink(link));
+  EXPECT_EQ(std::filesystem::read_symlink(link), "Track.cdg");
+  EXPECT_EQ(read_test_file(link), "graphics");
+  EXPECT_TRUE(quarantine().list_quarantined().empty());
+}
+
 TEST_F(QuarantineTest, ARestoreThatCannotFindItsLineOrFileMovesNothing) {
   write_test_file(temp_ / "elsewhere" / "victim.mp3", "keep");
   std::string manifest = manifest_line({in_quarantine("gone.mp3"), "/media/DJ/gone.mp3", "t1"});

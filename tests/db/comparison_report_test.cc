@@ -56,12 +56,17 @@ TEST_F(ExportComparisonReportTest, AnEarlierReportOfTheSameNameIsReplacedWhole) 
   EXPECT_EQ(testing::tree_snapshot(desktop()).size(), 1u);
 }
 
-TEST_F(ExportComparisonReportTest, AMissingDesktopIsAnErrorAndIsNotCreated) {
+TEST_F(ExportComparisonReportTest, AMissingDesktopIsCreatedAndAFileInItsPlaceIsAnError) {
+  testing::write_test_file(desktop(), "not a folder");
   EXPECT_ERR(export_comparison_report(small_result(), clock_, file_system_),
-             "Failed to write report: No such file or directory (os error 2)");
-  EXPECT_FALSE(std::filesystem::exists(desktop()));
-  EXPECT_EQ(file_system_.count(fs::FsOp::kCreateFolders), 0);
-  EXPECT_EQ(file_system_.count(fs::FsOp::kCreateFolder), 0);
+             "Failed to write report: Not a directory (os error 20)");
+  EXPECT_EQ(testing::read_test_file(desktop()), "not a folder");
+
+  std::filesystem::remove(desktop());
+  Result<ReportPath> path = export_comparison_report(small_result(), clock_, file_system_);
+  ASSERT_OK(path);
+  EXPECT_EQ(path->output_path, (desktop() / kFileName).string());
+  EXPECT_EQ(testing::read_test_file(desktop() / kFileName), render_comparison_page(small_result(), "2025-03-14"));
 }
 
 TEST_F(ExportComparisonReportTest, AFailedWriteLeavesTheOldPageAndNoPartOfTheNewOne) {

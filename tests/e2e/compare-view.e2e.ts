@@ -3,10 +3,10 @@
 // its counts, the HTML report on the Desktop handed to the opener, the
 // missing-files download, the last comparison shown again after a reload, a
 // stored value that is not a comparison, three drives with the sync matrix,
-// and the copy of the missing files (whose command comes with a later
-// subsystem: its rejection is what the view shows).
+// and the copy of the missing files, which counts only those a package takes
+// (none marked corrupt) and says what it left out.
 import { spawnSync } from "node:child_process";
-import { mkdir, mkdtemp, readdir, readFile, rm } from "node:fs/promises";
+import { mkdir, mkdtemp, readdir, readFile, rm, writeFile } from "node:fs/promises";
 import { tmpdir } from "node:os";
 import { dirname, join } from "node:path";
 import type { Page } from "playwright-core";
@@ -19,6 +19,8 @@ const suite = useSuite();
 const MASTER = "MASTER KJ";
 const GIG = "GIG ONE";
 const BACKUP = "BACKUP TWO";
+const COPY_SOURCE = "COPY SOURCE";
+const COPY_TARGET = "COPY TARGET";
 const MASTER_FILES = ["Karaoke/SC/a.cdg", "Karaoke/SC/b.cdg", "Karaoke/c.mp3", "Music/x.mp3", "Music/y.mp3"];
 // a.cdg and x.mp3 match; b.cdg, c.mp3 and y.mp3 are missing; new.mp4 is extra.
 const GIG_FILES = ["Karaoke/a.cdg", "Music/x.mp3", "Videos/new.mp4"];
@@ -206,11 +208,27 @@ test("three drives show the sync matrix, the pairs and what each lacks", async (
   await view(page).getByRole("region", { name: "Files Unique to Each Drive" }).getByText("1 unique files").waitFor();
 });
 
-test("copying the missing files asks for a folder, then a question; a No calls nothing, a Yes shows the answer", async () => {
+test("copying the missing files counts those the package takes; a No calls nothing, a Yes shows what was copied and left out", async () => {
+  // Three files missing on the target: two long enough to be kept, one empty,
+  // which the scan marks corrupt and a package leaves out.
+  const source = join(fixtures, COPY_SOURCE);
+  for (const name of ["keep one.mp3", "keep two.mp3"]) {
+    await mkdir(join(source, "Songs"), { recursive: true });
+    await writeFile(join(source, "Songs", name), Buffer.alloc(60_000, 1));
+  }
+  await touchAll(source, ["Songs/empty.mp3", "shared.mp3"]);
+  await touchAll(join(fixtures, COPY_TARGET), ["shared.mp3"]);
+  for (const drive of [COPY_SOURCE, COPY_TARGET]) await suite.host().invoke("scan_drive", { path: join(fixtures, drive) });
+
   const { page } = await suite.open({ storage: ONBOARDED });
   await openCompare(page);
-  await compareMasterWithGig(page);
-  const copy = view(page).getByRole("button", { name: "Copy 3 Missing Files" });
+  await view(page).getByLabel("Master Drive", { exact: true }).selectOption({ label: `${COPY_SOURCE} — 4 files (117.2 KB)` });
+  await view(page).getByLabel("Compare Drive", { exact: true }).selectOption({ label: option(COPY_TARGET, 1) });
+  await view(page).getByRole("button", { name: "Compare Drives" }).click();
+  await view(page).getByTestId("compare-summary").getByText(`${COPY_TARGET} is missing 3 songs from ${COPY_SOURCE}`).waitFor();
+  const copy = view(page).getByRole("button", { name: "Copy 2 Missing Files" });
+  await copy.waitFor();
+  await view(page).getByText("1 missing file marked corrupt is not copied: a package leaves corrupt files out.").waitFor();
   const target = join(fixtures, "copy target");
   await mkdir(target, { recursive: true });
   const dialogs = async () => (await suite.host().recorded()).filter((call) => call.command.startsWith("plugin:dialog|"));
@@ -221,11 +239,11 @@ test("copying the missing files asks for a folder, then a question; a No calls n
   await copy.click();
   await expect.poll(async () => (await dialogs()).length).toBe(before + 2);
   const [folderDialog, question] = (await dialogs()).slice(before);
-  expect(folderDialog?.args).toMatchObject({ directory: true, title: "Select destination to copy 3 missing files" });
+  expect(folderDialog?.args).toMatchObject({ directory: true, title: "Select destination to copy 2 missing files" });
   expect(question?.args).toMatchObject({
     title: "Copy Missing Files",
     kind: "info",
-    message: `Copy 3 missing files from ${MASTER} to ${target}?\n\nSource: ${join(fixtures, MASTER)}\nDestination: ${target}\n\nThis may take a while for large file counts.`,
+    message: `Copy 2 missing files from ${COPY_SOURCE} to ${target}?\n\nSource: ${source}\nDestination: ${target}\n\nThis may take a while for large file counts.`,
   });
   await expect.poll(() => copy.isEnabled()).toBe(true);
   expect(await view(page).getByText(/^Copy failed: /).count()).toBe(0);
@@ -234,8 +252,16 @@ test("copying the missing files asks for a folder, then a question; a No calls n
   await suite.host().queueDialogAnswer(target);
   await suite.host().queueDialogAnswer(true);
   await copy.click();
-  // The fixture's files are empty, which the scan marks corrupt, and a package
-  // leaves corrupt files out: the answer reaches the view with nothing copied.
-  await view(page).getByText("Copied 0 files (0 B)").waitFor();
+  await view(page).getByText("Copied 2 files (117.2 KB); 1 missing file marked corrupt was left out").waitFor();
   await view(page).getByRole("button", { name: "Done", disabled: true }).waitFor();
+  expect((await readdir(target)).sort()).toEqual(["SYNC_MANIFEST.txt", "keep one.mp3", "keep two.mp3"]);
+});
+
+test("when every missing file is marked corrupt there is nothing to copy, and the view says why", async () => {
+  const { page } = await suite.open({ storage: ONBOARDED });
+  await openCompare(page);
+  await compareMasterWithGig(page);
+  // The fixture's files are empty, which the scan marks corrupt.
+  await view(page).getByText("3 missing files marked corrupt are not copied: a package leaves corrupt files out.").waitFor();
+  await view(page).getByRole("button", { name: "Copy 0 Missing Files", disabled: true }).waitFor();
 });

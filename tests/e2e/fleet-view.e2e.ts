@@ -1,7 +1,8 @@
 // The Fleet view against the real fleet commands: two scanned drives, DJs
 // added by button and by Enter, a drive checked out through the dialog, the
 // commands' refusals in the error box (a DJ who holds a drive; a drive taken
-// while the dialog was open), one history open at a time, and a check-in.
+// while the dialog was open), one history open at a time, and a check-in;
+// a drive whose only scan was deleted while it was out is still checked in.
 import { mkdtemp, rm } from "node:fs/promises";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
@@ -129,5 +130,36 @@ test("DJs are added, a drive goes out through the dialog and comes back, refusal
   expect(stamps).toHaveLength(2);
   expect(await alphaHistory.getByText("Still out").count()).toBe(0);
   expect(await tiles(view)).toEqual({ "Total Drives": "2", "Contractor DJs": "2", "Checked Out": "1", Available: "1" });
+  expect(await page.getByRole("alert").count()).toBe(0);
+});
+
+test("a drive whose only scan was deleted while it was out still has a row, and is checked in from it", async () => {
+  const drive = join(fixtures, "GAMMA DRIVE");
+  await makeTree(drive, 1, 1);
+  await suite.host().invoke("scan_drive", { path: drive });
+  const profiles = (await suite.host().invoke("list_profiles", {})) as { scan_id: string; drive_name: string }[];
+  const scanned = profiles.find((profile) => profile.drive_name === "GAMMA DRIVE");
+  if (scanned === undefined) throw new Error("the scanned drive is not listed");
+  const dj = (await suite.host().invoke("fleet_add_contractor", { name: "DJ Orion" })) as { id: string };
+  await suite.host().invoke("fleet_checkout_drive", { contractorId: dj.id, driveName: "GAMMA DRIVE", notes: "" });
+  await suite.host().invoke("delete_scan", { scanId: scanned.scan_id, driveName: "GAMMA DRIVE" });
+
+  const { page } = await suite.open({ storage: ONBOARDED });
+  const view = await openFleet(page);
+  const gamma = row(view, "GAMMA DRIVE");
+  await gamma.getByText("DJ Orion", { exact: true }).waitFor();
+  // Nothing scanned to show.
+  expect((await gamma.innerText()).split("\t").slice(2, 7)).toEqual(["—", "—", "—", "—", "—"]);
+  const before = await tiles(view);
+
+  await gamma.getByRole("button", { name: "Check In" }).click();
+  await gamma.waitFor({ state: "detached" });
+  expect(await tiles(view)).toEqual({
+    ...before,
+    "Total Drives": String(Number(before["Total Drives"]) - 1),
+    "Checked Out": String(Number(before["Checked Out"]) - 1),
+  });
+  await view.getByRole("button", { name: "Remove DJ DJ Orion" }).click();
+  await view.getByRole("button", { name: "Remove DJ DJ Orion" }).waitFor({ state: "detached" });
   expect(await page.getByRole("alert").count()).toBe(0);
 });

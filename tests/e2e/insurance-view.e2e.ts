@@ -1,11 +1,11 @@
 // The insurance view against the real report and export commands: a scanned
 // drive's report shows with the hardware advice for the drive that holds the
 // scanned folder, Export HTML and Save as PDF write the page on the Desktop
-// of the server's HOME and hand it to the opener, and an export without a
-// Desktop folder shows its error. The drive has no VirtualDJ folder, which the
+// of the server's HOME (made when missing) and hand it to the opener, and an
+// export where a file stands in the Desktop folder's place shows its error. The drive has no VirtualDJ folder, which the
 // VirtualDJ panel says.
 import { spawnSync } from "node:child_process";
-import { mkdir, mkdtemp, readdir, readFile, rm } from "node:fs/promises";
+import { mkdir, mkdtemp, readdir, readFile, rm, writeFile } from "node:fs/promises";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
 import type { Page } from "playwright-core";
@@ -67,8 +67,8 @@ async function generateReport(page: Page, option = `${DRIVE} — 7 files (0 B)`)
   await page.getByRole("button", { name: "Generate Report", disabled: false }).waitFor();
 }
 
-test("a scanned drive's report shows; both export buttons write the page on the Desktop and open it", async () => {
-  await mkdir(desktop(), { recursive: true });
+test("a scanned drive's report shows; both export buttons write the page on the Desktop, made when missing, and open it", async () => {
+  await rm(desktop(), { recursive: true, force: true });
   const { page } = await suite.open({ storage: ONBOARDED });
   await scanDrive(page);
   await generateReport(page);
@@ -121,6 +121,7 @@ test("a scanned drive's report shows; both export buttons write the page on the 
   expect(written).toHaveLength(1);
   const path = join(desktop(), written[0] ?? "");
   expect((await openerTargets()).slice(before)).toEqual([{ path: `file://${path}` }]);
+  await page.locator("[data-toast-type=success]").getByText(`Report saved to: ${path}`, { exact: true }).first().waitFor();
 
   const html = await readFile(path, "utf8");
   const lines = html.split("\n");
@@ -137,18 +138,20 @@ test("a scanned drive's report shows; both export buttons write the page on the 
   expect(await page.getByRole("alert").count()).toBe(0);
 });
 
-test("without a Desktop folder the export shows its error and the report stays", async () => {
+test("a file where the Desktop folder belongs: the export shows its error and the report stays", async () => {
   await rm(desktop(), { recursive: true, force: true });
+  await writeFile(desktop(), "not a folder");
   const { page } = await suite.open({ storage: ONBOARDED });
   await scanDrive(page);
   await generateReport(page);
   const before = (await openerTargets()).length;
 
   await page.getByRole("button", { name: "Export HTML" }).click();
-  await page.getByRole("alert").getByText("Write error: No such file or directory (os error 2)").waitFor();
+  await page.getByRole("alert").getByText("Write error: Not a directory (os error 20)").waitFor();
   await page.getByRole("region", { name: "Insurance Report" }).getByText("$5.19", { exact: true }).waitFor();
   expect(await openerTargets()).toHaveLength(before);
-  await expect(readdir(desktop())).rejects.toThrow();
+  expect(await readFile(desktop(), "utf8")).toBe("not a folder");
+  await rm(desktop());
 });
 
 test("an imported copy of a drive, which keeps the drive's scan id, gets its own report", async () => {

@@ -86,11 +86,13 @@ test("the analysis of a scanned drive; junk and suspicious folders go to the dri
   const suspicious = page.getByRole("region", { name: "Suspicious / Non-DJ Folders" });
   await suspicious.getByText("Old backup — likely not needed on a DJ drive").waitFor();
 
-  // The report: first without a Desktop folder (the failure in the danger
-  // box), then written and handed to the opener.
+  // The report: first with a file where the Desktop folder belongs (the
+  // failure in the danger box), then, the file gone, written into the Desktop
+  // folder it makes and handed to the opener.
+  await writeFile(join(suite.host().home, "Desktop"), "not a folder");
   await page.getByRole("button", { name: "Export Report" }).click();
-  await page.getByRole("alert").getByText(/^Failed to write report: /).waitFor();
-  await mkdir(join(suite.host().home, "Desktop"));
+  await page.getByRole("alert").getByText("Failed to write report: Not a directory (os error 20)").waitFor();
+  await rm(join(suite.host().home, "Desktop"));
   await page.getByRole("button", { name: "Export Report" }).click();
   const status = page.getByRole("status").filter({ hasText: "VELMARIS_Organize_Report_CLEAN_DRIVE_" });
   const reportPath = (await status.locator("span").innerText()).trim();

@@ -11,6 +11,7 @@
 
 #include "core/clock.h"
 #include "db/profile_test_fixture.h"
+#include "db/scan_queries.h"
 #include "fleet/contractors.h"
 #include "fleet/drive_assignments.h"
 #include "fleet/fleet_db.h"
@@ -274,18 +275,55 @@ TEST_F(FleetTest, OverviewJoinsNewestScansToHoldersByExactNameInByteOrder) {
   ASSERT_OK(overview);
   std::vector<std::string> names;
   for (const FleetDrive& drive : overview->drives) names.push_back(drive.drive_name);
-  EXPECT_EQ(names, (std::vector<std::string>{"Alpha", "Zulu", "beta"}));
+  // The drives out without a profile are rows of their own.
+  EXPECT_EQ(names, (std::vector<std::string>{"Alpha", "Zulu", "alpha", "beta", "no profile"}));
   EXPECT_EQ(overview->drives[0].scan_id, "scan-alpha-new");
   EXPECT_EQ(overview->drives[0].total_files, 2u);
   EXPECT_EQ(overview->drives[0].assigned_to, std::nullopt);
   EXPECT_EQ(overview->drives[1].assigned_to, "vega");
   EXPECT_EQ(overview->drives[1].assignment_id, zulu->id);
   EXPECT_EQ(overview->drives[1].checked_out_at, zulu->checked_out_at);
-  EXPECT_EQ(overview->total_drives, 3u);
+  EXPECT_EQ(overview->drives[2].assigned_to, "Nova");
+  EXPECT_EQ(overview->drives[2].scan_id, std::nullopt);
+  EXPECT_EQ(overview->drives[2].scanned_at, std::nullopt);
+  EXPECT_EQ(overview->drives[2].total_files, 0u);
+  EXPECT_EQ(overview->total_drives, 5u);
   EXPECT_EQ(overview->active_assignments, 3u);
   ASSERT_EQ(overview->contractors.size(), 2u);
   EXPECT_EQ(overview->contractors[0].name, "Nova");
   EXPECT_EQ(overview->contractors[1].name, "vega");
+}
+
+// Checked out, then the drive's only scan deleted: the drive stays in the
+// overview with its holder, is checked in from there, and the contractor can
+// then be removed.
+TEST_F(FleetTest, ADriveWhoseScansWereDeletedWhileOutCanStillBeCheckedIn) {
+  store_scan("KARAOKE A", "only-scan", {}, 4);
+  db::Connection db = open();
+  const Contractor dj = add(db, "DJ Nova");
+  Result<DriveAssignment> out = fleet_checkout_drive(db, dj.id, "KARAOKE A", "Friday");
+  ASSERT_OK(out);
+  ASSERT_OK(db::delete_scan("only-scan", "KARAOKE A"));
+
+  Result<FleetOverview> orphaned = fleet_get_overview(db, db::profiles_dir());
+  ASSERT_OK(orphaned);
+  ASSERT_EQ(orphaned->drives.size(), 1u);
+  const FleetDrive& drive = orphaned->drives[0];
+  EXPECT_EQ(drive.drive_name, "KARAOKE A");
+  EXPECT_EQ(drive.scan_id, std::nullopt);
+  EXPECT_EQ(drive.total_files, 0u);
+  EXPECT_EQ(drive.assigned_to, "DJ Nova");
+  EXPECT_EQ(drive.checked_out_at, out->checked_out_at);
+  ASSERT_EQ(drive.assignment_id, out->id);
+  EXPECT_EQ(orphaned->total_drives, 1u);
+  EXPECT_EQ(orphaned->active_assignments, 1u);
+
+  ASSERT_OK(fleet_checkin_drive(db, *drive.assignment_id));
+  Result<FleetOverview> returned = fleet_get_overview(db, db::profiles_dir());
+  ASSERT_OK(returned);
+  EXPECT_TRUE(returned->drives.empty());
+  EXPECT_EQ(returned->active_assignments, 0u);
+  EXPECT_OK(fleet_remove_contractor(db, dj.id));
 }
 
 }  // namespace

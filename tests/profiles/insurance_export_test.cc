@@ -61,12 +61,17 @@ TEST_F(ExportInsuranceHtmlTest, ReplacesAnEarlierExportOfTheSameDay) {
   EXPECT_EQ(testing::tree_snapshot(desktop()).size(), 1u);
 }
 
-TEST_F(ExportInsuranceHtmlTest, AMissingDesktopIsAnErrorAndIsNotCreated) {
+TEST_F(ExportInsuranceHtmlTest, AMissingDesktopIsCreatedAndAFileInItsPlaceIsAnError) {
+  testing::write_test_file(desktop(), "not a folder");
   EXPECT_ERR(export_insurance_html(small_report("DJ"), clock_, file_system_),
-             "Write error: No such file or directory (os error 2)");
-  EXPECT_FALSE(std::filesystem::exists(desktop()));
-  EXPECT_EQ(file_system_.count(fs::FsOp::kCreateFolders), 0);
-  EXPECT_EQ(file_system_.count(fs::FsOp::kCreateFolder), 0);
+             "Write error: Not a directory (os error 20)");
+  EXPECT_EQ(testing::read_test_file(desktop()), "not a folder");
+
+  std::filesystem::remove(desktop());
+  Result<std::string> path = export_insurance_html(small_report("DJ"), clock_, file_system_);
+  ASSERT_OK(path);
+  EXPECT_EQ(*path, (desktop() / "VELMARIS_Insurance_DJ_20250314.html").string());
+  EXPECT_EQ(testing::read_test_file(*path), render_insurance_page(small_report("DJ"), kExportTime));
 }
 
 TEST_F(ExportInsuranceHtmlTest, AFailedWriteKeepsTheOldFileAndLeavesNoPartialPage) {
@@ -114,13 +119,15 @@ TEST_F(ExportInsuranceHtmlTest, ADriveNameWithANulByteWritesNothing) {
 
 TEST_F(ExportInsuranceHtmlTest, AnUnusableHomeFallsBackToTmp) {
   ::setenv("HOME", "relative/home", 1);
+  const bool had_desktop = std::filesystem::exists(std::filesystem::symlink_status("/tmp/Desktop"));
   Result<std::string> path = export_insurance_html(small_report("DJ"), clock_, file_system_);
   // Whatever /tmp holds, the file is never written under the working folder.
   if (path) {
     EXPECT_EQ(*path, "/tmp/Desktop/VELMARIS_Insurance_DJ_20250314.html");
     std::filesystem::remove(*path);
+    if (!had_desktop) std::filesystem::remove("/tmp/Desktop");  // only when empty
   } else {
-    EXPECT_EQ(path.error(), "Write error: No such file or directory (os error 2)");
+    EXPECT_TRUE(path.error().starts_with("Write error: ")) << path.error();
   }
   EXPECT_FALSE(std::filesystem::exists("relative"));
 }

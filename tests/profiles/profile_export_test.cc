@@ -144,18 +144,26 @@ TEST_F(ProfileExportTest, ANegativeCountIsAScanThatCannotBeRead) {
              "Scan not found: Integer -1 is out of range at index 4");
 }
 
-TEST_F(ProfileExportTest, TheDefaultPathIsOnTheDesktopAndTheDesktopIsNeverCreated) {
+TEST_F(ProfileExportTest, TheDefaultPathIsInTheDesktopFolderWhichIsCreatedWhenMissing) {
   store_scan("KELV BACKUP", "s1", {}, 0);
   const std::filesystem::path desktop = home_ / "Desktop";
-  EXPECT_ERR(run_export("s1", "KELV BACKUP", ""), "Write error: No such file or directory (os error 2)");
+  // A failed export makes no desktop; a given path's folder is never made.
+  EXPECT_ERR(run_export("no-such-scan", "KELV BACKUP", ""), "Scan not found: Query returned no rows");
+  EXPECT_ERR(run_export("s1", "KELV BACKUP", (home_ / "gone" / "p.json").string()),
+             "Write error: No such file or directory (os error 2)");
   EXPECT_FALSE(std::filesystem::exists(desktop));
+  EXPECT_FALSE(std::filesystem::exists(home_ / "gone"));
 
-  std::filesystem::create_directory(desktop);
+  write_test_file(desktop, "not a folder");
+  EXPECT_ERR(run_export("s1", "KELV BACKUP", ""), "Write error: Not a directory (os error 20)");
+  EXPECT_EQ(read_test_file(desktop), "not a folder");
+
+  std::filesystem::remove(desktop);
   Result<std::string> written = run_export("s1", "KELV BACKUP", "");
   ASSERT_OK(written);
   EXPECT_EQ(*written, (desktop / "VELMARIS_Profile_KELV_BACKUP_20250314.json").string());
   EXPECT_TRUE(std::filesystem::is_regular_file(*written));
-  EXPECT_EQ(default_export_path("a/b c", export_time()), desktop / "VELMARIS_Profile_a_b_c_20250314.json");
+  EXPECT_EQ(default_export_name("a/b c", export_time()), "VELMARIS_Profile_a_b_c_20250314.json");
 }
 
 // A scan big enough to be written in several pieces. A write that fails at any

@@ -105,12 +105,23 @@ TEST_F(WriteSongbookHtmlTest, WithoutAPathTheSongbookGoesToTheDesktop) {
             (std::map<std::string, std::string>{{expected.filename().string(), "file:" + expected_page()}}));
 }
 
-TEST_F(WriteSongbookHtmlTest, AMissingDesktopIsAnErrorAndIsNotCreated) {
-  EXPECT_ERR(write_songbook_html(request(""), file_system_),
+TEST_F(WriteSongbookHtmlTest, AMissingDesktopIsCreatedOnlyWithoutAPathAndAFileInItsPlaceIsAnError) {
+  // A given path's missing folder is an error, and no desktop is made for it.
+  EXPECT_ERR(write_songbook_html(request((home_ / "gone" / "book.html").string()), file_system_),
              "Failed to write songbook: No such file or directory (os error 2)");
   EXPECT_FALSE(std::filesystem::exists(desktop()));
   EXPECT_EQ(file_system_.count(fs::FsOp::kCreateFolders), 0);
   EXPECT_EQ(file_system_.count(fs::FsOp::kCreateFolder), 0);
+
+  testing::write_test_file(desktop(), "not a folder");
+  EXPECT_ERR(write_songbook_html(request(""), file_system_), "Failed to write songbook: Not a directory (os error 20)");
+  EXPECT_EQ(testing::read_test_file(desktop()), "not a folder");
+
+  std::filesystem::remove(desktop());
+  Result<SongbookResult> result = write_songbook_html(request(""), file_system_);
+  ASSERT_OK(result);
+  EXPECT_EQ(result->output_path, (desktop() / "KJ_Drive_Karaoke_Songbook.html").string());
+  EXPECT_EQ(testing::read_test_file(result->output_path), expected_page());
 }
 
 TEST_F(WriteSongbookHtmlTest, NeverReplacesWhatIsNotARegularFile) {

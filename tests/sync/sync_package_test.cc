@@ -94,6 +94,7 @@ TEST_F(SyncPackageTest, ListsByNameAloneInBytewisePathOrder) {
   EXPECT_EQ(result->target_drive, "Target");
   EXPECT_EQ(paths(*result), (std::vector<std::string>{"/m/B/x.mp3", "/m/B/x.mp3.old", "/m/a/Song.mp3", "/m/z/é.mp3"}));
   EXPECT_EQ(result->files_to_copy, 4u);
+  EXPECT_EQ(result->corrupt_left_out, 1u);  // bad.mp3; the corrupt seen.mp3 of the target still counts as there
   EXPECT_EQ(result->total_bytes, 100u);
   EXPECT_EQ(result->total_display, "0 KB");
   EXPECT_EQ(result->files[2].filename, "Song.mp3");
@@ -122,6 +123,13 @@ TEST_F(SyncPackageTest, UnreadableRows) {
   auto listed = preview();
   ASSERT_OK(listed);
   EXPECT_EQ(paths(*listed), std::vector<std::string>{"/m/42"});
+
+  // A corrupt source row is only counted, when its name can be read.
+  store("Source", "s3", {file("/m/c.mp3", 0, 1), Row{"X'3433'", "'/m/43'", "-5", 1}});
+  auto corrupt = diff_sync_package("s3", "Source", "t1", "Target");
+  ASSERT_OK(corrupt);
+  EXPECT_EQ(corrupt->files_to_copy, 0u);
+  EXPECT_EQ(corrupt->corrupt_left_out, 1u);
 
   // A source row that cannot be read ends the preview.
   store("Source", "s2", {file("/m/a.mp3"), Row{"'n.mp3'", "'/m/n.mp3'", "-5"}});
@@ -160,7 +168,9 @@ TEST_F(SyncPackageBuildTest, NeverOverwritesAndNamesFilesAsTheyLie) {
   store("Source", "s1",
         {file("x/dup.mp3", 5), file("y/dup.mp3", 6), file("a.mp3", 12), file("docs/SYNC_MANIFEST.txt", 15),
          file((home_ / "elsewhere" / "abs.mp3").string(), 8), file("gone.mp3", 3), Row{"''", "''"},
-         Row{"'..'", "'x/..'"}});
+         Row{"'..'", "'x/..'"}, file("broken.mp3", 0, 1), file("z/broken.mp3", 0, 1), file("seen.mp3", 0, 1)});
+  store("Target", "t1", {file("/t/seen.mp3")});
+  write_test_file(drive_ / "broken.mp3", "a corrupt file, never copied");
   write_test_file(output_ / "a.mp3", "user's own");
 
   auto result = build();
@@ -169,6 +179,7 @@ TEST_F(SyncPackageBuildTest, NeverOverwritesAndNamesFilesAsTheyLie) {
   EXPECT_EQ(result->manifest_path, (output_ / "SYNC_MANIFEST.txt").string());
   EXPECT_EQ(result->files_copied, 5u);
   EXPECT_EQ(result->files_failed, 3u);  // gone.mp3, the empty path, "x/.."
+  EXPECT_EQ(result->corrupt_left_out, 2u);
   EXPECT_EQ(result->total_bytes_copied, 5u + 6u + 12u + 15u + 8u);
 
   const std::string manifest =

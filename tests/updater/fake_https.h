@@ -24,9 +24,11 @@ class FakeHttps final : public HttpsClient {
     return answer;
   }
   int requests = 0;
+  std::map<std::string, Deadline> deadlines;  // the last one each address was asked with
 
-  Status get(const std::string& url, std::uint64_t max_bytes, const BodySink& sink) override {
+  Status get(const std::string& url, std::uint64_t max_bytes, const Deadline& deadline, const BodySink& sink) override {
     ++requests;
+    deadlines[url] = deadline;
     const auto it = answers.find(url);
     if (it == answers.end()) return Err("status 404");
     const Answer& answer = it->second;

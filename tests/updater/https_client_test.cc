@@ -6,6 +6,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <latch>
 #include <thread>
 
 #include "support/assert_ok.h"
@@ -16,6 +17,9 @@ namespace velmaris::updater {
 namespace {
 
 using namespace std::chrono_literals;
+
+// A deadline no answer of these tests comes near.
+constexpr Deadline kAmple{.base = 60s};
 
 // A loopback HTTPS server whose certificate a test CA issued for
 // "localhost"; `trusted_ca_file` holds that CA.
@@ -29,6 +33,7 @@ class LoopbackHttps : public ::testing::Test {
     testing::write_test_file(ca_file(), testing::to_pem(ca_.get()));
   }
   void TearDown() override {
+    release_.count_down();  // the stalled answers end
     if (server_) server_->stop();
     if (thread_.joinable()) thread_.join();
   }
@@ -47,6 +52,28 @@ class LoopbackHttps : public ::testing::Test {
     });
     server_->Get("/big", [](const httplib::Request&, httplib::Response& response) {
       response.set_content(std::string(4096, 'b'), "application/octet-stream");
+    });
+    // Answers that stall after their first byte (or before their headers)
+    // until the test ends.
+    server_->Get("/stall/head", [this](const httplib::Request&, httplib::Response& response) {
+      release_.wait();
+      response.status = 500;
+    });
+    server_->Get("/stall/announced", [this](const httplib::Request&, httplib::Response& response) {
+      response.set_content_provider(1000, "application/octet-stream",
+                                    [this](std::size_t offset, std::size_t, httplib::DataSink& sink) {
+                                      if (offset == 0) return sink.write("x", 1);
+                                      release_.wait();
+                                      return false;
+                                    });
+    });
+    server_->Get("/stall/chunked", [this](const httplib::Request&, httplib::Response& response) {
+      response.set_chunked_content_provider("application/octet-stream",
+                                            [this](std::size_t offset, httplib::DataSink& sink) {
+                                              if (offset == 0) return sink.write("x", 1);
+                                              release_.wait();
+                                              return false;
+                                            });
     });
     server_->Get(R"(/redirect/(.*))", [this](const httplib::Request& request, httplib::Response& response) {
       const std::string to = request.matches[1];
@@ -75,6 +102,7 @@ class LoopbackHttps : public ::testing::Test {
   std::unique_ptr<httplib::SSLServer> server_;
   std::thread thread_;
   int port_ = 0;
+  std::latch release_{1};
 };
 
 TEST_F(LoopbackHttps, TheTrustedCertificateIsAcceptedAndRedirectsStayOnHttps) {
@@ -82,7 +110,7 @@ TEST_F(LoopbackHttps, TheTrustedCertificateIsAcceptedAndRedirectsStayOnHttps) {
   HttplibHttpsClient https = client(ca_file());
   for (const char* path : {"/manifest", "/redirect/relative", "/redirect/https"}) {
     SCOPED_TRACE(path);
-    auto body = fetch_text(https, url(path), 1024);
+    auto body = fetch_text(https, url(path), 1024, kAmple);
     ASSERT_OK(body);
     EXPECT_EQ(*body, R"({"version":"0.8.0"})");
   }
@@ -107,7 +135,7 @@ TEST_F(LoopbackHttps, RefusedConnectionsAndAnswers) {
   HttplibHttpsClient https = client(ca_file());
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    auto body = fetch_text(https, c.url, c.max_bytes);
+    auto body = fetch_text(https, c.url, c.max_bytes, kAmple);
     ASSERT_FALSE(body);
     EXPECT_TRUE(body.error().starts_with(c.reason)) << body.error();
   }
@@ -116,7 +144,56 @@ TEST_F(LoopbackHttps, RefusedConnectionsAndAnswers) {
   testing::Cert other_ca = testing::make_cert(other_key.get(), "Other CA", nullptr, other_key.get(), true, nullptr);
   testing::write_test_file(folder_ / "other.pem", testing::to_pem(other_ca.get()));
   HttplibHttpsClient distrusting = client(folder_ / "other.pem");
-  EXPECT_FALSE(fetch_text(distrusting, url("/manifest"), 1024));
+  EXPECT_FALSE(fetch_text(distrusting, url("/manifest"), 1024, kAmple));
+}
+
+// With an hour's read timeout only the deadline can end these GETs (without
+// it the test would hang until ctest stops it); it ends each with the time it
+// allowed.
+TEST_F(LoopbackHttps, AnAnswerThatStallsEndsAtItsDeadline) {
+  start();
+  struct Case {
+    const char* path;
+    Deadline deadline;
+    const char* reason;
+  };
+  const Case cases[] = {
+      {"/stall/head", {.base = 100ms}, "took longer than 0.1 s"},
+      // 1000 bytes announced, at 10,000 bytes a second: 100 ms more.
+      {"/stall/announced", {.base = 400ms, .bytes_per_second = 10'000}, "took longer than 0.5 s"},
+      // No length announced: the one byte received, at 1000 bytes a second.
+      {"/stall/chunked", {.base = 400ms, .bytes_per_second = 1000}, "took longer than 0.401 s"},
+  };
+  HttplibHttpsClient https(HttpsOptions{.ca_file = ca_file().string(), .connect_timeout = 10s, .read_timeout = 1h});
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.path);
+    auto body = fetch_text(https, url(c.path), 4096, c.deadline);
+    ASSERT_FALSE(body);
+    EXPECT_EQ(body.error(), c.reason);
+  }
+}
+
+TEST(HttpsDeadline, TheBodyAddsItsTimeAtTheRateAndTheTextShowsTheDecimalsNeeded) {
+  struct Case {
+    Deadline deadline;
+    std::uint64_t body_bytes;
+    const char* text;
+  };
+  const Case cases[] = {
+      {{.base = 30s}, 1'000'000'000, "30 s"},
+      {{.base = 30s, .bytes_per_second = 50 * 1024}, 0, "30 s"},
+      {{.base = 30s, .bytes_per_second = 50 * 1024}, 20'480'000, "430 s"},
+      {{.base = 30s, .bytes_per_second = 50 * 1024}, 20'000'000, "420.625 s"},
+      {{.base = 30s, .bytes_per_second = 50 * 1024}, std::uint64_t{1} << 30, "21001.52 s"},
+      {{.base = 150ms, .bytes_per_second = 1000}, 1, "0.151 s"},
+      {{.base = 0ms, .bytes_per_second = 3}, 1, "0.333 s"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    EXPECT_EQ(seconds_text(allowed_time(c.deadline, c.body_bytes)), c.text);
+  }
+  // A rate so slow that the time would overflow still gives a time.
+  EXPECT_GT(allowed_time({.base = 1s, .bytes_per_second = 1}, ~std::uint64_t{0}), 1s);
 }
 
 TEST_F(LoopbackHttps, ASelfSignedCertificateIsRefused) {
@@ -124,7 +201,7 @@ TEST_F(LoopbackHttps, ASelfSignedCertificateIsRefused) {
   testing::Cert self_signed = testing::make_cert(key.get(), "localhost", nullptr, key.get(), false, "DNS:localhost");
   start(self_signed.get(), key.get());
   HttplibHttpsClient https = client(ca_file());
-  EXPECT_FALSE(fetch_text(https, url("/manifest"), 1024));
+  EXPECT_FALSE(fetch_text(https, url("/manifest"), 1024, kAmple));
 }
 
 TEST(HttpsTimeouts, ASilentServerEndsWithinTheTimeouts) {
@@ -140,7 +217,7 @@ TEST(HttpsTimeouts, ASilentServerEndsWithinTheTimeouts) {
   socklen_t length = sizeof(address);
   ::getsockname(listening, reinterpret_cast<sockaddr*>(&address), &length);
   HttplibHttpsClient https(HttpsOptions{.connect_timeout = 100ms, .read_timeout = 100ms});
-  EXPECT_FALSE(fetch_text(https, "https://127.0.0.1:" + std::to_string(ntohs(address.sin_port)) + "/", 1024));
+  EXPECT_FALSE(fetch_text(https, "https://127.0.0.1:" + std::to_string(ntohs(address.sin_port)) + "/", 1024, kAmple));
   ::close(listening);
 }
 

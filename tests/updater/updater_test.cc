@@ -70,6 +70,8 @@ TEST_F(UpdaterInstall, CheckFindsTheReleaseAtTheFilledEndpoint) {
   ASSERT_OK(found);
   ASSERT_TRUE(found->has_value());
   EXPECT_EQ((*found)->url, kPackageUrl);
+  // However the server answers, a check ends within 30 s.
+  EXPECT_EQ(https_.deadlines.at(kManifestUrl), (Deadline{.base = std::chrono::seconds(30)}));
 
   https_.answers.erase(kManifestUrl);  // the server answers 404
   auto missing = updater.check();
@@ -92,6 +94,8 @@ TEST_F(UpdaterInstall, AVerifiedPackageReplacesTheExecutableKeepingItsMode) {
                                       .finished = [&] { events.push_back("Finished"); }});
   ASSERT_OK(package);
   EXPECT_EQ(events, (std::vector<std::string>{"Started " + std::to_string(kNew.size()), "Finished"}));
+  // 30 s, plus the package's size at 50 KiB/s.
+  EXPECT_EQ(https_.deadlines.at(kPackageUrl), (Deadline{.base = std::chrono::seconds(30), .bytes_per_second = 51'200}));
   EXPECT_EQ(received, kNew.size());
   EXPECT_EQ(testing::read_test_file(executable_), kOld);  // nothing installed yet
 

@@ -76,7 +76,8 @@ export async function startWebHost(options: WebHostOptions = {}): Promise<WebHos
   const home = await mkdtemp(join(tmpdir(), "velmaris-e2e-home-"));
   const [program = "", ...args] = (options.wrap ?? ((command) => command))([serverPath(), "--port", "0"]);
   const child = spawn(program, args, {
-    env: { ...process.env, HOME: home },
+    // Without XDG_CONFIG_HOME the desktop folder is the one in this HOME.
+    env: { ...process.env, HOME: home, XDG_CONFIG_HOME: undefined },
     stdio: ["ignore", "pipe", "inherit"],
   });
   let line: string;

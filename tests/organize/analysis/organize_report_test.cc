@@ -283,10 +283,15 @@ TEST_F(ExportOrganizeReportTest, WritesThePageOnTheDesktop) {
   EXPECT_EQ(testing::read_test_file(desktop() / kFileName), kGoldenPage);
 }
 
-TEST_F(ExportOrganizeReportTest, AMissingDesktopIsAnErrorAndIsNotCreated) {
+TEST_F(ExportOrganizeReportTest, AMissingDesktopIsCreatedAndAFileInItsPlaceIsAnError) {
+  testing::write_test_file(desktop(), "not a folder");
   EXPECT_ERR(export_organize_report(crafted_analysis(), clock_, file_system_),
-             "Failed to write report: No such file or directory (os error 2)");
-  EXPECT_FALSE(std::filesystem::exists(desktop()));
+             "Failed to write report: Not a directory (os error 20)");
+  EXPECT_EQ(testing::read_test_file(desktop()), "not a folder");
+
+  std::filesystem::remove(desktop());
+  ASSERT_OK(export_organize_report(crafted_analysis(), clock_, file_system_));
+  EXPECT_EQ(testing::read_test_file(desktop() / kFileName), kGoldenPage);
 }
 
 TEST_F(ExportOrganizeReportTest, ASymlinkAtTheReportsNameIsNeverWrittenThrough) {

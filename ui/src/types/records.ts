@@ -538,6 +538,8 @@ export interface SyncPackagePreview {
   total_bytes: number;
   total_display: string;
   files: PackageFile[];
+  /** Missing files of the source left out because the scan marked them corrupt. */
+  corrupt_left_out: number;
 }
 
 export interface SyncPackageResult {
@@ -546,6 +548,8 @@ export interface SyncPackageResult {
   files_failed: number;
   total_bytes_copied: number;
   manifest_path: string;
+  /** As in the preview: neither copied nor failed. */
+  corrupt_left_out: number;
 }
 
 export interface CloneResult {
@@ -819,7 +823,10 @@ export interface DriveAssignment {
   notes: string;
 }
 
-/** A profiled drive (its newest scan) with its holder, if it is out. */
+/**
+ * A drive of the fleet with its holder, if it is out: a profiled drive (its
+ * newest scan), or a drive out without a profile (counts 0, scan fields null).
+ */
 export interface FleetDrive {
   drive_name: string;
   total_files: number;
@@ -828,8 +835,8 @@ export interface FleetDrive {
   music_video_count: number;
   audio_count: number;
   corrupt_count: number;
-  scanned_at: string;
-  scan_id: string;
+  scanned_at: string | null;
+  scan_id: string | null;
   assigned_to: string | null;
   assignment_id: string | null;
   checked_out_at: string | null;

@@ -4,6 +4,7 @@ import { NoProfilesNotice, ProfileChoice, useProfileList } from "@/components/pr
 import { DangerBox } from "@/components/ui/danger-box";
 import { PrimaryButton } from "@/components/ui/primary-button";
 import { useRounds } from "@/hooks/use-rounds";
+import { useToast } from "@/hooks/use-toast";
 import { invoke, rejectionText } from "@/shell/invoke";
 import { fileTarget, openPath } from "@/shell/opener";
 import type { InsuranceReport, ScanProfile } from "@/types/records";
@@ -49,6 +50,7 @@ async function virtualDjCheck(profile: ScanProfile): Promise<VirtualDjShown | nu
 export default function InsuranceView(_props: ViewProps) {
   const list = useProfileList();
   const profiles = list.profiles;
+  const { toast } = useToast();
   // The chosen profile's place in the list, null for none. Not its scan id: an
   // imported profile keeps the scan id of the drive it was exported from.
   const [choice, setChoice] = useState<number | null>(null);
@@ -116,6 +118,7 @@ export default function InsuranceView(_props: ViewProps) {
     setError(null);
     try {
       const path = await invoke("export_insurance_html", { report });
+      if (live.current) toast("success", `Report saved to: ${path}`);
       await openPath(fileTarget(path));
     } catch (reason) {
       if (live.current) setError(rejectionText(reason));

@@ -4,6 +4,7 @@ import {
   comparisonSummary,
   copyPrompts,
   copyResultText,
+  corruptNote,
   deltaCell,
   fileListLines,
   handOverIndex,
@@ -104,31 +105,55 @@ test.each([
   expect(fileListLines(listed, total, "en-US")).toEqual({ heading, more });
 });
 
-test("the missing-files list: heading, then a path (or the name) per listed file", () => {
-  expect(missingFilesText(comparison(), "1/2/2026, 10:00:00 AM", "en-US")).toBe(
+test.each<[string, number, string[]]>([
+  ["every missing file listed", 2, []],
+  ["fewer listed than missing", 747, ["… and 745 more not listed"]],
+  ["thousands not listed", 5200, ["… and 5,198 more not listed"]],
+])("the missing-files list, %s: heading, a path (or the name) per listed file, then what is not listed", (_case, total, last) => {
+  expect(missingFilesText(comparison({ missing_from_compare_count: total }), "1/2/2026, 10:00:00 AM", "en-US")).toBe(
     [
       "Missing files on Gig 2 (vs KJ Master)",
-      "350 files",
+      `${total.toLocaleString("en-US")} files`,
       "Generated: 1/2/2026, 10:00:00 AM",
       "─".repeat(50),
       "/media/dj/KJ Master/Karaoke/a.mp3",
       "b.mp3",
+      ...last,
     ].join("\n"),
   );
+});
+
+test("the missing-files list's name", () => {
   // The date is UTC: 23:30 in New York on 1 March is already 2 March.
   expect(missingFilesFileName(comparison(), new Date(Date.UTC(2026, 2, 2, 4, 30)))).toBe("missing-files-Gig 2-2026-03-02.txt");
 });
 
-test("the copy's prompts and its outcome", () => {
-  expect(copyPrompts(comparison(), "/media/dj/Backup", "en-US")).toEqual({
-    title: "Select destination to copy 350 missing files",
+test("the copy's prompts count the files it takes", () => {
+  // 350 missing, 20 of them marked corrupt.
+  expect(copyPrompts(comparison(), "/media/dj/Backup", 330, "en-US")).toEqual({
+    title: "Select destination to copy 330 missing files",
     question:
-      "Copy 350 missing files from KJ Master to /media/dj/Backup?\n\nSource: /media/dj/KJ Master\n" +
+      "Copy 330 missing files from KJ Master to /media/dj/Backup?\n\nSource: /media/dj/KJ Master\n" +
       "Destination: /media/dj/Backup\n\nThis may take a while for large file counts.",
   });
-  const copied = { output_dir: "/b", files_copied: 1234, files_failed: 0, total_bytes_copied: 1536, manifest_path: "/b/m" };
-  expect(copyResultText(copied, "en-US")).toBe("Copied 1,234 files (1.5 KB)");
-  expect(copyResultText({ ...copied, files_failed: 2 }, "en-US")).toBe("Copied 1,234 files (1.5 KB), 2 errors");
+});
+
+test.each([
+  [0, null],
+  [1, "1 missing file marked corrupt is not copied: a package leaves corrupt files out."],
+  [1200, "1,200 missing files marked corrupt are not copied: a package leaves corrupt files out."],
+])("before a copy, %i missing files marked corrupt read %j", (corrupt, note) => {
+  expect(corruptNote(corrupt, "en-US")).toBe(note);
+});
+
+test.each([
+  [0, 0, "Copied 1,234 files (1.5 KB)"],
+  [2, 0, "Copied 1,234 files (1.5 KB), 2 errors"],
+  [0, 1, "Copied 1,234 files (1.5 KB); 1 missing file marked corrupt was left out"],
+  [2, 20, "Copied 1,234 files (1.5 KB), 2 errors; 20 missing files marked corrupt were left out"],
+])("a copy with %i failed and %i left out reads %s", (files_failed, corrupt_left_out, text) => {
+  const copied = { output_dir: "/b", files_copied: 1234, total_bytes_copied: 1536, manifest_path: "/b/m" };
+  expect(copyResultText({ ...copied, files_failed, corrupt_left_out }, "en-US")).toBe(text);
 });
 
 test.each([

@@ -36,8 +36,9 @@ describe("the tiles", () => {
     ["no drives", [], 0, 0],
     ["all free", [drive("A", null), drive("B", null)], 0, 2],
     ["one out", [drive("A", "Nova"), drive("B", null)], 1, 1],
-    // Open assignments of drives without a profile: never below zero.
-    ["drives without a profile out too", [drive("A", "Nova")], 3, 0],
+    // More open assignments than drives out (two open for one drive): never below zero.
+    ["several open for one drive", [drive("A", "Nova")], 3, 0],
+    ["a drive out without a profile", [{ ...drive("A", "Nova"), scan_id: null, scanned_at: null }, drive("B", null)], 1, 1],
   ])("%s", (_what, drives, open, available) => {
     const overview: FleetOverview = {
       drives,

@@ -68,6 +68,7 @@ describe("packageFileList", () => {
     total_bytes: 0,
     total_display: "0 B",
     files: files(listed),
+    corrupt_left_out: 0,
   });
 
   test.each([

@@ -136,20 +136,35 @@ export function missingFilesFileName(result: ComparisonResult, now: Date): strin
   return `missing-files-${result.compare_name}-${utcDate(now)}.txt`;
 }
 
-/** The missing-files download: a heading, then each listed missing file's path (or name). */
+/**
+ * The missing-files download: a heading, then each listed missing file's path
+ * (or name), and a last line for the missing files the result does not list.
+ */
 export function missingFilesText(result: ComparisonResult, generatedAt: string, locale?: string): string {
-  return [
+  const listed = result.missing_from_compare.length;
+  const total = result.missing_from_compare_count;
+  const lines = [
     `Missing files on ${result.compare_name} (vs ${result.master_name})`,
-    `${formatCount(result.missing_from_compare_count, locale)} files`,
+    `${formatCount(total, locale)} files`,
     `Generated: ${generatedAt}`,
     "─".repeat(50),
     ...result.missing_from_compare.map((file) => (file.path === "" ? file.filename : file.path)),
-  ].join("\n");
+  ];
+  if (listed < total) lines.push(`… and ${formatCount(total - listed, locale)} more not listed`);
+  return lines.join("\n");
 }
 
-/** The folder dialog's title and the question before copying the missing files. */
-export function copyPrompts(result: ComparisonResult, folder: string, locale?: string): { title: string; question: string } {
-  const count = formatCount(result.missing_from_compare_count, locale);
+/**
+ * The folder dialog's title and the question before copying the missing
+ * files; `toCopy` is what the copy takes (the missing files not marked corrupt).
+ */
+export function copyPrompts(
+  result: ComparisonResult,
+  folder: string,
+  toCopy: number,
+  locale?: string,
+): { title: string; question: string } {
+  const count = formatCount(toCopy, locale);
   return {
     title: `Select destination to copy ${count} missing files`,
     question:
@@ -158,10 +173,25 @@ export function copyPrompts(result: ComparisonResult, folder: string, locale?: s
   };
 }
 
-/** What a finished copy reports. */
+/** "{n} missing files marked corrupt", singular for one. */
+function corruptMissing(count: number, locale?: string): string {
+  return `${formatCount(count, locale)} missing ${count === 1 ? "file" : "files"} marked corrupt`;
+}
+
+/** Before a copy: the missing files it leaves out, and why; null when none. */
+export function corruptNote(corrupt: number, locale?: string): string | null {
+  if (corrupt === 0) return null;
+  return `${corruptMissing(corrupt, locale)} ${corrupt === 1 ? "is" : "are"} not copied: a package leaves corrupt files out.`;
+}
+
+/** What a finished copy reports, with the missing files it left out. */
 export function copyResultText(copied: SyncPackageResult, locale?: string): string {
-  const text = `Copied ${formatCount(copied.files_copied, locale)} files (${formatSize(copied.total_bytes_copied)})`;
-  return copied.files_failed > 0 ? `${text}, ${copied.files_failed} errors` : text;
+  let text = `Copied ${formatCount(copied.files_copied, locale)} files (${formatSize(copied.total_bytes_copied)})`;
+  if (copied.files_failed > 0) text += `, ${copied.files_failed} errors`;
+  if (copied.corrupt_left_out > 0) {
+    text += `; ${corruptMissing(copied.corrupt_left_out, locale)} ${copied.corrupt_left_out === 1 ? "was" : "were"} left out`;
+  }
+  return text;
 }
 
 /** A matrix column head: names longer than 12 characters cut to 10 and "...". */

@@ -4,13 +4,15 @@ import { StatCard } from "@/components/ui/stat-card";
 import { downloadText } from "@/lib/download";
 import { formatCount } from "@/lib/format";
 import { ask, openOne } from "@/shell/dialog";
+import { isInShell } from "@/shell/in-shell";
 import { invoke, rejectionText } from "@/shell/invoke";
 import { fileTarget, openPath } from "@/shell/opener";
-import type { ComparisonResult } from "@/types/records";
+import type { ComparisonResult, SyncPackagePreview } from "@/types/records";
 import {
   comparisonSummary,
   copyPrompts,
   copyResultText,
+  corruptNote,
   deltaCell,
   isFullMatch,
   missingFilesFileName,
@@ -38,6 +40,10 @@ export function TwoDriveResult({ result }: TwoDriveResultProps) {
   const [exportMessage, setExportMessage] = useState<Message | null>(null);
   const [copying, setCopying] = useState(false);
   const [copyMessage, setCopyMessage] = useState<Message | null>(null);
+  // What a copy of the missing files would take: the package's own count,
+  // which leaves the files marked corrupt out. Null until known.
+  const [plan, setPlan] = useState<SyncPackagePreview | null>(null);
+  const [planError, setPlanError] = useState<string | null>(null);
   const live = useRef(true);
   useEffect(() => {
     live.current = true;
@@ -50,6 +56,28 @@ export function TwoDriveResult({ result }: TwoDriveResultProps) {
   const [headline, detail] = comparisonSummary(result);
   const missing = result.missing_from_compare_count;
   const extra = result.extra_on_compare_count;
+  const leftOutNote = plan === null ? null : corruptNote(plan.corrupt_left_out);
+
+  useEffect(() => {
+    if (missing === 0 || !isInShell()) return;
+    let current = true;
+    invoke("preview_sync_package", {
+      sourceScanId: result.master_scan_id,
+      sourceDriveName: result.master_name,
+      targetScanId: result.compare_scan_id,
+      targetDriveName: result.compare_name,
+    }).then(
+      (preview) => {
+        if (current) setPlan(preview);
+      },
+      (reason: unknown) => {
+        if (current) setPlanError(rejectionText(reason));
+      },
+    );
+    return () => {
+      current = false;
+    };
+  }, [result, missing]);
 
   const exportReport = async () => {
     if (exporting) return;
@@ -77,11 +105,12 @@ export function TwoDriveResult({ result }: TwoDriveResultProps) {
   };
 
   const copyMissing = async () => {
-    if (copying || copyMessage !== null) return;
+    if (copying || copyMessage !== null || plan === null) return;
+    const toCopy = plan.files_to_copy;
     try {
-      const folder = await openOne({ directory: true, title: copyPrompts(result, "").title });
+      const folder = await openOne({ directory: true, title: copyPrompts(result, "", toCopy).title });
       if (folder === null || !live.current) return;
-      const yes = await ask(copyPrompts(result, folder).question, { title: "Copy Missing Files", kind: "info" });
+      const yes = await ask(copyPrompts(result, folder, toCopy).question, { title: "Copy Missing Files", kind: "info" });
       if (!yes || !live.current) return;
       setCopying(true);
       const copied = await invoke("build_sync_package", {
@@ -204,14 +233,26 @@ export function TwoDriveResult({ result }: TwoDriveResultProps) {
           <button
             type="button"
             onClick={() => void copyMissing()}
-            disabled={copying || copyMessage !== null}
+            disabled={copying || copyMessage !== null || plan === null || plan.files_to_copy === 0}
             className="flex items-center gap-2 rounded-md bg-kelv-success px-4 py-2 text-sm font-bold text-kelv-black hover:opacity-90 disabled:opacity-50"
           >
             {copying ? spinner : <Copy className="h-4 w-4" aria-hidden="true" />}
-            {copying ? "Copying..." : copyMessage !== null ? "Done" : `Copy ${formatCount(missing)} Missing Files`}
+            {copying
+              ? "Copying..."
+              : copyMessage !== null
+                ? "Done"
+                : plan === null
+                  ? "Copy Missing Files"
+                  : `Copy ${formatCount(plan.files_to_copy)} Missing Files`}
           </button>
         )}
       </div>
+      {leftOutNote !== null && copyMessage === null && <p className="mt-3 text-sm text-kelv-muted">{leftOutNote}</p>}
+      {planError !== null && (
+        <p role="alert" className="mt-3 text-sm break-all text-kelv-danger">
+          {planError}
+        </p>
+      )}
       {exportMessage !== null && (
         <p role={exportMessage.tone === "danger" ? "alert" : "status"} className={`mt-3 text-sm break-all ${MESSAGE_TEXT[exportMessage.tone]}`}>
           {exportMessage.text}

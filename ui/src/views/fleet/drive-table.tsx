@@ -109,11 +109,22 @@ export function DriveTable({ drives, hasContractors, history, onCheckOut, onChec
                           </span>
                         )}
                       </td>
-                      <td className="px-3 py-2 text-kelv-text">{formatCount(drive.total_files)}</td>
-                      <td className="px-3 py-2 text-kelv-text">{formatSize(drive.total_size_bytes)}</td>
-                      <td className="px-3 py-2 text-kelv-text">{formatCount(drive.karaoke_count)}</td>
-                      <td className="px-3 py-2 text-kelv-text">{formatCount(drive.music_video_count)}</td>
-                      <td className="px-3 py-2 text-kelv-muted">{datePart(drive.scanned_at)}</td>
+                      {drive.scanned_at !== null ? (
+                        <>
+                          <td className="px-3 py-2 text-kelv-text">{formatCount(drive.total_files)}</td>
+                          <td className="px-3 py-2 text-kelv-text">{formatSize(drive.total_size_bytes)}</td>
+                          <td className="px-3 py-2 text-kelv-text">{formatCount(drive.karaoke_count)}</td>
+                          <td className="px-3 py-2 text-kelv-text">{formatCount(drive.music_video_count)}</td>
+                          <td className="px-3 py-2 text-kelv-muted">{datePart(drive.scanned_at)}</td>
+                        </>
+                      ) : (
+                        // Out without a profile: nothing scanned to show.
+                        Array.from({ length: 5 }, (_, cell) => (
+                          <td key={cell} className="px-3 py-2 text-kelv-muted">
+                            —
+                          </td>
+                        ))
+                      )}
                       <td className="px-3 py-2">
                         <Actions
                           drive={drive}

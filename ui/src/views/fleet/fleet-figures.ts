@@ -23,8 +23,8 @@ export interface FleetTiles {
   checkedOut: number;
   /**
    * The listed drives without a holder. Not total minus the open
-   * assignments: those also count drives that have no profile, and the
-   * difference would turn negative.
+   * assignments: two assignments may be open for one drive, and the
+   * difference would be too small.
    */
   available: number;
 }
