@@ -90,8 +90,12 @@ describe("clean up wizard", () => {
     await next(page, "Organize Loose Files");
     await page.getByText("Found 2 files at the root level (40 B). These should be in folders.").waitFor();
     await page.getByRole("button", { name: "Move 2 files to suggested folders" }).click();
-    // mix.part went to the trash a step earlier: only song.mp3 moves.
-    await toast(page, "success", "Moved 1 files into folders").waitFor();
+    // mix.part went to the trash a step earlier: only song.mp3 moves, and
+    // the move that failed is counted and listed with its reason.
+    await toast(page, "warning", "Moved 1 files into folders, 1 failed").waitFor();
+    expect(
+      await page.getByRole("region", { name: "Organize Loose Files" }).getByRole("region", { name: "Failed items" }).getByRole("listitem").allInnerTexts(),
+    ).toEqual(["mix.part: No such file or directory (os error 2)"]);
     expect(await readFile(join(drive, "Audio", "song.mp3"), "utf8")).toBe("x".repeat(10));
 
     await next(page, "Folder Issues");
