@@ -44,10 +44,11 @@ TEST_F(WizardCommandsTest, TheSurveyReachesThePageInDeclarationOrder) {
   ASSERT_OK(value);
   std::vector<std::string> keys;
   for (const json::Member& member : value->as_object()) keys.push_back(member.key);
-  EXPECT_EQ(keys,
-            (std::vector<std::string>{"drive_path", "drive_name", "total_files", "total_size_bytes", "free_space_bytes",
-                                      "junk", "loose_files", "folder_issues", "format_report", "speed_test"}));
+  EXPECT_EQ(keys, (std::vector<std::string>{"drive_path", "drive_name", "total_files", "total_size_bytes",
+                                            "free_space_bytes", "junk", "loose_files", "folder_issues", "format_report",
+                                            "speed_test", "undo_available"}));
   EXPECT_TRUE(value->find("speed_test")->is_null());
+  EXPECT_FALSE(value->find("undo_available")->as_bool());
   EXPECT_EQ(json::write_compact(*value->find("loose_files")),
             R"({"files":[{"filename":"song.mp3","path":")" + at("song.mp3") +
                 R"(","size_bytes":3,"extension":"mp3","suggested_folder":"Audio"}],"total_count":1,"total_bytes":3})");

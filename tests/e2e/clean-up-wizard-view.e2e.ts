@@ -38,13 +38,26 @@ async function survey(page: Page, drive: string): Promise<void> {
   await page.getByRole("heading", { name: "Remove Junk" }).waitFor();
 }
 
-function toast(page: Page, type: "success" | "error" | "info", text: string) {
+function toast(page: Page, type: "success" | "error" | "info" | "warning", text: string) {
   return page.locator(`[data-toast-type=${type}]`).getByText(text, { exact: true });
 }
 
 async function next(page: Page, heading: string): Promise<void> {
   await page.getByRole("button", { name: "Next Step" }).click();
   await page.getByRole("heading", { name: heading }).waitFor();
+}
+
+async function questions(): Promise<unknown[]> {
+  return (await suite.host().recorded())
+    .filter((call) => call.command === "plugin:dialog|message")
+    .map((call) => call.args);
+}
+
+/** From the junk step to the summary. */
+async function toSummary(page: Page): Promise<void> {
+  for (const heading of ["Organize Loose Files", "Folder Issues", "Outdated Formats", "Drive Performance", "Analysis Complete!"]) {
+    await next(page, heading);
+  }
 }
 
 describe("clean up wizard", () => {
@@ -77,8 +90,12 @@ describe("clean up wizard", () => {
     await next(page, "Organize Loose Files");
     await page.getByText("Found 2 files at the root level (40 B). These should be in folders.").waitFor();
     await page.getByRole("button", { name: "Move 2 files to suggested folders" }).click();
-    // mix.part went to the trash a step earlier: only song.mp3 moves.
-    await toast(page, "success", "Moved 1 files into folders").waitFor();
+    // mix.part went to the trash a step earlier: only song.mp3 moves, and
+    // the move that failed is counted and listed with its reason.
+    await toast(page, "warning", "Moved 1 files into folders, 1 failed").waitFor();
+    expect(
+      await page.getByRole("region", { name: "Organize Loose Files" }).getByRole("region", { name: "Failed items" }).getByRole("listitem").allInnerTexts(),
+    ).toEqual(["mix.part: No such file or directory (os error 2)"]);
     expect(await readFile(join(drive, "Audio", "song.mp3"), "utf8")).toBe("x".repeat(10));
 
     await next(page, "Folder Issues");
@@ -170,9 +187,127 @@ describe("clean up wizard", () => {
     const similar = page.getByRole("region", { name: "Similar Folders" });
     await similar.getByText("Consider merging 2 'karaoke' folders into one").waitFor();
     await similar.getByRole("button", { name: "Merge All" }).click();
-    await page.locator("[data-toast-type=success]").getByText(/^Merged 1 folders into /).waitFor();
+    await page.locator("[data-toast-type=success]").getByText(/^Merged 1 files into existing folder /).waitFor();
     const merged = (await readdir(drive)).filter((name) => name.toLowerCase().startsWith("karaoke"));
     expect(merged.length).toBe(1);
     expect((await readdir(join(drive, merged[0] ?? ""))).sort()).toEqual(["one.zip", "two.zip"]);
+  });
+
+  test("tiny folders are asked about first: No keeps everything, Yes trashes them and offers the undo", async () => {
+    const drive = join(fixtures, "TINY DRIVE");
+    await writeTree(drive, {
+      "Karaoke 2018/a.zip": "a",
+      "Karaoke 2018/b.zip": "b",
+      "Karaoke 2018/c.zip": "c",
+      "Odd Folder/one.mp3": "x".repeat(1000),
+      // Not tiny: system junk only, and a folder with a sub-folder.
+      "Junk Only/.DS_Store": "d",
+      "Junk Only/Thumbs.db": "t",
+      "Parent/a.mp3": "a",
+      "Parent/Sub/b.mp3": "b",
+    });
+    const { page } = await suite.open({ storage: ONBOARDED });
+    const trashCalls: unknown[] = [];
+    page.on("request", (request) => {
+      if (request.url().endsWith("/ipc/wizard_delete_folders")) trashCalls.push(request.postDataJSON());
+    });
+    await openWizard(page);
+    await survey(page, drive);
+    await next(page, "Organize Loose Files");
+    await next(page, "Folder Issues");
+
+    const tiny = page.getByRole("region", { name: "Tiny Folders (1-2 files)" });
+    expect((await tiny.getByRole("listitem").allInnerTexts()).map((text) => text.split(/\s+/).join(" "))).toEqual([
+      "Odd Folder 1 file 1000 B",
+    ]);
+
+    const asked = (await questions()).length;
+    await suite.host().queueDialogAnswer(false);
+    await tiny.getByRole("button", { name: "Move All to Trash" }).click();
+    await expect.poll(async () => (await questions()).length).toBe(asked + 1);
+    expect((await questions()).at(-1)).toMatchObject({
+      title: "Move All to Trash",
+      kind: "warning",
+      message:
+        "Move 1 tiny folder (1000 B) to .kelv_trash?\n\nThey stay on the drive; Undo Last Action brings them back one at a time.",
+    });
+    // Answered once the button is enabled again; a trash would have been asked for by then.
+    await tiny.getByRole("button", { name: "Move All to Trash", disabled: false }).waitFor();
+    expect(trashCalls).toEqual([]);
+    expect(await exists(join(drive, ".kelv_trash"))).toBe(false);
+    expect(await readFile(join(drive, "Odd Folder", "one.mp3"), "utf8")).toBe("x".repeat(1000));
+
+    await suite.host().queueDialogAnswer(true);
+    await tiny.getByRole("button", { name: "Move All to Trash" }).click();
+    await toast(page, "success", "Trashed 1 tiny folders").waitFor();
+    expect(trashCalls).toEqual([{ drivePath: drive, paths: [join(drive, "Odd Folder")] }]);
+    const trashed = await readdir(join(drive, ".kelv_trash"));
+    expect(trashed).toHaveLength(1);
+    expect(trashed[0]).toMatch(/^Odd Folder_\d{6}$/);
+    expect((await readdir(drive)).sort()).toEqual([".kelv_trash", ".kelv_undo_manifest.json", "Junk Only", "Karaoke 2018", "Parent"]);
+
+    await next(page, "Outdated Formats");
+    await next(page, "Drive Performance");
+    await next(page, "Analysis Complete!");
+    await page.getByRole("button", { name: "Undo Last Action" }).click();
+    await toast(page, "success", `Undone: trash → ${join(drive, "Odd Folder")}`).waitFor();
+    expect(await readFile(join(drive, "Odd Folder", "one.mp3"), "utf8")).toBe("x".repeat(1000));
+  });
+
+  test("Undo Last Action is offered for a drive trashed before this visit, and not for one with nothing to undo", async () => {
+    const untouched = join(fixtures, "UNTOUCHED DRIVE");
+    const trashedBefore = join(fixtures, "TRASHED DRIVE");
+    await writeTree(untouched, { "Music/a.mp3": "a" });
+    await writeTree(trashedBefore, { "Music/a.mp3": "a", "Old Stuff/b.mp3": "b" });
+    await suite.host().invoke("wizard_delete_folders", { drivePath: trashedBefore, paths: [join(trashedBefore, "Old Stuff")] });
+    expect(await exists(join(trashedBefore, "Old Stuff"))).toBe(false);
+
+    const { page } = await suite.open({ storage: ONBOARDED });
+    await openWizard(page);
+    await survey(page, untouched);
+    await toSummary(page);
+    await page.getByRole("button", { name: "Export Report" }).waitFor();
+    expect(await page.getByRole("button", { name: "Undo Last Action" }).count()).toBe(0);
+
+    await page.getByRole("button", { name: "Clean Another Drive" }).click();
+    await suite.host().queueDialogAnswer(trashedBefore);
+    await page.getByRole("button", { name: untouched }).click();
+    await page.getByText(trashedBefore, { exact: true }).waitFor();
+    await page.getByRole("button", { name: "Start Analysis" }).click();
+    await page.getByRole("heading", { name: "Remove Junk" }).waitFor();
+    await toSummary(page);
+    expect(await page.getByRole("region", { name: "Actions Taken" }).count()).toBe(0);
+    await page.getByRole("button", { name: "Undo Last Action" }).click();
+    await toast(page, "success", `Undone: trash → ${join(trashedBefore, "Old Stuff")}`).waitFor();
+    expect(await readFile(join(trashedBefore, "Old Stuff", "b.mp3"), "utf8")).toBe("b");
+  });
+
+  test("a merge whose names are taken reports what moved and lists each file left behind", async () => {
+    const drive = join(fixtures, "TAKEN DRIVE");
+    await writeTree(drive, {
+      "Karaoke Hits/one.zip": "1",
+      "Karaoke Hits/three.zip": "3",
+      "karaoke old/one.zip": "the other 1",
+      "karaoke old/two.zip": "2",
+    });
+    const { page } = await suite.open({ storage: ONBOARDED });
+    await openWizard(page);
+    await survey(page, drive);
+    await next(page, "Organize Loose Files");
+    await next(page, "Folder Issues");
+    const similar = page.getByRole("region", { name: "Similar Folders" });
+    await similar.getByRole("button", { name: "Merge All" }).click();
+    await page.locator("[data-toast-type=warning]").getByText(/ left behind$/).waitFor();
+
+    // The folder merged into is whichever the survey listed first: the one now holding three files.
+    const [target = "", other = ""] = (await readdir(drive)).filter((name) => name.toLowerCase().startsWith("karaoke"));
+    const [into, from] = (await readdir(join(drive, target))).length === 3 ? [target, other] : [other, target];
+    await toast(page, "warning", `Merged 1 files into existing folder ${into}; 1 left behind`).waitFor();
+    const left = similar.getByRole("region", { name: "Left behind" });
+    expect((await left.getByRole("listitem").allInnerTexts()).map((text) => text.split("\n"))).toEqual([
+      [join(drive, from, "one.zip"), `Name already taken in ${join(drive, into)}`],
+    ]);
+    expect(await readdir(join(drive, from))).toEqual(["one.zip"]);
+    expect((await readFile(join(drive, into, "one.zip"), "utf8")).length).toBe(from === "karaoke old" ? 1 : 11);
   });
 });

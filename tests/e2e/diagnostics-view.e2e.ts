@@ -75,6 +75,7 @@ describe("with the fixture drives scanned", () => {
   const FORMATS = "FORMAT DRIVE";
   const DUPES = "DUPES DRIVE";
   const CLEAN = "CLEAN DRIVE";
+  const MP3G = "MP3G DRIVE";
   // A name that is its own database file name.
   const BROKEN = "BROKEN";
   const root = join(fixtures, "scanned");
@@ -107,6 +108,17 @@ describe("with the fixture drives scanned", () => {
     await writeFiles(dupes, { "A/other.cdg": 1024, "C/other.cdg": 1024 }, "o");
     await writeFiles(dupes, { "Songs/Lumen Harbor - Glass Meadow.cdg": 1500, "Songs/Lumen Harbor - Glass Meadow (HQ).cdg": 1500 }, "g");
     await scan(DUPES);
+
+    // Two MP3+G tracks (the .cdg is the graphics half of its .mp3); only the
+    // second song is kept in another format as well, as a video.
+    await sparseFiles(join(root, MP3G), {
+      "Karaoke/Artist One - First Song.mp3": 80 * 1024,
+      "Karaoke/Artist One - First Song.cdg": 20 * 1024,
+      "Karaoke/Singer Two - Second Song.mp3": 80 * 1024,
+      "Karaoke/Singer Two - Second Song.cdg": 20 * 1024,
+      "Videos/Singer Two - Second Song.mp4": 700 * 1024,
+    });
+    await scan(MP3G);
 
     await writeFiles(join(root, CLEAN), { "Karaoke/one.cdg": 1100, "Karaoke/two.cdg": 1200 });
     await scan(CLEAN);
@@ -215,6 +227,22 @@ describe("with the fixture drives scanned", () => {
     expect(await panel(page).getByRole("group", { name: "Format upgrade totals" }).count()).toBe(0);
     await panel(page).getByRole("button", { name: "Detect Format Upgrades" }).click();
     await panel(page).getByText("No format duplicates found. Your library is clean!", { exact: true }).waitFor();
+  });
+
+  test("Format Upgrades: an MP3+G pair is one track, not two formats; its song forms a group only with another format", async () => {
+    const { page } = await suite.open({ storage: ONBOARDED });
+    await openDiagnostics(page);
+    await openTab(page, "Format Upgrades");
+    await chooseDrive(page, "Select Drive Profile", MP3G);
+    await panel(page).getByRole("button", { name: "Detect Format Upgrades" }).click();
+
+    const totals = panel(page).getByRole("group", { name: "Format upgrade totals" });
+    await totals.waitFor();
+    expect((await totals.innerText()).split("\n")).toEqual(["FORMAT GROUPS", "1", "TOTAL VARIANTS", "2"]);
+    const rows = (await panel(page).getByRole("table", { name: "Format groups" }).getByRole("row").allInnerTexts()).map((row) =>
+      row.replace(/\s+/g, " ").trim(),
+    );
+    expect(rows).toEqual(["Song Formats Best", "Singer Two Second Song .mp4 (700.0 KB) .mp3 (80.0 KB) .mp4"]);
   });
 
   test("Duplicates: largest waste first, the tiles, one group folded out at a time", async () => {

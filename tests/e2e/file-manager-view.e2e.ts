@@ -132,9 +132,15 @@ describe("bulk move", () => {
     // Nothing overwritten: both b.mp3 files are as they were.
     expect(await readFile(join(destination, "b.mp3"), "utf8")).toBe("the old b");
     expect(await readFile(b, "utf8")).toBe("beta");
-    // One file moved, so the pick is cleared; the folder stays chosen.
-    await page.getByRole("button", { name: "Select files to move..." }).waitFor();
+    // The file that did not move stays picked, listed with the command's
+    // reason; the one that moved leaves the pick; the folder stays chosen.
+    await page.getByRole("button", { name: "1 file selected" }).waitFor();
     await page.getByRole("button", { name: destination, exact: true }).waitFor();
+    const notMoved = page.getByRole("region", { name: "Files not moved" });
+    await notMoved.getByRole("heading", { name: "Files not moved (1)" }).waitFor();
+    expect((await notMoved.getByRole("listitem").allInnerTexts()).map((text) => text.split("\n"))).toEqual([
+      [b, `Already exists: ${join(destination, "b.mp3")}`],
+    ]);
 
     const opens = await dialogCalls("plugin:dialog|open");
     expect(opens.at(-2)).toMatchObject({ multiple: true });
@@ -142,10 +148,11 @@ describe("bulk move", () => {
 
     // A move in which every file fails keeps the pick.
     await suite.host().queueDialogAnswer([b]);
-    await page.getByRole("button", { name: "Select files to move..." }).click();
+    await page.getByRole("button", { name: "1 file selected" }).click();
     await page.getByRole("button", { name: "Move 1 File", exact: true }).click();
     await toast(page, "warning", "Moved 0 files, 1 failed").waitFor();
     await page.getByRole("button", { name: "1 file selected" }).waitFor();
+    await notMoved.getByText(`Already exists: ${join(destination, "b.mp3")}`, { exact: true }).waitFor();
     expect(await readFile(join(destination, "b.mp3"), "utf8")).toBe("the old b");
     expect(await readFile(b, "utf8")).toBe("beta");
   });

@@ -110,6 +110,8 @@ test("the analysis of a scanned drive; junk and suspicious folders go to the dri
   await expect.poll(async () => (await questions()).length).toBe(asked + 1);
   expect(await exists(join(drive, "$RECYCLE.BIN.old"))).toBe(true);
 
+  // The undo is offered once a trash of this visit moved something.
+  expect(await page.getByRole("button", { name: "Undo Last Action" }).count()).toBe(0);
   await suite.host().queueDialogAnswer(true);
   await targets.getByRole("button", { name: "Clean All Junk (1 folders)" }).click();
   await toast(page, "success", "Cleaned 1 folders").waitFor();
@@ -134,10 +136,9 @@ test("the analysis of a scanned drive; junk and suspicious folders go to the dri
     { action: "trash", original_path: join(drive, "$RECYCLE.BIN.old"), undoable: true },
   ]);
 
-  // The newest entry brings the suspicious folder back.
-  expect(await suite.host().invoke("wizard_undo_last", { drivePath: drive })).toBe(
-    `Undone: trash → ${join(drive, "Wedding Backup")}`,
-  );
+  // The view's undo: the newest entry brings the suspicious folder back.
+  await page.getByRole("button", { name: "Undo Last Action" }).click();
+  await toast(page, "success", `Undone: trash → ${join(drive, "Wedding Backup")}`).waitFor();
   expect(await readdir(join(drive, "Wedding Backup"))).toEqual(["photo.jpg"]);
 });
 
@@ -174,7 +175,11 @@ test("a scattered video joins the drive's existing folder of another case; Merge
   await group.getByText("KEEP").waitFor();
   await group.getByText("2 folders will merge into the largest").waitFor();
   await group.getByRole("button", { name: 'Merge All into "Karaoke"' }).click();
-  await group.getByText("Merged 2 folders into Karaoke").waitFor();
+  // The command's own answer for each folder merged.
+  const answers = "Merged 1 files into existing folder Karaoke; Merged 1 files into existing folder Karaoke";
+  await group.getByRole("status").getByText(answers, { exact: true }).waitFor();
+  await toast(page, "success", answers).waitFor();
+  expect(await group.getByRole("region", { name: "Left behind" }).count()).toBe(0);
   expect(await group.getByRole("button", { name: /to \.kelv_trash$/ }).count()).toBe(0);
   expect((await readdir(join(drive, "Karaoke"))).sort()).toEqual([
     "SC1 - Artist - One.zip",
@@ -210,7 +215,35 @@ test("failures: a vanished merge folder stops the merge, a vanished file fails i
   await suite.host().queueDialogAnswer(true);
   await videos.getByRole("button", { name: "Move 1 files to music videos" }).click();
   await toast(page, "warning", "Moved 0 files, 1 failed").waitFor();
+  // The reason is listed under the move, not only counted.
+  await videos
+    .getByRole("region", { name: "Failed items" })
+    .getByText(`Source not found: ${join(drive, "Downloads", "c.mp4")}`, { exact: true })
+    .waitFor();
   expect(await exists(join(drive, "music videos", "c.mp4"))).toBe(false);
+});
+
+test("a merge whose names are all taken says so: nothing merged, each file left behind with its reason", async () => {
+  const drive = await scannedDrive("TAKEN DRIVE", {
+    "Karaoke/SC1 - Artist - One.zip": 20_000,
+    "Karaoke/SC2 - Artist - Two.zip": 20_000,
+    "karaoke_old/SC1 - Artist - One.zip": 10_000,
+  });
+  const { page } = await suite.open({ storage: ONBOARDED });
+  await analyze(page, "TAKEN DRIVE");
+
+  const group = page.getByRole("group", { name: /folders with similar name "karaoke"/ });
+  await group.getByRole("button", { name: 'Merge All into "Karaoke"' }).click();
+  const answer = "Merged 0 files into existing folder Karaoke; 1 left behind";
+  await toast(page, "warning", answer).waitFor();
+  await group.getByRole("status").getByText(answer, { exact: true }).waitFor();
+  const left = group.getByRole("region", { name: "Left behind" });
+  expect((await left.getByRole("listitem").allInnerTexts()).map((text) => text.split("\n"))).toEqual([
+    [join(drive, "karaoke_old", "SC1 - Artist - One.zip"), `Name already taken in ${join(drive, "Karaoke")}`],
+  ]);
+  // Nothing replaced: both files are as they were.
+  expect((await stat(join(drive, "Karaoke", "SC1 - Artist - One.zip"))).size).toBe(20_000);
+  expect((await stat(join(drive, "karaoke_old", "SC1 - Artist - One.zip"))).size).toBe(10_000);
 });
 
 test("the ._ files are deleted on the scanned drive only, never beside it", async () => {

@@ -127,9 +127,16 @@ describe("full drive reorganization", () => {
       "Consolidate Audio Music 5 moves 293.9 KB 2 collisions",
     ]);
 
+    await suite.host().queueDialogAnswer(true);
     await page.getByRole("button", { name: "Execute All Phases" }).click();
     await page.getByRole("region", { name: "Reorganization Complete!" }).waitFor();
     await toast(page, "success", "Consolidate Audio Music: moved 4 files").waitFor();
+    expect((await suite.host().recorded()).filter((call) => call.command === "plugin:dialog|message").at(-1)?.args).toMatchObject({
+      title: "Execute All Phases",
+      kind: "warning",
+      message: "Move 9 files in 5 phases?\n\nThe application does not undo these moves: files stay where they are moved.",
+    });
+    expect(await page.getByRole("region", { name: "Failed moves" }).count()).toBe(0);
     expect(await rows(page, "Reorganization Complete")).toEqual([
       "Consolidate VJ Street 1 moved",
       "Consolidate Karaoke 2 1 moved",
@@ -222,12 +229,51 @@ describe("full drive reorganization", () => {
 
     // The file goes away between the dry run and the execution.
     await rm(join(drive, "Karaoke", "Old Song.mov"));
+    await suite.host().queueDialogAnswer(true);
     await page.getByRole("button", { name: "Execute All Phases" }).click();
     await toast(page, "warning", "Consolidate Music Videos: moved 0 files, 1 failed").waitFor();
     await page.getByRole("region", { name: "Reorganization Complete!" }).waitFor();
     expect(await rows(page, "Reorganization Complete")).toEqual(["Consolidate Music Videos 0 moved , 1 failed"]);
     expect(await figure(page, "Errors").innerText()).toBe("1");
+    // The failed move is listed with its file and the command's reason.
+    expect(await rows(page, "Failed moves")).toEqual([`${join(drive, "Karaoke", "Old Song.mov")} Source missing: Old Song.mov`]);
     expect(await figure(page, "Phases Completed").innerText()).toBe("1/1");
+    expect(await sizeOf(join(drive, "Downloads", "Song.mp3"))).toBe(AUDIO);
+  });
+
+  test("Execute All Phases asks first: No starts no phase and leaves every file in place", async () => {
+    const drive = await makeDrive("ASKED DRIVE", {
+      "Videos/Artist - Clip.mov": VIDEO,
+      "Downloads/Song.mp3": AUDIO,
+    });
+    await suite.host().invoke("scan_drive", { path: drive });
+    const { page } = await suite.open({ storage: ONBOARDED });
+    const executed: string[] = [];
+    page.on("request", (request) => {
+      if (request.url().endsWith("/ipc/execute_reorg_phase")) executed.push(request.url());
+    });
+    await openView(page);
+    await chooseDrive(page, "ASKED DRIVE — 2 files (59.6 KB)");
+    await page.getByRole("button", { name: "Generate Plan" }).click();
+    await page.getByRole("button", { name: "Run Dry Run" }).click();
+    await page.getByRole("region", { name: "Dry Run Complete" }).waitFor();
+
+    const questions = async () =>
+      (await suite.host().recorded()).filter((call) => call.command === "plugin:dialog|message").map((call) => call.args);
+    const asked = (await questions()).length;
+    await suite.host().queueDialogAnswer(false);
+    await page.getByRole("button", { name: "Execute All Phases" }).click();
+    await expect.poll(async () => (await questions()).length).toBe(asked + 1);
+    expect((await questions()).at(-1)).toMatchObject({
+      title: "Execute All Phases",
+      kind: "warning",
+      message: "Move 2 files in 2 phases?\n\nThe application does not undo these moves: files stay where they are moved.",
+    });
+    // Answered once the button is enabled again; a phase would have been asked for by then.
+    await page.getByRole("button", { name: "Execute All Phases", disabled: false }).waitFor();
+    await page.getByRole("region", { name: "Dry Run Complete" }).waitFor();
+    expect(executed).toEqual([]);
+    expect(await sizeOf(join(drive, "Videos", "Artist - Clip.mov"))).toBe(VIDEO);
     expect(await sizeOf(join(drive, "Downloads", "Song.mp3"))).toBe(AUDIO);
   });
 
@@ -253,6 +299,7 @@ describe("full drive reorganization", () => {
         .getByRole("region", { name: "Executing...", exact: true })
         .getByRole("listitem")
         .evaluateAll((items) => items.map((item) => item.getAttribute("data-phase-state")));
+    await suite.host().queueDialogAnswer(true);
     await page.getByRole("button", { name: "Execute All Phases" }).click();
     await expect.poll(() => held.length).toBe(1);
     expect(await states()).toEqual(["running", "waiting"]);

@@ -5,10 +5,12 @@
 #include <algorithm>
 #include <map>
 
+#include "core/store_file.h"
 #include "core/text/file_names.h"
 #include "core/text/utf8_lossy.h"
 #include "organize/wizard/cleanup_rules.h"
 #include "organize/wizard/drive_walks.h"
+#include "organize/wizard/undo_manifest.h"
 
 namespace velmaris::organize {
 namespace {
@@ -152,6 +154,15 @@ FormatReport format_report_of(fs::FileSystem& file_system, const fs::path& drive
   return report;
 }
 
+// Whether wizard_undo_last would find an entry to revert: the manifest reads
+// and parses, and one of its entries is still undoable.
+bool undo_available(fs::FileSystem& file_system, const fs::path& drive) {
+  Result<std::optional<std::string>> bytes = read_store_file(file_system, drive / kUndoManifestName);
+  if (!bytes || !bytes->has_value()) return false;
+  Result<std::vector<UndoEntry>> entries = parse_undo_manifest(**bytes);
+  return entries && std::ranges::any_of(*entries, &UndoEntry::undoable);
+}
+
 }  // namespace
 
 Result<WizardScanResult> scan_for_cleanup(std::string_view drive_path, bool include_speed_test,
@@ -175,6 +186,7 @@ Result<WizardScanResult> scan_for_cleanup(std::string_view drive_path, bool incl
   result.folder_issues = folder_issues_of(root, file_system, sizes);
   result.format_report = format_report_of(file_system, drive);
   if (include_speed_test && seams.speed_test) result.speed_test = seams.speed_test(drive_path);
+  result.undo_available = undo_available(file_system, drive);
   return result;
 }
 

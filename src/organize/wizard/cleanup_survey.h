@@ -37,7 +37,9 @@ struct SurveySeams {
 //     similar names (groups in keyword order), stale, not DJ content,
 //     misspellings, and folders holding one or two files;
 //   - outdated formats: count_extensions with depth 4;
-//   - the speed test when `include_speed_test`, else null.
+//   - the speed test when `include_speed_test`, else null;
+//   - whether the drive's undo manifest holds an entry not yet undone (a
+//     missing, unreadable or malformed manifest holds none).
 // Each folder reported under several headings is sized once. Fails only
 // when the path's metadata cannot be read: "Drive not found: {path}", or, on
 // the second look, "Cannot read drive: {OS text}". A path that is a file

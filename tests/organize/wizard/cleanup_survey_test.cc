@@ -11,6 +11,7 @@
 
 #include "core/fs/fault_injecting_file_system.h"
 #include "core/json/codec.h"
+#include "organize/wizard/undo_manifest.h"
 #include "organize/wizard/wizard_fixture.h"
 #include "support/assert_ok.h"
 
@@ -184,6 +185,36 @@ TEST_F(CleanupSurvey, RunsTheSpeedTestOnlyWhenAsked) {
   EXPECT_EQ(json::write_compact(survey(true)->speed_test),
             R"json({"read_speed_mbps":120.5,"write_speed_mbps":80.0,"protocol":"USB 3.0 (slow)","rating":"Slow",)json"
             R"json("recommendation":"Check the cable."})json");
+}
+
+TEST_F(CleanupSurvey, TellsWhetherTheUndoManifestHoldsAnUndoableEntry) {
+  make_folder(drive_);
+  const auto entry = [this](bool undoable) {
+    return UndoEntry{"2025-03-14 14:05:09", "trash", at("Old"), at(".kelv_trash/Old"), undoable};
+  };
+  struct Case {
+    const char* label;
+    std::optional<std::string> manifest;  // none: no manifest at all
+    bool available;
+  };
+  for (const Case& c : std::vector<Case>{
+           {"no manifest", std::nullopt, false},
+           {"empty list", "[]", false},
+           {"every entry undone", serialize_undo_entries({entry(false), entry(false)}), false},
+           {"an older entry still undoable", serialize_undo_entries({entry(false), entry(true)}), true},
+           {"malformed", "[{\"timestamp\": 1}]", false},
+       }) {
+    SCOPED_TRACE(c.label);
+    stdfs::remove(drive_ / kUndoManifestName);
+    if (c.manifest) write_test_file(drive_ / kUndoManifestName, *c.manifest);
+    ASSERT_OK(survey());
+    EXPECT_EQ(survey()->undo_available, c.available);
+  }
+  // A manifest that cannot be read offers nothing, and the survey still answers.
+  write_test_file(drive_ / kUndoManifestName, serialize_undo_entries({entry(true)}));
+  file_system_.fail_always(FsOp::kReadFile, EACCES);
+  ASSERT_OK(survey());
+  EXPECT_FALSE(survey()->undo_available);
 }
 
 TEST_F(CleanupSurvey, FailsOnlyWhenTheDriveCannotBeRead) {

@@ -13,6 +13,7 @@ export function cleanSurvey(): WizardScanResult {
     folder_issues: { similar_folders: [], stale_folders: [], non_dj_folders: [], typo_folders: [], tiny_folders: [] },
     format_report: { outdated_formats: [], total_outdated_files: 0, total_outdated_bytes: 0 },
     speed_test: null,
+    undo_available: false,
   };
 }
 

@@ -477,6 +477,8 @@ export type WizardScanResult = {
   };
   format_report: { outdated_formats: OutdatedFormat[]; total_outdated_files: number; total_outdated_bytes: number };
   speed_test: SpeedTestResult | null;
+  /** The drive's undo manifest holds an entry not yet undone. */
+  undo_available: boolean;
 };
 
 export type WizardActionResult = {

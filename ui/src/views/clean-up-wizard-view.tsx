@@ -3,7 +3,8 @@ import { FolderOpen, Play } from "lucide-react";
 import { useAppVersion } from "@/hooks/use-app-version";
 import { useToast } from "@/hooks/use-toast";
 import { downloadText } from "@/lib/download";
-import { openOne } from "@/shell/dialog";
+import type { FailedItem } from "@/lib/failed-items";
+import { ask, openOne } from "@/shell/dialog";
 import { invoke, rejectionText } from "@/shell/invoke";
 import type { OutdatedFormat, TypoFolder, WizardActionResult, WizardScanResult } from "@/types/records";
 import type { ViewProps } from "@/views/view-props";
@@ -19,6 +20,7 @@ import {
   stepNumber,
   stepPercent,
   TOTAL_STEPS,
+  type ActionReport,
   type ActionStep,
   type TakenAction,
   type WizardStep,
@@ -32,6 +34,8 @@ export default function CleanUpWizardView(_props: ViewProps) {
   const [survey, setSurvey] = useState<WizardScanResult | null>(null);
   const [busy, setBusy] = useState(false);
   const [actions, setActions] = useState<TakenAction[]>([]);
+  // What the last action could not do, kept under the key of the place that shows it.
+  const [failures, setFailures] = useState<{ key: string; items: FailedItem[] } | null>(null);
   // Answers that arrive after the view is left change nothing.
   const live = useRef(true);
   useEffect(() => {
@@ -57,6 +61,7 @@ export default function CleanUpWizardView(_props: ViewProps) {
       if (!live.current) return;
       setSurvey(result);
       setActions([]);
+      setFailures(null);
       setStep("junk");
     } catch (reason) {
       if (!live.current) return;
@@ -67,15 +72,23 @@ export default function CleanUpWizardView(_props: ViewProps) {
 
   const runAction = async (
     actionStep: ActionStep,
+    key: string,
     call: () => Promise<WizardActionResult>,
-    successText: (result: WizardActionResult) => string,
+    report: (result: WizardActionResult) => ActionReport | Promise<ActionReport>,
+    question?: string,
   ) => {
     setBusy(true);
     try {
+      if (question !== undefined && !(await ask(question, { title: "Move All to Trash", kind: "warning" }))) return;
+      if (!live.current) return;
+      setFailures(null);
       const result = await call();
       if (!live.current) return;
-      toast("success", successText(result));
       setActions((taken) => [...taken, { ...result, step: actionStep }]);
+      const shown = await report(result);
+      if (!live.current) return;
+      toast(shown.type, shown.message);
+      setFailures({ key, items: shown.failures });
     } catch (reason) {
       if (live.current) toast("error", rejectionText(reason));
     } finally {
@@ -134,6 +147,7 @@ export default function CleanUpWizardView(_props: ViewProps) {
   const cleanAnother = () => {
     setSurvey(null);
     setActions([]);
+    setFailures(null);
     setStep("select");
   };
 
@@ -148,6 +162,7 @@ export default function CleanUpWizardView(_props: ViewProps) {
           onBack: () => setStep(previousStep),
           onNext: () => setStep(nextStep),
           runAction,
+          failuresOf: (key) => (failures !== null && failures.key === key ? failures.items : []),
           renameTypo,
           exportFormat,
         };

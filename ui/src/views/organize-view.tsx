@@ -1,9 +1,10 @@
-import { useEffect, useRef, useState } from "react";
-import { ExternalLink, FileText, FolderSearch, Search } from "lucide-react";
+import { useCallback, useEffect, useRef, useState } from "react";
+import { ExternalLink, FileText, FolderSearch, Search, Undo2 } from "lucide-react";
 import { NoProfilesNotice, ProfileChoice, profileFilesLabel, useProfileList } from "@/components/profile-choice";
 import { DangerBox } from "@/components/ui/danger-box";
 import { PrimaryButton } from "@/components/ui/primary-button";
 import { useRounds } from "@/hooks/use-rounds";
+import { useToast } from "@/hooks/use-toast";
 import { invoke, rejectionText } from "@/shell/invoke";
 import { fileTarget, openPath } from "@/shell/opener";
 import type { OrganizeAnalysis, ScanProfile } from "@/types/records";
@@ -15,9 +16,15 @@ function openReport(path: string): void {
   openPath(fileTarget(path)).catch(() => {});
 }
 
+interface AnalysisPanelProps {
+  analysis: OrganizeAnalysis;
+  profile: ScanProfile;
+  onTrashed: (drivePath: string) => void;
+}
+
 /** The findings of one analysis with the actions on its profile's drive. */
-function AnalysisPanel({ analysis, profile }: { analysis: OrganizeAnalysis; profile: ScanProfile }) {
-  const actions = useOrganizeActions(profile);
+function AnalysisPanel({ analysis, profile, onTrashed }: AnalysisPanelProps) {
+  const actions = useOrganizeActions(profile, onTrashed);
   return <Findings analysis={analysis} profile={profile} actions={actions} />;
 }
 
@@ -33,6 +40,11 @@ export default function OrganizeView(_props: ViewProps) {
   const [exporting, setExporting] = useState(false);
   const [reportPath, setReportPath] = useState<string | null>(null);
   const [error, setError] = useState<string | null>(null);
+  // The drive path of the last trash of this visit: its undo is offered.
+  const [trashedDrive, setTrashedDrive] = useState<string | null>(null);
+  const onTrashed = useCallback((drivePath: string) => setTrashedDrive(drivePath), []);
+  const [undoing, setUndoing] = useState(false);
+  const { toast } = useToast();
   const rounds = useRounds();
   const live = useRef(true);
 
@@ -93,6 +105,21 @@ export default function OrganizeView(_props: ViewProps) {
     }
   };
 
+  // One click reverts the newest trashed item of the drive, as in the Cleanup Wizard.
+  const undoLast = async (drivePath: string) => {
+    setUndoing(true);
+    try {
+      const message = await invoke("wizard_undo_last", { drivePath });
+      if (live.current) toast("success", message);
+    } catch (reason) {
+      if (live.current) toast("error", rejectionText(reason));
+    } finally {
+      if (live.current) setUndoing(false);
+    }
+  };
+
+  const undoDrive = analysis !== null && analysis.profile.drive_path === trashedDrive ? trashedDrive : null;
+
   return (
     <section className="p-8" aria-label="Clean Up">
       <div className="mb-6 flex items-center gap-3">
@@ -136,6 +163,16 @@ export default function OrganizeView(_props: ViewProps) {
                 <FileText className="h-4 w-4" aria-hidden="true" /> Export Report
               </button>
             )}
+            {undoDrive !== null && (
+              <button
+                type="button"
+                onClick={() => void undoLast(undoDrive)}
+                disabled={undoing}
+                className="flex items-center gap-2 rounded-md bg-kelv-yellow/15 px-4 py-2.5 text-sm font-semibold text-kelv-yellow hover:bg-kelv-yellow/25 disabled:opacity-50"
+              >
+                <Undo2 className="h-4 w-4" aria-hidden="true" /> Undo Last Action
+              </button>
+            )}
           </div>
           {analysing && <p className="mb-4 text-sm text-kelv-muted">Analyzing folder structure...</p>}
           {error !== null && <DangerBox>{error}</DangerBox>}
@@ -156,7 +193,14 @@ export default function OrganizeView(_props: ViewProps) {
               </button>
             </div>
           )}
-          {analysis !== null && <AnalysisPanel key={analysis.serial} analysis={analysis.result} profile={analysis.profile} />}
+          {analysis !== null && (
+            <AnalysisPanel
+              key={analysis.serial}
+              analysis={analysis.result}
+              profile={analysis.profile}
+              onTrashed={onTrashed}
+            />
+          )}
         </>
       )}
     </section>

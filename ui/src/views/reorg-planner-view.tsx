@@ -1,14 +1,24 @@
 import { useEffect, useMemo, useRef, useState } from "react";
 import { FolderTree } from "lucide-react";
+import { FailedItemsList } from "@/components/failed-items-list";
 import { useProfileList } from "@/components/profile-choice";
 import { DangerBox } from "@/components/ui/danger-box";
 import { useToast } from "@/hooks/use-toast";
+import { ask } from "@/shell/dialog";
 import { invoke, rejectionText } from "@/shell/invoke";
 import type { PhaseResult, ReorgPlan, ReorgSimulation } from "@/types/reorg";
 import { DoneSummary, PhaseList } from "@/views/reorg/execution-panel";
 import { FlattenTool } from "@/views/reorg/flatten-tool";
 import { PlanningStage, ReviewStage, SelectStage, SimulateStage } from "@/views/reorg/plan-stages";
-import { addExcluded, DEFAULT_EXCLUDED, executionTotals, phaseToast, type ReorgStage } from "@/views/reorg/reorg-figures";
+import {
+  addExcluded,
+  DEFAULT_EXCLUDED,
+  executeQuestion,
+  executionTotals,
+  failedMoves,
+  phaseToast,
+  type ReorgStage,
+} from "@/views/reorg/reorg-figures";
 import type { ViewProps } from "@/views/view-props";
 
 const NO_RESULTS: ReadonlyMap<number, PhaseResult> = new Map();
@@ -45,6 +55,7 @@ export default function ReorgPlannerView(_props: ViewProps) {
   }, [loadError]);
 
   const totals = useMemo(() => executionTotals(results.values()), [results]);
+  const failures = useMemo(() => (plan === null ? [] : failedMoves(plan.phases, results)), [plan, results]);
 
   const generate = async () => {
     const profile = choice === null ? undefined : profiles?.[choice];
@@ -86,7 +97,20 @@ export default function ReorgPlannerView(_props: ViewProps) {
   };
 
   const executeAll = async () => {
-    if (plan === null) return;
+    if (plan === null || simulation === null || busy) return;
+    setBusy(true);
+    let confirmed = false;
+    try {
+      confirmed = await ask(executeQuestion(simulation, plan.phases.length), {
+        title: "Execute All Phases",
+        kind: "warning",
+      });
+    } catch (reason) {
+      if (live.current) toast("error", rejectionText(reason));
+    } finally {
+      if (live.current) setBusy(false);
+    }
+    if (!confirmed || !live.current) return;
     setStage("execute");
     setResults(NO_RESULTS);
     for (let index = 0; index < plan.phases.length; index += 1) {
@@ -156,12 +180,16 @@ export default function ReorgPlannerView(_props: ViewProps) {
       {stage === "simulate" && simulation !== null && (
         <SimulateStage
           simulation={simulation}
+          busy={busy}
           onBack={() => setStage("review")}
           onExecute={() => void executeAll()}
         />
       )}
       {(stage === "execute" || stage === "done") && plan !== null && (
-        <PhaseList plan={plan} results={results} running={running} done={stage === "done"} />
+        <>
+          <PhaseList plan={plan} results={results} running={running} done={stage === "done"} />
+          <FailedItemsList title="Failed moves" items={failures} />
+        </>
       )}
       {stage === "done" && plan !== null && (
         <DoneSummary plan={plan} totals={totals} completed={results.size} onStartOver={startOver} />

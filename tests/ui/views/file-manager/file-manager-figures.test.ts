@@ -3,6 +3,7 @@ import type { CrossDriveDuplicate } from "@/types/file-manager";
 import type { FileTags } from "@/types/records";
 import { scanProfile } from "../../support/scan-profile";
 import {
+  bulkMoveFailures,
   bulkMoveToast,
   copiesLine,
   crossDriveTotals,
@@ -48,6 +49,45 @@ describe("bulk move texts", () => {
     [["/a.mp3", "/b.mp3"], ["/a.mp3", "/b.mp3"]],
   ])("the dialog's answer %j is the pick %j", (answer, picked) => {
     expect(pickedPaths(answer)).toEqual(picked);
+  });
+});
+
+describe("a bulk move's failures", () => {
+  const requests = moveRequests(["/a/one.mp3", "/b/song.mp3", "/c/song.mp3", "/a/two.mp3"], "/dest");
+
+  test.each([
+    ["none failed", [], [], []],
+    ["a source gone", ["Not found: /a/two.mp3"], ["/a/two.mp3"], ["/a/two.mp3"]],
+    // Two picked files of one name: the later one found its name taken.
+    ["a name taken", ["Already exists: /dest/song.mp3"], ["/c/song.mp3"], ["/c/song.mp3"]],
+    [
+      "a copy that failed, then a taken name",
+      ["Failed: /a/one.mp3 \u2014 Permission denied (os error 13)", "Already exists: /dest/two.mp3"],
+      ["/a/one.mp3", "/a/two.mp3"],
+      ["/a/one.mp3", "/a/two.mp3"],
+    ],
+    [
+      "the folder could not be made",
+      requests.map(() => "Cannot create /dest: Not a directory (os error 20)"),
+      requests.map((request) => request.source_path),
+      requests.map((request) => request.source_path),
+    ],
+    // A line the page cannot tie to a file: every picked file stays picked.
+    ["a line naming no picked file", ["Something else went wrong"], [""], requests.map((request) => request.source_path)],
+  ])("%s", (_label, errors, names, keep) => {
+    const failed = bulkMoveFailures(requests, { moved: requests.length - errors.length, failed: errors.length, errors });
+    expect(failed.items).toEqual(errors.map((reason, index) => ({ name: names[index], reason })));
+    expect(failed.keep).toEqual(keep);
+  });
+
+  test("a destination written with a trailing slash still names the taken file", () => {
+    const failed = bulkMoveFailures(moveRequests(["/a/x.mp3"], "/dest/"), {
+      moved: 0,
+      failed: 1,
+      errors: ["Already exists: /dest/x.mp3"],
+    });
+    expect(failed.keep).toEqual(["/a/x.mp3"]);
+    expect(failed.items).toEqual([{ name: "/a/x.mp3", reason: "Already exists: /dest/x.mp3" }]);
   });
 });
 

@@ -1,7 +1,6 @@
 import { describe, expect, test } from "vitest";
 import type { DuplicateFolderGroup, FolderInfo, OrganizeAnalysis, ScatteredFile } from "@/types/records";
 import {
-  batchToast,
   breakdownChips,
   isStrictlyBelow,
   junkPlan,
@@ -214,13 +213,5 @@ describe("the view's figures", () => {
       { folder: "audio", count: 3 },
       { folder: "a b_c", count: 1 },
     ]);
-  });
-
-  test.each([
-    ["Moved 3 files", 0, { type: "success", message: "Moved 3 files" }],
-    ["Cleaned 2 folders", 1, { type: "warning", message: "Cleaned 2 folders, 1 failed" }],
-    ["Deleted 0 folders", 4, { type: "warning", message: "Deleted 0 folders, 4 failed" }],
-  ])("batch toast of %j with %i failed", (text, failed, shown) => {
-    expect(batchToast(text, failed)).toEqual(shown);
   });
 });

@@ -1,9 +1,11 @@
 import { describe, expect, test } from "vitest";
-import type { FlattenResult, PhaseResult } from "@/types/reorg";
+import type { FlattenResult, PhaseResult, PlannedMove, ReorgPhase } from "@/types/reorg";
 import {
   addExcluded,
   errorsFigure,
+  executeQuestion,
   executionTotals,
+  failedMoves,
   flattenQuestion,
   flattenResultTail,
   flattenToast,
@@ -136,5 +138,68 @@ describe("phases", () => {
     [5, ["├─", "├─", "├─", "├─", "└─"]],
   ])("%i target folders are marked %j", (count, marks) => {
     expect(Array.from({ length: count }, (_, index) => treeMark(index, count))).toEqual(marks);
+  });
+});
+
+describe("execution", () => {
+  test.each([
+    [9, 5, "Move 9 files in 5 phases?"],
+    [12345, 1, "Move 12,345 files in 1 phases?"],
+  ])("%i moves in %i phases are asked about first", (moves, phases, first) => {
+    const simulation = { total_moves: moves, collisions: 0, skip_duplicates: 0, keep_both: 0, total_bytes: 0, phase_summaries: [] };
+    expect(executeQuestion(simulation, phases, "en-US")).toBe(
+      `${first}\n\nThe application does not undo these moves: files stay where they are moved.`,
+    );
+  });
+
+  function move(source: string, folder: string): PlannedMove {
+    return {
+      source_path: source,
+      destination_folder: folder,
+      filename: source.split("/").at(-1) ?? "",
+      size_bytes: 1,
+      collision: false,
+      collision_action: "none",
+    };
+  }
+
+  function phase(moves: PlannedMove[]): ReorgPhase {
+    return { name: "Consolidate Audio Music", description: "", moves, file_count: moves.length, total_bytes: 0 };
+  }
+
+  test("each failed move is named by its source, in phase order, with the command's line", () => {
+    const audio = phase([
+      move("/d/Downloads/Song.mp3", "/d/Audio Music"),
+      move("/d/Old/Song.mp3", "/d/Audio Music"),
+      move("/d/Old/Gone.mp3", "/d/Audio Music"),
+      move("/d/x/Mix.mp3", "/d/Audio Music"),
+    ]);
+    const videos = phase([move("/d/Videos/Clip.mov", "/elsewhere/Music Videos")]);
+    const results = new Map<number, PhaseResult>([
+      [
+        0,
+        phaseResult({
+          moved: 1,
+          failed: 3,
+          errors: [
+            "Song.mp3: File exists (os error 17)",
+            "Source missing: Gone.mp3",
+            "Cannot create /d/Audio Music: No space left on device (os error 28)",
+          ],
+        }),
+      ],
+      [1, phaseResult({ failed: 1, errors: ["Outside the drive: /elsewhere/Music Videos"] })],
+    ]);
+    expect(failedMoves([audio, videos], results)).toEqual([
+      { name: "/d/Old/Song.mp3", reason: "Song.mp3: File exists (os error 17)" },
+      { name: "/d/Old/Gone.mp3", reason: "Source missing: Gone.mp3" },
+      { name: "/d/x/Mix.mp3", reason: "Cannot create /d/Audio Music: No space left on device (os error 28)" },
+      { name: "/d/Videos/Clip.mov", reason: "Outside the drive: /elsewhere/Music Videos" },
+    ]);
+  });
+
+  test("a phase whose call was rejected, or without failures, lists nothing", () => {
+    const audio = phase([move("/d/a.mp3", "/d/Audio Music")]);
+    expect(failedMoves([audio, audio], new Map([[1, phaseResult({ moved: 1 })]]))).toEqual([]);
   });
 });

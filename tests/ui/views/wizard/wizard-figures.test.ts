@@ -2,6 +2,7 @@ import { describe, expect, test } from "vitest";
 import type { WizardScanResult } from "@/types/records";
 import {
   actionStepLabel,
+  batchReport,
   formatFilesCsv,
   formatFilesCsvName,
   itemName,
@@ -12,6 +13,8 @@ import {
   reportFileName,
   reportText,
   stepPercent,
+  trashQuestion,
+  undoOffered,
   type TakenAction,
   type WizardStep,
 } from "@/views/wizard/wizard-figures";
@@ -192,5 +195,43 @@ describe("reportText", () => {
     const survey = cleanSurvey();
     survey.free_space_bytes = free;
     expect(reportText(survey, [], CONTEXT).split("\n")).toContain(line);
+  });
+});
+
+describe("actions", () => {
+  test.each([
+    [[{ size_bytes: 1536 }], "Move 1 tiny folder (1.5 KB) to .kelv_trash?"],
+    [[{ size_bytes: 1024 ** 3 }, { size_bytes: 1024 ** 3 }], "Move 2 tiny folders (2.0 GB) to .kelv_trash?"],
+    [[{ size_bytes: 0 }, { size_bytes: 0 }], "Move 2 tiny folders (0 B) to .kelv_trash?"],
+  ])("the question before trashing %j names their count and size", (folders, first) => {
+    expect(trashQuestion("tiny", folders)).toBe(
+      `${first}\n\nThey stay on the drive; Undo Last Action brings them back one at a time.`,
+    );
+  });
+
+  test.each([
+    [[], { type: "success", message: "Removed 3 items, freed 1.0 KB", failures: [] }],
+    [
+      ["Karaoke: Permission denied (os error 13)", "Outside the drive: /elsewhere"],
+      {
+        type: "warning",
+        message: "Removed 3 items, freed 1.0 KB, 2 failed",
+        failures: [
+          { name: "", reason: "Karaoke: Permission denied (os error 13)" },
+          { name: "", reason: "Outside the drive: /elsewhere" },
+        ],
+      },
+    ],
+  ])("a batch with the errors %j reports them", (errors, report) => {
+    const result = { action: "remove_junk", items_processed: 3, bytes_freed: 1024, errors, details: [] };
+    expect(batchReport("Removed 3 items, freed 1.0 KB", result)).toEqual(report);
+  });
+
+  test.each([
+    [false, 0, false],
+    [true, 0, true],
+    [false, 1, true],
+  ])("with an undoable entry on the drive %s and %i actions taken, undo is offered: %s", (available, taken, offered) => {
+    expect(undoOffered({ ...cleanSurvey(), undo_available: available }, taken)).toBe(offered);
   });
 });

@@ -1,11 +1,14 @@
 import { useState } from "react";
 import { FolderInput } from "lucide-react";
+import { FailedItemsList } from "@/components/failed-items-list";
 import { PrimaryButton } from "@/components/ui/primary-button";
 import { useRounds } from "@/hooks/use-rounds";
 import { useToast } from "@/hooks/use-toast";
+import type { FailedItem } from "@/lib/failed-items";
 import { open, openOne } from "@/shell/dialog";
 import { invoke, rejectionText } from "@/shell/invoke";
 import {
+  bulkMoveFailures,
   bulkMoveToast,
   moveButtonLabel,
   moveRequests,
@@ -23,6 +26,8 @@ export function BulkMoveTab() {
   const [files, setFiles] = useState<string[]>([]);
   const [folder, setFolder] = useState<string | null>(null);
   const [busy, setBusy] = useState(false);
+  // The files the last move could not move, with the command's reasons.
+  const [failures, setFailures] = useState<FailedItem[]>([]);
 
   const pickFiles = async () => {
     const current = picks.start();
@@ -48,13 +53,17 @@ export function BulkMoveTab() {
     if (busy || files.length === 0 || folder === null) return;
     const current = rounds.start();
     setBusy(true);
+    setFailures([]);
     try {
-      const result = await invoke("bulk_move_files", { moves: moveRequests(files, folder) });
+      const requests = moveRequests(files, folder);
+      const result = await invoke("bulk_move_files", { moves: requests });
       if (!current()) return;
       const shown = bulkMoveToast(result);
       toast(shown.type, shown.message);
-      // A move that failed for every file keeps the pick, so it can be retried.
-      if (result.moved > 0) setFiles([]);
+      // The files that did not move stay picked, so they can be tried again.
+      const failed = bulkMoveFailures(requests, result);
+      setFailures(failed.items);
+      setFiles(failed.keep);
     } catch (reason) {
       if (current()) toast("error", rejectionText(reason));
     } finally {
@@ -78,6 +87,7 @@ export function BulkMoveTab() {
             {moveButtonLabel(files.length)}
           </PrimaryButton>
         </div>
+        <FailedItemsList title="Files not moved" items={failures} />
       </div>
     </TabPanel>
   );

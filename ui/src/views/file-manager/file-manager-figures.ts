@@ -1,5 +1,7 @@
 // The Move & Organize view's own texts and figures, apart from its tabs.
+import { pairFailures, type FailedItem } from "@/lib/failed-items";
 import { formatCount, formatSize } from "@/lib/format";
+import { baseName, joinPath } from "@/lib/picker";
 import type { ToastType } from "@/hooks/use-toast";
 import type { ScanProfile } from "@/types/records";
 import type { BulkMoveResult, CrossDriveDuplicate, FolderTemplate, MoveRequest, TemplateResult } from "@/types/file-manager";
@@ -42,6 +44,31 @@ export function bulkMoveToast(result: BulkMoveResult, locale?: string): ToastTex
   const moved = `Moved ${formatCount(result.moved, locale)} files`;
   if (result.failed > 0) return { type: "warning", message: `${moved}, ${formatCount(result.failed, locale)} failed` };
   return { type: "success", message: moved };
+}
+
+/** Whether `line` is bulk_move_files' error for `request`. */
+function isBulkMoveError(request: MoveRequest, line: string): boolean {
+  const { source_path: source, destination_folder: folder } = request;
+  return (
+    line === `Not found: ${source}` ||
+    line.startsWith(`Cannot create ${folder}: `) ||
+    line === `Already exists: ${joinPath(folder, baseName(source))}` ||
+    line.startsWith(`Failed: ${source} \u2014 `)
+  );
+}
+
+/**
+ * A bulk move's failures, each named by the file it was about, and the
+ * picked files to keep for another try: those that failed, or all of them
+ * when some line names no file that was sent.
+ */
+export function bulkMoveFailures(
+  requests: readonly MoveRequest[],
+  result: BulkMoveResult,
+): { items: FailedItem[]; keep: string[] } {
+  const paired = pairFailures(requests, result.errors, isBulkMoveError, (request) => request.source_path);
+  const kept = paired.unpaired ? requests : paired.failed.map((place) => requests[place] as MoveRequest);
+  return { items: paired.items, keep: kept.map((request) => request.source_path) };
 }
 
 /** The option text of a drive in the Organize and Missing Files choices. */

@@ -1,5 +1,6 @@
 import { useMemo, useState, type ReactNode } from "react";
-import { ArrowRight, Check, ChevronDown, ChevronRight, GitMerge, Trash2 } from "lucide-react";
+import { ArrowRight, Check, ChevronDown, ChevronRight, GitMerge, Trash2, TriangleAlert } from "lucide-react";
+import { FailedItemsList } from "@/components/failed-items-list";
 import { VirtualList } from "@/components/ui/virtual-list";
 import { formatCount, formatSize } from "@/lib/format";
 import type { CleanupTarget, DuplicateFolderGroup, ScatteredGroup } from "@/types/records";
@@ -230,9 +231,20 @@ export function DuplicateCard({ group, drivePath, actions }: DuplicateCardProps)
         })}
       </ul>
       {outcome !== null && "message" in outcome && (
-        <p role="status" className="mt-2 flex items-center gap-1 text-xs text-kelv-success">
-          <Check className="h-3.5 w-3.5" aria-hidden="true" /> {outcome.message}
-        </p>
+        <>
+          <p
+            role="status"
+            className={`mt-2 flex items-center gap-1 text-xs ${outcome.warning ? "text-kelv-yellow" : "text-kelv-success"}`}
+          >
+            {outcome.warning ? (
+              <TriangleAlert className="h-3.5 w-3.5" aria-hidden="true" />
+            ) : (
+              <Check className="h-3.5 w-3.5" aria-hidden="true" />
+            )}{" "}
+            {outcome.message}
+          </p>
+          <FailedItemsList title="Left behind" items={outcome.items} />
+        </>
       )}
       {outcome !== null && "error" in outcome && (
         <p role="alert" className="mt-2 text-xs text-kelv-danger">

@@ -211,16 +211,6 @@ export function sUnlessOne(n: number): string {
   return n === 1 ? "" : "s";
 }
 
-export interface BatchToast {
-  type: "success" | "warning";
-  message: string;
-}
-
-/** A batch's toast: the text, with ", {failed} failed" and kind warning when anything failed. */
-export function batchToast(text: string, failed: number): BatchToast {
-  return failed > 0 ? { type: "warning", message: `${text}, ${failed} failed` } : { type: "success", message: text };
-}
-
 /** The match figure of a misspelled folder: the confidence as a whole percentage. */
 export function matchPercent(confidence: number | null): number {
   return Math.round((confidence ?? 0) * 100);

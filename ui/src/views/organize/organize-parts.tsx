@@ -1,5 +1,7 @@
 import { useEffect, useRef, useState, type ComponentType, type ReactNode } from "react";
 import { ChevronDown, ChevronRight, Loader2 } from "lucide-react";
+import { FailedItemsList } from "@/components/failed-items-list";
+import type { FailedItem } from "@/lib/failed-items";
 
 export type OrganizeAccent = "yellow" | "blue" | "danger" | "success" | "muted";
 
@@ -93,17 +95,21 @@ export function Section({ icon: SectionIcon, title, badge, accent, children }: S
 }
 
 export interface ActionButtonProps {
-  /** The action; the button shows a spinner and is disabled until it settles. */
-  onRun: () => Promise<void>;
+  /**
+   * The action; the button shows a spinner and is disabled until it settles.
+   * What it answers it could not do is listed under the button until it runs again.
+   */
+  onRun: () => Promise<FailedItem[] | void>;
   accent?: OrganizeAccent;
   icon?: Icon;
   disabled?: boolean;
   children: ReactNode;
 }
 
-/** A section's clean-up action, busy while its promise runs. */
+/** A section's clean-up action, busy while its promise runs, with the items it could not handle. */
 export function ActionButton({ onRun, accent = "danger", icon: ButtonIcon, disabled = false, children }: ActionButtonProps) {
   const [busy, setBusy] = useState(false);
+  const [failures, setFailures] = useState<FailedItem[]>([]);
   const live = useRef(true);
   useEffect(() => {
     live.current = true;
@@ -114,27 +120,32 @@ export function ActionButton({ onRun, accent = "danger", icon: ButtonIcon, disab
 
   const run = async () => {
     setBusy(true);
+    setFailures([]);
     try {
-      await onRun();
+      const failed = await onRun();
+      if (live.current && failed !== undefined) setFailures(failed);
     } finally {
       if (live.current) setBusy(false);
     }
   };
 
   return (
-    <button
-      type="button"
-      onClick={() => void run()}
-      disabled={busy || disabled}
-      className={`mt-3 flex items-center gap-2 rounded-md px-4 py-2 text-sm font-semibold disabled:opacity-50 ${BUTTON_ACCENTS[accent]}`}
-    >
-      {busy ? (
-        <Loader2 className="h-4 w-4 animate-spin" aria-hidden="true" />
-      ) : (
-        ButtonIcon !== undefined && <ButtonIcon className="h-4 w-4" aria-hidden="true" />
-      )}
-      {children}
-    </button>
+    <>
+      <button
+        type="button"
+        onClick={() => void run()}
+        disabled={busy || disabled}
+        className={`mt-3 flex items-center gap-2 rounded-md px-4 py-2 text-sm font-semibold disabled:opacity-50 ${BUTTON_ACCENTS[accent]}`}
+      >
+        {busy ? (
+          <Loader2 className="h-4 w-4 animate-spin" aria-hidden="true" />
+        ) : (
+          ButtonIcon !== undefined && <ButtonIcon className="h-4 w-4" aria-hidden="true" />
+        )}
+        {children}
+      </button>
+      <FailedItemsList title="Failed items" items={failures} />
+    </>
   );
 }
 

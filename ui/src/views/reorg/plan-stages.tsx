@@ -168,11 +168,13 @@ export function ReviewStage({ plan, busy, onBack, onDryRun }: ReviewStageProps) 
 
 export interface SimulateStageProps {
   simulation: ReorgSimulation;
+  /** True while the question before execution is open. */
+  busy: boolean;
   onBack: () => void;
   onExecute: () => void;
 }
 
-export function SimulateStage({ simulation, onBack, onExecute }: SimulateStageProps) {
+export function SimulateStage({ simulation, busy, onBack, onExecute }: SimulateStageProps) {
   return (
     <div>
       <section
@@ -223,7 +225,7 @@ export function SimulateStage({ simulation, onBack, onExecute }: SimulateStagePr
         <button type="button" onClick={onBack} className={SECONDARY_BUTTON}>
           Back
         </button>
-        <button type="button" onClick={onExecute} className={PRIMARY_BUTTON}>
+        <button type="button" onClick={onExecute} disabled={busy} className={PRIMARY_BUTTON}>
           <Play className="h-4 w-4" aria-hidden="true" /> Execute All Phases
         </button>
       </div>

@@ -1,9 +1,10 @@
 // Pure figures and texts of the Reorganize view: the flatten tool's texts,
 // the excluded-folder list, and the totals of a reorganisation's phases.
+import { pairFailures, type FailedItem } from "@/lib/failed-items";
 import { formatCount } from "@/lib/format";
-import { baseName } from "@/lib/picker";
+import { baseName, joinPath } from "@/lib/picker";
 import type { ToastType } from "@/hooks/use-toast";
-import type { FlattenResult, PhaseResult } from "@/types/reorg";
+import type { FlattenResult, PhaseResult, PlannedMove, ReorgPhase, ReorgSimulation } from "@/types/reorg";
 
 /** The stages of a full drive reorganisation, in the order they are met. */
 export type ReorgStage = "select" | "planning" | "review" | "simulate" | "execute" | "done";
@@ -53,11 +54,45 @@ export function addExcluded(excluded: readonly string[], text: string): string[]
   return [...excluded, name];
 }
 
+/** The question asked before every phase of a plan is executed. */
+export function executeQuestion(simulation: ReorgSimulation, phases: number, locale?: string): string {
+  return (
+    `Move ${formatCount(simulation.total_moves, locale)} files in ${formatCount(phases, locale)} phases?\n\n` +
+    "The application does not undo these moves: files stay where they are moved."
+  );
+}
+
 /** The toast after one phase: a warning naming the failures when any move failed. */
 export function phaseToast(result: PhaseResult): { type: ToastType; message: string } {
   const moved = `${result.phase_name}: moved ${result.moved} files`;
   if (result.failed > 0) return { type: "warning", message: `${moved}, ${result.failed} failed` };
   return { type: "success", message: moved };
+}
+
+/** Whether `line` is execute_reorg_phase's error for `move`. */
+function isMoveError(move: PlannedMove, line: string): boolean {
+  const { filename, destination_folder: folder } = move;
+  if (line.startsWith("Outside the drive: ")) {
+    const path = line.slice("Outside the drive: ".length);
+    return path === move.source_path || path === folder || path === joinPath(folder, filename);
+  }
+  return (
+    line === `Source missing: ${filename}` ||
+    line === `Not a plain name: ${filename}` ||
+    line.startsWith(`Cannot create ${folder}: `) ||
+    line.startsWith(`${filename}: `)
+  );
+}
+
+/** The failed moves of phases that answered, in phase order, each named by its source path. */
+export function failedMoves(phases: readonly ReorgPhase[], results: ReadonlyMap<number, PhaseResult>): FailedItem[] {
+  const items: FailedItem[] = [];
+  phases.forEach((phase, index) => {
+    const result = results.get(index);
+    if (result === undefined || result.errors.length === 0) return;
+    items.push(...pairFailures(phase.moves, result.errors, isMoveError, (move) => move.source_path).items);
+  });
+  return items;
 }
 
 /** The sums over the phases that returned a result. */

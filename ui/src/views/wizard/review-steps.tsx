@@ -1,11 +1,25 @@
 // The five review steps of the Clean Up Wizard. Each shows the survey as it
 // was taken; actions do not re-read it.
 import { ArrowRight, Download, FileWarning, FolderTree, Gauge, Sparkles, Trash2 } from "lucide-react";
+import { FailedItemsList } from "@/components/failed-items-list";
+import { readLeftBehind } from "@/components/merge-left-behind";
+import { failedLines, type FailedItem } from "@/lib/failed-items";
 import { formatCount, formatSize } from "@/lib/format";
+import { mergeReport } from "@/lib/merge-report";
+import { joinPath, parentPath } from "@/lib/picker";
 import { invoke } from "@/shell/invoke";
-import type { OutdatedFormat, TypoFolder, WizardActionResult, WizardScanResult } from "@/types/records";
+import type { OutdatedFormat, SimilarFolderGroup, TypoFolder, WizardActionResult, WizardScanResult } from "@/types/records";
 import { ItemRow, ROW_ACCENTS, StepPanel, type RowAccent } from "@/views/wizard/step-panel";
-import { itemName, junkPaths, lastComponent, mergeTargetName, type ActionStep } from "@/views/wizard/wizard-figures";
+import {
+  batchReport,
+  itemName,
+  junkPaths,
+  lastComponent,
+  mergeTargetName,
+  trashQuestion,
+  type ActionReport,
+  type ActionStep,
+} from "@/views/wizard/wizard-figures";
 
 /** What the steps ask of the view. */
 export interface StepContext {
@@ -16,12 +30,20 @@ export interface StepContext {
   actionsTaken: number;
   onBack: () => void;
   onNext: () => void;
-  /** Runs a batch action: busy flag, toast, and the result recorded with its step. */
+  /**
+   * Runs a batch action: busy flag, the question first when there is one
+   * (No does nothing), the result recorded with its step, then the report's
+   * toast and its failed items, kept under `key` until the next action.
+   */
   runAction: (
     step: ActionStep,
+    key: string,
     call: () => Promise<WizardActionResult>,
-    successText: (result: WizardActionResult) => string,
+    report: (result: WizardActionResult) => ActionReport | Promise<ActionReport>,
+    question?: string,
   ) => Promise<void>;
+  /** The failed items of the last action, when it was the one kept under `key`. */
+  failuresOf: (key: string) => FailedItem[];
   renameTypo: (typo: TypoFolder) => Promise<void>;
   exportFormat: (format: OutdatedFormat) => Promise<void>;
 }
@@ -47,10 +69,12 @@ export function JunkStep(context: StepContext) {
         onClick: () =>
           void context.runAction(
             "junk",
+            "junk",
             () => invoke("wizard_remove_junk", { drivePath: context.drivePath, paths: junkPaths(context.survey) }),
-            (result) => `Removed ${result.items_processed} items, freed ${formatSize(result.bytes_freed)}`,
+            (result) => batchReport(`Removed ${result.items_processed} items, freed ${formatSize(result.bytes_freed)}`, result),
           ),
       }}
+      footer={<FailedItemsList title="Failed items" items={context.failuresOf("junk")} />}
       onBack={context.onBack}
       onNext={context.onNext}
     >
@@ -84,10 +108,12 @@ export function LooseStep(context: StepContext) {
         onClick: () =>
           void context.runAction(
             "loose",
+            "loose",
             () => invoke("wizard_move_loose_files", { drivePath: context.drivePath, files: loose.files }),
-            (result) => `Moved ${result.items_processed} files into folders`,
+            (result) => batchReport(`Moved ${result.items_processed} files into folders`, result),
           ),
       }}
+      footer={<FailedItemsList title="Failed items" items={context.failuresOf("loose")} />}
       onBack={context.onBack}
       onNext={context.onNext}
     >
@@ -113,6 +139,33 @@ export function LooseStep(context: StepContext) {
 const sectionButton =
   "rounded-md bg-kelv-danger/15 px-3 py-1 text-xs font-semibold text-kelv-danger hover:bg-kelv-danger/25 disabled:opacity-50";
 
+/**
+ * The report of a similar group's merge: the command's answers, and the
+ * files each merged folder still holds because the folder merged into
+ * already had their names. Folders with an error line are not looked at
+ * again: their line says why.
+ */
+async function similarMergeReport(group: SimilarFolderGroup, target: string, result: WizardActionResult): Promise<ActionReport> {
+  const merged = group.folders.filter((folder) => {
+    const name = lastComponent(folder);
+    return name !== target && !result.errors.some((line) => line.startsWith(`${name}: `));
+  });
+  const left = await Promise.all(
+    merged.map((folder) => {
+      const parent = parentPath(folder);
+      return parent === null ? Promise.resolve([]) : readLeftBehind(folder, joinPath(parent, target));
+    }),
+  );
+  const leftBehind = left.flat();
+  const shown = mergeReport(
+    result.details,
+    leftBehind.length,
+    result.errors.length,
+    `Merged ${result.items_processed} folders into ${target}`,
+  );
+  return { ...shown, failures: [...failedLines(result.errors), ...leftBehind] };
+}
+
 export function FoldersStep(context: StepContext) {
   const folders = context.survey.folder_issues;
   const empty =
@@ -120,8 +173,6 @@ export function FoldersStep(context: StepContext) {
     folders.stale_folders.length === 0 &&
     folders.non_dj_folders.length === 0 &&
     folders.typo_folders.length === 0;
-  const trashAll = (paths: string[], text: (result: WizardActionResult) => string) =>
-    void context.runAction("folders", () => invoke("wizard_delete_folders", { drivePath: context.drivePath, paths }), text);
   return (
     <StepPanel
       icon={FileWarning}
@@ -137,6 +188,7 @@ export function FoldersStep(context: StepContext) {
           <h3 className="mb-2 text-sm font-bold text-kelv-yellow">Similar Folders (consider merging)</h3>
           {folders.similar_folders.map((group) => {
             const target = mergeTargetName(group);
+            const key = `merge:${group.category}`;
             return (
               <div key={group.category} className="mb-2 rounded-md border border-kelv-surface-lighter p-3">
                 <div className="mb-2 flex items-center justify-between gap-3">
@@ -148,13 +200,14 @@ export function FoldersStep(context: StepContext) {
                     onClick={() =>
                       void context.runAction(
                         "folders",
+                        key,
                         () =>
                           invoke("wizard_merge_similar", {
                             drivePath: context.drivePath,
                             folderPaths: group.folders,
                             targetName: target,
                           }),
-                        (result) => `Merged ${result.items_processed} folders into ${target}`,
+                        (result) => similarMergeReport(group, target, result),
                       )
                     }
                   >
@@ -168,6 +221,7 @@ export function FoldersStep(context: StepContext) {
                     </li>
                   ))}
                 </ul>
+                <FailedItemsList title="Left behind" items={context.failuresOf(key)} />
               </div>
             );
           })}
@@ -175,21 +229,21 @@ export function FoldersStep(context: StepContext) {
       )}
       <FolderSection
         title="Stale / Outdated"
+        kind="stale"
         accent="danger"
         rows={folders.stale_folders.map((folder) => ({ ...folder, detail: folder.reason }))}
-        busy={context.busy}
-        onTrash={trashAll}
+        context={context}
         trashedText={(result) => `Trashed ${result.items_processed} stale folders (${formatSize(result.bytes_freed)} freed)`}
       />
       <FolderSection
         title="Non-DJ Content"
+        kind="non-DJ"
         accent="yellow"
         rows={folders.non_dj_folders.map((folder) => ({
           ...folder,
           detail: `${folder.reason} (${formatCount(folder.file_count)} files)`,
         }))}
-        busy={context.busy}
-        onTrash={trashAll}
+        context={context}
         trashedText={(result) => `Trashed ${result.items_processed} non-DJ folders (${formatSize(result.bytes_freed)} freed)`}
       />
       {folders.typo_folders.length > 0 && (
@@ -217,13 +271,13 @@ export function FoldersStep(context: StepContext) {
       )}
       <FolderSection
         title="Tiny Folders (1-2 files)"
+        kind="tiny"
         accent="muted"
         rows={folders.tiny_folders.map((folder) => ({
           ...folder,
           detail: `${folder.file_count} file${folder.file_count > 1 ? "s" : ""}`,
         }))}
-        busy={context.busy}
-        onTrash={trashAll}
+        context={context}
         trashedText={(result) => `Trashed ${result.items_processed} tiny folders`}
       />
     </StepPanel>
@@ -239,26 +293,33 @@ interface FolderRow {
 
 interface FolderSectionProps {
   title: string;
+  /** The word the question puts before "folders" ("stale"). */
+  kind: string;
   accent: RowAccent;
   rows: FolderRow[];
-  busy: boolean;
-  onTrash: (paths: string[], trashedText: (result: WizardActionResult) => string) => void;
+  context: StepContext;
   trashedText: (result: WizardActionResult) => string;
 }
 
-/** A section of folders with "Move All to Trash"; nothing when it has none. */
-function FolderSection({ title, accent, rows, busy, onTrash, trashedText }: FolderSectionProps) {
+/**
+ * A section of folders with "Move All to Trash", which asks first naming the
+ * folders' count and total size; nothing when the section has no folder.
+ */
+function FolderSection({ title, kind, accent, rows, context, trashedText }: FolderSectionProps) {
   if (rows.length === 0) return null;
+  const trashAll = () =>
+    void context.runAction(
+      "folders",
+      title,
+      () => invoke("wizard_delete_folders", { drivePath: context.drivePath, paths: rows.map((row) => row.path) }),
+      (result) => batchReport(trashedText(result), result),
+      trashQuestion(kind, rows),
+    );
   return (
     <section aria-label={title} className="mb-4">
       <div className="mb-2 flex items-center justify-between gap-3">
         <h3 className={`text-sm font-bold ${ROW_ACCENTS[accent]}`}>{title}</h3>
-        <button
-          type="button"
-          disabled={busy}
-          className={sectionButton}
-          onClick={() => onTrash(rows.map((row) => row.path), trashedText)}
-        >
+        <button type="button" disabled={context.busy} className={sectionButton} onClick={trashAll}>
           Move All to Trash
         </button>
       </div>
@@ -267,6 +328,7 @@ function FolderSection({ title, accent, rows, busy, onTrash, trashedText }: Fold
           <ItemRow key={row.path} name={row.name} detail={row.detail} sizeBytes={row.size_bytes} accent={accent} />
         ))}
       </ul>
+      <FailedItemsList title="Failed items" items={context.failuresOf(title)} />
     </section>
   );
 }

@@ -47,6 +47,8 @@ export interface StepPanelProps {
   empty?: boolean;
   hint?: ReactNode;
   mainAction?: MainAction;
+  /** Shown under the list, above the buttons (what the last action could not do). */
+  footer?: ReactNode;
   onBack: () => void;
   onNext: () => void;
   children?: ReactNode;
@@ -61,6 +63,7 @@ export function StepPanel({
   empty = false,
   hint,
   mainAction,
+  footer,
   onBack,
   onNext,
   children,
@@ -86,6 +89,7 @@ export function StepPanel({
           {hint !== undefined && <p className="mt-3 text-xs text-kelv-muted">{hint}</p>}
         </>
       )}
+      {footer}
       <div className="mt-6 flex items-center justify-between gap-3">
         <button
           type="button"

@@ -3,7 +3,7 @@ import { StatCard } from "@/components/ui/stat-card";
 import { formatCount, formatSize } from "@/lib/format";
 import { driveHealthScore, LOW_FREE_SPACE_BYTES } from "@/lib/health-score";
 import type { WizardScanResult } from "@/types/records";
-import { actionStepLabel, issueCounts, type TakenAction } from "@/views/wizard/wizard-figures";
+import { actionStepLabel, issueCounts, undoOffered, type TakenAction } from "@/views/wizard/wizard-figures";
 
 const SCORE_COLOURS = { success: "text-kelv-success", yellow: "text-kelv-yellow", danger: "text-kelv-danger" } as const;
 
@@ -105,7 +105,7 @@ export function SummaryPanel({ survey, actions, onCleanAnother, onUndo, onExport
         >
           <RotateCcw className="h-4 w-4" aria-hidden="true" /> Clean Another Drive
         </button>
-        {actions.length > 0 && (
+        {undoOffered(survey, actions.length) && (
           <button
             type="button"
             onClick={onUndo}

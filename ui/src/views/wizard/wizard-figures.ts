@@ -1,6 +1,7 @@
 // The Clean Up Wizard's pure figures and texts: steps and progress, the
 // arguments its actions send, and the two downloads made in the page (the
 // outdated-format CSV and the report).
+import { batchToast, failedLines, type FailedItem } from "@/lib/failed-items";
 import { formatCount, formatSize } from "@/lib/format";
 import { LOW_FREE_SPACE_BYTES } from "@/lib/health-score";
 import type { SimilarFolderGroup, WizardActionResult, WizardScanResult } from "@/types/records";
@@ -76,6 +77,33 @@ export function junkPaths(survey: WizardScanResult): string[] {
 export function mergeTargetName(group: SimilarFolderGroup): string {
   const first = lastComponent(group.folders[0] ?? "");
   return first === "" ? group.category : first;
+}
+
+/** What an action shows once its command answered: a toast, and the items it could not do. */
+export interface ActionReport {
+  type: "success" | "warning";
+  message: string;
+  failures: FailedItem[];
+}
+
+/** A batch action's report: its text, with ", {n} failed" and a warning when any item failed, and the failed lines. */
+export function batchReport(text: string, result: WizardActionResult): ActionReport {
+  return { ...batchToast(text, result.errors.length), failures: failedLines(result.errors) };
+}
+
+/** The question before a section's folders go to the drive's trash, naming their count and total size. */
+export function trashQuestion(kind: string, folders: readonly { size_bytes: number }[]): string {
+  const count = folders.length;
+  const bytes = folders.reduce((sum, folder) => sum + folder.size_bytes, 0);
+  return (
+    `Move ${formatCount(count)} ${kind} folder${count === 1 ? "" : "s"} (${formatSize(bytes)}) to .kelv_trash?\n\n` +
+    "They stay on the drive; Undo Last Action brings them back one at a time."
+  );
+}
+
+/** The summary offers "Undo Last Action" when the drive had something to undo, or an action of this visit made it so. */
+export function undoOffered(survey: WizardScanResult, actionsTaken: number): boolean {
+  return survey.undo_available || actionsTaken > 0;
 }
 
 /** The summary's name of an action's step: its first "_" made a blank. */

@@ -1,0 +1,52 @@
+import { describe, expect, test } from "vitest";
+import { isMergeAnswer, leftBehindItems, mergeAnswerText, mergeReport } from "@/lib/merge-report";
+
+describe("a merge's answers", () => {
+  test.each([
+    ["Merged 3 files into existing folder Rock", true, "Merged 3 files into existing folder Rock"],
+    ["Merged 0 files into existing folder Karaoke", true, "Merged 0 files into existing folder Karaoke"],
+    // A rename answers the folder's new path.
+    ["/media/dj/GIG/Karaoke", false, "Renamed → Karaoke"],
+    ["/media/dj/GIG/Merged 3 files", false, "Renamed → Merged 3 files"],
+  ])("%j", (answer, merge, shown) => {
+    expect(isMergeAnswer(answer)).toBe(merge);
+    expect(mergeAnswerText(answer)).toBe(shown);
+  });
+
+  test.each([
+    [["Merged 2 files into existing folder Rock"], 0, 0, { type: "success", message: "Merged 2 files into existing folder Rock" }],
+    // Nothing moved because every name was taken: a warning that says so.
+    [
+      ["Merged 0 files into existing folder rock"],
+      2,
+      0,
+      { type: "warning", message: "Merged 0 files into existing folder rock; 2 left behind" },
+    ],
+    [
+      ["/d/Karaoke", "Merged 1 files into existing folder Karaoke"],
+      1,
+      1,
+      { type: "warning", message: "Renamed → Karaoke; Merged 1 files into existing folder Karaoke; 1 left behind, 1 failed" },
+    ],
+    [[], 0, 0, { type: "success", message: "Merged 0 folders into Rock" }],
+    [[], 0, 2, { type: "warning", message: "Merged 0 folders into Rock, 2 failed" }],
+  ])("%j with %i left behind and %i failed", (answers, left, failed, shown) => {
+    expect(mergeReport(answers, left, failed, "Merged 0 folders into Rock")).toEqual(shown);
+  });
+});
+
+describe("what a merge left behind", () => {
+  test("each file left, with whether the target held its name", () => {
+    expect(leftBehindItems("/d/rock", "/d/Rock", [".DS_Store", "a.mp3", "b.mp3"], ["a.mp3", ".DS_Store"])).toEqual([
+      { name: "/d/rock/.DS_Store", reason: "Name already taken in /d/Rock" },
+      { name: "/d/rock/a.mp3", reason: "Name already taken in /d/Rock" },
+      { name: "/d/rock/b.mp3", reason: "Not moved into /d/Rock" },
+    ]);
+  });
+
+  test("a folder that stayed with sub-folders only is named itself", () => {
+    expect(leftBehindItems("/d/rock", "/d/Rock", [], ["a.mp3"])).toEqual([
+      { name: "/d/rock", reason: "Not emptied: sub-folders stayed, not moved into /d/Rock" },
+    ]);
+  });
+});

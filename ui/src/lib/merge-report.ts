@@ -1,0 +1,59 @@
+// What a folder merge did, as the Clean Up view and the Cleanup Wizard show
+// it: the command's own answers, and what stayed behind in a merged folder
+// because its name was taken in the folder merged into.
+import type { FailedItem } from "@/lib/failed-items";
+import { baseName, joinPath } from "@/lib/picker";
+
+const MERGED_INTO_EXISTING = /^Merged \d+ files into existing folder /u;
+
+/** True when a rename-or-merge answer reports a merge into an existing folder (not a rename). */
+export function isMergeAnswer(answer: string): boolean {
+  return MERGED_INTO_EXISTING.test(answer);
+}
+
+/** One rename-or-merge answer as shown: a merge's own text; a rename (answered with the new path) as "Renamed → {name}". */
+export function mergeAnswerText(answer: string): string {
+  return isMergeAnswer(answer) ? answer : `Renamed → ${baseName(answer)}`;
+}
+
+/**
+ * What stayed in `folder` after it was merged into `target`, from the file
+ * names still in it (`left`) and those in the target (`inTarget`): each file
+ * with whether its name was taken there. A folder that stayed without a file
+ * in it kept sub-folders: it is named itself.
+ */
+export function leftBehindItems(
+  folder: string,
+  target: string,
+  left: readonly string[],
+  inTarget: readonly string[],
+): FailedItem[] {
+  if (left.length === 0) return [{ name: folder, reason: `Not emptied: sub-folders stayed, not moved into ${target}` }];
+  const taken = new Set(inTarget);
+  return left.map((name) => ({
+    name: joinPath(folder, name),
+    reason: taken.has(name) ? `Name already taken in ${target}` : `Not moved into ${target}`,
+  }));
+}
+
+export interface MergeReport {
+  type: "success" | "warning";
+  message: string;
+}
+
+/**
+ * The toast of a merge: the answers joined by "; " (`nothingDone` when there
+ * is none), then how many items stayed behind and how many folders failed; a
+ * warning when anything stayed or failed.
+ */
+export function mergeReport(
+  answers: readonly string[],
+  leftBehind: number,
+  failed: number,
+  nothingDone: string,
+): MergeReport {
+  let message = answers.length > 0 ? answers.map(mergeAnswerText).join("; ") : nothingDone;
+  if (leftBehind > 0) message += `; ${leftBehind} left behind`;
+  if (failed > 0) message += `, ${failed} failed`;
+  return { type: leftBehind > 0 || failed > 0 ? "warning" : "success", message };
+}
