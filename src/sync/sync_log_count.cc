@@ -53,6 +53,7 @@ bool starts_with_any(std::string_view line, const auto& prefixes) {
 
 // A progress line: a carriage return, with only blanks before the first one.
 bool is_progress_line(std::string_view line) {
+  if (line.empty()) return false;
   const void* found = std::memchr(line.data(), '\r', line.size());
   if (found == nullptr) return false;
   const std::size_t first = static_cast<std::size_t>(static_cast<const char*>(found) - line.data());
