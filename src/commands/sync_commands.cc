@@ -25,7 +25,8 @@ void register_sync_commands(ipc::Registry& registry) {
       []() -> Result<SyncProgress> { return sync::sync_check_progress(sync::real_sync_seams()); });
   registry.bind<ipc::command::sync_dry_run>(
       [](const std::string& source, const std::string& destination) -> Result<SyncDryRun> {
-        return sync::sync_dry_run(process::PosixProcessRunner::instance(), source, destination);
+        return sync::sync_dry_run(fs::PosixFileSystem::instance(), process::PosixProcessRunner::instance(), source,
+                                  destination);
       });
 }
 

@@ -7,6 +7,7 @@
 #include <condition_variable>
 #include <map>
 #include <mutex>
+#include <set>
 #include <thread>
 #include <utility>
 
@@ -18,6 +19,7 @@ struct RsyncChildren::State {
   mutable std::mutex mutex;
   mutable std::condition_variable ended;
   std::map<std::string, RsyncExit> exits;
+  std::set<std::string> adopted;
 };
 
 namespace {
@@ -57,13 +59,18 @@ RsyncChildren& RsyncChildren::instance() {
 }
 
 void RsyncChildren::adopt(const std::string& operation_id, pid_t pid) {
+  {
+    std::lock_guard lock(state_->mutex);
+    state_->adopted.insert(operation_id);
+  }
   std::thread([state = state_, operation_id, pid] {
     const RsyncExit exit = wait_without_reaping(pid);
     {
       std::lock_guard lock(state->mutex);
       state->exits.insert_or_assign(operation_id, exit);
-      // Reaped under the lock: fate() holds it across its kill(pid, 0), so it
-      // either finds the end recorded or a process (or zombie) that answers.
+      // Reaped under the lock: fate() holds it across its liveness test, so
+      // it finds the end recorded, a process that runs, or (between the end
+      // and this lock) a zombie of ours whose end it waits for.
       reap(pid);
     }
     state->ended.notify_all();
@@ -84,13 +91,17 @@ RsyncExit RsyncChildren::wait_for_exit(const std::string& operation_id) const {
 }
 
 RsyncFate RsyncChildren::fate(const std::string& operation_id, std::uint32_t pid) const {
-  std::lock_guard lock(state_->mutex);
-  const auto found = state_->exits.find(operation_id);
-  if (found != state_->exits.end()) {
-    if (!found->second.known) return RsyncFate::kGone;
-    return found->second.succeeded() ? RsyncFate::kSucceeded : RsyncFate::kFailed;
-  }
-  return process::process_answers(pid) ? RsyncFate::kRunning : RsyncFate::kGone;
+  const auto fate_of = [](const RsyncExit& exit) {
+    if (!exit.known) return RsyncFate::kGone;
+    return exit.succeeded() ? RsyncFate::kSucceeded : RsyncFate::kFailed;
+  };
+  std::unique_lock lock(state_->mutex);
+  if (const auto found = state_->exits.find(operation_id); found != state_->exits.end()) return fate_of(found->second);
+  if (process::process_answers(pid)) return RsyncFate::kRunning;
+  if (!state_->adopted.contains(operation_id)) return RsyncFate::kGone;
+  // Our child has ended and its waiter is about to record how.
+  state_->ended.wait(lock, [&] { return state_->exits.contains(operation_id); });
+  return fate_of(state_->exits.at(operation_id));
 }
 
 RsyncExit RsyncChildren::stop(const std::string& operation_id, pid_t pid) {

@@ -62,7 +62,9 @@ class RsyncChildren {
   // The fate of a recorded sync with process id `pid`: how its child ended
   // when this run started it and has seen it end, else kRunning while
   // process_answers(pid), else kGone. A child of this run is never reported
-  // kGone: its waiter records the end before it reaps the process.
+  // kGone: its waiter records the end before it reaps the process, and a
+  // child that has ended (a zombie) but whose end is not recorded yet is
+  // waited for.
   RsyncFate fate(const std::string& operation_id, std::uint32_t pid) const;
 
   // Ends a child adopted here (SIGTERM to its process group: rsync and the

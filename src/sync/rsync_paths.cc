@@ -5,6 +5,11 @@
 
 namespace velmaris::sync {
 
+const process::EnvironmentOverrides& rsync_environment() {
+  static const process::EnvironmentOverrides environment = {{"LC_ALL", "C.UTF-8"}};
+  return environment;
+}
+
 std::string rsync_path_argument(std::string_view path) {
   if (path.empty() || path.front() == '/') return std::string(path);
   std::error_code error;

@@ -1,12 +1,24 @@
 #pragma once
 
-// How the paths of a sync are handed to rsync, by the sync and its dry run
-// alike.
+// How a sync and its dry run alike hand their paths to rsync, and the
+// environment rsync runs with.
 
 #include <string>
 #include <string_view>
 
+#include "core/process/child_environment.h"
+
 namespace velmaris::sync {
+
+// What every rsync we start gets on top of the application's environment:
+// LC_ALL=C.UTF-8. rsync writes its figures in the locale's form ("222,96M",
+// "1.200" under de_DE), and the readers of its statistics and its log read
+// the C locale's ("222.96M", "1,200"); C.UTF-8 has the C locale's numbers and
+// keeps file names in UTF-8 (under plain "C" rsync would write "Café" as
+// "Caf\#303\#251" in its log and messages). Where C.UTF-8 is not installed,
+// rsync falls back to "C": the same figures. Only rsync's environment changes;
+// the application's locale stays.
+const process::EnvironmentOverrides& rsync_environment();
 
 // `path` made absolute against the application's working folder (a relative
 // "Live:2024" would otherwise be read as the folder "2024" on the host

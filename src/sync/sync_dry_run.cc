@@ -4,18 +4,34 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <utility>
 
 #include "core/report_format.h"
 #include "core/text/utf8_lossy.h"
 #include "core/text/white_space.h"
+#include "sync/destination_inside_source.h"
 #include "sync/rsync_paths.h"
+#include "sync/sync_log_count.h"
 
 namespace velmaris::sync {
 namespace {
 
 constexpr std::string_view kCountLines[] = {"Number of files transferred:", "Number of regular files transferred:"};
 constexpr std::string_view kSizeLines[] = {"Total file size:", "Total transferred file size:"};
+constexpr std::string_view kListedLine = "Number of files:";
 constexpr std::string_view kUnitLetters = "KMGTP";  // 1000^1 .. 1000^5
+
+// Calls `take` with each line of `text` (a line ends at a line feed; one
+// carriage return before it is dropped).
+void for_each_line(std::string_view text, const auto& take) {
+  while (!text.empty()) {
+    const std::size_t feed = text.find('\n');
+    std::string_view line = text.substr(0, feed);
+    text.remove_prefix(feed == std::string_view::npos ? text.size() : feed + 1);
+    if (feed != std::string_view::npos && line.ends_with('\r')) line.remove_suffix(1);
+    take(line);
+  }
+}
 
 bool starts_with_any(std::string_view line, const auto& prefixes) {
   for (const std::string_view prefix : prefixes) {
@@ -80,14 +96,23 @@ std::uint64_t read_count(std::string_view line) {
   return read_plain_number(without_commas(text::trim_white_space(figure_text(line)))).value_or(0);
 }
 
-std::uint64_t read_size(std::string_view line) {
+// The figure's first word, up to the first white space (rsync writes ASCII
+// here), without commas.
+std::string first_word(std::string_view line) {
   std::string_view rest = text::trim_white_space(figure_text(line));
-  // Its first word: up to the first white space (rsync writes ASCII here).
   const std::size_t blank = rest.find_first_of(" \t\n\v\f\r");
-  const std::string word = without_commas(rest.substr(0, blank));
+  return without_commas(rest.substr(0, blank));
+}
+
+std::uint64_t read_size(std::string_view line) {
+  const std::string word = first_word(line);
   if (std::optional<std::uint64_t> plain = read_plain_number(word)) return *plain;
   return read_unit_number(word).value_or(0);
 }
+
+// rsync's exit statuses for a run that went through with some entries left
+// out: 23 (not read), 24 (vanished).
+bool left_entries_out(const process::ProcessOutput& output) { return output.exit_code == 23 || output.exit_code == 24; }
 
 // The OS text of a runner's "Failed to run rsync: {}".
 std::string start_failure_reason(const std::string& error) {
@@ -99,28 +124,43 @@ std::string start_failure_reason(const std::string& error) {
 
 DryRunFigures read_dry_run_statistics(std::string_view output) {
   DryRunFigures figures;
-  while (!output.empty()) {
-    const std::size_t feed = output.find('\n');
-    std::string_view line = output.substr(0, feed);
-    output.remove_prefix(feed == std::string_view::npos ? output.size() : feed + 1);
-    if (feed != std::string_view::npos && line.ends_with('\r')) line.remove_suffix(1);
+  for_each_line(output, [&figures](std::string_view line) {
     if (starts_with_any(line, kCountLines)) {
       figures.files_to_transfer = read_count(line);
     } else if (starts_with_any(line, kSizeLines)) {
       figures.total_size_bytes = read_size(line);
+    } else if (line.starts_with(kListedLine)) {
+      figures.files_listed = read_plain_number(first_word(line)).value_or(0);
     }
-  }
+  });
   return figures;
 }
 
-Result<SyncDryRun> sync_dry_run(process::ProcessRunner& runner, std::string_view source, std::string_view destination) {
+Result<SyncDryRun> sync_dry_run(fs::FileSystem& file_system, process::ProcessRunner& runner, std::string_view source,
+                                std::string_view destination) {
+  if (Status outside = check_destination_outside_source(file_system, source, destination); !outside) {
+    return Err(std::move(outside.error()));
+  }
   Result<process::ProcessOutput> output =
-      runner.run({"rsync", "-avhn", "--stats", "--", rsync_source_argument(source), rsync_path_argument(destination)});
+      runner.run({"rsync", "-avhn", "--stats", "--", rsync_source_argument(source), rsync_path_argument(destination)},
+                 rsync_environment());
   if (!output) return Err("Failed to run rsync dry-run: {}", start_failure_reason(output.error()));
-  if (!output->success()) return Err("rsync dry-run failed: {}", text::utf8_lossy(output->standard_error));
+  const auto failed = [&output] { return Err("rsync dry-run failed: {}", text::utf8_lossy(output->standard_error)); };
+  if (!output->success() && !left_entries_out(*output)) return failed();
 
   const DryRunFigures figures = read_dry_run_statistics(text::utf8_lossy(output->standard_output));
   SyncDryRun dry_run;
+  if (!output->success()) {
+    // Nothing listed: not even the source folder could be read.
+    if (figures.files_listed == 0) return failed();
+    const std::string errors = text::utf8_lossy(output->standard_error);
+    for_each_line(errors, [&dry_run](std::string_view line) {
+      const std::string_view trimmed = text::trim_white_space(line);
+      if (!is_rsync_error_line(trimmed) || is_rsync_closing_line(trimmed)) return;
+      ++dry_run.unreadable_entries;
+      if (dry_run.error_lines.size() < kDryRunErrorLines) dry_run.error_lines.emplace_back(trimmed);
+    });
+  }
   dry_run.source = std::string(source);
   dry_run.destination = std::string(destination);
   dry_run.files_to_transfer = figures.files_to_transfer;

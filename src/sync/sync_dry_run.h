@@ -7,7 +7,9 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
+#include "core/fs/file_system.h"
 #include "core/json/record.h"
 #include "core/process/process_runner.h"
 #include "core/result.h"
@@ -20,16 +22,26 @@ struct SyncDryRun {
   std::uint64_t files_to_transfer = 0;
   std::uint64_t total_size_bytes = 0;
   std::string total_size_display;  // format_size_one_decimal(total_size_bytes)
+  // Entries of the source rsync could not read (or that vanished while it
+  // looked), which a sync would not copy either: their count and the first
+  // kDryRunErrorLines of rsync's lines about them. 0 and empty for a clean run.
+  std::uint64_t unreadable_entries = 0;
+  std::vector<std::string> error_lines;
 };
-VELMARIS_RECORD(SyncDryRun, source, destination, files_to_transfer, total_size_bytes, total_size_display);
+VELMARIS_RECORD(SyncDryRun, source, destination, files_to_transfer, total_size_bytes, total_size_display,
+                unreadable_entries, error_lines);
 
 }  // namespace velmaris
 
 namespace velmaris::sync {
 
+// Lines about unreadable entries a dry run's reply keeps; the rest are counted.
+inline constexpr std::size_t kDryRunErrorLines = 5;
+
 struct DryRunFigures {
   std::uint64_t files_to_transfer = 0;
   std::uint64_t total_size_bytes = 0;
+  std::uint64_t files_listed = 0;  // "Number of files:", the source's root folder included
 };
 
 // The figures of the statistics of `rsync --stats` in `output` (lines end
@@ -42,21 +54,36 @@ struct DryRunFigures {
 //     gives the size: its first word, commas removed, either such a number
 //     or digits with an optional fraction and one unit letter K, M, G, T or
 //     P in powers of 1000, as "-h" makes rsync write them ("1.23K" → 1230,
-//     "4.56M" → 4560000).
+//     "4.56M" → 4560000);
+//   "Number of files:" gives the entries rsync listed in the source: its
+//     first word read as the file count ("5 (reg: 3, dir: 2)" → 5).
 // A later matching line replaces an earlier one (the transferred size follows
 // the total size in rsync's statistics); a figure that is missing, or does
 // not read so, or does not fit 64 bits, is 0.
 DryRunFigures read_dry_run_statistics(std::string_view output);
 
-// Runs `rsync -avhn --stats -- {source}/ {destination}` (the paths as
-// rsync_paths.h makes them) through `runner`, waits for it and reads its
-// statistics. Fails with
+// Refuses a destination that is the source folder or lies inside it
+// (check_destination_outside_source: "The destination lies inside the
+// source: {destination}"), then runs `rsync -avhn --stats -- {source}/
+// {destination}` (the paths as rsync_paths.h makes them, rsync_environment()
+// set) through `runner`, waits for it and reads its statistics.
+//
+// rsync ends with 23 (some entries could not be read) or 24 (some vanished)
+// and still prints its statistics when it could read the source folder but
+// not everything in it: when its statistics list at least one entry, the
+// reply carries the figures of what it could read, with `unreadable_entries`
+// the count of its standard error's lines about single entries (those that
+// begin with "rsync: " or "file has vanished: ") and `error_lines` the first
+// kDryRunErrorLines of them. Otherwise it fails with
 //   "Failed to run rsync dry-run: {}"  rsync cannot be started (the OS text)
-//   "rsync dry-run failed: {}"         it ended with a status other than 0, or
-//                                      by a signal: its standard error, whole
-//                                      and untrimmed (invalid UTF-8 replaced)
-// Neither path is checked first: rsync's own message says what is wrong.
-[[nodiscard]] Result<SyncDryRun> sync_dry_run(process::ProcessRunner& runner, std::string_view source,
-                                              std::string_view destination);
+//   "rsync dry-run failed: {}"         it ended with another status, by a
+//                                      signal, or with 23 or 24 having listed
+//                                      nothing (the source itself could not be
+//                                      read): its standard error, whole and
+//                                      untrimmed (invalid UTF-8 replaced)
+// Whether the paths exist is not checked first: rsync's own message says
+// what is wrong.
+[[nodiscard]] Result<SyncDryRun> sync_dry_run(fs::FileSystem& file_system, process::ProcessRunner& runner,
+                                              std::string_view source, std::string_view destination);
 
 }  // namespace velmaris::sync

@@ -8,18 +8,25 @@
 namespace velmaris::sync {
 namespace {
 
-SyncStatus reported_status(const SyncSeams& seams, const SyncOperation& operation) {
+// The status by the process alone; nullopt for a process that ended unseen,
+// which its log decides.
+std::optional<SyncStatus> status_by_process(const SyncSeams& seams, const SyncOperation& operation) {
   if (!operation.pid) return operation.status;
   switch (seams.children.fate(operation.id, *operation.pid)) {
     case RsyncFate::kRunning:
       return operation.status;
+    case RsyncFate::kSucceeded:
+      return SyncStatus::kCompleted;
     case RsyncFate::kFailed:
       return SyncStatus::kFailed;
-    case RsyncFate::kSucceeded:
     case RsyncFate::kGone:
       break;
   }
-  return SyncStatus::kCompleted;
+  return std::nullopt;
+}
+
+SyncStatus status_by_log(const LogCount& log) {
+  return !log.found || log.ending == LogEnding::kSummary ? SyncStatus::kCompleted : SyncStatus::kFailed;
 }
 
 }  // namespace
@@ -30,11 +37,18 @@ Result<SyncProgress> sync_check_progress(const SyncSeams& seams) {
   if (!recorded->has_value()) return Err("No active sync operation");
   const SyncOperation& operation = **recorded;
 
+  // The process first: a log read before a process found gone is whole.
+  const std::optional<SyncStatus> by_process = status_by_process(seams, operation);
+  LogCount log = count_log_files(seams.file_system, operation.log_path);
   SyncProgress progress;
-  progress.status = reported_status(seams, operation);
-  LogCount count = count_log_files(seams.file_system, operation.log_path);
-  progress.files_transferred = count.files;
-  progress.current_file = std::move(count.last_file);
+  progress.status = by_process.value_or(status_by_log(log));
+  progress.files_transferred = log.files;
+  progress.current_file = std::move(log.current_file);
+  progress.current_file_percent = log.current_file_percent;
+  if (progress.status == SyncStatus::kFailed) {
+    progress.error_lines = std::move(log.error_lines);
+    progress.error_line_count = log.error_line_count;
+  }
   return progress;
 }
 

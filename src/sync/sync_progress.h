@@ -4,7 +4,9 @@
 // lists so far.
 
 #include <cstdint>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "core/json/record.h"
 #include "core/result.h"
@@ -20,8 +22,16 @@ struct SyncProgress {
   std::uint64_t bytes_transferred = 0;
   std::string current_file;
   SyncStatus status = SyncStatus::kPending;
+  // The current file's percentage from its last progress segment; null before
+  // rsync reports one.
+  std::optional<std::uint32_t> current_file_percent;
+  // When `status` is `failed`: the first error lines of the log (at most
+  // kKeptErrorLines) and how many it holds; otherwise empty and 0.
+  std::vector<std::string> error_lines;
+  std::uint64_t error_line_count = 0;
 };
-VELMARIS_RECORD(SyncProgress, files_transferred, files_skipped, bytes_transferred, current_file, status);
+VELMARIS_RECORD(SyncProgress, files_transferred, files_skipped, bytes_transferred, current_file, status,
+                current_file_percent, error_lines, error_line_count);
 
 }  // namespace velmaris
 
@@ -30,13 +40,17 @@ namespace velmaris::sync {
 // The progress of the recorded sync. Its status:
 //   - without a pid: the recorded status, whatever the process does;
 //   - with a pid (RsyncChildren::fate): the recorded status while the process
-//     answers; `failed` when this run saw its rsync end with a status other
-//     than 0 or 24, or by a signal; otherwise `completed` (also when it
-//     ended unseen, while the application was closed).
-// The count and the current file come from the log at `log_path`
-// (count_log_files). Writes nothing: neither the store nor the log, whatever
-// it finds. Fails with the store's read texts, or "No active sync operation"
-// when nothing is recorded.
+//     answers; `completed` when this run saw its rsync end with status 0 or
+//     24, `failed` when it saw another status or a signal;
+//   - a process that ended unseen (while the application was closed, or
+//     started by an earlier run), judged by its log: `completed` when the log
+//     ends with rsync's closing summary and no "rsync error:" line follows
+//     it; `failed` when one does, or when there is no summary (it stopped
+//     half-way); `completed` when there is no log at all.
+// The count, the current file and its percentage, and (for `failed`) the
+// error lines come from the log at `log_path` (count_log_files). Writes
+// nothing: neither the store nor the log, whatever it finds. Fails with the
+// store's read texts, or "No active sync operation" when nothing is recorded.
 [[nodiscard]] Result<SyncProgress> sync_check_progress(const SyncSeams& seams);
 
 }  // namespace velmaris::sync

@@ -15,7 +15,9 @@
 #include "core/store_lock.h"
 #include "core/time_format.h"
 #include "core/uuid.h"
+#include "sync/destination_inside_source.h"
 #include "sync/rsync_paths.h"
+#include "sync/sync_log_count.h"
 
 namespace velmaris::sync {
 namespace {
@@ -33,6 +35,9 @@ std::filesystem::path destination_parent(const std::string& destination) {
 
 Result<SyncOperation> start_as(const SyncSeams& seams, std::string_view source, std::string_view destination,
                                SyncStatus status) {
+  if (Status outside = check_destination_outside_source(seams.file_system, source, destination); !outside) {
+    return Err(std::move(outside.error()));
+  }
   const std::string source_argument = rsync_source_argument(source);
   const std::string destination_argument = rsync_path_argument(destination);
 
@@ -60,7 +65,7 @@ Result<SyncOperation> start_as(const SyncSeams& seams, std::string_view source, 
   if (!process::program_on_path(kRsync)) return Err("Failed to start sync process: {}", os_error_text(ENOENT));
   Result<pid_t> pid = seams.start_detached(
       {"nohup", std::string(kRsync), "-avh", "--progress", "--", source_argument, destination_argument}, *log,
-      error_log);
+      error_log, rsync_environment());
   if (!pid) return Err("Failed to start sync process: {}", pid.error());
   seams.children.adopt(operation.id, *pid);
 
@@ -103,11 +108,19 @@ Result<std::optional<SyncOperation>> sync_get_resumable(const SyncSeams& seams) 
   if (!recorded) return Err(std::move(recorded.error()));
   if (!recorded->has_value()) return std::optional<SyncOperation>();
   SyncOperation operation = std::move(**recorded);
-  // Whether the recorded rsync runs, or this run saw it finish well: the
-  // interface then shows it as it is, and its next poll how it ended.
+  // Whether the recorded rsync runs, or finished well: the interface then
+  // shows it as it is, and its next poll how it ended.
   const auto runs_or_finished = [&seams](const SyncOperation& recorded) {
-    const RsyncFate fate = seams.children.fate(recorded.id, *recorded.pid);
-    return fate == RsyncFate::kRunning || fate == RsyncFate::kSucceeded;
+    switch (seams.children.fate(recorded.id, *recorded.pid)) {
+      case RsyncFate::kRunning:
+      case RsyncFate::kSucceeded:
+        return true;
+      case RsyncFate::kFailed:
+        return false;
+      case RsyncFate::kGone:
+        break;
+    }
+    return count_log_files(seams.file_system, recorded.log_path).ending == LogEnding::kSummary;
   };
   switch (operation.status) {
     case SyncStatus::kPaused:

@@ -22,6 +22,7 @@
 #include "core/clock.h"
 #include "core/fs/file.h"
 #include "core/fs/file_system.h"
+#include "core/process/child_environment.h"
 #include "core/result.h"
 #include "sync/rsync_children.h"
 #include "sync/sync_state.h"
@@ -31,7 +32,8 @@ namespace velmaris::sync {
 // How a detached child is started: process::start_detached, or a test's
 // wrapper around it.
 using DetachedStarter =
-    std::function<Result<pid_t>(const std::vector<std::string>& argv, const fs::File& output, const fs::File& error)>;
+    std::function<Result<pid_t>(const std::vector<std::string>& argv, const fs::File& output, const fs::File& error,
+                                const process::EnvironmentOverrides& environment)>;
 
 // What a sync works through. REQUIRES: each outlives the calls it is used in.
 struct SyncSeams {
@@ -48,17 +50,21 @@ SyncSeams real_sync_seams();
 // Starts syncing `source` onto `destination` and records the new operation
 // (status `running`) in the sync store, replacing any earlier record (whose
 // rsync, if it still runs, goes on unrecorded). Steps and their failures:
-//   1. the destination's parent folder is created with its missing parents
+//   1. a destination that is the source folder or lies inside it is refused
+//      (check_destination_outside_source): "The destination lies inside the
+//      source: {destination}"
+//   2. the destination's parent folder is created with its missing parents
 //      (not the destination itself; rsync makes it):
 //      "Failed to create destination directory: {}"
-//   2. `sync_logs` is created (a failure shows in step 3); the log
+//   3. `sync_logs` is created (a failure shows in step 4); the log
 //      `sync_logs/sync_{first 8 characters of the id}.log` is created or
 //      truncated: "Failed to create sync log: {}"; a second descriptor of
 //      the same open file: "Failed to clone sync log handle: {}"
-//   3. rsync is looked up on PATH and `nohup` started detached (both streams
-//      on the log): "Failed to start sync process: {}", for example "... No
-//      such file or directory (os error 2)" when rsync is missing
-//   4. the record is saved: "Failed to write sync state: {}"; the rsync just
+//   4. rsync is looked up on PATH and `nohup` started detached (both streams
+//      on the log, rsync_environment() set): "Failed to start sync process:
+//      {}", for example "... No such file or directory (os error 2)" when
+//      rsync is missing
+//   5. the record is saved: "Failed to write sync state: {}"; the rsync just
 //      started is then stopped and reaped first, so a failure leaves nothing
 //      copying.
 // A failure leaves the earlier record as it was. The paths reach rsync as
@@ -71,19 +77,23 @@ SyncSeams real_sync_seams();
 // `resumed`, whatever the recorded status is and whether or not its rsync
 // still runs (that one is neither checked nor stopped). Fails with the
 // store's read texts, "No interrupted sync found to resume" when nothing is
-// recorded, or start_rsync's texts.
+// recorded, or start_rsync's texts (a recorded destination inside its source
+// is refused too).
 [[nodiscard]] Result<SyncOperation> sync_resume(const SyncSeams& seams);
 
-// The recorded sync that the interface may offer to resume, or nullopt:
+// The recorded sync that the interface may offer to resume, or nullopt. A
+// recorded rsync "finished well" when this run saw it end with success, or
+// when it ended unseen (it no longer answers, a zombie included) and its log
+// ends with rsync's closing summary with no "rsync error:" line after it
+// (sync_log_count.h); the next progress poll then reports it completed.
 //   - `paused`, or `running` without a pid: as stored;
-//   - `running` with a pid: as stored while its process answers, and also
-//     when this run saw its rsync end with success (the next progress poll
-//     then reports it completed); otherwise (it failed, or it is gone and how
-//     it ended is unknown) the record is saved as `paused` with a null pid,
-//     every other field kept, and returned so;
-//   - `resumed` with a pid: as stored while its process answers or when this
-//     run saw it end with success, so that the interface shows a resumed sync
-//     that still copies; otherwise (gone, failed, or no pid) nullopt: a
+//   - `running` with a pid: as stored while its process answers or when it
+//     finished well; otherwise (it failed, stopped half-way, or is gone
+//     without a log that says it finished) the record is saved as `paused`
+//     with a null pid, every other field kept, and returned so;
+//   - `resumed` with a pid: as stored while its process answers or when it
+//     finished well, so that the interface shows a resumed sync that still
+//     copies or has ended; otherwise (gone, failed, or no pid) nullopt: a
 //     resumed sync is never offered to be resumed again;
 //   - any other status: nullopt.
 // Fails with the store's texts. Holds the store's lock from reading to

@@ -36,7 +36,8 @@ TEST_F(SyncCommandsTest, AStartRecordsTheSyncAndItsProgressReachesTheEnd) {
       call("sync_dry_run", R"({"source":")" + source + R"(","destination":")" + destination + R"("})");
   ASSERT_OK(dry_run);
   EXPECT_EQ(*dry_run, R"({"source":")" + source + R"(","destination":")" + destination +
-                          R"(","files_to_transfer":1,"total_size_bytes":4,"total_size_display":"4.0 B"})");
+                          R"(","files_to_transfer":1,"total_size_bytes":4,"total_size_display":"4.0 B",)"
+                          R"("unreadable_entries":0,"error_lines":[]})");
 
   Result<std::string> started =
       call("sync_start", R"({"source":")" + source + R"(","destination":")" + destination + R"("})");
@@ -48,11 +49,24 @@ TEST_F(SyncCommandsTest, AStartRecordsTheSyncAndItsProgressReachesTheEnd) {
 
   EXPECT_EQ(call("sync_check_progress", "{}"),
             R"({"files_transferred":2,"files_skipped":0,"bytes_transferred":0,"current_file":"a.mp3",)"
-            R"("status":"completed"})");
+            R"("status":"completed","current_file_percent":100,"error_lines":[],"error_line_count":0})");
   EXPECT_EQ(call("sync_get_resumable", "{}"), *started);
   EXPECT_EQ(call("sync_clear_state", "{}"), "null");
   EXPECT_FALSE(std::filesystem::exists(home_ / ".velmaris" / "active_sync.json"));
   EXPECT_EQ(testing::read_test_file(home_ / "destination" / "a.mp3"), "song");
+}
+
+TEST_F(SyncCommandsTest, ADestinationInsideItsSourceIsRefused) {
+  testing::write_test_file(home_ / "small" / "a.mp3", "song");
+  const std::string pair =
+      R"({"source":")" + (home_ / "small").string() + R"(","destination":")" + (home_ / "small" / "backup").string();
+  for (const char* command : {"sync_dry_run", "sync_start"}) {
+    SCOPED_TRACE(command);
+    EXPECT_ERR(call(command, pair + R"("})"),
+               "The destination lies inside the source: " + (home_ / "small" / "backup").string());
+  }
+  EXPECT_EQ(call("sync_get_resumable", "{}"), "null");
+  EXPECT_FALSE(std::filesystem::exists(home_ / "small" / "backup"));
 }
 
 }  // namespace

@@ -1,9 +1,10 @@
 // The Sync view against real rsync: a dry run, a start that copies under
 // nohup and polls to "Sync Complete", Dismiss; a recorded interrupted sync
 // resumed from its banner; a resumed sync that still runs when the view
-// opens; a sync that fails; and the package tab's drive choices and
-// preview. The tests share one data folder and
-// run in order; each begins with nothing recorded.
+// opens; Dismiss on a running sync; a sync that fails, with rsync's lines,
+// resumed from its panel; and the package tab's drive choices and preview.
+// The tests share one data folder and run in order; each begins with nothing
+// recorded.
 import { spawn } from "node:child_process";
 import { mkdir, mkdtemp, readFile, rm, stat, writeFile } from "node:fs/promises";
 import { tmpdir } from "node:os";
@@ -207,10 +208,13 @@ test.each([
   }
 });
 
-test("a sync whose rsync fails keeps its panel with Sync Failed until Dismiss", async () => {
-  const source = await makeLibrary("library four");
-  const destination = join(fixtures, "backup four");
-  const { page } = await suite.open({ storage: ONBOARDED });
+/**
+ * Previews a sync of the library `name` into "backup …", removes the library
+ * and starts the sync, which fails; returns once "Sync Failed" shows.
+ */
+async function startASyncThatFails(page: Page, name: string): Promise<{ destination: string }> {
+  const source = await makeLibrary(name);
+  const destination = join(fixtures, `backup of ${name}`);
   await openSyncView(page);
   await pickFolders(page, source, destination);
   await page.getByRole("button", { name: "Preview (Dry Run)" }).click();
@@ -219,8 +223,14 @@ test("a sync whose rsync fails keeps its panel with Sync Failed until Dismiss", 
   await rm(source, { recursive: true, force: true });
 
   await dryRunPanel(page).getByRole("button", { name: "Start Sync (nohup)" }).click();
+  await progressPanel(page).getByText("Sync Failed").waitFor();
+  return { destination };
+}
+
+test("a sync whose rsync fails keeps its panel with Sync Failed until Dismiss", async () => {
+  const { page } = await suite.open({ storage: ONBOARDED });
+  await startASyncThatFails(page, "library four");
   const panel = progressPanel(page);
-  await panel.getByText("Sync Failed").waitFor();
   await panel.getByText("failed", { exact: true }).waitFor();
   await panel.getByText("Log:").waitFor();
   expect(await page.getByRole("button", { name: "Source", exact: true }).count()).toBe(0);
@@ -228,6 +238,67 @@ test("a sync whose rsync fails keeps its panel with Sync Failed until Dismiss", 
   await panel.getByRole("button", { name: "Dismiss" }).click();
   await page.getByRole("button", { name: "Source", exact: true }).waitFor();
   expect(await storedSync()).toBeNull();
+});
+
+test("Dismiss on a running sync asks first, and on Yes forgets the record while rsync goes on unwatched", async () => {
+  const source = await makeLibrary("library stuck");
+  const destination = join(fixtures, "backup stuck");
+  // Stands in for an rsync that still runs (or a pid that another process took after a reboot).
+  const standIn = spawn("sleep", ["600"], { stdio: "ignore" });
+  const pid = standIn.pid;
+  if (pid === undefined) throw new Error("sleep did not start");
+  try {
+    await recordSync(recorded(source, destination, "running", pid));
+    const { page } = await suite.open({ storage: ONBOARDED });
+    await openSyncView(page);
+    const panel = progressPanel(page);
+    await panel.getByText("Sync Running (via nohup)").waitFor();
+    const lastQuestion = async () =>
+      (await suite.host().recorded()).filter((call) => call.command === "plugin:dialog|message").at(-1)?.args;
+
+    // No: nothing changes.
+    await suite.host().queueDialogAnswer(false);
+    await panel.getByRole("button", { name: "Dismiss" }).click();
+    await expect.poll(lastQuestion).toMatchObject({
+      title: "Dismiss Sync",
+      kind: "warning",
+      message:
+        "Dismiss this sync? If rsync still runs, it goes on copying unwatched: the app will no longer show its progress or its end.",
+      buttons: "YesNo",
+    });
+    expect((await storedSync())?.status).toBe("running");
+    await panel.getByText("Sync Running (via nohup)").waitFor();
+
+    await suite.host().queueDialogAnswer(true);
+    await panel.getByRole("button", { name: "Dismiss" }).click();
+    await page.getByRole("button", { name: "Source", exact: true }).getByText(source, { exact: true }).waitFor();
+    expect(await progressPanel(page).count()).toBe(0);
+    expect(await storedSync()).toBeNull();
+    // The process is left alone.
+    expect(process.kill(pid, 0)).toBe(true);
+    expect(await page.getByRole("alert").count()).toBe(0);
+  } finally {
+    standIn.kill("SIGKILL");
+  }
+});
+
+test("a failed sync lists rsync's error lines, and Resume on its panel copies it to the end", async () => {
+  const { page } = await suite.open({ storage: ONBOARDED });
+  const { destination } = await startASyncThatFails(page, "library five");
+  const panel = progressPanel(page);
+  const errors = panel.getByRole("list", { name: "rsync errors" });
+  await errors.getByText(/^rsync: .*change_dir .*library five.* failed: No such file or directory/).waitFor();
+  await errors.getByText(/^rsync error: some files\/attrs were not transferred/).waitFor();
+
+  // The library is back: Resume, beside Dismiss, starts the same pair again.
+  await makeLibrary("library five");
+  await panel.getByRole("button", { name: "Dismiss" }).waitFor();
+  await panel.getByRole("button", { name: "Resume" }).click();
+  await panel.getByText("Sync Complete").waitFor();
+  expect(await panel.getByRole("list", { name: "rsync errors" }).count()).toBe(0);
+  expect(await readFile(join(destination, "Karaoke", "b.cdg"), "utf8")).toBe("graphics");
+  expect((await storedSync())?.status).toBe("resumed");
+  expect(await page.getByRole("alert").count()).toBe(0);
 });
 
 test("the package tab offers each profile once per side, an imported copy apart from its original, and previews the package", async () => {

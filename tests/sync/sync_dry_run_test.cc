@@ -4,7 +4,9 @@
 
 #include <filesystem>
 #include <string>
+#include <vector>
 
+#include "core/fs/posix_file_system.h"
 #include "core/process/posix_process_runner.h"
 #include "core/process/recording_process_runner.h"
 #include "support/assert_ok.h"
@@ -48,9 +50,13 @@ TEST(SyncDryRunTest, ReadsTheFileCountAndSizeOfRsyncStatistics) {
     EXPECT_EQ(figures.files_to_transfer, c.files);
     EXPECT_EQ(figures.total_size_bytes, c.bytes);
   }
+  EXPECT_EQ(read_dry_run_statistics("Number of files: 1,202 (reg: 1,201, dir: 1)\n").files_listed, 1202u);
+  EXPECT_EQ(read_dry_run_statistics("Number of files: 0\n").files_listed, 0u);
 }
 
-TEST(SyncDryRunTest, RunsRsyncOnAbsolutePathsAndRepliesWithThePathsAsGiven) {
+fs::FileSystem& real_files() { return fs::PosixFileSystem::instance(); }
+
+TEST(SyncDryRunTest, RunsRsyncOnAbsolutePathsInTheCLocaleAndRepliesWithThePathsAsGiven) {
   testing::TempFolder temp;
   ScopedWorkingFolder here(temp.path());
   const std::string cwd = std::filesystem::current_path().string();
@@ -58,32 +64,103 @@ TEST(SyncDryRunTest, RunsRsyncOnAbsolutePathsAndRepliesWithThePathsAsGiven) {
   runner.queue(process::exited_with(0, "Number of regular files transferred: 3\nTotal file size: 1.50K bytes\n"));
   runner.queue(process::exited_with(0, "Total file size: 1.50K bytes\n"));
 
-  Result<SyncDryRun> dry_run = sync_dry_run(runner, "Live:2024", "Backup");
+  Result<SyncDryRun> dry_run = sync_dry_run(real_files(), runner, "Live:2024", "Backup");
   ASSERT_OK(dry_run);
   EXPECT_EQ(json::write_compact(*dry_run),
             R"({"source":"Live:2024","destination":"Backup","files_to_transfer":3,"total_size_bytes":1500,)"
-            R"("total_size_display":"1.5 KB"})");
-  ASSERT_OK(sync_dry_run(runner, "/media/A/", "/media/B"));
+            R"("total_size_display":"1.5 KB","unreadable_entries":0,"error_lines":[]})");
+  ASSERT_OK(sync_dry_run(real_files(), runner, "/media/A/", "/media/B"));
   EXPECT_EQ(runner.calls(), (std::vector<std::vector<std::string>>{
                                 {"rsync", "-avhn", "--stats", "--", cwd + "/Live:2024/", cwd + "/Backup"},
                                 {"rsync", "-avhn", "--stats", "--", "/media/A/", "/media/B"},
                             }));
+  const process::EnvironmentOverrides c_locale = {{"LC_ALL", "C.UTF-8"}};
+  EXPECT_EQ(runner.environments(), (std::vector<process::EnvironmentOverrides>{c_locale, c_locale}));
+}
+
+TEST(SyncDryRunTest, ADestinationInsideItsSourceIsRefusedBeforeRsyncRuns) {
+  testing::TempFolder temp;
+  std::filesystem::create_directories(temp / "small");
+  process::RecordingProcessRunner runner;  // nothing queued: a run would fail differently
+  for (const std::string& destination : {(temp / "small" / "backup").string(), (temp / "small").string()}) {
+    SCOPED_TRACE(destination);
+    EXPECT_ERR(sync_dry_run(real_files(), runner, (temp / "small").string(), destination),
+               "The destination lies inside the source: " + destination);
+  }
+  EXPECT_TRUE(runner.calls().empty());
+}
+
+// rsync's standard error when it could not read one folder of the source.
+constexpr std::string_view kLockedFolderErrors =
+    "rsync: [sender] opendir \"/media/A/locked\" failed: Permission denied (13)\n"
+    "rsync error: some files/attrs were not transferred (see previous errors) (code 23) at main.c(1338) "
+    "[sender=3.2.7]\n";
+
+TEST(SyncDryRunTest, EntriesRsyncCouldNotReadComeAsAWarningBesideTheFigures) {
+  const std::string statistics =
+      "Number of files: 5 (reg: 2, dir: 3)\nNumber of regular files transferred: 2\nTotal file size: 4 bytes\n";
+  std::string many_errors;
+  for (int i = 1; i <= 7; ++i) many_errors += "rsync: [sender] opendir \"/A/" + std::to_string(i) + "\" failed\n";
+  many_errors += "rsync error: some files/attrs were not transferred (code 23)\n";
+  const struct {
+    std::string_view name;
+    process::ProcessOutput output;
+    std::uint64_t files;
+    std::uint64_t unreadable;
+    std::vector<std::string> lines;
+  } cases[] = {
+      {"an unreadable folder",
+       process::exited_with(23, statistics, std::string(kLockedFolderErrors)),
+       2,
+       1,
+       {"rsync: [sender] opendir \"/media/A/locked\" failed: Permission denied (13)"}},
+      {"a file that vanished",
+       process::exited_with(24, statistics,
+                            "file has vanished: \"/media/A/b.mp3\"\nrsync warning: some files vanished before they "
+                            "could be transferred (code 24)\n"),
+       2,
+       1,
+       {"file has vanished: \"/media/A/b.mp3\""}},
+      {"more lines than are kept",
+       process::exited_with(23, statistics, many_errors),
+       2,
+       7,
+       {"rsync: [sender] opendir \"/A/1\" failed", "rsync: [sender] opendir \"/A/2\" failed",
+        "rsync: [sender] opendir \"/A/3\" failed", "rsync: [sender] opendir \"/A/4\" failed",
+        "rsync: [sender] opendir \"/A/5\" failed"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    process::RecordingProcessRunner runner;
+    runner.queue(c.output);
+    Result<SyncDryRun> dry_run = sync_dry_run(real_files(), runner, "/media/A", "/media/B");
+    ASSERT_OK(dry_run);
+    EXPECT_EQ(dry_run->files_to_transfer, c.files);
+    EXPECT_EQ(dry_run->total_size_bytes, 4u);
+    EXPECT_EQ(dry_run->unreadable_entries, c.unreadable);
+    EXPECT_EQ(dry_run->error_lines, c.lines);
+  }
 }
 
 TEST(SyncDryRunTest, FailsWithTheStartFailureOrRsyncsOwnMessage) {
   process::RecordingProcessRunner runner;
   runner.queue(Err("Failed to run rsync: No such file or directory (os error 2)"));
-  runner.queue(process::exited_with(23, "", "rsync: change_dir \"/nope\" failed\nrsync error: code 23\n"));
-  runner.queue(process::exited_with(1, "", "bad \xff byte "));
+  // 23 without the statistics of any entry: the source itself could not be read.
+  runner.queue(process::exited_with(23, "Number of files: 0\nNumber of regular files transferred: 0\n",
+                                    "rsync: change_dir \"/nope\" failed\nrsync error: code 23\n"));
+  runner.queue(process::exited_with(24, "", "rsync warning: code 24\n"));
+  runner.queue(process::exited_with(1, "Number of files: 5\n", "bad \xff byte "));
   process::ProcessOutput killed;
   killed.signal = 9;
   runner.queue(killed);
 
-  EXPECT_ERR(sync_dry_run(runner, "/a", "/b"), "Failed to run rsync dry-run: No such file or directory (os error 2)");
-  EXPECT_ERR(sync_dry_run(runner, "/a", "/b"),
+  EXPECT_ERR(sync_dry_run(real_files(), runner, "/a", "/b"),
+             "Failed to run rsync dry-run: No such file or directory (os error 2)");
+  EXPECT_ERR(sync_dry_run(real_files(), runner, "/a", "/b"),
              "rsync dry-run failed: rsync: change_dir \"/nope\" failed\nrsync error: code 23\n");
-  EXPECT_ERR(sync_dry_run(runner, "/a", "/b"), "rsync dry-run failed: bad \uFFFD byte ");
-  EXPECT_ERR(sync_dry_run(runner, "/a", "/b"), "rsync dry-run failed: ");
+  EXPECT_ERR(sync_dry_run(real_files(), runner, "/a", "/b"), "rsync dry-run failed: rsync warning: code 24\n");
+  EXPECT_ERR(sync_dry_run(real_files(), runner, "/a", "/b"), "rsync dry-run failed: bad \uFFFD byte ");
+  EXPECT_ERR(sync_dry_run(real_files(), runner, "/a", "/b"), "rsync dry-run failed: ");
 }
 
 TEST(SyncDryRunTest, RealRsyncCountsWhatItWouldCopyAndCopiesNothing) {
@@ -94,7 +171,7 @@ TEST(SyncDryRunTest, RealRsyncCountsWhatItWouldCopyAndCopiesNothing) {
   const std::string source = (temp / "source").string();
   const std::string destination = (temp / "destination").string();
 
-  Result<SyncDryRun> dry_run = sync_dry_run(process::PosixProcessRunner::instance(), source, destination);
+  Result<SyncDryRun> dry_run = sync_dry_run(real_files(), process::PosixProcessRunner::instance(), source, destination);
   ASSERT_OK(dry_run);
   EXPECT_EQ(dry_run->source, source);
   EXPECT_EQ(dry_run->files_to_transfer, 3u);
@@ -103,7 +180,7 @@ TEST(SyncDryRunTest, RealRsyncCountsWhatItWouldCopyAndCopiesNothing) {
   EXPECT_FALSE(std::filesystem::exists(temp / "destination"));
 
   Result<SyncDryRun> failed =
-      sync_dry_run(process::PosixProcessRunner::instance(), (temp / "missing").string(), destination);
+      sync_dry_run(real_files(), process::PosixProcessRunner::instance(), (temp / "missing").string(), destination);
   ASSERT_FALSE(failed.has_value());
   EXPECT_TRUE(failed.error().starts_with("rsync dry-run failed: ")) << failed.error();
   EXPECT_NE(failed.error().find("No such file or directory"), std::string::npos) << failed.error();

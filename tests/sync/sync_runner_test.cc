@@ -1,13 +1,16 @@
 #include "sync/sync_runner.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/wait.h>
 
 #include <filesystem>
 #include <string>
 
 #include "core/fs/fault_injecting_file_system.h"
 #include "core/time_format.h"
+#include "sync/rsync_paths.h"
 #include "sync/sync_progress.h"
 #include "sync/sync_test_fixture.h"
 
@@ -16,21 +19,6 @@ namespace {
 
 class SyncRunnerTest : public SyncTest {
  protected:
-  // Starts a sync and waits until its rsync has ended.
-  SyncOperation sync_to_end(std::string_view source, std::string_view destination) {
-    Result<SyncOperation> started = start_rsync(seams(), source, destination);
-    EXPECT_TRUE(started.has_value()) << started.error();
-    if (!started) return {};
-    last_exit_ = children_.wait_for_exit(started->id);
-    return *started;
-  }
-
-  SyncProgress progress() {
-    Result<SyncProgress> polled = sync_check_progress(seams());
-    EXPECT_TRUE(polled.has_value()) << polled.error();
-    return polled.value_or(SyncProgress{});
-  }
-
   std::optional<SyncOperation> resumable() {
     Result<std::optional<SyncOperation>> found = sync_get_resumable(seams());
     EXPECT_TRUE(found.has_value()) << found.error();
@@ -55,8 +43,6 @@ class SyncRunnerTest : public SyncTest {
     operation.started_at = "2026-03-05T21:14:07+01:00";
     return operation;
   }
-
-  RsyncExit last_exit_;
 };
 
 TEST_F(SyncRunnerTest, AStartCopiesTheTreeInTheBackgroundAndRecordsIt) {
@@ -275,8 +261,8 @@ TEST_F(SyncRunnerTest, ProgressReportsTheRecordedStatusWhileTheProcessAnswersAnd
       {"running and alive", earlier_record(SyncStatus::kRunning, self), SyncStatus::kRunning},
       {"resumed and alive", earlier_record(SyncStatus::kResumed, self), SyncStatus::kResumed},
       {"running without a pid", earlier_record(SyncStatus::kRunning, std::nullopt), SyncStatus::kRunning},
-      // Gone, ended while the application was closed: its status is unknown.
-      {"running, gone", earlier_record(SyncStatus::kRunning, 0), SyncStatus::kCompleted},
+      // Gone, and its log has no closing summary: it stopped half-way.
+      {"running, gone", earlier_record(SyncStatus::kRunning, 0), SyncStatus::kFailed},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -299,6 +285,140 @@ TEST_F(SyncRunnerTest, ProgressReportsTheRecordedStatusWhileTheProcessAnswersAnd
   const SyncProgress without_log = progress();
   EXPECT_EQ(without_log.files_transferred, 0u);
   EXPECT_EQ(without_log.current_file, "");
+}
+
+// A recorded rsync that is gone, and how it ended is not known to this run:
+// its log tells.
+TEST_F(SyncRunnerTest, AGoneSyncIsJudgedByHowItsLogEnds) {
+  const std::string summary =
+      "sending incremental file list\na.mp3\n\nsent 8.21M bytes  received 54 bytes  5.47M bytes/sec\n"
+      "total size is 8.20M  speedup is 1.00\n";
+  const std::string error_line = "rsync error: some files/attrs were not transferred (see previous errors) (code 23)";
+  const std::string entry_line = "rsync: [sender] opendir \"/media/A/Locked\" failed: Permission denied (13)";
+  const struct {
+    std::string_view name;
+    std::optional<std::string> log;  // none: no log file at all
+    SyncStatus polled;
+    std::vector<std::string> error_lines;
+    bool offered_as_stored;  // else offered as paused (running) or not offered (resumed)
+  } cases[] = {
+      {"the closing summary", summary, SyncStatus::kCompleted, {}, true},
+      {"a warning after the summary",
+       summary + "rsync warning: some files vanished (code 24)\n",
+       SyncStatus::kCompleted,
+       {},
+       true},
+      {"an error after the summary",
+       entry_line + "\n" + summary + error_line + "\n",
+       SyncStatus::kFailed,
+       {entry_line, error_line},
+       false},
+      {"no summary",
+       std::string("sending incremental file list\na.mp3\n\r   12.09M   5%   11.52MB/s    0:00:16"),
+       SyncStatus::kFailed,
+       {},
+       false},
+      {"no log", std::nullopt, SyncStatus::kCompleted, {}, false},
+  };
+  const std::filesystem::path log = data() / "sync_logs" / "sync_0badc0de.log";
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::filesystem::remove(log);
+    if (c.log) testing::write_test_file(log, *c.log);
+    for (const SyncStatus status : {SyncStatus::kRunning, SyncStatus::kResumed}) {
+      SCOPED_TRACE(json::write_compact(status));
+      const SyncOperation record = earlier_record(status, 0);
+      write_store(record);
+      const SyncProgress polled = progress();
+      EXPECT_EQ(polled.status, c.polled);
+      EXPECT_EQ(polled.error_lines, c.error_lines);
+      EXPECT_EQ(polled.error_line_count, c.error_lines.size());
+
+      const std::optional<SyncOperation> found = resumable();
+      if (c.offered_as_stored) {
+        EXPECT_EQ(found, record);
+      } else if (status == SyncStatus::kRunning) {
+        SyncOperation paused = record;
+        paused.status = SyncStatus::kPaused;
+        paused.pid.reset();
+        EXPECT_EQ(found, paused);
+      } else {
+        EXPECT_EQ(found, std::nullopt);
+      }
+    }
+  }
+}
+
+// The application was closed while rsync copied, and rsync ended with no one
+// to reap it: started here as the sync starts it, it stays a zombie of this
+// test until the end, as an orphan does where nothing reaps orphans. A fresh
+// runner, which never saw it, then asks.
+TEST_F(SyncRunnerTest, ASyncThatEndedWhileNoApplicationWatchedIsReportedByItsLog) {
+  const struct {
+    std::string_view name;
+    bool source_exists;
+    SyncStatus polled;
+    bool offered_as_stored;
+  } cases[] = {
+      {"copied", true, SyncStatus::kCompleted, true},
+      // rsync ends its summary with "rsync error: … (code 23)".
+      {"the source is gone", false, SyncStatus::kFailed, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::filesystem::path source = temp_.path() / "unwatched";
+    std::filesystem::remove_all(source);
+    if (c.source_exists) testing::write_test_file(source / "a.mp3", "first song");
+    const std::filesystem::path destination = temp_.path() / "unwatched copy";
+
+    SyncOperation record = earlier_record(SyncStatus::kRunning, std::nullopt);
+    testing::write_test_file(record.log_path, "");
+    fs::File log(::open(record.log_path.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC));
+    fs::File error_log(::fcntl(log.fd(), F_DUPFD_CLOEXEC, 0));
+    Result<pid_t> pid = process::start_detached(
+        {"nohup", "rsync", "-avh", "--progress", "--", source.string() + "/", destination.string()}, log, error_log,
+        rsync_environment());
+    ASSERT_OK(pid);
+    record.pid = static_cast<std::uint32_t>(*pid);
+    write_store(record);
+    siginfo_t info{};
+    ASSERT_EQ(::waitid(P_PID, static_cast<id_t>(*pid), &info, WEXITED | WNOWAIT), 0);
+    EXPECT_EQ(::kill(*pid, 0), 0);  // a zombie, which answers kill -0
+
+    RsyncChildren fresh;
+    const SyncSeams unwatched{fs::PosixFileSystem::instance(), clock_, fresh, nullptr};
+    Result<SyncProgress> polled = sync_check_progress(unwatched);
+    ASSERT_OK(polled);
+    EXPECT_EQ(polled->status, c.polled);
+    Result<std::optional<SyncOperation>> found = sync_get_resumable(unwatched);
+    ASSERT_OK(found);
+    EXPECT_EQ(found->has_value() && (*found)->status == SyncStatus::kRunning, c.offered_as_stored);
+    EXPECT_EQ(found->has_value() && (*found)->status == SyncStatus::kPaused, !c.offered_as_stored);
+
+    int status = 0;
+    EXPECT_EQ(::waitpid(*pid, &status, 0), *pid);
+  }
+  EXPECT_EQ(testing::read_test_file(temp_.path() / "unwatched copy" / "a.mp3"), "first song");
+}
+
+TEST_F(SyncRunnerTest, ADestinationInsideItsSourceIsRefusedByStartAndResume) {
+  const std::filesystem::path source = make_source("small");
+  const std::string inside = (source / "backup").string();
+  {
+    ScopedWorkingFolder here(temp_.path());
+    EXPECT_ERR(start_rsync(seams(), "small", "small/backup"), "The destination lies inside the source: small/backup");
+  }
+  EXPECT_ERR(start_rsync(seams(), source.string(), inside), "The destination lies inside the source: " + inside);
+
+  // A pair recorded before the refusal existed is not started again either.
+  SyncOperation earlier = earlier_record(SyncStatus::kPaused, std::nullopt);
+  earlier.source = source.string();
+  earlier.destination = inside;
+  write_store(earlier);
+  EXPECT_ERR(sync_resume(seams()), "The destination lies inside the source: " + inside);
+  EXPECT_TRUE(started_argv().empty());
+  EXPECT_FALSE(std::filesystem::exists(inside));
+  EXPECT_EQ(stored(), earlier);
 }
 
 TEST_F(SyncRunnerTest, ClearRemovesTheRecordOnly) {

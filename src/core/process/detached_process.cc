@@ -8,11 +8,10 @@
 #include <cerrno>
 #include <cstdlib>
 #include <fstream>
+#include <string>
 
 #include "core/os_error.h"
 #include "core/process/spawn_setup.h"
-
-extern char** environ;
 
 namespace velmaris::process {
 namespace {
@@ -35,10 +34,19 @@ std::uint32_t system_pid_max() {
   return static_cast<std::uint32_t>(value);
 }
 
+// The text of /proc/{pid}/stat; empty when it cannot be read.
+std::string proc_stat_text(std::uint32_t pid) {
+  std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
+  std::string text;
+  std::getline(in, text);
+  return text;
+}
+
 }  // namespace
 
-Result<pid_t> start_detached(const std::vector<std::string>& argv, const fs::File& output, const fs::File& error) {
-  if (argv.empty() || has_nul_byte(argv)) return Err(os_error_text(EINVAL));
+Result<pid_t> start_detached(const std::vector<std::string>& argv, const fs::File& output, const fs::File& error,
+                             const EnvironmentOverrides& environment) {
+  if (argv.empty() || has_nul_byte(argv) || has_bad_variable(environment)) return Err(os_error_text(EINVAL));
 
   SpawnFileActions actions;
   if (!actions.ok()) return Err(os_error_text(ENOMEM));
@@ -54,9 +62,11 @@ Result<pid_t> start_detached(const std::vector<std::string>& argv, const fs::Fil
   if (const int failed = set_clean_start(attributes, POSIX_SPAWN_SETSID)) return Err(os_error_text(failed));
 
   std::vector<char*> arguments = spawn_arguments(argv);
+  const std::vector<std::string> variables = child_environment(environment);
+  std::vector<char*> variable_pointers = spawn_arguments(variables);
   pid_t pid;
-  if (const int failed =
-          ::posix_spawnp(&pid, argv.front().c_str(), actions.get(), attributes.get(), arguments.data(), environ)) {
+  if (const int failed = ::posix_spawnp(&pid, argv.front().c_str(), actions.get(), attributes.get(), arguments.data(),
+                                        variable_pointers.data())) {
     return Err(os_error_text(failed));
   }
   return pid;
@@ -85,7 +95,19 @@ bool program_on_path(std::string_view name) {
 bool process_answers(std::uint32_t pid) {
   static const std::uint32_t pid_max = system_pid_max();
   if (pid == 0 || pid > pid_max) return false;
-  return ::kill(static_cast<pid_t>(pid), 0) == 0;
+  if (::kill(static_cast<pid_t>(pid), 0) != 0) return false;
+  const std::optional<char> state = state_in_proc_stat(proc_stat_text(pid));
+  return !state || !is_ended_state(*state);
 }
+
+std::optional<char> state_in_proc_stat(std::string_view stat_text) {
+  const std::size_t name_end = stat_text.rfind(')');
+  if (name_end == std::string_view::npos) return std::nullopt;
+  std::string_view rest = stat_text.substr(name_end + 1);
+  if (rest.size() < 2 || rest[0] != ' ' || rest[1] == ' ') return std::nullopt;
+  return rest[1];
+}
+
+bool is_ended_state(char state) { return state == 'Z' || state == 'X'; }
 
 }  // namespace velmaris::process

@@ -7,11 +7,13 @@
 #include <sys/types.h>
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "core/fs/file.h"
+#include "core/process/child_environment.h"
 #include "core/result.h"
 
 namespace velmaris::process {
@@ -29,15 +31,17 @@ namespace velmaris::process {
 //   - with every descriptor but the three streams closed, whether or not it
 //     was opened close-on-exec: a child that runs for hours never keeps the
 //     application's listening socket, a database or a lock open;
-//   - with the application's environment and working folder.
+//   - with the application's working folder, and its environment with
+//     `environment` set on top for this child alone (child_environment).
 // Returns the child's pid. The caller owns the child: it must reap it
 // (waitpid), or it stays a zombie until the application ends.
 //
 // Fails with the OS text alone, for example "No such file or directory (os
-// error 2)" when argv[0] is not found; an empty argv or an argument holding a
-// NUL byte fails with "Invalid argument (os error 22)". Thread-safe.
+// error 2)" when argv[0] is not found; an empty argv, an argument holding a
+// NUL byte or a variable that cannot be passed on (has_bad_variable) fails
+// with "Invalid argument (os error 22)". Thread-safe.
 [[nodiscard]] Result<pid_t> start_detached(const std::vector<std::string>& argv, const fs::File& output,
-                                           const fs::File& error);
+                                           const fs::File& error, const EnvironmentOverrides& environment = {});
 
 // Whether `name` is an executable regular file in one of the folders of
 // `search_path` (colon-separated; an empty entry means the working folder),
@@ -47,12 +51,25 @@ bool program_on_path(std::string_view name, std::string_view search_path);
 // as execvp and posix_spawnp read it).
 bool program_on_path(std::string_view name);
 
-// Whether a recorded process id still names a process that we may signal:
-// kill(pid, 0) succeeds. A pid of 0 or above the system's pid_max
-// (/proc/sys/kernel/pid_max) counts as gone without any call, so that a
-// stored value never turns into kill(0, …) (our own process group) or
-// kill(-1, …) (every process). A zombie that no one has reaped still
-// answers. Thread-safe.
+// Whether a recorded process id still names a live process that we may
+// signal: kill(pid, 0) succeeds and the process is not a zombie (state "Z",
+// or "X" for dead, in /proc/{pid}/stat). A finished process that no one
+// reaps (an orphan under an init that does not reap, or our own child before
+// its waiter gets to it) has ended all the same. A pid of 0 or above the
+// system's pid_max (/proc/sys/kernel/pid_max) counts as gone without any
+// call, so that a stored value never turns into kill(0, …) (our own process
+// group) or kill(-1, …) (every process). When /proc/{pid}/stat cannot be
+// read, kill's answer stands. Thread-safe.
 bool process_answers(std::uint32_t pid);
+
+// The state letter of a process from the text of its /proc/{pid}/stat
+// ("4242 (rsync) S 1 …": the field after the command name, which is in
+// parentheses and may itself hold ")" and blanks, so the last ")" ends it);
+// nullopt when the text has no such field.
+std::optional<char> state_in_proc_stat(std::string_view stat_text);
+
+// Whether a state letter of /proc/{pid}/stat is that of a process that has
+// ended: "Z" (zombie) or "X" (dead).
+bool is_ended_state(char state);
 
 }  // namespace velmaris::process

@@ -14,8 +14,6 @@
 #include "core/os_error.h"
 #include "core/process/spawn_setup.h"
 
-extern char** environ;
-
 namespace velmaris::process {
 namespace {
 
@@ -94,13 +92,14 @@ PosixProcessRunner& PosixProcessRunner::instance() {
   return runner;
 }
 
-Result<ProcessOutput> PosixProcessRunner::run(const std::vector<std::string>& argv) {
+Result<ProcessOutput> PosixProcessRunner::run(const std::vector<std::string>& argv,
+                                              const EnvironmentOverrides& environment) {
   const std::string program = argv.empty() ? std::string() : argv.front();
   auto failure = [&program](int error_number) {
     return Err("Failed to run {}: {}", program, os_error_text(error_number));
   };
   if (argv.empty()) return failure(EINVAL);
-  if (has_nul_byte(argv)) return failure(EINVAL);
+  if (has_nul_byte(argv) || has_bad_variable(environment)) return failure(EINVAL);
 
   File output_read, output_write, error_read, error_write;
   if (const int error = make_pipe(output_read, output_write)) return failure(error);
@@ -118,10 +117,12 @@ Result<ProcessOutput> PosixProcessRunner::run(const std::vector<std::string>& ar
   if (const int error = set_clean_start(attributes)) return failure(error);
 
   std::vector<char*> arguments = spawn_arguments(argv);
+  const std::vector<std::string> variables = child_environment(environment);
+  std::vector<char*> variable_pointers = spawn_arguments(variables);
 
   pid_t pid;
-  if (const int error =
-          ::posix_spawnp(&pid, program.c_str(), actions.get(), attributes.get(), arguments.data(), environ)) {
+  if (const int error = ::posix_spawnp(&pid, program.c_str(), actions.get(), attributes.get(), arguments.data(),
+                                       variable_pointers.data())) {
     return failure(error);
   }
   Child child(pid);

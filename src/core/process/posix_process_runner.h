@@ -8,7 +8,7 @@ namespace velmaris::process {
 
 // The child starts with default signal dispositions and an empty signal mask
 // (whatever the application blocks or ignores, such as SIGPIPE, is not passed
-// on), the application's environment, and no descriptor of the application
+// on), the application's environment with the call's variables set, and no descriptor of the application
 // but its three standard streams (every descriptor we open is O_CLOEXEC).
 // Both output pipes are drained together (poll), so a child that fills one
 // while we read the other cannot block forever.
@@ -17,7 +17,8 @@ class PosixProcessRunner final : public ProcessRunner {
   // The process-wide instance (the class holds no state).
   static PosixProcessRunner& instance();
 
-  Result<ProcessOutput> run(const std::vector<std::string>& argv) override;
+  using ProcessRunner::run;
+  Result<ProcessOutput> run(const std::vector<std::string>& argv, const EnvironmentOverrides& environment) override;
 };
 
 }  // namespace velmaris::process

@@ -20,9 +20,11 @@ void RecordingProcessRunner::queue(Result<ProcessOutput> result) {
   answers_.push_back(std::move(result));
 }
 
-Result<ProcessOutput> RecordingProcessRunner::run(const std::vector<std::string>& argv) {
+Result<ProcessOutput> RecordingProcessRunner::run(const std::vector<std::string>& argv,
+                                                  const EnvironmentOverrides& environment) {
   std::lock_guard lock(mutex_);
   calls_.push_back(argv);
+  environments_.push_back(environment);
   if (answers_.empty()) {
     return Err("RecordingProcessRunner: nothing queued for {}", fmt::join(argv, " "));
   }
@@ -34,6 +36,11 @@ Result<ProcessOutput> RecordingProcessRunner::run(const std::vector<std::string>
 std::vector<std::vector<std::string>> RecordingProcessRunner::calls() const {
   std::lock_guard lock(mutex_);
   return calls_;
+}
+
+std::vector<EnvironmentOverrides> RecordingProcessRunner::environments() const {
+  std::lock_guard lock(mutex_);
+  return environments_;
 }
 
 }  // namespace velmaris::process

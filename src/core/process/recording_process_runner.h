@@ -21,18 +21,23 @@ class RecordingProcessRunner final : public ProcessRunner {
   // The answer to the next run() not yet answered.
   void queue(Result<ProcessOutput> result);
 
-  // Records argv and returns the oldest queued answer. With nothing queued it
-  // fails with "RecordingProcessRunner: nothing queued for {argv joined by
-  // spaces}", so an unexpected run shows in the test's failure.
-  Result<ProcessOutput> run(const std::vector<std::string>& argv) override;
+  // Records argv and the environment's variables and returns the oldest
+  // queued answer. With nothing queued it fails with "RecordingProcessRunner:
+  // nothing queued for {argv joined by spaces}", so an unexpected run shows in
+  // the test's failure.
+  using ProcessRunner::run;
+  Result<ProcessOutput> run(const std::vector<std::string>& argv, const EnvironmentOverrides& environment) override;
 
   // Every argv passed to run(), in call order.
   std::vector<std::vector<std::string>> calls() const;
+  // The variables each call set, in call order.
+  std::vector<EnvironmentOverrides> environments() const;
 
  private:
   mutable std::mutex mutex_;
   std::deque<Result<ProcessOutput>> answers_;
   std::vector<std::vector<std::string>> calls_;
+  std::vector<EnvironmentOverrides> environments_;
 };
 
 }  // namespace velmaris::process

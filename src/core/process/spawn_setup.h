@@ -58,8 +58,8 @@ int redirect_standard_streams(SpawnFileActions& actions, int output_fd, int erro
 // Whether some argument holds a NUL byte (it would reach the child cut short).
 bool has_nul_byte(const std::vector<std::string>& argv);
 
-// argv as the NULL-terminated array posix_spawn takes; the pointers point
-// into `argv`, which must outlive the result.
+// argv (or environment entries) as the NULL-terminated array posix_spawn
+// takes; the pointers point into `argv`, which must outlive the result.
 std::vector<char*> spawn_arguments(const std::vector<std::string>& argv);
 
 }  // namespace velmaris::process

@@ -9,11 +9,13 @@
 
 #include <cstdint>
 #include <fstream>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "core/fs/file.h"
 #include "support/assert_ok.h"
+#include "support/scoped_variable.h"
 #include "support/temp_folder.h"
 
 namespace velmaris::process {
@@ -121,15 +123,57 @@ TEST_F(DetachedProcessTest, OnlyAProcessThatCanBeSignalledAnswers) {
   EXPECT_FALSE(process_answers(static_cast<std::uint32_t>(pid_max) + 1));
   EXPECT_FALSE(process_answers(UINT32_MAX));
 
-  // An ended child answers until it is reaped.
+  // An ended child that no one has reaped yet (a zombie) answers kill -0,
+  // but has ended all the same.
   open_log();
   Result<pid_t> pid = start_detached({"true"}, log_, second_);
   ASSERT_OK(pid);
   siginfo_t info{};
   ASSERT_EQ(::waitid(P_PID, static_cast<id_t>(*pid), &info, WEXITED | WNOWAIT), 0);
-  EXPECT_TRUE(process_answers(static_cast<std::uint32_t>(*pid)));
+  EXPECT_EQ(::kill(*pid, 0), 0);
+  EXPECT_FALSE(process_answers(static_cast<std::uint32_t>(*pid)));
   EXPECT_EQ(reap(*pid), 0);
   EXPECT_FALSE(process_answers(static_cast<std::uint32_t>(*pid)));
+}
+
+TEST(ProcessStateTest, ReadsTheStateAfterTheCommandNameOfProcStat) {
+  const struct {
+    std::string_view stat;
+    std::optional<char> state;
+  } cases[] = {
+      {"4242 (rsync) S 1 4242 4242 0 -1 4194560 1 0", 'S'},
+      {"4242 (rsync) Z 1 4242 4242 0 -1", 'Z'},
+      {"4242 (rsync) R 1", 'R'},
+      // The command name is whatever the program named itself.
+      {"4242 (a) Z (b) S 1 4242", 'S'},
+      {"4242 (two words)) X 1", 'X'},
+      {"", std::nullopt},
+      {"4242 (rsync)", std::nullopt},
+      {"4242 (rsync)  S", std::nullopt},
+      {"4242 rsync S 1", std::nullopt},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.stat);
+    EXPECT_EQ(state_in_proc_stat(c.stat), c.state);
+  }
+  for (const char state : std::string_view("RSDTtIWP")) EXPECT_FALSE(is_ended_state(state)) << state;
+  EXPECT_TRUE(is_ended_state('Z'));
+  EXPECT_TRUE(is_ended_state('X'));
+}
+
+TEST_F(DetachedProcessTest, TheChildGetsItsOwnVariablesOnTopOfTheApplicationsEnvironment) {
+  open_log();
+  testing::ScopedVariable kept("VELMARIS_TEST_KEPT", "kept");
+  testing::ScopedVariable locale("LC_ALL", "de_DE.UTF-8");
+  Result<pid_t> pid = start_detached({"sh", "-c", "echo \"$LC_ALL|$VELMARIS_TEST_KEPT|$VELMARIS_TEST_ADDED\""}, log_,
+                                     second_, {{"LC_ALL", "C.UTF-8"}, {"VELMARIS_TEST_ADDED", "a b=c"}});
+  ASSERT_OK(pid);
+  EXPECT_EQ(reap(*pid), 0);
+  EXPECT_EQ(log_text(), "C.UTF-8|kept|a b=c\n");
+  EXPECT_STREQ(std::getenv("LC_ALL"), "de_DE.UTF-8");
+
+  EXPECT_ERR(start_detached({"true"}, log_, second_, {{"LC=ALL", "C"}}), "Invalid argument (os error 22)");
+  EXPECT_ERR(start_detached({"true"}, log_, second_, {{"", "C"}}), "Invalid argument (os error 22)");
 }
 
 }  // namespace

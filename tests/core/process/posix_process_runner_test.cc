@@ -11,6 +11,7 @@
 
 #include "core/fs/posix_file_system.h"
 #include "support/assert_ok.h"
+#include "support/scoped_variable.h"
 #include "support/temp_folder.h"
 
 namespace velmaris::process {
@@ -33,6 +34,18 @@ TEST_F(PosixProcessRunnerTest, PassesEachArgumentLiterallyWithoutAShell) {
   auto echoed = run({"echo", "hello"});
   ASSERT_OK(echoed);
   EXPECT_EQ(echoed->standard_output, "hello\n");
+}
+
+TEST_F(PosixProcessRunnerTest, GivesTheChildItsOwnVariablesAndLeavesTheApplicationsAlone) {
+  testing::ScopedVariable locale("LC_ALL", "de_DE.UTF-8");
+  auto output = runner_.run({"sh", "-c", "echo \"$LC_ALL\""}, {{"LC_ALL", "C.UTF-8"}});
+  ASSERT_OK(output);
+  EXPECT_EQ(output->standard_output, "C.UTF-8\n");
+  auto unchanged = run({"sh", "-c", "echo \"$LC_ALL\""});
+  ASSERT_OK(unchanged);
+  EXPECT_EQ(unchanged->standard_output, "de_DE.UTF-8\n");
+
+  EXPECT_ERR(runner_.run({"true"}, {{"LC=ALL", "C"}}), "Failed to run true: Invalid argument (os error 22)");
 }
 
 TEST_F(PosixProcessRunnerTest, ReportsExitStatusOrTerminatingSignal) {
@@ -91,8 +104,7 @@ TEST_F(PosixProcessRunnerTest, PassesOnNoDescriptorOfTheApplication) {
   auto file = fs::PosixFileSystem::instance().open(temp / "open.txt", O_RDONLY);
   ASSERT_OK(file);
   const std::string probe = "/proc/self/fd/" + std::to_string(file->fd());
-  auto output =
-      run({"sh", "-c", "if [ -e " + probe + " ]; then echo leaked; else echo closed; fi"});
+  auto output = run({"sh", "-c", "if [ -e " + probe + " ]; then echo leaked; else echo closed; fi"});
   ASSERT_OK(output);
   EXPECT_EQ(output->standard_output, "closed\n");
 }
@@ -119,8 +131,7 @@ TEST_F(PosixProcessRunnerTest, FailsToStartWithTheProgramAndTheOsText) {
   } cases[] = {
       {{"velmaris-no-such-program", "x"},
        "Failed to run velmaris-no-such-program: No such file or directory (os error 2)"},
-      {{"/nonexistent/folder/tool"},
-       "Failed to run /nonexistent/folder/tool: No such file or directory (os error 2)"},
+      {{"/nonexistent/folder/tool"}, "Failed to run /nonexistent/folder/tool: No such file or directory (os error 2)"},
       {{not_a_program}, "Failed to run " + not_a_program + ": Permission denied (os error 13)"},
       {{"printf", std::string("a\0b", 3)}, "Failed to run printf: Invalid argument (os error 22)"},
       {{}, "Failed to run : Invalid argument (os error 22)"},

@@ -516,6 +516,11 @@ export interface SyncProgress {
   bytes_transferred: number;
   current_file: string;
   status: SyncStatus;
+  /** The current file's percentage from rsync's last progress figure; null before it has one. */
+  current_file_percent: number | null;
+  /** For a failed sync: the first error lines of rsync's log (at most 20), and how many it holds. */
+  error_lines: string[];
+  error_line_count: number;
 }
 
 export interface SyncDryRun {
@@ -524,6 +529,9 @@ export interface SyncDryRun {
   files_to_transfer: number;
   total_size_bytes: number;
   total_size_display: string;
+  /** Entries of the source rsync could not read (not counted, not copied), and its first lines about them. */
+  unreadable_entries: number;
+  error_lines: string[];
 }
 
 export interface PackageFile {

@@ -1,7 +1,7 @@
 import { useCallback, useEffect, useRef, useState } from "react";
 import { TabBar } from "@/components/ui/tab-bar";
 import { isInShell } from "@/shell/in-shell";
-import { openOne } from "@/shell/dialog";
+import { ask, openOne } from "@/shell/dialog";
 import { invoke, rejectionText } from "@/shell/invoke";
 import type { SyncDryRun, SyncOperation, SyncProgress } from "@/types/records";
 import { DryRunPanel } from "@/views/sync/dry-run-panel";
@@ -9,7 +9,13 @@ import { ErrorPanel } from "@/views/sync/error-panel";
 import { FolderPickers } from "@/views/sync/folder-pickers";
 import { InterruptedBanner } from "@/views/sync/interrupted-banner";
 import { PackageTab } from "@/views/sync/package-tab";
-import { SAME_PATH_ERROR, hasEnded, isInProgress, showsProgressPanel } from "@/views/sync/sync-figures";
+import {
+  DISMISS_RUNNING_QUESTION,
+  SAME_PATH_ERROR,
+  hasEnded,
+  isInProgress,
+  showsProgressPanel,
+} from "@/views/sync/sync-figures";
 import { SyncProgressPanel } from "@/views/sync/sync-progress-panel";
 import type { ViewProps } from "@/views/view-props";
 
@@ -152,6 +158,11 @@ export default function SyncView(_props: ViewProps) {
 
   const dismiss = async () => {
     try {
+      // rsync is never stopped: while it may still run, the user is told so first.
+      if (isInProgress(operation?.status)) {
+        if (!(await ask(DISMISS_RUNNING_QUESTION, { title: "Dismiss Sync", kind: "warning" }))) return;
+        if (!live.current) return;
+      }
       await invoke("sync_clear_state", {});
       if (!live.current) return;
       stopPolling();
@@ -203,7 +214,14 @@ export default function SyncView(_props: ViewProps) {
             <DryRunPanel dryRun={dryRun} busy={busy !== "none"} starting={busy === "starting"} onStart={() => void start()} />
           )}
           {operation !== null && panelShown && (
-            <SyncProgressPanel operation={operation} progress={progress} onDismiss={() => void dismiss()} />
+            <SyncProgressPanel
+              operation={operation}
+              progress={progress}
+              busy={busy !== "none"}
+              resuming={busy === "resuming"}
+              onDismiss={() => void dismiss()}
+              onResume={() => void resume()}
+            />
           )}
         </>
       )}

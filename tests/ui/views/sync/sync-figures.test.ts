@@ -5,12 +5,14 @@ import {
   alreadyCopiedLine,
   hasEnded,
   isInProgress,
+  moreLines,
   packageFileList,
   packageProfileLabel,
   processNote,
   progressHeading,
   showsProgressPanel,
   statusLabel,
+  unreadableWarning,
 } from "@/views/sync/sync-figures";
 
 describe("what each status shows", () => {
@@ -48,6 +50,25 @@ describe("texts", () => {
     [null, "Process running via nohup (PID: —). Safe to close the app — sync will continue in the background."],
   ])("process note for pid %s", (pid, note) => {
     expect(processNote(pid)).toBe(note);
+  });
+
+  test.each([
+    [1, "rsync could not read 1 entry of the source: it is not counted above and will not be copied."],
+    [
+      1234,
+      "rsync could not read 1,234 entries of the source: they are not counted above and will not be copied.",
+    ],
+  ])("the dry run's warning for %i unreadable entries", (count, warning) => {
+    expect(unreadableWarning(count)).toBe(warning);
+  });
+
+  test.each<[number, number, string | null]>([
+    [0, 0, null],
+    [5, 5, null],
+    [20, 21, "… and 1 more"],
+    [20, 1520, "… and 1,500 more"],
+  ])("%i of %i lines listed: %s", (listed, total, line) => {
+    expect(moreLines(listed, total)).toBe(line);
   });
 
   test("files already copied and the package's drive choice use digit grouping", () => {

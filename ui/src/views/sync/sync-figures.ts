@@ -47,6 +47,30 @@ export function processNote(pid: number | null): string {
   return `Process running via nohup (PID: ${pid ?? "—"}). Safe to close the app — sync will continue in the background.`;
 }
 
+/** The question before the panel of a sync in progress is dismissed. */
+export const DISMISS_RUNNING_QUESTION =
+  "Dismiss this sync? If rsync still runs, it goes on copying unwatched: the app will no longer show its progress or its end.";
+
+/** rsync's error lines a failed sync's panel lists (the poll's answer holds no more). */
+export const FAILED_SYNC_LINES = 20;
+
+/** The dry run's warning about entries rsync could not read. */
+export function unreadableWarning(count: number): string {
+  return count === 1
+    ? "rsync could not read 1 entry of the source: it is not counted above and will not be copied."
+    : `rsync could not read ${formatCount(count)} entries of the source: they are not counted above and will not be copied.`;
+}
+
+/** "… and {n} more" below `listed` lines of `total`; null when every one is listed. */
+export function moreLines(listed: number, total: number): string | null {
+  return total > listed ? `… and ${formatCount(total - listed)} more` : null;
+}
+
+/** The current file's percentage as shown beside it ("5%"); empty before rsync gives one. */
+export function percentLabel(percent: number | null): string {
+  return percent === null ? "" : `${percent}%`;
+}
+
 /** The interrupted banner's line about the files already copied. */
 export function alreadyCopiedLine(filesTransferred: number): string {
   return `${formatCount(filesTransferred)} files already copied — rsync will skip these and continue with remaining files.`;
