@@ -91,7 +91,7 @@ int plan(const std::string& drive) {
   bench::reset_peak();
   auto start = Clock::now();
   double cpu = cpu_seconds();
-  auto made = organize::generate_reorg_plan("bench", drive, {});
+  auto made = organize::generate_reorg_plan(fs::PosixFileSystem::instance(), "bench", drive, {});
   if (!made) return fmt::print(stderr, "{}\n", made.error()), 1;
   fmt::print("generate seconds={:.3f} cpu_seconds={:.3f} peak_rss_kb={} moves={}\n", seconds_since(start),
              cpu_seconds() - cpu, bench::status_kb("VmHWM:"), made->summary.total_files_to_move);
