@@ -148,6 +148,7 @@ int simulate_command(const std::string& plan_file) {
 
 int execute(const std::filesystem::path& tree) {
   ReorgPlan plan;
+  plan.drive_path = tree.string();
   ReorgPhase phase;
   phase.name = "Consolidate Audio Music";
   for (auto it = std::filesystem::recursive_directory_iterator(tree); it != decltype(it)(); ++it) {

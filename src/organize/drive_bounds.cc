@@ -54,14 +54,22 @@ Status DriveBounds::check_contents(std::string_view folder) const {
 
 bool DriveBounds::contains(const path& item) const {
   if (!real_drive_ || !lies_below(drive_, item)) return false;
-  const std::optional<path> folder = resolved_existing_parent(item);
-  return folder && (*folder == *real_drive_ || lies_below(*real_drive_, *folder));
+  return folder_inside(without_trailing_slashes(item).parent_path());
 }
 
-// Folders that do not exist yet cannot be links, so what `item` is (or will
-// be) reached through is decided by the deepest folder above it that exists.
-std::optional<path> DriveBounds::resolved_existing_parent(const path& item) const {
-  path folder = without_trailing_slashes(item).parent_path();
+bool DriveBounds::folder_inside(const path& folder) const {
+  const auto known = folders_.find(folder.native());
+  if (known != folders_.end()) return known->second;
+  const std::optional<path> real = resolved_existing(folder);
+  const bool inside = real && (*real == *real_drive_ || lies_below(*real_drive_, *real));
+  folders_.emplace(folder.native(), inside);
+  return inside;
+}
+
+// The deepest folder at or above `folder` that exists, resolved. Folders that
+// do not exist yet cannot be links, so what lies in `folder` is (or will be)
+// reached through this one.
+std::optional<path> DriveBounds::resolved_existing(path folder) const {
   for (;;) {
     if (folder.empty()) folder = ".";
     auto real = file_system_.real_path(folder);

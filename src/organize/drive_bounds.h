@@ -8,13 +8,18 @@
 
 #include <filesystem>
 #include <optional>
+#include <string>
 #include <string_view>
+#include <unordered_map>
 
 #include "core/fs/file_system.h"
 #include "core/result.h"
 
 namespace velmaris::organize {
 
+// One command's bounds: it remembers, for the length of the call, which
+// folders it found inside the drive, so that a phase of many moves resolves
+// each source and destination folder once. Not for use by two threads.
 class DriveBounds {
  public:
   // Resolves `drive_path` (realpath) once. A drive path that cannot be
@@ -43,11 +48,13 @@ class DriveBounds {
 
  private:
   bool contains(const std::filesystem::path& item) const;
-  std::optional<std::filesystem::path> resolved_existing_parent(const std::filesystem::path& item) const;
+  bool folder_inside(const std::filesystem::path& folder) const;
+  std::optional<std::filesystem::path> resolved_existing(std::filesystem::path folder) const;
 
   fs::FileSystem& file_system_;
   std::filesystem::path drive_;
   std::optional<std::filesystem::path> real_drive_;
+  mutable std::unordered_map<std::string, bool> folders_;  // folder text → whether it leads inside
 };
 
 // Ok when `name` names one entry of a folder (text::is_plain_name); else

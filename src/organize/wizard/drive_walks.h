@@ -9,10 +9,10 @@
 // No walk enters a symbolic link to a folder: such a link is neither a file
 // nor a folder to it (what it leads to may lie anywhere, off the drive too),
 // and dir_size of a link is 0. A link to a file is followed and counts as
-// that file. The starting folder of a walk is entered even when it was
-// reached through a link. Within one call each folder is entered at most
-// once, recognised by its (device, inode); the starting folder counts as
-// entered.
+// that file. The other walks list the folder they are given even when its
+// path is a link (a drive path may be one). Within one call each folder is
+// entered at most once, recognised by its (device, inode); the starting
+// folder counts as entered.
 //
 // Depth counts the folder levels listed: depth 1 lists only the given folder,
 // depth 2 also its sub-folders, and so on; depth 0 does nothing. Listings are
