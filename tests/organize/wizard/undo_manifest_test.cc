@@ -203,6 +203,15 @@ TEST_F(UndoManifestTest, SetsAsideEntriesThatLeadOutOfTheDrive) {
   EXPECT_FALSE(stdfs::exists(temp_ / "Outside" / "new"));
 }
 
+TEST_F(UndoManifestTest, ATrashPlantedAsALinkIsNeverRestoredFrom) {
+  write_test_file(temp_ / "Outside" / "item", "outside");
+  stdfs::create_directory_symlink(temp_ / "Outside", drive_ / ".kelv_trash");
+  write_manifest({entry("trash", at("item"), at(".kelv_trash/item"))});
+  EXPECT_ERR(undo(), "Outside the drive: " + at(".kelv_trash/item"));
+  EXPECT_EQ(read_test_file(temp_ / "Outside" / "item"), "outside");
+  EXPECT_FALSE(stdfs::exists(drive_ / "item"));
+}
+
 TEST_F(UndoManifestTest, AnOutsideEntryBetweenTwoGoodOnesNeverJamsTheUndo) {
   write_test_file(temp_ / "Outside" / "secret", "keep");
   write_test_file(drive_ / ".kelv_trash" / "Old_140509" / "a.mp3", "old");
