@@ -91,7 +91,7 @@ int plan(const std::string& drive) {
   bench::reset_peak();
   auto start = Clock::now();
   double cpu = cpu_seconds();
-  auto made = organize::generate_reorg_plan("bench", drive, {});
+  auto made = organize::generate_reorg_plan(fs::PosixFileSystem::instance(), "bench", drive, {});
   if (!made) return fmt::print(stderr, "{}\n", made.error()), 1;
   fmt::print("generate seconds={:.3f} cpu_seconds={:.3f} peak_rss_kb={} moves={}\n", seconds_since(start),
              cpu_seconds() - cpu, bench::status_kb("VmHWM:"), made->summary.total_files_to_move);
@@ -148,6 +148,7 @@ int simulate_command(const std::string& plan_file) {
 
 int execute(const std::filesystem::path& tree) {
   ReorgPlan plan;
+  plan.drive_path = tree.string();
   ReorgPhase phase;
   phase.name = "Consolidate Audio Music";
   for (auto it = std::filesystem::recursive_directory_iterator(tree); it != decltype(it)(); ++it) {

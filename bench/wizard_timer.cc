@@ -77,12 +77,13 @@ int main(int argc, char** argv) {
     fs::FaultInjectingFileSystem file_system;
     const SystemClock clock;
     const organize::WizardSeams seams{file_system, clock, profiles::activity_log_path()};
-    WizardActionResult result = organize::wizard_delete_folders(seams, tree, {argv[3]});
-    if (result.items_processed != 1) {
-      fmt::print(stderr, "not trashed: {}\n", result.errors.empty() ? "" : result.errors.front());
+    Result<WizardActionResult> result = organize::wizard_delete_folders(seams, tree, {argv[3]});
+    if (!result) return fmt::print(stderr, "not trashed: {}\n", result.error()), 1;
+    if (result->items_processed != 1) {
+      fmt::print(stderr, "not trashed: {}\n", result->errors.empty() ? "" : result->errors.front());
       return 1;
     }
-    extra = fmt::format(" bytes={} listings={} renames={}", result.bytes_freed,
+    extra = fmt::format(" bytes={} listings={} renames={}", result->bytes_freed,
                         file_system.count(fs::FsOp::kListFolder), file_system.count(fs::FsOp::kRenameNoReplace));
   }
   const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();

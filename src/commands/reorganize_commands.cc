@@ -22,7 +22,7 @@ void register_reorganize_commands(ipc::Registry& registry) {
   registry.bind<ipc::command::generate_reorg_plan>(
       [](const std::string& scan_id, const std::string& drive_name,
          const std::vector<std::string>& excluded_folders) -> Result<ReorgPlan> {
-        return organize::generate_reorg_plan(scan_id, drive_name, excluded_folders);
+        return organize::generate_reorg_plan(disk(), scan_id, drive_name, excluded_folders);
       });
   registry.bind<ipc::command::simulate_reorg>(
       [](const ReorgPlan& plan) -> Result<ReorgSimulation> { return organize::simulate_reorg(plan); });

@@ -11,6 +11,7 @@
 #include "core/text/unicode.h"
 #include "db/profile_db.h"
 #include "db/sqlite_statement.h"
+#include "scanner/walker/classification.h"
 
 namespace velmaris::space {
 namespace {
@@ -49,6 +50,30 @@ Status register_base_name_function(db::Connection& database) {
   return Ok();
 }
 
+// The folder part of a stored path: the text before its last "/".
+std::string_view folder_of(std::string_view path) {
+  const std::size_t slash = path.rfind('/');
+  return slash == std::string_view::npos ? std::string_view() : path.substr(0, slash);
+}
+
+bool is_extension(std::string_view extension, MediaType type) {
+  return scanner::media_type_for_extension(text::to_lower(extension)) == type;
+}
+
+// Removes the .cdg files that lie in the same folder as an audio file of the
+// same base name: together they are one karaoke track (MP3+G), not two
+// formats of a song.
+void drop_graphics_halves(std::vector<FormatVariant>& variants) {
+  std::set<std::string, std::less<>> audio_folders;  // copies: the erase below moves the paths
+  for (const FormatVariant& variant : variants) {
+    if (is_extension(variant.extension, MediaType::kAudio)) audio_folders.emplace(folder_of(variant.path));
+  }
+  if (audio_folders.empty()) return;
+  std::erase_if(variants, [&](const FormatVariant& variant) {
+    return text::to_lower(variant.extension) == "cdg" && audio_folders.contains(folder_of(variant.path));
+  });
+}
+
 // The rows of one base name, in file-name order.
 class GroupBuilder {
  public:
@@ -57,15 +82,18 @@ class GroupBuilder {
     group_ = FormatUpgradeGroup{std::move(base_name), std::move(artist), std::move(title), {}};
     extensions_.clear();
   }
-  void add(FormatVariant variant) {
-    if (extensions_.size() < 2) extensions_.insert(variant.extension);
-    group_.variants.push_back(std::move(variant));
-  }
+  void add(FormatVariant variant) { group_.variants.push_back(std::move(variant)); }
   const std::string& base_name() const { return group_.base_name; }
   bool empty() const { return group_.variants.empty(); }
 
-  // Hands the group to `groups` when it carries two formats or more.
+  // Hands the group to `groups` when it carries two formats or more, once
+  // the graphics halves of MP3+G tracks are left out.
   void finish_into(std::vector<FormatUpgradeGroup>& groups) {
+    drop_graphics_halves(group_.variants);
+    for (const FormatVariant& variant : group_.variants) {
+      extensions_.insert(variant.extension);
+      if (extensions_.size() >= 2) break;
+    }
     if (extensions_.size() >= 2) {
       for (FormatVariant& variant : group_.variants) variant.quality_rank = format_quality_rank(variant.extension);
       std::stable_sort(group_.variants.begin(), group_.variants.end(),

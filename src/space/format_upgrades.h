@@ -47,7 +47,10 @@ std::uint32_t format_quality_rank(std::string_view extension);
 // The groups of the non-corrupt files of scan `scan_id` (profile database of
 // `drive_name`) that share a base name and carry at least two distinct
 // stored extensions, groups with more variants first (equal counts in base
-// name order). Files stored with an empty name form no group. An unknown
+// name order). A .cdg file in the same folder as an audio file of its base
+// name is the graphics half of one karaoke track (MP3+G), not a format of
+// its own: it is left out of the variants before the extensions are
+// counted. Files stored with an empty name form no group. An unknown
 // scan gives an empty list. Fails with open_profile_db's text, "Query error:
 // {}" (a statement that cannot be prepared or bound) or "Row error: {}" (a
 // step or a row that cannot be read; no partial result).

@@ -88,7 +88,9 @@ TEST_F(WizardCommandsTest, RenameAnswersWithTheNewPathOrItsRefusal) {
             "Folder not found");
   EXPECT_EQ(
       answer("wizard_rename_folder", "{" + drive_arg() + R"(,"oldPath":")" + at("Old Name") + R"(","newName":".."})"),
-      "Rename failed: Invalid argument (os error 22)");
+      "Not a plain name: ..");
+  EXPECT_EQ(answer("wizard_rename_folder", "{" + drive_arg() + R"(,"oldPath":")" + drive_.string() + R"(","newName":"x"})"),
+            "Outside the drive: " + drive_.string());
 }
 
 TEST_F(WizardCommandsTest, FormatFilesAreListedSorted) {

@@ -101,6 +101,15 @@ TEST_F(FormatUpgradesTest, GroupsOneSongInSeveralFormats) {
       {"empty names form no group",
        {{.name = "", .stored_extension = "mp3"}, {.name = "", .stored_extension = "wav"}, {".mp3"}, {".wav"}},
        {": .wav=85 .mp3=80"}},
+      {"an MP3+G pair is one karaoke track", {{"s.mp3", "/k"}, {"s.cdg", "/k"}}, {}},
+      {"an MP3+G pair beside a video of the song",
+       {{"t.mp3", "/k"}, {"T.CDG", "/k"}, {"t.mp4", "/v"}},
+       {"t: t.mp4=100 t.mp3=80"}},
+      {"two MP3+G pairs in two folders", {{"p.mp3", "/a"}, {"p.cdg", "/a"}, {"p.mp3", "/b"}, {"p.cdg", "/b"}}, {}},
+      {"graphics in another folder than the audio", {{"u.mp3", "/a"}, {"u.cdg", "/b"}}, {"u: u.mp3=80 u.cdg=30"}},
+      {"graphics beside another audio format",
+       {{"w.cdg", "/k"}, {"w.wav", "/k"}, {"w.zip", "/k"}},
+       {"w: w.wav=85 w.zip=20"}},
       {"more variants first",
        {{"two.mp3"}, {"two.wav"}, {"four.mp3"}, {"four.wav"}, {"four.flac"}, {"four.zip"}},
        {"four: four.flac=90 four.wav=85 four.mp3=80 four.zip=20", "two: two.wav=85 two.mp3=80"}},
@@ -167,8 +176,17 @@ std::vector<FormatUpgradeGroup> reference_groups(const std::vector<File>& files)
     const std::size_t dot = name.rfind('.');
     by_base[text::to_lower(dot == std::string::npos ? name : name.substr(0, dot))].push_back(i);
   }
+  // A .cdg beside an audio file of its name is half of one karaoke track.
+  const std::set<std::string> audio = {"mp3", "wma", "m4a", "wav", "aac", "ogg", "flac"};
   std::vector<FormatUpgradeGroup> groups;
-  for (const auto& [base, rows] : by_base) {
+  for (auto& [base, rows] : by_base) {
+    std::set<std::string> audio_folders;
+    for (std::size_t i : rows) {
+      if (audio.contains(text::to_lower(extension_of(files[i].name)))) audio_folders.insert(files[i].folder);
+    }
+    std::erase_if(rows, [&](std::size_t i) {
+      return text::to_lower(extension_of(files[i].name)) == "cdg" && audio_folders.contains(files[i].folder);
+    });
     std::set<std::string> extensions;
     for (std::size_t i : rows) extensions.insert(extension_of(files[i].name));
     if (extensions.size() < 2) continue;

@@ -34,6 +34,7 @@ std::string_view fs_op_name(FsOp op) {
     case FsOp::kCopyRange: return "copy_range";
     case FsOp::kSetPermissions: return "set_permissions";
     case FsOp::kSyncFileSystem: return "sync_file_system";
+    case FsOp::kRealPath: return "real_path";
   }
   return "?";
 }
@@ -225,6 +226,11 @@ FsStatus FaultInjectingFileSystem::symlink(const path& target, const path& link_
 FsResult<path> FaultInjectingFileSystem::read_link(const path& link) {
   if (const int error = begin(FsOp::kReadLink, link)) return fs_error(error);
   return target_.read_link(link);
+}
+
+FsResult<path> FaultInjectingFileSystem::real_path(const path& file) {
+  if (const int error = begin(FsOp::kRealPath, file)) return fs_error(error);
+  return target_.real_path(file);
 }
 
 FsStatus FaultInjectingFileSystem::unlink(const path& file) {

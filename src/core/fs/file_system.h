@@ -111,6 +111,10 @@ class FileSystem {
   virtual FsStatus symlink(const path& target, const path& link_path) = 0;
   // readlink(2): the text a symlink holds.
   virtual FsResult<path> read_link(const path& link) = 0;
+  // realpath(3): the absolute path of `file` with every symlink, "." and ".."
+  // resolved; fails (ENOENT, ENOTDIR, ELOOP, ...) when any component cannot
+  // be resolved, `file` itself included.
+  virtual FsResult<path> real_path(const path& file) = 0;
   // unlink(2): removes a name that is not a folder.
   virtual FsStatus unlink(const path& file) = 0;
 

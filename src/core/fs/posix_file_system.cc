@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <limits>
 #include <memory>
@@ -210,6 +211,13 @@ FsResult<path> PosixFileSystem::read_link(const path& link) {
     // The text may have been cut short: try again with more room.
     buffer.resize(buffer.size() * 2);
   }
+}
+
+FsResult<path> PosixFileSystem::real_path(const path& file) {
+  if (has_nul(file)) return fs_error(EINVAL);
+  const std::unique_ptr<char, decltype(&std::free)> real(::realpath(file.c_str(), nullptr), &std::free);
+  if (real == nullptr) return fs_error(errno);
+  return path(real.get());
 }
 
 FsStatus PosixFileSystem::unlink(const path& file) {

@@ -29,6 +29,7 @@ class PosixFileSystem final : public FileSystem {
   FsStatus link(const path& existing, const path& new_name) override;
   FsStatus symlink(const path& target, const path& link_path) override;
   FsResult<path> read_link(const path& link) override;
+  FsResult<path> real_path(const path& file) override;
   FsStatus unlink(const path& file) override;
   FsResult<FileStatus> lstat(const path& file) override;
   FsResult<FileStatus> stat(const path& file) override;

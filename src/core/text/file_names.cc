@@ -26,4 +26,9 @@ std::optional<std::string_view> last_path_component(std::string_view path) {
   return last;
 }
 
+bool is_plain_name(std::string_view name) {
+  return !name.empty() && name != "." && name != ".." && name.find('/') == std::string_view::npos &&
+         name.find('\0') == std::string_view::npos;
+}
+
 }  // namespace velmaris::text

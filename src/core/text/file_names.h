@@ -22,4 +22,8 @@ std::string_view stem_of(std::string_view name);
 // DJ). nullopt for a path without one: "", "/", ".", or a path ending in "..".
 std::optional<std::string_view> last_path_component(std::string_view path);
 
+// Whether `name` names one entry of the folder it is joined to: not empty,
+// not "." or "..", and without a "/" or a NUL byte.
+bool is_plain_name(std::string_view name);
+
 }  // namespace velmaris::text

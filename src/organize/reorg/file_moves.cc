@@ -6,6 +6,7 @@
 
 #include "core/fs/move_file.h"
 #include "core/text/utf8_lossy.h"
+#include "organize/folder_spelling.h"
 
 namespace velmaris::organize {
 namespace {
@@ -29,11 +30,35 @@ std::string_view final_name(std::string_view source) {
   return name;
 }
 
-template <class Result, class Request>
+// The folder a request's files go to, as the caller named it.
+struct AsNamed {
+  const std::string& operator()(const std::string& folder) const { return folder; }
+};
+
+// The folder as the drive already spells it; the answer for the last folder
+// is kept, as a list's requests mostly share one.
+class AsSpelt {
+ public:
+  explicit AsSpelt(fs::FileSystem& file_system) : file_system_(file_system) {}
+  const std::string& operator()(const std::string& folder) {
+    if (folder != named_ || spelt_.empty()) {
+      named_ = folder;
+      spelt_ = existing_folder_spelling(file_system_, folder);
+    }
+    return spelt_;
+  }
+
+ private:
+  fs::FileSystem& file_system_;
+  std::string named_;
+  std::string spelt_;
+};
+
+template <class Result, class Request, class Folder>
 void move_all(fs::FileSystem& file_system, const std::vector<Request>& moves, const MoveTexts& texts,
-              std::uint64_t& done, Result& result) {
+              std::uint64_t& done, Result& result, Folder&& folder_of) {
   for (const Request& move : moves) {
-    std::string error = move_into_folder(file_system, move.source_path, move.destination_folder, texts);
+    std::string error = move_into_folder(file_system, move.source_path, folder_of(move.destination_folder), texts);
     if (error.empty()) {
       ++done;
     } else {
@@ -63,13 +88,13 @@ std::string move_into_folder(fs::FileSystem& file_system, const std::string& sou
 
 BulkMoveResult bulk_move_files(fs::FileSystem& file_system, const std::vector<MoveRequest>& moves) {
   BulkMoveResult result;
-  move_all(file_system, moves, kBulkMoveTexts, result.moved, result);
+  move_all(file_system, moves, kBulkMoveTexts, result.moved, result, AsNamed{});
   return result;
 }
 
 BatchResult move_scattered_files(fs::FileSystem& file_system, const std::vector<FileMove>& moves) {
   BatchResult result;
-  move_all(file_system, moves, kScatteredMoveTexts, result.succeeded, result);
+  move_all(file_system, moves, kScatteredMoveTexts, result.succeeded, result, AsSpelt(file_system));
   return result;
 }
 

@@ -73,7 +73,10 @@ std::string move_into_folder(fs::FileSystem& file_system, const std::string& sou
                              const MoveTexts& texts);
 
 // bulk_move_files and move_scattered_files: each request in list order,
-// never stopping at a failed one.
+// never stopping at a failed one. bulk_move_files moves into the folder as
+// named; move_scattered_files into the folder as the drive already spells it
+// (existing_folder_spelling), so that a misplaced file joins "music videos"
+// rather than making "Music Videos" beside it.
 BulkMoveResult bulk_move_files(fs::FileSystem& file_system, const std::vector<MoveRequest>& moves);
 BatchResult move_scattered_files(fs::FileSystem& file_system, const std::vector<FileMove>& moves);
 

@@ -7,6 +7,7 @@
 #include "core/fs/rename_without_replacing.h"
 #include "core/text/unicode.h"
 #include "core/text/utf8_lossy.h"
+#include "organize/junk_files.h"
 #include "organize/reorg/tree_walk.h"
 
 namespace velmaris::organize {
@@ -69,12 +70,6 @@ std::uint64_t remove_empty_folders(fs::FileSystem& file_system, const fs::path& 
 }
 
 }  // namespace
-
-bool is_junk_file_name(std::string_view name) {
-  if (name.size() >= 2 && name.starts_with("._")) return true;
-  const std::string lower = text::to_lower(name);
-  return lower == "thumbs.db" || lower == ".ds_store" || lower == "desktop.ini";
-}
 
 std::string collision_name(std::string_view folder_name, std::string_view file_name) {
   std::string name(folder_name.empty() ? "sub" : folder_name);

@@ -40,10 +40,6 @@ VELMARIS_RECORD(FlattenPreview, total_files_in_subfolders, files_already_at_root
 
 namespace velmaris::organize {
 
-// A junk file: a name of 2 bytes or more beginning with "._", or one that
-// lower-cases to "thumbs.db", ".ds_store" or "desktop.ini".
-bool is_junk_file_name(std::string_view name);
-
 // The name a colliding file gets at the root: "{folder}_{stem}{.ext}", the
 // folder that holds it ("sub" when it has no name), the extension the text
 // after the name's last "." unless that dot is its first byte.

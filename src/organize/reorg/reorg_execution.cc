@@ -6,6 +6,7 @@
 
 #include "core/fs/move_file.h"
 #include "core/text/utf8_lossy.h"
+#include "organize/drive_bounds.h"
 
 namespace velmaris::organize {
 namespace {
@@ -68,7 +69,17 @@ Result<PhaseResult> execute_reorg_phase(fs::FileSystem& file_system, const Reorg
     }
     return Ok();
   };
+  const DriveBounds bounds(file_system, plan.drive_path);
   for (const PlannedMove& move : phase.moves) {
+    // A plan comes back from the page and may have been edited: each move is
+    // checked before anything, its folder included, is touched.
+    Status usable = check_plain_name(move.filename);
+    if (usable) usable = bounds.check(move.source_path);
+    if (usable) usable = bounds.check((fs::path(move.destination_folder) / move.filename).native());
+    if (!usable) {
+      fail(std::move(usable.error()));
+      continue;
+    }
     const fs::path source(move.source_path);
     if (!file_system.stat(source)) {
       fail("Source missing: " + move.filename);

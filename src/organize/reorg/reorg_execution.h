@@ -17,6 +17,11 @@ ReorgSimulation simulate_reorg(const ReorgPlan& plan);
 
 // execute_reorg_phase: carries out the moves of phase `phase_index`, in plan
 // order, each ending as moved, skipped or failed:
+//   - a move whose `filename` is not one path component fails with "Not a
+//     plain name: {filename}", and one whose source or target
+//     (destination_folder/filename) does not pass DriveBounds::check of the
+//     plan's `drive_path` with "Outside the drive: {path}", before anything
+//     is touched (checked first of all);
 //   - a source that stat cannot reach fails with "Source missing: {filename}"
 //     (checked first, so a missing "skip_duplicate" file fails);
 //   - "skip_duplicate" leaves the file in place (skipped);

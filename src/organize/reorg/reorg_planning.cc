@@ -11,6 +11,7 @@
 
 #include "core/text/unicode.h"
 #include "db/profile_db.h"
+#include "organize/folder_spelling.h"
 #include "organize/organize_paths.h"
 
 namespace velmaris::organize {
@@ -122,12 +123,14 @@ struct TopFolder {
 // its folder costs no copy.
 class Planner {
  public:
-  Planner(std::string_view drive_path, const std::vector<std::string>& excluded_folders) : drive_path_(drive_path) {
+  Planner(fs::FileSystem& file_system, std::string_view drive_path, const std::vector<std::string>& excluded_folders)
+      : drive_path_(drive_path) {
     excluded_.reserve(excluded_folders.size());
     for (const std::string& entry : excluded_folders) excluded_.push_back(text::to_lower(entry));
     for (std::size_t i = 0; i < kTargetCount; ++i) {
       lower_targets_[i] = text::to_lower(kCategories[i].folder);
-      destinations_[i] = std::string(drive_path) + "/" + std::string(kCategories[i].folder);
+      destinations_[i] =
+          existing_folder_spelling(file_system, std::string(drive_path) + "/" + std::string(kCategories[i].folder));
     }
   }
 
@@ -208,10 +211,10 @@ class Planner {
 
 }  // namespace
 
-ReorgPlan plan_reorganisation(std::span<db::MediaFileRow> files, std::string_view drive_name,
-                              std::string_view drive_path, std::string_view scan_id,
+ReorgPlan plan_reorganisation(fs::FileSystem& file_system, std::span<db::MediaFileRow> files,
+                              std::string_view drive_name, std::string_view drive_path, std::string_view scan_id,
                               const std::vector<std::string>& excluded_folders) {
-  Planner planner(drive_path, excluded_folders);
+  Planner planner(file_system, drive_path, excluded_folders);
   for (db::MediaFileRow& file : files) {
     if (file.size_bytes < 0) continue;
     planner.add(file.filename, std::move(file.path), static_cast<std::uint64_t>(file.size_bytes),
@@ -220,8 +223,8 @@ ReorgPlan plan_reorganisation(std::span<db::MediaFileRow> files, std::string_vie
   return planner.finish(drive_name, scan_id, excluded_folders);
 }
 
-Result<ReorgPlan> generate_reorg_plan(std::string_view scan_id, std::string_view drive_name,
-                                      const std::vector<std::string>& excluded_folders) {
+Result<ReorgPlan> generate_reorg_plan(fs::FileSystem& file_system, std::string_view scan_id,
+                                      std::string_view drive_name, const std::vector<std::string>& excluded_folders) {
   Result<db::Connection> database = db::open_profile_db(drive_name);
   if (!database) return Err(database.error());
   Result<db::Statement> scan = database->prepare("SELECT drive_path FROM scans WHERE id = ?1");
@@ -240,7 +243,7 @@ Result<ReorgPlan> generate_reorg_plan(std::string_view scan_id, std::string_view
       " FROM media_files WHERE scan_id = ?1 AND is_corrupt = 0");
   if (!files) return Err("Query error: {}", files.error());
   if (Status bound = files->bind_text(1, scan_id); !bound) return Err("Query error: {}", bound.error());
-  Planner planner(*drive_path, excluded_folders);
+  Planner planner(file_system, *drive_path, excluded_folders);
   while (true) {
     Result<bool> row = files->step();
     if (!row) return Err("Query error: {}", row.error());

@@ -2,13 +2,14 @@
 
 // Planning a reorganisation: which files of one scan move into which of five
 // consolidated folders at the top of the drive. Reads the profile database
-// only; writes nothing anywhere.
+// and the drive's top-level folder names; writes nothing anywhere.
 
 #include <span>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "core/fs/file_system.h"
 #include "core/result.h"
 #include "db/media_file_row.h"
 #include "organize/reorg/reorg_records.h"
@@ -27,9 +28,11 @@ namespace velmaris::organize {
 // name planned into a folder decides the others' collisions: same size
 // "skip_duplicate", another size "keep_both". Linear in the files; a row
 // with a negative size is passed over. The rows' paths are moved into the
-// plan.
-ReorgPlan plan_reorganisation(std::span<db::MediaFileRow> files, std::string_view drive_name,
-                              std::string_view drive_path, std::string_view scan_id,
+// plan. A folder's destination is "{drive_path}/{name}" as the drive already
+// spells it (existing_folder_spelling): a drive holding "music videos" gets
+// its music videos there, not in a new "Music Videos" beside it.
+ReorgPlan plan_reorganisation(fs::FileSystem& file_system, std::span<db::MediaFileRow> files,
+                              std::string_view drive_name, std::string_view drive_path, std::string_view scan_id,
                               const std::vector<std::string>& excluded_folders);
 
 // generate_reorg_plan: reads the scan's drive path and its non-corrupt files
@@ -39,7 +42,7 @@ ReorgPlan plan_reorganisation(std::span<db::MediaFileRow> files, std::string_vie
 // fails) or "Query error: {}" (the file query cannot be prepared, bound or
 // stepped); a row that cannot be read (read_media_file_row refuses it, or a
 // negative size) is passed over.
-Result<ReorgPlan> generate_reorg_plan(std::string_view scan_id, std::string_view drive_name,
-                                      const std::vector<std::string>& excluded_folders);
+Result<ReorgPlan> generate_reorg_plan(fs::FileSystem& file_system, std::string_view scan_id,
+                                      std::string_view drive_name, const std::vector<std::string>& excluded_folders);
 
 }  // namespace velmaris::organize

@@ -8,6 +8,7 @@
 #include "core/store_file.h"
 #include "core/text/file_names.h"
 #include "core/text/utf8_lossy.h"
+#include "organize/junk_files.h"
 #include "organize/wizard/cleanup_rules.h"
 #include "organize/wizard/drive_walks.h"
 #include "organize/wizard/undo_manifest.h"
@@ -19,17 +20,20 @@ constexpr int kTotalsDepth = 3;
 constexpr int kEmptyFoldersDepth = 2;
 constexpr int kFormatsDepth = 4;
 
-// One entry of the drive root, looked at once (links followed).
+// One entry of the drive root, looked at once: a link to a file counts as
+// that file, a link to a folder as no folder (the survey never walks into
+// one).
 struct RootEntry {
   std::string raw_name;
   fs::path path;
   bool readable = false;  // its metadata could be read
+  bool link = false;      // a symbolic link; `status` is what it leads to
   fs::FileStatus status;
 
   std::string name() const { return text::utf8_lossy(raw_name); }
   std::string path_text() const { return text::utf8_lossy(path.native()); }
   bool is_regular() const { return readable && status.type == fs::FileType::kRegular; }
-  bool is_folder() const { return readable && status.type == fs::FileType::kFolder; }
+  bool is_folder() const { return readable && !link && status.type == fs::FileType::kFolder; }
 };
 
 std::vector<RootEntry> list_root(fs::FileSystem& file_system, const fs::path& root) {
@@ -37,9 +41,14 @@ std::vector<RootEntry> list_root(fs::FileSystem& file_system, const fs::path& ro
   auto names = file_system.list_folder(root);
   if (!names) return entries;
   for (std::string& name : *names) {
-    RootEntry entry{std::move(name), {}, false, {}};
+    RootEntry entry{std::move(name), {}, false, false, {}};
     entry.path = root / entry.raw_name;
-    if (auto status = file_system.stat(entry.path)) {
+    auto status = file_system.lstat(entry.path);
+    if (status && status->type == fs::FileType::kSymlink) {
+      entry.link = true;
+      status = file_system.stat(entry.path);
+    }
+    if (status) {
       entry.readable = true;
       entry.status = *status;
     }
@@ -85,15 +94,19 @@ LooseFileReport loose_files_of(const std::vector<RootEntry>& root) {
   return report;
 }
 
-// Regular files directly in `folder` (links followed), or nullopt when it
-// cannot be listed.
-std::optional<std::uint64_t> files_directly_in(fs::FileSystem& file_system, const fs::path& folder) {
+// The files that make `folder` tiny: its direct regular files (links
+// followed) that are not system junk, when it has no sub-folder (a link to a
+// folder, or a hidden one, counts as one). nullopt when it has a sub-folder
+// or cannot be listed.
+std::optional<std::uint64_t> tiny_folder_files(fs::FileSystem& file_system, const fs::path& folder) {
   auto names = file_system.list_folder(folder);
   if (!names) return std::nullopt;
   std::uint64_t files = 0;
   for (const std::string& name : *names) {
     auto status = file_system.stat(folder / name);
-    if (status && status->type == fs::FileType::kRegular) ++files;
+    if (!status) continue;
+    if (status->type == fs::FileType::kFolder) return std::nullopt;
+    if (status->type == fs::FileType::kRegular && !is_junk_file_name(name)) ++files;
   }
   return files;
 }
@@ -121,7 +134,7 @@ FolderIssues folder_issues_of(const std::vector<RootEntry>& root, fs::FileSystem
     if (auto suggested = typo_suggestion(name, lower)) {
       issues.typo_folders.push_back(TypoFolder{path, name, std::move(*suggested)});
     }
-    if (auto files = files_directly_in(file_system, entry.path); files && (*files == 1 || *files == 2)) {
+    if (auto files = tiny_folder_files(file_system, entry.path); files && (*files == 1 || *files == 2)) {
       issues.tiny_folders.push_back(TinyFolder{path, name, *files, sizes.of(entry.path)});
     }
   }

@@ -35,12 +35,15 @@ struct SurveySeams {
 //   - loose files: the root's regular files not beginning with ".";
 //   - folder issues over the root's folders not beginning with "$" or ".":
 //     similar names (groups in keyword order), stale, not DJ content,
-//     misspellings, and folders holding one or two files;
+//     misspellings, and tiny folders: no sub-folder, and one or two direct
+//     regular files that are not system junk (is_junk_file_name);
 //   - outdated formats: count_extensions with depth 4;
 //   - the speed test when `include_speed_test`, else null;
 //   - whether the drive's undo manifest holds an entry not yet undone (a
 //     missing, unreadable or malformed manifest holds none).
-// Each folder reported under several headings is sized once. Fails only
+// No walk enters a link to a folder, and such a link is not a folder of the
+// root (see drive_walks.h). Each folder reported under several headings is
+// sized once. Fails only
 // when the path's metadata cannot be read: "Drive not found: {path}", or, on
 // the second look, "Cannot read drive: {OS text}". A path that is a file
 // gives zero totals and empty lists.

@@ -28,8 +28,9 @@ class Walk {
   bool enter(const fs::FileStatus& folder) { return entered_.insert(id_of(folder)).second; }
 
   // Calls visit(name, path, status) for each entry of `folder` whose
-  // metadata (links followed) can be read, except those that skip(name,
-  // listed kind) passes over before any stat. Nothing for an unreadable
+  // metadata can be read, except those that skip(name, listed kind) passes
+  // over before any stat, and links to folders. A link to anything else is
+  // visited with the status of what it leads to. Nothing for an unreadable
   // folder.
   template <class Skip, class Visit>
   void for_each_entry(const fs::path& folder, Skip&& skip, Visit&& visit) {
@@ -38,7 +39,11 @@ class Walk {
     for (const fs::ListedEntry& listed : *entries) {
       if (skip(std::string_view(listed.name), listed.kind)) continue;
       fs::path entry = folder / listed.name;
-      auto status = file_system_.stat(entry);
+      auto status = file_system_.lstat(entry);
+      if (status && status->type == fs::FileType::kSymlink) {
+        status = file_system_.stat(entry);
+        if (status && status->type == fs::FileType::kFolder) continue;
+      }
       if (!status) continue;
       visit(std::string_view(listed.name), entry, *status);
     }
@@ -128,6 +133,11 @@ void files_for_extensions(Walk& walk, const fs::path& folder, int depth, const W
   });
 }
 
+bool is_link(fs::FileSystem& file_system, const fs::path& file) {
+  auto status = file_system.lstat(file);
+  return status && status->type == fs::FileType::kSymlink;
+}
+
 }  // namespace
 
 void count_files_and_bytes(fs::FileSystem& file_system, const fs::path& folder, std::uint64_t& files,
@@ -138,11 +148,13 @@ void count_files_and_bytes(fs::FileSystem& file_system, const fs::path& folder, 
 }
 
 std::uint64_t dir_size(fs::FileSystem& file_system, const fs::path& folder) {
+  if (is_link(file_system, folder)) return 0;
   Walk walk(file_system, folder);
   return size_in(walk, folder);
 }
 
 std::uint64_t DirSizes::of(const fs::path& folder) {
+  if (is_link(file_system_, folder)) return 0;
   auto status = file_system_.stat(folder);
   if (!status || !is_folder(*status)) return dir_size(file_system_, folder);
   auto [at, added] = sizes_.try_emplace(id_of(*status), 0);

@@ -6,10 +6,13 @@
 // entry whose metadata cannot be read is skipped, an unreadable size counts
 // as 0.
 //
-// Every walk follows symbolic links (entries are looked at with stat). Within
-// one call each folder is entered at most once, recognised by its (device,
-// inode), so a link back into its own tree, or two links to one folder, are
-// walked once; the starting folder counts as entered.
+// No walk enters a symbolic link to a folder: such a link is neither a file
+// nor a folder to it (what it leads to may lie anywhere, off the drive too),
+// and dir_size of a link is 0. A link to a file is followed and counts as
+// that file. The other walks list the folder they are given even when its
+// path is a link (a drive path may be one). Within one call each folder is
+// entered at most once, recognised by its (device, inode); the starting
+// folder counts as entered.
 //
 // Depth counts the folder levels listed: depth 1 lists only the given folder,
 // depth 2 also its sub-folders, and so on; depth 0 does nothing. Listings are
@@ -35,7 +38,8 @@ void count_files_and_bytes(fs::FileSystem& file_system, const fs::path& folder, 
                            std::uint64_t& bytes, int depth);
 
 // The sum of the sizes of all regular files below `folder`, at any depth,
-// hidden ones included. 0 for anything that cannot be listed (a file too).
+// hidden ones included. 0 for anything that cannot be listed (a file too)
+// and for a link.
 std::uint64_t dir_size(fs::FileSystem& file_system, const fs::path& folder);
 
 // dir_size that remembers each folder's answer, by (device, inode), for as

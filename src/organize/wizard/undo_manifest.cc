@@ -1,18 +1,15 @@
 #include "organize/wizard/undo_manifest.h"
 
 #include <algorithm>
-#include <cerrno>
-#include <cstdlib>
-#include <memory>
 #include <mutex>
 #include <optional>
 #include <utility>
 
 #include "core/fs/rename_without_replacing.h"
 #include "core/json/codec.h"
-#include "core/os_error.h"
 #include "core/store_file.h"
 #include "core/store_lock.h"
+#include "organize/drive_bounds.h"
 
 namespace velmaris::organize {
 namespace {
@@ -22,16 +19,6 @@ constexpr json::DuplicateKeys kRepeatedKeys = json::DuplicateKeys::kFail;
 
 fs::path manifest_path(std::string_view drive_path) { return fs::path(std::string(drive_path)) / kUndoManifestName; }
 
-std::optional<std::vector<std::string>> normal_parts(const fs::path& file) {
-  std::vector<std::string> parts;
-  for (const fs::path& part : file.lexically_normal()) {
-    if (part.empty() || part == ".") continue;
-    if (part == "..") return std::nullopt;
-    parts.push_back(part.native());
-  }
-  return parts;
-}
-
 // `file` without the separators at its end ("/" stays "/").
 fs::path without_trailing_slashes(const fs::path& file) {
   std::string text = file.native();
@@ -39,40 +26,11 @@ fs::path without_trailing_slashes(const fs::path& file) {
   return fs::path(std::move(text));
 }
 
-// realpath(3): every link, "." and ".." resolved; nullopt when that fails.
-std::optional<fs::path> resolved(const fs::path& file) {
-  const std::unique_ptr<char, decltype(&std::free)> real(::realpath(file.c_str(), nullptr), &std::free);
-  if (real == nullptr) return std::nullopt;
-  return fs::path(real.get());
-}
-
-// The deepest folder above `file` that exists, resolved. Folders that do
-// not exist yet cannot be links, so what `file` will be reached through is
-// decided by this one.
-std::optional<fs::path> resolved_existing_parent(const fs::path& file) {
-  fs::path folder = without_trailing_slashes(file).parent_path();
-  for (;;) {
-    if (folder.empty()) folder = ".";
-    if (std::optional<fs::path> real = resolved(folder)) return real;
-    if (errno != ENOENT && errno != ENOTDIR) return std::nullopt;
-    const fs::path above = without_trailing_slashes(folder).parent_path();
-    if (above == folder || folder == ".") return std::nullopt;
-    folder = above;
-  }
-}
-
-// Whether undo may act on both paths of `entry` (see the header).
-bool inside_drive(const UndoEntry& entry, const fs::path& drive) {
-  const fs::path original(entry.original_path);
-  const fs::path moved(entry.new_path);
-  if (!lies_below(drive, original) || !lies_below(drive, moved)) return false;
-  const std::optional<fs::path> real_drive = resolved(drive);
-  if (!real_drive) return false;
-  for (const fs::path* file : {&original, &moved}) {
-    const std::optional<fs::path> folder = resolved_existing_parent(*file);
-    if (!folder || (*folder != *real_drive && !lies_below(*real_drive, *folder))) return false;
-  }
-  return true;
+// Ok when undo may act on both paths of `entry`; else the reason, naming
+// the path that lies outside.
+Status inside_drive(const UndoEntry& entry, const DriveBounds& bounds) {
+  if (Status original = bounds.check(entry.original_path); !original) return original;
+  return bounds.check(entry.new_path);
 }
 
 // The prefix of an action's undo error; nullptr for an unknown action.
@@ -90,13 +48,6 @@ Result<std::vector<UndoEntry>> parse_undo_manifest(std::string_view bytes) {
 }
 
 std::string serialize_undo_entries(const std::vector<UndoEntry>& entries) { return json::write_pretty(entries); }
-
-bool lies_below(const fs::path& base, const fs::path& candidate) {
-  const auto base_parts = normal_parts(base);
-  const auto candidate_parts = normal_parts(candidate);
-  if (!base_parts || !candidate_parts || candidate_parts->size() <= base_parts->size()) return false;
-  return std::equal(base_parts->begin(), base_parts->end(), candidate_parts->begin());
-}
 
 void append_undo_entries(fs::FileSystem& file_system, std::string_view drive_path, const UndoEntry& entry) {
   const fs::path manifest = manifest_path(drive_path);
@@ -126,7 +77,13 @@ Result<std::string> wizard_undo_last(fs::FileSystem& file_system, std::string_vi
   const UndoEntry entry = *newest;
   const char* prefix = undo_error_prefix(entry.action);
   if (prefix == nullptr) return Err("Unknown action type");
-  if (!inside_drive(entry, fs::path(std::string(drive_path)))) return Err("{}: {}", prefix, os_error_text(EINVAL));
+  // An entry that leads out of the drive can never be undone: it is set
+  // aside, so that the entries recorded before it stay reachable.
+  if (Status inside = inside_drive(entry, DriveBounds(file_system, drive_path)); !inside) {
+    newest->undoable = false;
+    (void)replace_file_atomic(file_system, manifest, serialize_undo_entries(entries));
+    return Err(inside.error());
+  }
 
   const fs::path original(entry.original_path);
   const fs::path moved(entry.new_path);

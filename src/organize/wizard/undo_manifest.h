@@ -19,10 +19,9 @@
 // The manifest is read and rewritten whole under lock_store, and replaced
 // atomically, so concurrent wizard commands keep each other's entries. It
 // travels on the drive and is outside input: undo acts on an entry only when
-// both its paths lie inside the drive (see wizard_undo_last).
+// both its paths lie below the drive (DriveBounds; see wizard_undo_last).
 
 #include <cstddef>
-#include <filesystem>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -74,23 +73,18 @@ void append_undo_entries(fs::FileSystem& file_system, std::string_view drive_pat
 // marked undone, the manifest rewritten, and the reply is
 // "Undone: {action} → {original_path}".
 //
-// An entry is acted on only when both its paths lie strictly below
-// `drive_path` by their components after lexical normalisation (never a text
-// prefix), and the deepest existing folder above each, with its links
-// resolved, lies in the resolved drive path; any other entry fails with its
-// action's error and "Invalid argument (os error 22)".
+// An entry is acted on only when both its paths pass DriveBounds::check of
+// `drive_path`. Any other entry is set aside: it is marked not undoable (and
+// only it), the manifest rewritten, and the call fails with "Outside the
+// drive: {path}" naming the path that lies outside, so the next call goes
+// on with the entries recorded before it.
 //
 // Fails with: "No undo history" (no manifest, or one that cannot be read),
 // "Nothing to undo" (none undoable, or a malformed manifest), "Unknown action
 // type", or "Restore failed: {}" ("trash"), "Undo move failed: {}" ("move"),
 // "Undo rename failed: {}" ("rename") with the OS text: "File exists (os
-// error 17)" when something is at `original_path`. On any failure nothing is
-// written and the entry stays undoable.
+// error 17)" when something is at `original_path`. On any of these failures
+// nothing is written and the entry stays undoable.
 Result<std::string> wizard_undo_last(fs::FileSystem& file_system, std::string_view drive_path);
-
-// Whether `candidate` lies strictly below `base`, compared component by
-// component after lexical normalisation; a normalised path that still climbs
-// (".." left) lies below nothing.
-bool lies_below(const std::filesystem::path& base, const std::filesystem::path& candidate);
 
 }  // namespace velmaris::organize

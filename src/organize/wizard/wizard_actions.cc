@@ -7,11 +7,11 @@
 
 #include "core/fs/move_across_devices.h"
 #include "core/fs/rename_without_replacing.h"
-#include "core/os_error.h"
 #include "core/rounding.h"
 #include "core/text/file_names.h"
 #include "core/text/utf8_lossy.h"
 #include "core/time_format.h"
+#include "organize/drive_bounds.h"
 #include "organize/wizard/drive_walks.h"
 #include "organize/wizard/undo_manifest.h"
 #include "profiles/activity_log.h"
@@ -49,6 +49,21 @@ fs::FsStatus create_in_drive(fs::FileSystem& file_system, std::string_view drive
   return file_system.create_folders(folder);
 }
 
+// The drive's trash folder, made when missing (inside a drive path that
+// exists). Fails when something else stands there: a link is never
+// followed, so nothing trashed can leave the drive through it.
+Result<fs::path> trash_folder(fs::FileSystem& file_system, std::string_view drive_path) {
+  const fs::path trash = path_of(drive_path) / kTrashFolderName;
+  if (file_system.lstat(trash).error_code() == ENOENT) {
+    (void)create_in_drive(file_system, drive_path, trash);  // a failure shows in each move
+  }
+  auto status = file_system.lstat(trash);
+  if (status && status->type != fs::FileType::kFolder) {
+    return Err("The drive's trash is not a folder: {}", text_of(trash));
+  }
+  return trash;
+}
+
 // Moves `item` into `trash` as `name`, or `name` + "_2", "_3", ... when taken.
 fs::FsResult<fs::path> move_into_trash(fs::FileSystem& file_system, const fs::path& item, const fs::path& trash,
                                        const std::string& name) {
@@ -66,11 +81,6 @@ fs::FsResult<fs::path> move_into_trash(fs::FileSystem& file_system, const fs::pa
 std::string local_time_digits(const Clock& clock) {
   const std::string stamp = format_local_date_time(clock.now());  // "YYYY-MM-DD HH:MM:SS"
   return stamp.substr(11, 2) + stamp.substr(14, 2) + stamp.substr(17, 2);
-}
-
-bool is_usable_name(std::string_view name) {
-  return !name.empty() && name != "." && name != ".." && name.find('/') == std::string_view::npos &&
-         name.find('\0') == std::string_view::npos;
 }
 
 // Path equality by components, as the folder and its new path are compared.
@@ -95,16 +105,21 @@ std::uint64_t merge_entries(fs::FileSystem& file_system, const fs::path& folder,
 
 enum class TrashNaming { kOwnName, kTimeSuffix };
 
-WizardActionResult trash_items(const WizardSeams& seams, std::string_view drive_path,
-                               const std::vector<std::string>& paths, TrashNaming naming) {
+Result<WizardActionResult> trash_items(const WizardSeams& seams, std::string_view drive_path,
+                                       const std::vector<std::string>& paths, TrashNaming naming) {
   fs::FileSystem& file_system = seams.file_system;
-  const fs::path trash = path_of(drive_path) / kTrashFolderName;
-  (void)create_in_drive(file_system, drive_path, trash);  // a failure shows in each move
+  const Result<fs::path> trash = trash_folder(file_system, drive_path);
+  if (!trash) return Err(trash.error());
+  const DriveBounds bounds(file_system, drive_path);
   const std::string timestamp = format_local_date_time(seams.clock.now());
   DirSizes sizes(file_system);
   WizardActionResult result;
   result.action = naming == TrashNaming::kOwnName ? "remove_junk" : "delete_folders";
   for (const std::string& item_text : paths) {
+    if (Status inside = bounds.check(item_text); !inside) {
+      result.errors.push_back(std::move(inside.error()));
+      continue;
+    }
     const fs::path item = path_of(item_text);
     auto status = file_system.stat(item);
     if (!status) continue;
@@ -117,7 +132,7 @@ WizardActionResult trash_items(const WizardSeams& seams, std::string_view drive_
       size = sizes.of(item);
       if (!trash_name.empty()) trash_name += "_" + local_time_digits(seams.clock);
     }
-    fs::FsResult<fs::path> moved = move_into_trash(file_system, item, trash, trash_name);
+    fs::FsResult<fs::path> moved = move_into_trash(file_system, item, *trash, trash_name);
     if (!moved) {
       result.errors.push_back(fmt::format("{}: {}", name, moved.error().text));
       continue;
@@ -160,17 +175,22 @@ std::string format_size_short(std::uint64_t bytes) {
 Result<std::string> rename_or_merge_folder(const WizardSeams& seams, std::string_view drive_path,
                                            std::string_view folder_path, std::string_view new_name) {
   fs::FileSystem& file_system = seams.file_system;
+  const DriveBounds bounds(file_system, drive_path);
+  if (Status inside = bounds.check(folder_path); !inside) return Err(inside.error());
+  if (Status plain = check_plain_name(new_name); !plain) return Err(plain.error());
   const fs::path folder = path_of(folder_path);
   if (!exists(file_system, folder)) return Err("Folder not found");
-  if (!is_usable_name(new_name)) return Err("Rename failed: {}", os_error_text(EINVAL));
 
   std::string trimmed(folder_path);
   while (trimmed.size() > 1 && trimmed.back() == '/') trimmed.pop_back();
-  const fs::path parent = path_of(trimmed).parent_path();
-  const fs::path new_path = trimmed == "/" ? folder : parent / std::string(new_name);
+  const fs::path new_path = path_of(trimmed).parent_path() / std::string(new_name);
   const bool same = same_path(path_of(trimmed), new_path);
 
   if (!same && exists(file_system, new_path)) {
+    // A merge moves the entries of one folder into another: both must be
+    // the drive's own folders, not links leading elsewhere.
+    if (Status inside = bounds.check_contents(folder_path); !inside) return Err(inside.error());
+    if (Status inside = bounds.check_contents(new_path.native()); !inside) return Err(inside.error());
     std::uint64_t moved = 0;
     // The target may be the folder itself under another name (a link to it,
     // or another letter case on a volume that ignores case): nothing to move,
@@ -196,37 +216,48 @@ Result<std::string> rename_or_merge_folder(const WizardSeams& seams, std::string
   return new_path_text;
 }
 
-WizardActionResult wizard_remove_junk(const WizardSeams& seams, std::string_view drive_path,
-                                      const std::vector<std::string>& paths) {
-  WizardActionResult result = trash_items(seams, drive_path, paths, TrashNaming::kOwnName);
+Result<WizardActionResult> wizard_remove_junk(const WizardSeams& seams, std::string_view drive_path,
+                                              const std::vector<std::string>& paths) {
+  Result<WizardActionResult> result = trash_items(seams, drive_path, paths, TrashNaming::kOwnName);
+  if (!result) return result;
   log(seams, "wizard_remove_junk",
-      fmt::format("Trashed {} items ({} freed) on {}", result.items_processed, format_size_short(result.bytes_freed),
+      fmt::format("Trashed {} items ({} freed) on {}", result->items_processed, format_size_short(result->bytes_freed),
                   drive_path));
   return result;
 }
 
-WizardActionResult wizard_delete_folders(const WizardSeams& seams, std::string_view drive_path,
-                                         const std::vector<std::string>& paths) {
-  WizardActionResult result = trash_items(seams, drive_path, paths, TrashNaming::kTimeSuffix);
+Result<WizardActionResult> wizard_delete_folders(const WizardSeams& seams, std::string_view drive_path,
+                                                 const std::vector<std::string>& paths) {
+  Result<WizardActionResult> result = trash_items(seams, drive_path, paths, TrashNaming::kTimeSuffix);
+  if (!result) return result;
   log(seams, "wizard_delete_folders",
-      fmt::format("Trashed {} folders ({} freed) on {}", result.items_processed, format_size_short(result.bytes_freed),
-                  drive_path));
+      fmt::format("Trashed {} folders ({} freed) on {}", result->items_processed,
+                  format_size_short(result->bytes_freed), drive_path));
   return result;
 }
 
 WizardActionResult wizard_move_loose_files(const WizardSeams& seams, std::string_view drive_path,
                                            const std::vector<LooseFile>& files) {
   fs::FileSystem& file_system = seams.file_system;
+  const DriveBounds bounds(file_system, drive_path);
   const std::string timestamp = format_local_date_time(seams.clock.now());
   WizardActionResult result;
   result.action = "move_loose_files";
   for (const LooseFile& file : files) {
     const fs::path folder = path_of(drive_path) / file.suggested_folder;
+    const fs::path destination = folder / file.filename;
+    Status usable = check_plain_name(file.filename);
+    if (usable) usable = check_plain_name(file.suggested_folder);
+    if (usable) usable = bounds.check(file.path);
+    if (usable) usable = bounds.check(destination.native());
+    if (!usable) {
+      result.errors.push_back(std::move(usable.error()));
+      continue;
+    }
     if (auto created = create_in_drive(file_system, drive_path, folder); !created) {
       result.errors.push_back(fmt::format("Cannot create {}: {}", text_of(folder), created.error().text));
       continue;
     }
-    const fs::path destination = folder / file.filename;
     if (exists(file_system, destination)) continue;
     fs::FsResult<std::uint64_t> moved = move_loose_file(file_system, file, destination);
     if (!moved) {
@@ -244,9 +275,16 @@ WizardActionResult wizard_move_loose_files(const WizardSeams& seams, std::string
 
 WizardActionResult wizard_merge_similar(const WizardSeams& seams, std::string_view drive_path,
                                         const std::vector<std::string>& folder_paths, std::string_view target_name) {
+  const DriveBounds bounds(seams.file_system, drive_path);
   WizardActionResult result;
   result.action = "merge_similar";
   for (const std::string& folder : folder_paths) {
+    Status usable = check_plain_name(target_name);
+    if (usable) usable = bounds.check(folder);
+    if (!usable) {
+      result.errors.push_back(std::move(usable.error()));
+      continue;
+    }
     if (!exists(seams.file_system, path_of(folder))) continue;
     const std::string name = name_of(folder);
     if (name == target_name) continue;

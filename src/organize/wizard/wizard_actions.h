@@ -14,6 +14,13 @@
 // trash folder and the suggested folders are created only inside a drive
 // path that exists, never its missing parents.
 //
+// Every item is checked before anything acts on it: each path given must
+// pass DriveBounds::check of the drive path (resolved through its links, it
+// lies strictly below the drive, never the drive itself), and each name
+// given for a new file or folder must be one path component. An item that
+// fails gets its own error line, "Outside the drive: {path}" or "Not a plain
+// name: {name}", and the others go on.
+//
 // "Exists" means that the path's metadata can be read (links followed). An
 // item's name is its last path component as text (invalid UTF-8 replaced),
 // or "" when it has none.
@@ -57,9 +64,11 @@ std::string format_size_short(std::uint64_t bytes);
 // "wizard_merge" "Merged {folder_path} into {new_name} ({n} files moved)").
 // A new name equal to the folder's own renames nothing and still records.
 //
-// Fails with "Folder not found", or "Rename failed: {OS text}"; a new name
-// that is empty, ".", "..", or holds "/" or NUL fails with "Rename failed:
-// Invalid argument (os error 22)" before anything is touched.
+// Fails, before anything is touched, with "Outside the drive: {folder_path}"
+// (the drive folder itself included), "Not a plain name: {new_name}", or
+// "Folder not found"; a merge whose folder or target leads out of the drive
+// (a link) fails with "Outside the drive: {that path}". A failed rename gives
+// "Rename failed: {OS text}".
 Result<std::string> rename_or_merge_folder(const WizardSeams& seams, std::string_view drive_path,
                                            std::string_view folder_path, std::string_view new_name);
 
@@ -68,15 +77,19 @@ Result<std::string> rename_or_merge_folder(const WizardSeams& seams, std::string
 // bytes_freed adds each item's size (dir_size of a folder, else the file's
 // size). Activity "wizard_remove_junk" "Trashed {n} items ({size} freed) on
 // {drive_path}", also for an empty list.
-WizardActionResult wizard_remove_junk(const WizardSeams& seams, std::string_view drive_path,
-                                      const std::vector<std::string>& paths);
+//
+// The trash is made when missing; a `.kelv_trash` that is a link or
+// anything but a folder is never followed: the call fails with "The drive's
+// trash is not a folder: {path}" before touching any item.
+Result<WizardActionResult> wizard_remove_junk(const WizardSeams& seams, std::string_view drive_path,
+                                              const std::vector<std::string>& paths);
 
 // As wizard_remove_junk, under the name, "_" and the local time of the move
 // as "HHMMSS"; sizes by dir_size (0 for what is not a folder). Details
 // "Trashed: {name} ({size})"; activity "wizard_delete_folders" "Trashed {n}
-// folders ({size} freed) on {drive_path}".
-WizardActionResult wizard_delete_folders(const WizardSeams& seams, std::string_view drive_path,
-                                         const std::vector<std::string>& paths);
+// folders ({size} freed) on {drive_path}". Fails as wizard_remove_junk.
+Result<WizardActionResult> wizard_delete_folders(const WizardSeams& seams, std::string_view drive_path,
+                                                 const std::vector<std::string>& paths);
 
 // Moves each file to `drive_path`/`suggested_folder`/`filename`, creating
 // the folder (error "Cannot create {folder}: {OS text}"); a destination that
@@ -84,14 +97,18 @@ WizardActionResult wizard_delete_folders(const WizardSeams& seams, std::string_v
 // size: the record's size_bytes); across devices by copy, fsync, size check
 // and removal of the source (moved size: the bytes copied; a source that
 // cannot be removed fails the file and its copy is removed again). Other
-// failures give "{filename}: {OS text}". Details "{filename} → {folder}";
+// failures give "{filename}: {OS text}". `filename` and `suggested_folder`
+// must be plain names, `path` and the destination must lie below the drive
+// (a suggested folder that is a link leading out of it is refused). Details
+// "{filename} → {folder}";
 // activity "wizard_move_files" "Moved {n} files into folders on {drive_path}".
 WizardActionResult wizard_move_loose_files(const WizardSeams& seams, std::string_view drive_path,
                                            const std::vector<LooseFile>& files);
 
 // rename_or_merge_folder of each existing path not already named
-// `target_name`, within its own parent. Errors "{name}: {error}"; details the
-// replies. Activity "wizard_merge_similar" "Merged {n} folders into '{target}'
+// `target_name`, within its own parent. Each path is first checked (errors
+// "Not a plain name: {target_name}", "Outside the drive: {path}"); then
+// errors "{name}: {error}"; details the replies. Activity "wizard_merge_similar" "Merged {n} folders into '{target}'
 // on {drive_path}" unless `folder_paths` is empty. bytes_freed is 0.
 WizardActionResult wizard_merge_similar(const WizardSeams& seams, std::string_view drive_path,
                                         const std::vector<std::string>& folder_paths, std::string_view target_name);

@@ -113,5 +113,18 @@ TEST_F(FileMovesTest, ADanglingLinkAtTheTargetIsNeverReplaced) {
   EXPECT_EQ(tree_snapshot(root_).at("a/song.mp3"), "file:A");
 }
 
+TEST_F(FileMovesTest, ScatteredFilesJoinTheDrivesOwnSpellingOfTheirFolder) {
+  write_test_file(root_ / "music videos/x.mp4", "X");
+  BatchResult scattered =
+      move_scattered_files(file_system_, {{at("a/song.mp3"), at("Music Videos")}, {at("b/song.mp3"), at("New Folder")}});
+  EXPECT_TRUE(scattered.errors.empty());
+  BulkMoveResult bulk = bulk_move_files(file_system_, {{at("album/1.mp3"), at("Music Videos")}});
+  EXPECT_TRUE(bulk.errors.empty());
+  const Tree tree = tree_snapshot(root_);
+  EXPECT_EQ(tree.at("music videos/song.mp3"), "file:A");
+  EXPECT_EQ(tree.at("New Folder/song.mp3"), "file:B") << "no folder of that name in any case: made as named";
+  EXPECT_EQ(tree.at("Music Videos/1.mp3"), "file:F") << "a bulk move goes where the user said";
+}
+
 }  // namespace
 }  // namespace velmaris::organize

@@ -11,6 +11,7 @@
 
 #include "core/fs/fault_injecting_file_system.h"
 #include "core/json/codec.h"
+#include "organize/junk_files.h"
 #include "support/assert_ok.h"
 #include "support/temp_folder.h"
 

@@ -38,7 +38,7 @@ class ReorgExecutionTest : public dedup::DedupTest {
   ReorgPlan plan_of(const std::vector<StoredFile>& files) {
     store_files("Gig", "s1", files);
     exec_on("Gig", "UPDATE scans SET drive_path = '" + drive_.string() + "'");
-    Result<ReorgPlan> plan = generate_reorg_plan("s1", "Gig", {});
+    Result<ReorgPlan> plan = generate_reorg_plan(file_system_, "s1", "Gig", {});
     EXPECT_TRUE(plan.has_value());
     return plan ? *plan : ReorgPlan{};
   }
@@ -143,6 +143,61 @@ TEST_F(ReorgExecutionTest, AFolderThatCannotBeCreatedFailsEachMove) {
   EXPECT_EQ(result->failed, 2u);
   EXPECT_EQ(result->errors.at(0),
             "Cannot create " + (drive_ / "Audio Music").string() + ": Not a directory (os error 20)");
+}
+
+TEST_F(ReorgExecutionTest, AHandEditedPlanMovesNothingOutsideItsDrive) {
+  ReorgPlan plan =
+      plan_of({file("a/one.mp3", "1"), file("a/two.mp3", "2"), file("a/three.mp3", "3"), file("a/four.mp3", "4"),
+               file("a/five.mp3", "5"), file("a/six.mp3", "6"), file("a/seven.mp3", "7"), file("a/eight.mp3", "8")});
+  const std::filesystem::path outside = home_ / "Outside";
+  velmaris::testing::write_test_file(outside / "secret.mp3", "secret");
+  std::filesystem::create_directory_symlink(outside, drive_ / "link_out");
+  const std::string drive = drive_.string();
+  ASSERT_EQ(plan.phases.size(), 1u);
+  std::vector<PlannedMove>& moves = plan.phases[0].moves;
+  ASSERT_EQ(moves.size(), 8u);
+  moves[1].source_path = (outside / "secret.mp3").string();
+  moves[2].source_path = drive + "/../Outside/secret.mp3";
+  moves[3].destination_folder = outside.string();
+  moves[4].destination_folder = drive + "/link_out/Music";
+  moves[5].filename = "../../six.mp3";
+  moves[6].source_path = drive;
+  moves[7].destination_folder = drive + "/../Outside";
+  const Tree outside_before = tree_snapshot(outside);
+
+  Result<PhaseResult> result = execute_reorg_phase(file_system_, plan, 0);
+  ASSERT_OK(result);
+  EXPECT_EQ(result->moved, 1u);
+  EXPECT_EQ(result->failed, 7u);
+  EXPECT_EQ(result->errors, (std::vector<std::string>{
+                                "Outside the drive: " + (outside / "secret.mp3").string(),
+                                "Outside the drive: " + drive + "/../Outside/secret.mp3",
+                                "Outside the drive: " + (outside / "four.mp3").string(),
+                                "Outside the drive: " + drive + "/link_out/Music/five.mp3",
+                                "Not a plain name: ../../six.mp3",
+                                "Outside the drive: " + drive,
+                                "Outside the drive: " + drive + "/../Outside/eight.mp3",
+                            }));
+  EXPECT_EQ(tree_snapshot(outside), outside_before) << "nothing made, moved or removed outside the drive";
+  const Tree tree = tree_snapshot(drive_);
+  EXPECT_EQ(tree.at("Audio Music/one.mp3"), "file:1");
+  for (const char* kept : {"a/two.mp3", "a/three.mp3", "a/four.mp3", "a/five.mp3", "a/six.mp3", "a/seven.mp3"}) {
+    EXPECT_TRUE(tree.contains(kept)) << kept;
+  }
+}
+
+TEST_F(ReorgExecutionTest, APlannedFolderJoinsTheDrivesOwnSpellingOfIt) {
+  const ReorgPlan plan =
+      plan_of({file("music videos/A - B.mp4", "ab", "music_video"), file("Misc/C - D.mp4", "cd", "music_video")});
+  ASSERT_EQ(plan.phases.size(), 1u);
+  ASSERT_EQ(plan.phases[0].moves.size(), 1u);
+  EXPECT_EQ(plan.phases[0].moves[0].destination_folder, (drive_ / "music videos").string());
+  EXPECT_EQ(plan.summary.files_already_organized, 1u);
+  ASSERT_OK(execute_reorg_phase(file_system_, plan, 0));
+  EXPECT_EQ(tree_snapshot(drive_), (Tree{{"Misc", "folder"},
+                                         {"music videos", "folder"},
+                                         {"music videos/A - B.mp4", "file:ab"},
+                                         {"music videos/C - D.mp4", "file:cd"}}));
 }
 
 }  // namespace

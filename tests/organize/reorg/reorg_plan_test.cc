@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "core/fs/posix_file_system.h"
 #include "core/json/codec.h"
 #include "db/media_file_row.h"
 #include "dedup/dedup_test_fixture.h"
@@ -16,6 +17,8 @@ namespace {
 
 using dedup::StoredFile;
 using ::testing::HasSubstr;
+
+fs::FileSystem& disk() { return fs::PosixFileSystem::instance(); }
 
 constexpr const char* kMove = R"({"source_path":"/d/a.mp3","destination_folder":"/d/Audio Music","filename":"a.mp3",)"
                               R"("size_bytes":5,"collision":false,"collision_action":"none"})";
@@ -115,7 +118,7 @@ TEST_F(ReorgPlanTest, PlansTheFiveFoldersInPhaseOrderWithCollisionsDecidedByTheF
       corrupt,
       elsewhere,
   });
-  Result<ReorgPlan> plan = generate_reorg_plan("s1", "Gig", {"KARAOKE"});
+  Result<ReorgPlan> plan = generate_reorg_plan(disk(), "s1", "Gig", {"KARAOKE"});
   ASSERT_OK(plan);
   EXPECT_EQ(plan->excluded_folders, std::vector<std::string>{"KARAOKE"});
   EXPECT_EQ(plan->drive_path, "/Volumes/GIG");
@@ -145,7 +148,7 @@ TEST_F(ReorgPlanTest, PlansTheFiveFoldersInPhaseOrderWithCollisionsDecidedByTheF
             R"j({"name":"Promo Packs","description":"Promo subscription content (Promo Only, Hits HD, etc.)",)j"
             R"("file_count":1,"total_bytes":30})");
   // An empty excluded entry is contained in every folder name.
-  Result<ReorgPlan> nothing = generate_reorg_plan("s1", "Gig", {""});
+  Result<ReorgPlan> nothing = generate_reorg_plan(disk(), "s1", "Gig", {""});
   ASSERT_OK(nothing);
   EXPECT_TRUE(nothing->phases.empty());
   EXPECT_EQ(nothing->summary.files_already_organized, 0u);
@@ -165,7 +168,7 @@ TEST_F(ReorgPlanTest, PassesOverRowsThatCannotBeRead) {
           "UPDATE media_files SET extension = CAST(x'ff' AS TEXT) WHERE filename = 'bad-extension.mp3';"
           "UPDATE media_files SET content_tag = x'6a' WHERE filename = 'blob-tag.mp3';"
           "UPDATE media_files SET media_type = x'617564696f' WHERE filename = 'blob-type.mp3';");
-  Result<ReorgPlan> plan = generate_reorg_plan("s1", "Gig", {});
+  Result<ReorgPlan> plan = generate_reorg_plan(disk(), "s1", "Gig", {});
   ASSERT_OK(plan);
   ASSERT_EQ(plan->phases.size(), 1u);
   ASSERT_EQ(plan->phases[0].moves.size(), 1u);
@@ -189,7 +192,7 @@ TEST(ReorgPlanning, ManyNamesKeepTheSizeOfTheirFirstFileInEachFolder) {
   add("", "r0", 1, "audio");  // an empty name registers like any other
   add("", "r1", 1, "audio");
 
-  const ReorgPlan plan = plan_reorganisation(rows, "D", "/d", "s", {});
+  const ReorgPlan plan = plan_reorganisation(disk(), rows, "D", "/d", "s", {});
   ASSERT_EQ(plan.phases.size(), 2u);
   EXPECT_EQ(plan.phases[0].name, "Consolidate Music Videos");
   const std::vector<PlannedMove>& audio = plan.phases[1].moves;
@@ -207,9 +210,9 @@ TEST(ReorgPlanning, ManyNamesKeepTheSizeOfTheirFirstFileInEachFolder) {
 
 TEST_F(ReorgPlanTest, FailsForAnUnknownScanAndAFailingFileQuery) {
   store({row("a/a.mp3", 5, "audio")});
-  EXPECT_ERR(generate_reorg_plan("nope", "Gig", {}), "Scan not found: Query returned no rows");
+  EXPECT_ERR(generate_reorg_plan(disk(), "nope", "Gig", {}), "Scan not found: Query returned no rows");
   break_file_rows("Gig");
-  Result<ReorgPlan> broken = generate_reorg_plan("s1", "Gig", {});
+  Result<ReorgPlan> broken = generate_reorg_plan(disk(), "s1", "Gig", {});
   ASSERT_FALSE(broken.has_value());
   EXPECT_THAT(broken.error(), ::testing::StartsWith("Query error: "));
 }

@@ -136,8 +136,64 @@ TEST_F(CleanupSurvey, ReviewsTheTopLevelFolders) {
   for (const TinyFolder& folder : issues.tiny_folders) {
     tiny.push_back(folder.name + " " + std::to_string(folder.file_count) + " " + std::to_string(folder.size_bytes));
   }
-  EXPECT_THAT(tiny, UnorderedElementsAre("Karaoke Hits 1 1", "karaoke VIDEOS 1 2", "Music Videos 1 3", "VJ Loops 1 4",
-                                         "Old Movies 1 51"));
+  EXPECT_THAT(tiny, UnorderedElementsAre("Karaoke Hits 1 1", "karaoke VIDEOS 1 2", "Music Videos 1 3", "VJ Loops 1 4"));
+}
+
+TEST_F(CleanupSurvey, ATinyFolderHasNoSubFolderAndOneOrTwoFilesBesidesJunk) {
+  write_test_file(drive_ / "Leaf" / "a.mp3", "1");
+  write_test_file(drive_ / "Pair" / "a.mp3", "1");
+  write_test_file(drive_ / "Pair" / "b.mp3", "22");
+  write_test_file(drive_ / "Pair" / "desktop.ini", "333");
+  write_test_file(drive_ / "Karaoke" / ".DS_Store", "1");
+  write_test_file(drive_ / "Karaoke" / "Thumbs.db", "1");
+  write_test_file(drive_ / "Karaoke" / "._a.zip", "1");
+  write_test_file(drive_ / "Library" / "a.mp3", "1");
+  write_test_file(drive_ / "Library" / "b.mp3", "1");
+  write_test_file(drive_ / "Library" / "Rock" / "c.mp3", "1");
+  write_test_file(drive_ / "Library" / "Pop" / "d.mp3", "1");
+  write_test_file(drive_ / "Hidden Sub" / "a.mp3", "1");
+  make_folder(drive_ / "Hidden Sub" / ".cache");
+  write_test_file(drive_ / "Three" / "a.mp3", "1");
+  write_test_file(drive_ / "Three" / "b.mp3", "1");
+  write_test_file(drive_ / "Three" / "c.mp3", "1");
+  make_folder(drive_ / "Nothing");
+  ASSERT_OK(survey());
+  const WizardScanResult result = *survey();
+  std::vector<std::string> tiny;
+  for (const TinyFolder& folder : result.folder_issues.tiny_folders) {
+    EXPECT_EQ(folder.path, at(folder.name));
+    tiny.push_back(folder.name + " " + std::to_string(folder.file_count) + " " + std::to_string(folder.size_bytes));
+  }
+  EXPECT_THAT(tiny, UnorderedElementsAre("Leaf 1 1", "Pair 2 6")) << "the size is the whole folder's";
+}
+
+TEST_F(CleanupSurvey, NeverWalksIntoALinkToAFolder) {
+  write_test_file(temp_ / "Elsewhere" / "far.wma", std::string(100, 'x'));
+  write_test_file(temp_ / "Elsewhere" / "Deep" / "farther.mp3", std::string(200, 'x'));
+  make_folder(temp_ / "Elsewhere" / "Empty");
+  make_folder(temp_ / "Empty Elsewhere");
+  write_test_file(drive_ / "Music" / "a.mp3", std::string(3, 'x'));
+  write_test_file(drive_ / "song.mp3", std::string(5, 'x'));
+  stdfs::create_directory_symlink(temp_ / "Elsewhere", drive_ / "Old Movies 2018");
+  stdfs::create_directory_symlink(temp_ / "Elsewhere", drive_ / "Music" / "More");
+  stdfs::create_directory_symlink(temp_ / "Empty Elsewhere", drive_ / "Nothing Here");
+  stdfs::create_directory_symlink(temp_ / "Elsewhere", drive_ / "$RECYCLE.BIN");
+  stdfs::create_symlink(drive_ / "song.mp3", drive_ / "song link.mp3");
+  ASSERT_OK(survey());
+  const WizardScanResult result = *survey();
+
+  EXPECT_EQ(result.total_files, 3u) << "the two files and the link to one";
+  EXPECT_EQ(result.total_size_bytes, 3u + 5 + 5);
+  EXPECT_TRUE(result.format_report.outdated_formats.empty());
+  EXPECT_TRUE(result.junk.empty_folders.empty());
+  ASSERT_EQ(result.junk.system_folders.size(), 1u);
+  EXPECT_EQ(result.junk.system_folders[0].size_bytes, 0u) << "a link is trashed, not what it leads to";
+  EXPECT_TRUE(result.folder_issues.stale_folders.empty());
+  EXPECT_TRUE(result.folder_issues.non_dj_folders.empty());
+  EXPECT_THAT(result.folder_issues.tiny_folders, ::testing::IsEmpty()) << "Music holds a link to a folder";
+  std::vector<std::string> loose;
+  for (const LooseFile& file : result.loose_files.files) loose.push_back(file.filename);
+  EXPECT_THAT(loose, UnorderedElementsAre("song.mp3", "song link.mp3"));
 }
 
 TEST_F(CleanupSurvey, CountsThreeLevelsAndOutdatedFormatsFourLevelsDeep) {

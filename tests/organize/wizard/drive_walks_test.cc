@@ -125,14 +125,28 @@ TEST(DriveWalks, LinksBackIntoTheTreeAndTwoLinksToOneFolderAreWalkedOnce) {
   EXPECT_TRUE(empty.empty());
 }
 
-TEST(DriveWalks, FollowsLinksToFilesAndFolders) {
+TEST(DriveWalks, FollowsLinksToFilesButNeverWalksIntoALinkToAFolder) {
   TempFolder temp;
   write_test_file(temp / "outside" / "big.bin", std::string(100, 'x'));
+  write_test_file(temp / "outside" / "old.wma", std::string(10, 'x'));
+  stdfs::create_directories(temp / "outside" / "Empty");
   write_test_file(temp / "drive" / "own.bin", "12");
   stdfs::create_directory_symlink(temp / "outside", temp / "drive" / "linked");
   stdfs::create_symlink(temp / "outside" / "big.bin", temp / "drive" / "file-link.bin");
   FaultInjectingFileSystem file_system;
-  EXPECT_EQ(dir_size(file_system, temp / "drive"), 202u);
+  EXPECT_EQ(dir_size(file_system, temp / "drive"), 102u);
+  EXPECT_EQ(dir_size(file_system, temp / "drive" / "linked"), 0u) << "a link is moved, not what it leads to";
+  std::uint64_t files = 0;
+  std::uint64_t bytes = 0;
+  count_files_and_bytes(file_system, temp / "drive", files, bytes, 3);
+  EXPECT_EQ(files, 2u);
+  EXPECT_EQ(bytes, 102u);
+  ExtensionTotals totals;
+  count_extensions(file_system, temp / "drive", totals, 4);
+  EXPECT_FALSE(totals.contains("wma"));
+  std::vector<std::string> empty;
+  find_empty_folders(file_system, temp / "drive", empty, 3);
+  EXPECT_TRUE(empty.empty());
 }
 
 TEST(DriveWalks, AnUnreadableFolderAddsNothingAndIsNotReportedEmpty) {

@@ -63,29 +63,6 @@ TEST(UndoManifestFormat, ReadsOnlyArraysOfCompleteEntries) {
   }
 }
 
-TEST(LiesBelow, ComparesWholeComponentsAfterLexicalNormalisation) {
-  struct Case {
-    const char* base;
-    const char* candidate;
-    bool below;
-  };
-  for (const Case& c : std::vector<Case>{{"/Volumes/DJ", "/Volumes/DJ/a", true},
-                                         {"/Volumes/DJ/", "/Volumes/DJ//a/b", true},
-                                         {"/Volumes/DJ", "/Volumes/DJ/./a", true},
-                                         {"/Volumes/DJ", "/Volumes/DJ/a/../b", true},
-                                         {"/Volumes/DJ", "/Volumes/DJ", false},
-                                         {"/Volumes/DJ", "/Volumes/DJ/.", false},
-                                         {"/Volumes/DJ", "/Volumes/DJ/a/..", false},
-                                         {"/Volumes/DJ", "/Volumes/DJ2/a", false},
-                                         {"/Volumes/DJ", "/Volumes/DJ/../x", false},
-                                         {"/Volumes/DJ", "/Volumes/x", false},
-                                         {"/Volumes/DJ", "Volumes/DJ/a", false},
-                                         {"DJ", "../DJ/a", false}}) {
-    SCOPED_TRACE(std::string(c.base) + " / " + c.candidate);
-    EXPECT_EQ(lies_below(c.base, c.candidate), c.below);
-  }
-}
-
 class UndoManifestTest : public testing::WizardTest {
  protected:
   void write_manifest(const std::vector<UndoEntry>& entries) {
@@ -191,7 +168,7 @@ TEST_F(UndoManifestTest, AFailedMoveBackWritesNothingAndStaysUndoable) {
   EXPECT_EQ(read_test_file(drive_ / "Audio" / "song.mp3"), "moved");
 }
 
-TEST_F(UndoManifestTest, RefusesEntriesThatLeadOutOfTheDrive) {
+TEST_F(UndoManifestTest, SetsAsideEntriesThatLeadOutOfTheDrive) {
   write_test_file(temp_ / "Outside" / "secret", "keep");
   write_test_file(temp_ / "DJ Drive2" / "x", "keep");
   write_test_file(drive_ / ".kelv_trash" / "item", "in the trash");
@@ -199,29 +176,64 @@ TEST_F(UndoManifestTest, RefusesEntriesThatLeadOutOfTheDrive) {
   const std::string outside = (temp_ / "Outside" / "secret").string();
   struct Case {
     UndoEntry entry;
-    std::string error;
+    std::string outside_path;
   };
   for (const Case& c : std::vector<Case>{
-           {entry("trash", outside, at(".kelv_trash/item")), "Restore failed: Invalid argument (os error 22)"},
-           {entry("move", at("back"), outside), "Undo move failed: Invalid argument (os error 22)"},
+           {entry("trash", outside, at(".kelv_trash/item")), outside},
+           {entry("move", at("back"), outside), outside},
            {entry("rename", (temp_ / "DJ Drive2" / "y").string(), (temp_ / "DJ Drive2" / "x").string()),
-            "Undo rename failed: Invalid argument (os error 22)"},
-           {entry("trash", at("../Outside/new"), at(".kelv_trash/item")),
-            "Restore failed: Invalid argument (os error 22)"},
-           {entry("trash", at("Escape/new"), at(".kelv_trash/item")), "Restore failed: Invalid argument (os error 22)"},
-           {entry("move", at("back"), at("Escape/secret")), "Undo move failed: Invalid argument (os error 22)"},
-           {entry("trash", drive(), at(".kelv_trash/item")), "Restore failed: Invalid argument (os error 22)"},
-           {entry("trash", "relative/item", at(".kelv_trash/item")), "Restore failed: Invalid argument (os error 22)"},
+            (temp_ / "DJ Drive2" / "y").string()},
+           {entry("trash", at("../Outside/new"), at(".kelv_trash/item")), at("../Outside/new")},
+           {entry("trash", at("Escape/new"), at(".kelv_trash/item")), at("Escape/new")},
+           {entry("move", at("back"), at("Escape/secret")), at("Escape/secret")},
+           {entry("trash", drive(), at(".kelv_trash/item")), drive()},
+           {entry("trash", "relative/item", at(".kelv_trash/item")), "relative/item"},
        }) {
     SCOPED_TRACE(c.entry.original_path + " <- " + c.entry.new_path);
     write_manifest({c.entry});
-    const std::string before = read_test_file(drive_ / kUndoManifestName);
-    EXPECT_ERR(undo(), c.error);
-    EXPECT_EQ(read_test_file(drive_ / kUndoManifestName), before);
+    EXPECT_ERR(undo(), "Outside the drive: " + c.outside_path);
+    UndoEntry set_aside = c.entry;
+    set_aside.undoable = false;
+    EXPECT_EQ(manifest(), std::vector<UndoEntry>{set_aside}) << "kept, no longer undoable";
+    EXPECT_ERR(undo(), "Nothing to undo");
   }
   EXPECT_EQ(read_test_file(temp_ / "Outside" / "secret"), "keep");
+  EXPECT_EQ(read_test_file(temp_ / "DJ Drive2" / "x"), "keep");
   EXPECT_EQ(read_test_file(drive_ / ".kelv_trash" / "item"), "in the trash");
   EXPECT_FALSE(stdfs::exists(temp_ / "Outside" / "new"));
+}
+
+TEST_F(UndoManifestTest, ATrashPlantedAsALinkIsNeverRestoredFrom) {
+  write_test_file(temp_ / "Outside" / "item", "outside");
+  stdfs::create_directory_symlink(temp_ / "Outside", drive_ / ".kelv_trash");
+  write_manifest({entry("trash", at("item"), at(".kelv_trash/item"))});
+  EXPECT_ERR(undo(), "Outside the drive: " + at(".kelv_trash/item"));
+  EXPECT_EQ(read_test_file(temp_ / "Outside" / "item"), "outside");
+  EXPECT_FALSE(stdfs::exists(drive_ / "item"));
+}
+
+TEST_F(UndoManifestTest, AnOutsideEntryBetweenTwoGoodOnesNeverJamsTheUndo) {
+  write_test_file(temp_ / "Outside" / "secret", "keep");
+  write_test_file(drive_ / ".kelv_trash" / "Old_140509" / "a.mp3", "old");
+  write_test_file(drive_ / "Audio" / "new.mp3", "new");
+  const UndoEntry newest = entry("move", at("new.mp3"), at("Audio/new.mp3"), true, "2025-03-14 14:06:00");
+  const UndoEntry planted = entry("trash", (temp_ / "Outside" / "secret").string(), at(".kelv_trash/Old_140509"));
+  const UndoEntry oldest = entry("trash", at("Old"), at(".kelv_trash/Old_140509"), true, "2025-03-14 14:00:00");
+  write_manifest({newest, planted, oldest});
+  const auto outside_before = velmaris::testing::tree_snapshot(temp_ / "Outside");
+
+  EXPECT_EQ(undo(), "Undone: move \u2192 " + at("new.mp3"));
+  EXPECT_ERR(undo(), "Outside the drive: " + (temp_ / "Outside" / "secret").string());
+  EXPECT_EQ(undo(), "Undone: trash \u2192 " + at("Old"));
+  EXPECT_ERR(undo(), "Nothing to undo");
+
+  EXPECT_EQ(read_test_file(drive_ / "new.mp3"), "new");
+  EXPECT_EQ(read_test_file(drive_ / "Old" / "a.mp3"), "old");
+  EXPECT_EQ(velmaris::testing::tree_snapshot(temp_ / "Outside"), outside_before);
+  const std::vector<UndoEntry> kept = manifest();
+  ASSERT_EQ(kept.size(), 3u) << "nothing is removed";
+  EXPECT_EQ(kept[1].original_path, planted.original_path);
+  for (const UndoEntry& e : kept) EXPECT_FALSE(e.undoable) << e.original_path;
 }
 
 TEST_F(UndoManifestTest, AcceptsEntriesInsideTheDriveHoweverTheyAreSpelt) {

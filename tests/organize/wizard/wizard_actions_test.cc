@@ -58,7 +58,7 @@ TEST_F(WizardActionsTest, RemoveJunkTrashesUnderTheOwnNameAndRecordsEachItem) {
   write_test_file(drive_ / "mix.part", std::string(536, 'x'));
   make_folder(drive_ / "Empty");
   const WizardActionResult result =
-      wizard_remove_junk(seams(), drive(), {at(".Trashes"), at("missing"), at("mix.part"), at("Empty")});
+      wizard_remove_junk(seams(), drive(), {at(".Trashes"), at("missing"), at("mix.part"), at("Empty")}).value();
 
   EXPECT_EQ(result.action, "remove_junk");
   EXPECT_EQ(result.items_processed, 3u);
@@ -76,7 +76,7 @@ TEST_F(WizardActionsTest, RemoveJunkTrashesUnderTheOwnNameAndRecordsEachItem) {
 }
 
 TEST_F(WizardActionsTest, AnEmptyJunkListStillWritesItsActivity) {
-  const WizardActionResult result = wizard_remove_junk(seams(), drive(), {});
+  const WizardActionResult result = wizard_remove_junk(seams(), drive(), {}).value();
   EXPECT_EQ(result.items_processed, 0u);
   EXPECT_THAT(activity_lines(activity()), ElementsAre("wizard_remove_junk: Trashed 0 items (0 B freed) on " + drive()));
 }
@@ -85,7 +85,7 @@ TEST_F(WizardActionsTest, ATakenTrashNameGetsTheFirstFreeNumberAndTheUndoEntryTh
   write_test_file(drive_ / ".kelv_trash" / "Thumbs.db", "earlier");
   write_test_file(drive_ / ".kelv_trash" / "Thumbs.db_2", "earlier too");
   write_test_file(drive_ / "Thumbs.db", "now");
-  const WizardActionResult result = wizard_remove_junk(seams(), drive(), {at("Thumbs.db")});
+  const WizardActionResult result = wizard_remove_junk(seams(), drive(), {at("Thumbs.db")}).value();
   EXPECT_EQ(result.items_processed, 1u);
   EXPECT_EQ(read_test_file(drive_ / ".kelv_trash" / "Thumbs.db"), "earlier");
   EXPECT_EQ(read_test_file(drive_ / ".kelv_trash" / "Thumbs.db_3"), "now");
@@ -97,7 +97,7 @@ TEST_F(WizardActionsTest, DeleteFoldersAddsTheTimeAndSizesByFolder) {
   write_test_file(drive_ / "Movies 2018" / "a.mkv", std::string(2048, 'x'));
   write_test_file(drive_ / "loose.bin", std::string(1536, 'x'));
   const WizardActionResult result =
-      wizard_delete_folders(seams(), drive(), {at("Movies 2018"), at("Movies 2018"), at("loose.bin")});
+      wizard_delete_folders(seams(), drive(), {at("Movies 2018"), at("Movies 2018"), at("loose.bin")}).value();
 
   EXPECT_EQ(result.action, "delete_folders");
   EXPECT_EQ(result.items_processed, 2u) << "the repeated path is gone by its second turn";
@@ -113,7 +113,7 @@ TEST_F(WizardActionsTest, TrashingFailsItemByItemAndNeverMakesAMissingDrive) {
   write_test_file(drive_ / "a", "1");
   write_test_file(drive_ / "b", "2");
   file_system_.fail_path(FsOp::kRenameNoReplace, drive_ / "a", EXDEV);
-  const WizardActionResult result = wizard_delete_folders(seams(), drive(), {at("a"), at("b")});
+  const WizardActionResult result = wizard_delete_folders(seams(), drive(), {at("a"), at("b")}).value();
   EXPECT_THAT(result.errors, ElementsAre("a: Invalid cross-device link (os error 18)"));
   EXPECT_EQ(result.items_processed, 1u);
   EXPECT_EQ(read_test_file(drive_ / "a"), "1") << "an item on another device is not copied";
@@ -121,8 +121,9 @@ TEST_F(WizardActionsTest, TrashingFailsItemByItemAndNeverMakesAMissingDrive) {
 
   write_test_file(temp_ / "elsewhere", "x");
   const std::string unplugged = (temp_ / "Unplugged").string();
-  const WizardActionResult none = wizard_remove_junk(seams(), unplugged, {(temp_ / "elsewhere").string()});
-  EXPECT_THAT(none.errors, ElementsAre("elsewhere: No such file or directory (os error 2)"));
+  const WizardActionResult none = wizard_remove_junk(seams(), unplugged, {(temp_ / "elsewhere").string()}).value();
+  EXPECT_THAT(none.errors, ElementsAre("Outside the drive: " + (temp_ / "elsewhere").string()));
+  EXPECT_EQ(read_test_file(temp_ / "elsewhere"), "x");
   EXPECT_FALSE(stdfs::exists(temp_ / "Unplugged"));
 }
 
@@ -185,8 +186,7 @@ TEST_F(WizardActionsTest, MoveLooseFilesReportsAFolderItCannotCreate) {
   const std::string unplugged = (temp_ / "Unplugged").string();
   const WizardActionResult none =
       wizard_move_loose_files(seams(), unplugged, {{"song.mp3", at("song.mp3"), 1, "mp3", "Audio"}});
-  EXPECT_THAT(none.errors,
-              ElementsAre("Cannot create " + unplugged + "/Audio: No such file or directory (os error 2)"));
+  EXPECT_THAT(none.errors, ElementsAre("Outside the drive: " + at("song.mp3")));
   EXPECT_FALSE(stdfs::exists(temp_ / "Unplugged"));
 }
 
@@ -217,7 +217,7 @@ TEST_F(RenameTest, RefusesNamesThatWouldLeaveTheParent) {
   make_folder(drive_ / "Folder");
   for (const std::string& name : std::vector<std::string>{"", ".", "..", "a/b", "../Folder2", std::string("a\0b", 3)}) {
     SCOPED_TRACE(name);
-    EXPECT_ERR(rename(at("Folder"), name), "Rename failed: Invalid argument (os error 22)");
+    EXPECT_ERR(rename(at("Folder"), name), "Not a plain name: " + name);
   }
   EXPECT_ERR(rename(at("Missing"), "x"), "Folder not found");
   EXPECT_TRUE(stdfs::exists(drive_ / "Folder"));
@@ -271,7 +271,7 @@ TEST_F(WizardActionsTest, MergeSimilarRenamesTheFirstAndMergesTheRestPerParent) 
   EXPECT_EQ(lines.front(), "wizard_merge_similar: Merged 3 folders into 'Karaoke' on " + drive());
 
   const WizardActionResult refused = wizard_merge_similar(seams(), drive(), {at("Sub")}, "..");
-  EXPECT_THAT(refused.errors, ElementsAre("Sub: Rename failed: Invalid argument (os error 22)"));
+  EXPECT_THAT(refused.errors, ElementsAre("Not a plain name: .."));
 }
 
 TEST_F(WizardActionsTest, AnEmptyMergeWritesNoActivity) {
@@ -293,11 +293,11 @@ TEST_F(WizardActionsTest, TwoActionsOnOneDriveAtOnceLoseNoManifestEntry) {
   std::latch start(2);
   std::thread first([&] {
     start.arrive_and_wait();
-    (void)wizard_remove_junk(seams(), drive(), junk);
+    (void)wizard_remove_junk(seams(), drive(), junk).value();
   });
   std::thread second([&] {
     start.arrive_and_wait();
-    (void)wizard_delete_folders(seams(), drive(), stale);
+    (void)wizard_delete_folders(seams(), drive(), stale).value();
   });
   first.join();
   second.join();

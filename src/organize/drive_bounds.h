@@ -1,0 +1,69 @@
+#pragma once
+
+// Where the organisation tools may act on a user's files: strictly below the
+// drive (or folder) a command was given, never the drive itself. Every path
+// that comes from outside (arguments, reorganisation plans, the drive's undo
+// manifest) is checked here before anything touches it, and every name given
+// for a new file or folder must be one path component.
+
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+
+#include "core/fs/file_system.h"
+#include "core/result.h"
+
+namespace velmaris::organize {
+
+// One command's bounds: it remembers, for the length of the call, which
+// folders it found inside the drive, so that a phase of many moves resolves
+// each source and destination folder once. Not for use by two threads.
+class DriveBounds {
+ public:
+  // Resolves `drive_path` (realpath) once. A drive path that cannot be
+  // resolved (gone, unreadable) bounds nothing: every item lies outside it.
+  // REQUIRES: `file_system` outlives this object.
+  DriveBounds(fs::FileSystem& file_system, std::string_view drive_path);
+
+  // Ok when `item` lies strictly below the drive twice over:
+  //   - by its text, component by component after lexical normalisation
+  //     (never a text prefix; a path that still climbs with ".." lies below
+  //     nothing), and
+  //   - on disk: the deepest folder above `item` that exists, resolved
+  //     through every symbolic link and "..", is the resolved drive or lies
+  //     below it.
+  // The item's own last component is not followed: the actions rename an
+  // item, so a link is moved, never what it leads to. A path that does not
+  // exist yet (a destination) is judged by its deepest existing folder, as
+  // folders made later cannot be links.
+  // Fails with "Outside the drive: {item}" (invalid UTF-8 replaced).
+  Status check(std::string_view item) const;
+
+  // Ok when `folder` passes check() and what it leads to, resolved whole
+  // (its own link too), lies strictly below the resolved drive: for a folder
+  // whose entries are acted on. Fails as check() does.
+  Status check_contents(std::string_view folder) const;
+
+ private:
+  bool contains(const std::filesystem::path& item) const;
+  bool folder_inside(const std::filesystem::path& folder) const;
+  std::optional<std::filesystem::path> resolved_existing(std::filesystem::path folder) const;
+
+  fs::FileSystem& file_system_;
+  std::filesystem::path drive_;
+  std::optional<std::filesystem::path> real_drive_;
+  mutable std::unordered_map<std::string, bool> folders_;  // folder text → whether it leads inside
+};
+
+// Ok when `name` names one entry of a folder (text::is_plain_name); else
+// "Not a plain name: {name}" (invalid UTF-8 replaced).
+Status check_plain_name(std::string_view name);
+
+// Whether `candidate` lies strictly below `base`, compared component by
+// component after lexical normalisation; a normalised path that still climbs
+// (".." left) lies below nothing.
+bool lies_below(const std::filesystem::path& base, const std::filesystem::path& candidate);
+
+}  // namespace velmaris::organize

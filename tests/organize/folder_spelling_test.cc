@@ -1,0 +1,52 @@
+#include "organize/folder_spelling.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "core/fs/posix_file_system.h"
+#include "support/temp_folder.h"
+
+namespace velmaris::organize {
+namespace {
+
+namespace stdfs = std::filesystem;
+using velmaris::testing::TempFolder;
+using velmaris::testing::write_test_file;
+
+TEST(ExistingFolderSpelling, TakesTheDrivesOwnSpellingOfAFolderNotThereYet) {
+  TempFolder temp;
+  const stdfs::path drive = temp / "Gig";
+  stdfs::create_directories(drive / "music videos");
+  stdfs::create_directories(drive / "KARAOKE");
+  stdfs::create_directories(drive / "karaoke");
+  stdfs::create_directories(drive / "Audio");
+  stdfs::create_directories(temp / "Elsewhere");
+  stdfs::create_directory_symlink(temp / "Elsewhere", drive / "promo packs");
+  write_test_file(drive / "vj street", "a file, not a folder");
+  const std::string d = drive.string();
+  struct Case {
+    std::string folder;
+    std::string spelt;
+  };
+  for (const Case& c : std::vector<Case>{
+           {d + "/Music Videos", d + "/music videos"},
+           {d + "/Music Videos/", d + "/music videos"},
+           {d + "/Karaoke", d + "/KARAOKE"},  // the first in byte order
+           {d + "/Audio", d + "/Audio"},
+           {d + "/audio", d + "/Audio"},
+           {d + "/Promo Packs", d + "/Promo Packs"},  // a link is never taken
+           {d + "/VJ Street", d + "/VJ Street"},      // nor a file
+           {d + "/Audio Music", d + "/Audio Music"},
+           {d + "/Missing/Music Videos", d + "/Missing/Music Videos"},
+           {d + "/..", d + "/.."},
+       }) {
+    SCOPED_TRACE(c.folder);
+    EXPECT_EQ(existing_folder_spelling(fs::PosixFileSystem::instance(), c.folder), c.spelt);
+  }
+}
+
+}  // namespace
+}  // namespace velmaris::organize

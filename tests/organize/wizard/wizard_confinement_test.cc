@@ -1,0 +1,269 @@
+// The cleanup wizard's actions act only below the drive they are given:
+// every item from the page is checked first, and nothing outside the drive is
+// touched whatever the item says.
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "organize/wizard/wizard_actions.h"
+#include "organize/wizard/wizard_fixture.h"
+#include "support/assert_ok.h"
+
+namespace velmaris::organize {
+namespace {
+
+using ::testing::ElementsAre;
+using ::testing::IsEmpty;
+using testing::read_test_file;
+using testing::TempFolder;
+using testing::write_test_file;
+using Tree = std::map<std::string, std::string>;
+
+namespace stdfs = std::filesystem;
+
+// A drive beside a folder outside it, with a link inside the drive leading
+// there. Each case gets a scene of its own.
+class Scene {
+ public:
+  Scene() {
+    write_test_file(drive_ / "Junk" / "a.mp3", "junk");
+    write_test_file(drive_ / "Folder" / "f.txt", "f");
+    write_test_file(drive_ / "Karaoke" / "k.zip", "k");
+    write_test_file(drive_ / "karaoke old" / "o.zip", "o");
+    write_test_file(drive_ / "song.mp3", "song");
+    write_test_file(outside_ / "secret.mp3", "secret");
+    write_test_file(outside_ / "New Folder" / "x.mp3", "x");
+    stdfs::create_directory_symlink(outside_, drive_ / "link_out");
+  }
+
+  WizardSeams seams() { return WizardSeams{file_system_, clock_, data_ / "activity_log.json"}; }
+  std::string drive() const { return drive_.string(); }
+  std::string at(const std::string& relative) const { return drive_.string() + "/" + relative; }
+  std::string out(const std::string& relative) const { return (outside_ / relative).string(); }
+  // `text` with "{D}" standing for the drive and "{O}" for the folder outside.
+  std::string expand(std::string text) const {
+    for (const auto& [mark, value] :
+         {std::pair{std::string("{D}"), drive()}, {std::string("{O}"), outside_.string()}}) {
+      for (std::size_t at = text.find(mark); at != std::string::npos; at = text.find(mark, at + value.size())) {
+        text.replace(at, mark.size(), value);
+      }
+    }
+    return text;
+  }
+
+  // Everything beside the drive (the drive's own tree left out).
+  Tree beside_the_drive() const {
+    Tree tree = velmaris::testing::tree_snapshot(temp_.path());
+    std::erase_if(tree,
+                  [](const auto& entry) { return entry.first == "DJ Drive" || entry.first.starts_with("DJ Drive/"); });
+    return tree;
+  }
+  // The drive's tree, an empty trash folder left out.
+  Tree drive_tree() const {
+    Tree tree = velmaris::testing::tree_snapshot(drive_);
+    const auto trash = tree.find(".kelv_trash");
+    if (trash != tree.end() && trash->second == "folder" && stdfs::is_empty(drive_ / ".kelv_trash")) tree.erase(trash);
+    return tree;
+  }
+
+ private:
+  TempFolder temp_;
+  TempFolder data_;
+  const stdfs::path drive_ = temp_ / "DJ Drive";
+  const stdfs::path outside_ = temp_ / "Outside";
+  fs::FaultInjectingFileSystem file_system_;
+  FixedClock clock_{testing::kCallTime};
+};
+
+// "ok: {reply}" or "error: {text}".
+std::string shown(const Result<std::string>& reply) { return reply ? "ok: " + *reply : "error: " + reply.error(); }
+
+// Items and expected texts are written with "{D}" for the drive and "{O}" for
+// the folder outside it (Scene::expand).
+struct ItemCase {
+  std::string label;
+  std::string item;
+  std::string error;  // empty: the item is done
+};
+
+TEST(WizardConfinement, TrashActionsTakeOnlyItemsBelowTheDrive) {
+  const std::vector<ItemCase> cases = {
+      {"inside", "{D}/Junk", ""},
+      {"a link leading out, itself", "{D}/link_out", ""},
+      {"../ outside", "{D}/../Outside/secret.mp3", "Outside the drive: {D}/../Outside/secret.mp3"},
+      {"absolute outside", "{O}/secret.mp3", "Outside the drive: {O}/secret.mp3"},
+      {"through a link inside the drive pointing out", "{D}/link_out/New Folder",
+       "Outside the drive: {D}/link_out/New Folder"},
+      {"the drive folder itself", "{D}", "Outside the drive: {D}"},
+      {"the drive folder with a trailing slash", "{D}/", "Outside the drive: {D}/"},
+      {"a name climbing back with ..", "{D}/Junk/..", "Outside the drive: {D}/Junk/.."},
+  };
+  for (const bool by_folder : {false, true}) {
+    for (const ItemCase& c : cases) {
+      SCOPED_TRACE((by_folder ? "delete_folders, " : "remove_junk, ") + c.label);
+      Scene scene;
+      const std::string item = scene.expand(c.item);
+      const Tree beside = scene.beside_the_drive();
+      const Tree drive = scene.drive_tree();
+      Result<WizardActionResult> result = by_folder ? wizard_delete_folders(scene.seams(), scene.drive(), {item})
+                                                    : wizard_remove_junk(scene.seams(), scene.drive(), {item});
+      ASSERT_OK(result);
+      EXPECT_EQ(scene.beside_the_drive(), beside) << "nothing outside the drive is touched";
+      if (c.error.empty()) {
+        EXPECT_THAT(result->errors, IsEmpty());
+        EXPECT_EQ(result->items_processed, 1u);
+        EXPECT_FALSE(stdfs::exists(stdfs::symlink_status(item)));
+      } else {
+        EXPECT_THAT(result->errors, ElementsAre(scene.expand(c.error)));
+        EXPECT_EQ(result->items_processed, 0u);
+        EXPECT_EQ(scene.drive_tree(), drive);
+      }
+    }
+  }
+}
+
+TEST(WizardConfinement, ATrashThatIsNoFolderStopsEveryTrashAction) {
+  const std::vector<std::pair<std::string, std::function<void(const Scene&)>>> plants = {
+      {"a link to a folder outside",
+       [](const Scene& s) { stdfs::create_directory_symlink(s.expand("{O}"), s.at(".kelv_trash")); }},
+      {"a link leading nowhere", [](const Scene& s) { stdfs::create_symlink(s.out("gone"), s.at(".kelv_trash")); }},
+      {"a file", [](const Scene& s) { write_test_file(s.at(".kelv_trash"), "not a folder"); }},
+  };
+  for (const auto& [label, plant] : plants) {
+    for (const bool by_folder : {false, true}) {
+      SCOPED_TRACE((by_folder ? "delete_folders, " : "remove_junk, ") + label);
+      Scene scene;
+      plant(scene);
+      const Tree beside = scene.beside_the_drive();
+      const Tree drive = scene.drive_tree();
+      const std::vector<std::string> items{scene.at("Junk"), scene.at("song.mp3")};
+      const std::string error = "The drive's trash is not a folder: " + scene.at(".kelv_trash");
+      if (by_folder) {
+        EXPECT_ERR(wizard_delete_folders(scene.seams(), scene.drive(), items), error);
+      } else {
+        EXPECT_ERR(wizard_remove_junk(scene.seams(), scene.drive(), items), error);
+      }
+      EXPECT_EQ(scene.beside_the_drive(), beside);
+      EXPECT_EQ(scene.drive_tree(), drive);
+    }
+  }
+}
+
+TEST(WizardConfinement, LooseFilesMoveOnlyWithinTheDriveUnderPlainNames) {
+  struct Case {
+    std::string label;
+    LooseFile file;
+    std::string error;  // empty: moved
+  };
+  const std::vector<Case> cases = {
+      {"inside", {"song.mp3", "{D}/song.mp3", 4, "mp3", "Audio"}, ""},
+      {"../ outside source",
+       {"secret.mp3", "{D}/../Outside/secret.mp3", 6, "mp3", "Audio"},
+       "Outside the drive: {D}/../Outside/secret.mp3"},
+      {"absolute outside source",
+       {"secret.mp3", "{O}/secret.mp3", 6, "mp3", "Audio"},
+       "Outside the drive: {O}/secret.mp3"},
+      {"a source through a link inside the drive pointing out",
+       {"secret.mp3", "{D}/link_out/secret.mp3", 6, "mp3", "Audio"},
+       "Outside the drive: {D}/link_out/secret.mp3"},
+      {"the drive folder itself", {"DJ Drive", "{D}", 0, "dj drive", "Other"}, "Outside the drive: {D}"},
+      {"a suggested folder climbing out",
+       {"song.mp3", "{D}/song.mp3", 4, "mp3", "../../OUT"},
+       "Not a plain name: ../../OUT"},
+      {"an absolute suggested folder", {"song.mp3", "{D}/song.mp3", 4, "mp3", "{O}/OUT"}, "Not a plain name: {O}/OUT"},
+      {"a file name climbing out", {"../../x.mp3", "{D}/song.mp3", 4, "mp3", "Audio"}, "Not a plain name: ../../x.mp3"},
+      {"a file name of ..", {"..", "{D}/song.mp3", 4, "mp3", "Audio"}, "Not a plain name: .."},
+      {"a suggested folder that is a link pointing out",
+       {"song.mp3", "{D}/song.mp3", 4, "mp3", "link_out"},
+       "Outside the drive: {D}/link_out/song.mp3"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    Scene scene;
+    LooseFile file = c.file;
+    file.path = scene.expand(file.path);
+    file.suggested_folder = scene.expand(file.suggested_folder);
+    const Tree beside = scene.beside_the_drive();
+    const Tree drive = scene.drive_tree();
+    const WizardActionResult result = wizard_move_loose_files(scene.seams(), scene.drive(), {file});
+    EXPECT_EQ(scene.beside_the_drive(), beside) << "nothing outside the drive is touched";
+    if (c.error.empty()) {
+      EXPECT_THAT(result.errors, IsEmpty());
+      EXPECT_EQ(read_test_file(scene.at(file.suggested_folder + "/" + file.filename)), "song");
+    } else {
+      EXPECT_THAT(result.errors, ElementsAre(scene.expand(c.error)));
+      EXPECT_EQ(result.items_processed, 0u);
+      EXPECT_EQ(scene.drive_tree(), drive) << "not even a folder is made";
+    }
+  }
+}
+
+TEST(WizardConfinement, RenameActsOnlyOnFoldersBelowTheDrive) {
+  struct Case {
+    std::string label;
+    std::string folder;
+    std::string new_name;
+    std::string reply;  // as shown()
+  };
+  const std::vector<Case> cases = {
+      {"inside", "{D}/Folder", "Renamed", "ok: {D}/Renamed"},
+      {"a link leading out, itself", "{D}/link_out", "moved link", "ok: {D}/moved link"},
+      {"the drive folder itself", "{D}", "Renamed", "error: Outside the drive: {D}"},
+      {"the drive folder with a trailing slash", "{D}/", "Renamed", "error: Outside the drive: {D}/"},
+      {"absolute outside", "{O}/New Folder", "Renamed", "error: Outside the drive: {O}/New Folder"},
+      {"../ outside", "{D}/../Outside/New Folder", "Renamed", "error: Outside the drive: {D}/../Outside/New Folder"},
+      {"through a link inside the drive pointing out", "{D}/link_out/New Folder", "Renamed",
+       "error: Outside the drive: {D}/link_out/New Folder"},
+      {"a new name with /", "{D}/Folder", "a/b", "error: Not a plain name: a/b"},
+      {"a new name climbing out", "{D}/Folder", "../Outside", "error: Not a plain name: ../Outside"},
+      {"a new name of ..", "{D}/Folder", "..", "error: Not a plain name: .."},
+      {"a merge into a link pointing out", "{D}/Folder", "link_out", "error: Outside the drive: {D}/link_out"},
+      {"a merge of a link pointing out", "{D}/link_out", "Karaoke", "error: Outside the drive: {D}/link_out"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    Scene scene;
+    const Tree beside = scene.beside_the_drive();
+    const Tree drive = scene.drive_tree();
+    const Result<std::string> reply =
+        rename_or_merge_folder(scene.seams(), scene.drive(), scene.expand(c.folder), c.new_name);
+    EXPECT_EQ(shown(reply), scene.expand(c.reply));
+    EXPECT_EQ(scene.beside_the_drive(), beside) << "nothing outside the drive is touched";
+    if (!reply) {
+      EXPECT_EQ(scene.drive_tree(), drive);
+    }
+  }
+}
+
+TEST(WizardConfinement, MergeSimilarRefusesEachOutsideItemAndMergesTheRest) {
+  Scene scene;
+  const Tree beside = scene.beside_the_drive();
+  const WizardActionResult result =
+      wizard_merge_similar(scene.seams(), scene.drive(),
+                           {scene.out("New Folder"), scene.at("../Outside/New Folder"), scene.at("link_out/New Folder"),
+                            scene.drive(), scene.at("link_out"), scene.at("karaoke old")},
+                           "Karaoke");
+  EXPECT_THAT(result.errors, ElementsAre("Outside the drive: " + scene.out("New Folder"),
+                                         "Outside the drive: " + scene.at("../Outside/New Folder"),
+                                         "Outside the drive: " + scene.at("link_out/New Folder"),
+                                         "Outside the drive: " + scene.drive(),
+                                         "link_out: Outside the drive: " + scene.at("link_out")));
+  EXPECT_THAT(result.details, ElementsAre("Merged 1 files into existing folder Karaoke"));
+  EXPECT_EQ(read_test_file(scene.at("Karaoke/o.zip")), "o");
+  EXPECT_EQ(scene.beside_the_drive(), beside);
+
+  const WizardActionResult refused =
+      wizard_merge_similar(scene.seams(), scene.drive(), {scene.at("Folder"), scene.at("Junk")}, "a/b");
+  EXPECT_THAT(refused.errors, ElementsAre("Not a plain name: a/b", "Not a plain name: a/b"));
+  EXPECT_TRUE(stdfs::exists(scene.at("Folder/f.txt")));
+}
+
+}  // namespace
+}  // namespace velmaris::organize
