@@ -112,6 +112,13 @@ async function scanPicker(page: Page): Promise<Locator> {
 
 const scanPath = (page: Page) => page.getByTestId("scan-path");
 
+/** The PICKED DRIVE card of the Drive Profiles view, opened with Ctrl+D. */
+async function profileCard(page: Page): Promise<Locator> {
+  await page.getByRole("navigation", { name: "Main navigation" }).waitFor();
+  await page.keyboard.press("Control+d");
+  return page.getByRole("list", { name: "Profiles" }).getByRole("listitem", { name: "PICKED DRIVE", exact: true });
+}
+
 test("Select Folder answers the location typed in the field, without Enter", async () => {
   const { page } = await suite.open({ storage: ONBOARDED });
   const dialog = await scanPicker(page);
@@ -166,8 +173,7 @@ test("a typed location that is no folder keeps the picker open with the reason, 
   await dialog.waitFor({ state: "detached" });
   expect(await scanPath(page).count()).toBe(0);
 
-  await page.keyboard.press("Control+d");
-  const card = page.getByRole("list", { name: "Profiles" }).getByRole("listitem", { name: "PICKED DRIVE", exact: true });
+  const card = await profileCard(page);
   await card.getByRole("button", { name: "Export" }).click();
   const saving = picker(page, "Save File");
   await saving.locator("[aria-busy=false]").waitFor();
@@ -185,9 +191,7 @@ test("a typed location that is no folder keeps the picker open with the reason, 
 test("Save writes into the location typed in the field, without Enter", async () => {
   await suite.host().invoke("scan_drive", { path: drive });
   const { page } = await suite.open({ storage: ONBOARDED });
-  await page.getByRole("navigation", { name: "Main navigation" }).waitFor();
-  await page.keyboard.press("Control+d");
-  const card = page.getByRole("list", { name: "Profiles" }).getByRole("listitem", { name: "PICKED DRIVE", exact: true });
+  const card = await profileCard(page);
   await card.getByRole("button", { name: "Export" }).click();
   const saving = picker(page, "Save File");
   await saving.locator("[aria-busy=false]").waitFor();
@@ -219,8 +223,7 @@ test("each kind of picker reopens at the folder last chosen in it", async () => 
   await again.waitFor({ state: "detached" });
 
   // The save picker is another kind: it opens at HOME until it saved somewhere.
-  await page.keyboard.press("Control+d");
-  const card = page.getByRole("list", { name: "Profiles" }).getByRole("listitem", { name: "PICKED DRIVE", exact: true });
+  const card = await profileCard(page);
   for (const [where, save] of [
     [suite.host().home, true],
     [exchange, false],
@@ -245,9 +248,7 @@ test("each kind of picker reopens at the folder last chosen in it", async () => 
 test("a profile saved through the save picker, a bare name completed, is imported through the open picker", async () => {
   await suite.host().invoke("scan_drive", { path: drive });
   const { page } = await suite.open({ storage: ONBOARDED });
-  await page.getByRole("navigation", { name: "Main navigation" }).waitFor();
-  await page.keyboard.press("Control+d");
-  const card = page.getByRole("list", { name: "Profiles" }).getByRole("listitem", { name: "PICKED DRIVE", exact: true });
+  const card = await profileCard(page);
 
   await card.getByRole("button", { name: "Export" }).click();
   const saving = picker(page, "Save File");
