@@ -65,8 +65,8 @@ a { color: #3333ff; }
 .category-card h4 { color: #3333ff; font-size: 15px; margin-bottom: 4px; }
 .category-card p { color: #6b6b8a; font-size: 13px; }
 .content { max-width: 900px; margin: 0 auto; padding: 8px 16px 16px; }
-.letter-section { margin-top: 24px; content-visibility: auto; contain-intrinsic-size: auto 1200px; }
-.letter-header { color: #e6e600; font-size: 28px; font-weight: 800; padding-bottom: 6px; margin-bottom: 6px; border-bottom: 1px solid #1e1e3c; scroll-margin-top: 120px; }
+.letter-section { margin-top: 24px; content-visibility: auto; contain-intrinsic-size: auto 1200px; scroll-margin-top: var(--bars-height, 120px); }
+.letter-header { color: #e6e600; font-size: 28px; font-weight: 800; padding-bottom: 6px; margin-bottom: 6px; border-bottom: 1px solid #1e1e3c; }
 .song-row { display: grid; grid-template-columns: minmax(120px, 2fr) minmax(120px, 3fr); gap: 16px; padding: 8px 12px; border-bottom: 1px solid #141428; }
 .song-row:hover { background: #0a0a14; }
 .song-row.hidden { display: none; }
@@ -108,6 +108,25 @@ constexpr std::string_view kScript = R"(document.addEventListener('DOMContentLoa
     };
   });
   var timer = null;
+
+  // A letter link scrolls its section (the link's target) to just below the
+  // sticky search and letter bars. The letter bar wraps on a narrow window,
+  // so the margin is their measured height, measured again whenever their
+  // size changes (a hidden letter bar keeps the last margin).
+  var searchBar = document.querySelector('.search-wrap');
+  function fitScrollMargin() {
+    if (azNav.offsetHeight === 0) return;
+    var height = searchBar.offsetHeight + azNav.offsetHeight + 8;
+    document.documentElement.style.setProperty('--bars-height', height + 'px');
+  }
+  fitScrollMargin();
+  if (typeof ResizeObserver === 'function') {
+    var watcher = new ResizeObserver(fitScrollMargin);
+    watcher.observe(searchBar);
+    watcher.observe(azNav);
+  } else {
+    window.addEventListener('resize', fitScrollMargin);
+  }
 
   function show(element, visible) {
     element.style.display = visible ? '' : 'none';

@@ -6,7 +6,7 @@ import { spawnSync } from "node:child_process";
 import { mkdir, mkdtemp, readdir, readFile, rm, writeFile } from "node:fs/promises";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
-import type { Locator, Page } from "playwright-core";
+import type { Locator, Page, Route } from "playwright-core";
 import { afterAll, beforeAll, expect, test } from "vitest";
 import { ONBOARDED } from "./support/browser";
 import { useSuite } from "./support/suite";
@@ -103,12 +103,152 @@ test("the picker says why a path cannot be listed; Escape cancels and changes no
   expect(await page.getByRole("button", { name: "Start Scan" }).count()).toBe(0);
 });
 
+/** Opens the Scan view's folder picker, as the user does. */
+async function scanPicker(page: Page): Promise<Locator> {
+  await openView(page, "Scan Drive", "Scan Drive");
+  await page.getByRole("button", { name: "Select Folder" }).click();
+  return picker(page, "Select a drive or folder");
+}
+
+const scanPath = (page: Page) => page.getByTestId("scan-path");
+
+/** The PICKED DRIVE card of the Drive Profiles view, opened with Ctrl+D. */
+async function profileCard(page: Page): Promise<Locator> {
+  await page.getByRole("navigation", { name: "Main navigation" }).waitFor();
+  await page.keyboard.press("Control+d");
+  return page.getByRole("list", { name: "Profiles" }).getByRole("listitem", { name: "PICKED DRIVE", exact: true });
+}
+
+test("Select Folder answers the location typed in the field, without Enter", async () => {
+  const { page } = await suite.open({ storage: ONBOARDED });
+  const dialog = await scanPicker(page);
+  await dialog.locator("[aria-busy=false]").waitFor();
+  await dialog.getByRole("textbox", { name: "Location" }).fill(`${drive}/`);
+  await dialog.getByRole("button", { name: "Select Folder" }).click();
+  await dialog.waitFor({ state: "detached" });
+  // Answered as listed: the trailing separator is gone.
+  await scanPath(page).getByText(drive, { exact: true }).waitFor();
+});
+
+test("a first listing that arrives after the user typed is dropped", async () => {
+  const { page } = await suite.open({ storage: ONBOARDED });
+  // The picker's first listing (HOME) waits here until the test lets it through.
+  const held: Route[] = [];
+  await page.route("**/browse/list?**", (route) => {
+    if (held.length === 0) held.push(route);
+    else void route.continue();
+  });
+  const dialog = await scanPicker(page);
+  await expect.poll(() => held.length).toBe(1);
+  const location = dialog.getByRole("textbox", { name: "Location" });
+  await location.fill(drive);
+
+  const late = held[0] as Route;
+  await late.continue();
+  await (await late.request().response())?.finished();
+  // The listing of HOME reached the page and changed nothing.
+  expect(await location.inputValue()).toBe(drive);
+  expect(await contents(dialog).count()).toBe(0);
+  await dialog.getByRole("button", { name: "Select Folder" }).click();
+  await dialog.waitFor({ state: "detached" });
+  await scanPath(page).getByText(drive, { exact: true }).waitFor();
+});
+
+test("a typed location that is no folder keeps the picker open with the reason, in the folder and the save picker", async () => {
+  await suite.host().invoke("scan_drive", { path: drive });
+  const { page } = await suite.open({ storage: ONBOARDED });
+  const dialog = await scanPicker(page);
+  await dialog.locator("[aria-busy=false]").waitFor();
+  const location = dialog.getByRole("textbox", { name: "Location" });
+  for (const [path, reason] of [
+    [join(fixtures, "missing"), "No such file or directory"],
+    [join(fixtures, "notes.txt"), "Not a directory"],
+  ] as const) {
+    await location.fill(path);
+    await dialog.getByRole("button", { name: "Select Folder" }).click();
+    await dialog.getByRole("alert").getByText(reason, { exact: true }).waitFor();
+    expect(await location.inputValue()).toBe(path);
+  }
+  await dialog.getByRole("button", { name: "Cancel" }).click();
+  await dialog.waitFor({ state: "detached" });
+  expect(await scanPath(page).count()).toBe(0);
+
+  const card = await profileCard(page);
+  await card.getByRole("button", { name: "Export" }).click();
+  const saving = picker(page, "Save File");
+  await saving.locator("[aria-busy=false]").waitFor();
+  const missing = join(exchange, "missing");
+  await saving.getByRole("textbox", { name: "Location" }).fill(missing);
+  await saving.getByRole("textbox", { name: "Name" }).fill("typed copy");
+  await saving.getByRole("button", { name: "Save" }).click();
+  await saving.getByRole("alert").getByText("No such file or directory", { exact: true }).waitFor();
+  await saving.getByRole("button", { name: "Cancel" }).click();
+  await saving.waitFor({ state: "detached" });
+  // Nothing went into the folder listed before (HOME).
+  expect((await readdir(suite.host().home)).filter((name) => name.startsWith("typed copy"))).toEqual([]);
+});
+
+test("Save writes into the location typed in the field, without Enter", async () => {
+  await suite.host().invoke("scan_drive", { path: drive });
+  const { page } = await suite.open({ storage: ONBOARDED });
+  const card = await profileCard(page);
+  await card.getByRole("button", { name: "Export" }).click();
+  const saving = picker(page, "Save File");
+  await saving.locator("[aria-busy=false]").waitFor();
+  await saving.getByRole("textbox", { name: "Location" }).fill(exchange);
+  await saving.getByRole("textbox", { name: "Name" }).fill("typed copy");
+  await saving.getByRole("button", { name: "Save" }).click();
+  const saved = join(exchange, "typed copy.json");
+  await page.locator("[data-toast-type=success]").getByText(`Exported to ${saved}`, { exact: true }).waitFor();
+  expect(JSON.parse(await readFile(saved, "utf8"))).toMatchObject({ drive_name: "PICKED DRIVE" });
+  await rm(saved);
+});
+
+test("each kind of picker reopens at the folder last chosen in it", async () => {
+  await suite.host().invoke("scan_drive", { path: drive });
+  const { page } = await suite.open({ storage: ONBOARDED });
+  const folders = await scanPicker(page);
+  await goTo(folders, fixtures);
+  await entry(folders, "PICKED DRIVE").click();
+  await folders.getByRole("button", { name: "Select Folder" }).click();
+  await folders.waitFor({ state: "detached" });
+
+  // Another folder picker, in another view, opens at the chosen folder.
+  await openView(page, "Sync Drives", "Sync Drives");
+  await page.getByRole("button", { name: "Source", exact: true }).click();
+  const again = picker(page, "Select source folder");
+  await expect.poll(() => again.getByRole("textbox", { name: "Location" }).inputValue()).toBe(drive);
+  await entry(again, "Karaoke").waitFor();
+  await again.getByRole("button", { name: "Cancel" }).click();
+  await again.waitFor({ state: "detached" });
+
+  // The save picker is another kind: it opens at HOME until it saved somewhere.
+  const card = await profileCard(page);
+  for (const [where, save] of [
+    [suite.host().home, true],
+    [exchange, false],
+  ] as const) {
+    await card.getByRole("button", { name: "Export" }).click();
+    const saving = picker(page, "Save File");
+    const location = saving.getByRole("textbox", { name: "Location" });
+    await expect.poll(() => location.inputValue()).toBe(where);
+    expect(await saving.getByRole("textbox", { name: "Name" }).inputValue()).toBe("VELMARIS_Profile_PICKED DRIVE.json");
+    if (save) {
+      await location.fill(exchange);
+      await saving.getByRole("button", { name: "Save" }).click();
+      await page.locator("[data-toast-type=success]").getByText(/^Exported to /u).first().waitFor();
+    } else {
+      await saving.getByRole("button", { name: "Cancel" }).click();
+    }
+    await saving.waitFor({ state: "detached" });
+  }
+  await rm(join(exchange, "VELMARIS_Profile_PICKED DRIVE.json"));
+});
+
 test("a profile saved through the save picker, a bare name completed, is imported through the open picker", async () => {
   await suite.host().invoke("scan_drive", { path: drive });
   const { page } = await suite.open({ storage: ONBOARDED });
-  await page.getByRole("navigation", { name: "Main navigation" }).waitFor();
-  await page.keyboard.press("Control+d");
-  const card = page.getByRole("list", { name: "Profiles" }).getByRole("listitem", { name: "PICKED DRIVE", exact: true });
+  const card = await profileCard(page);
 
   await card.getByRole("button", { name: "Export" }).click();
   const saving = picker(page, "Save File");

@@ -109,3 +109,24 @@ test("no update, then the host without an updater", async () => {
     .waitFor();
   expect(await fresh.page.getByRole("status").getByText(/Update check failed/).count()).toBe(0);
 });
+
+// Screen readers of both hosts read a toast's message only from an element
+// that carries its text (WebKitGTK exposes no bare text of a status region).
+test("each toast's message is an element of its own in the accessibility tree", async () => {
+  const { page } = await suite.open({ storage: ONBOARDED });
+  const updates = await openUpdates(page);
+  await suite.host().queueUpdaterAnswer({ error: "Could not fetch a valid release JSON from the remote" });
+  await updates.getByRole("button", { name: "Check for Updates" }).click();
+  const status = page.getByRole("status");
+  await status
+    .getByRole("paragraph")
+    .filter({ hasText: "Update check failed: Could not fetch a valid release JSON from the remote" })
+    .waitFor();
+  expect(await status.ariaSnapshot()).toBe(
+    [
+      "- status:",
+      '  - paragraph: "Update check failed: Could not fetch a valid release JSON from the remote"',
+      '  - button "Close notification"',
+    ].join("\n"),
+  );
+});

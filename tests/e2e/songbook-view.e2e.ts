@@ -222,3 +222,52 @@ test("the written page searches in either letter case, by card, and answers '/' 
   expect(await search.inputValue()).toBe("");
   expect(problems).toEqual([]);
 });
+
+test("a letter link shows its heading and first song below the sticky bars, on a wide and a narrow window", async () => {
+  // Eight songs under every letter, so that the page scrolls to each.
+  const songs = [..."ABCDEFGHIJKLMNOPQRSTUVWXYZ"].flatMap((letter) =>
+    [1, 2, 3, 4, 5, 6, 7, 8].map((n) => `${letter}${letter.toLowerCase()} Band - Song ${n}.cdg`),
+  );
+  const drive = await makeDrive("Letters", songs);
+  await suite.host().invoke("scan_drive", { path: drive });
+  const made = (await suite.host().invoke("list_profiles", {})) as { scan_id: string; drive_name: string }[];
+  const profile = made.find((entry) => entry.drive_name === "Letters");
+  if (profile === undefined) throw new Error("the letters drive is not listed");
+  const path = join(output, "letters.html");
+  await suite.host().invoke("generate_songbook", {
+    scanId: profile.scan_id,
+    driveName: "Letters",
+    companyName: "",
+    phone: "",
+    website: "",
+    outputPath: path,
+  });
+
+  const { context } = await suite.open({ storage: ONBOARDED });
+  const page = await context.newPage();
+  for (const [width, height] of [
+    [1280, 800],
+    [390, 844],
+  ] as const) {
+    await page.setViewportSize({ width, height });
+    await page.goto(`file://${path}`);
+    for (const letter of ["M", "T"]) {
+      await page.locator(".az-link", { hasText: letter }).click();
+      const section = page.locator(`#letter-${letter}`);
+      await expect.poll(() => page.evaluate(() => window.location.hash)).toBe(`#letter-${letter}`);
+      const placed = await section.evaluate((element) => {
+        const bars = Math.max(
+          document.querySelector(".search-wrap")?.getBoundingClientRect().bottom ?? 0,
+          document.querySelector(".az-nav")?.getBoundingClientRect().bottom ?? 0,
+        );
+        const heading = element.querySelector(".letter-header")?.getBoundingClientRect();
+        const song = element.querySelector(".song-row")?.getBoundingClientRect();
+        return { bars, heading: heading?.top ?? -1, song: song?.bottom ?? Infinity, scrolled: window.scrollY };
+      });
+      const where = `${letter} at ${width} px: ${JSON.stringify(placed)}`;
+      expect(placed.scrolled, where).toBeGreaterThan(0);
+      expect(placed.heading, where).toBeGreaterThanOrEqual(placed.bars);
+      expect(placed.song, where).toBeLessThanOrEqual(height);
+    }
+  }
+});

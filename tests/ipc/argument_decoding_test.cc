@@ -116,6 +116,12 @@ TEST_F(ArgumentDecodingTest, DecodesEveryKindWithTheExactTexts) {
        "invalid args `totalBytes` for command `t_scalars`: invalid type: floating point `1.5`, expected u64", true},
       {"t_scalars", R"({"flag":false,"days":1,"totalBytes":2.0,"phaseIndex":1,"ratio":1})",
        "invalid args `totalBytes` for command `t_scalars`: invalid type: floating point `2.0`, expected u64", true},
+      // A huge number reads as short as it was sent, not as 301 digits.
+      {"t_two_strings", R"({"scanId":1e300,"driveName":"D"})",
+       "invalid args `scanId` for command `t_two_strings`: invalid type: floating point `1e300`, expected a string",
+       true},
+      {"t_scalars", R"({"flag":false,"days":1,"totalBytes":-2.5E+40,"phaseIndex":1,"ratio":1})",
+       "invalid args `totalBytes` for command `t_scalars`: invalid type: floating point `-2.5e40`, expected u64", true},
       {"t_scalars", R"({"flag":false,"days":1,"totalBytes":1,"phaseIndex":-3,"ratio":1})",
        "invalid args `phaseIndex` for command `t_scalars`: invalid value: integer `-3`, expected usize", true},
       {"t_scalars", R"({"flag":false,"days":1,"totalBytes":1,"phaseIndex":1,"ratio":"x"})",

@@ -94,15 +94,7 @@ std::string format_double(double value) {
 std::string format_float_for_message(double value) {
   if (std::isnan(value)) return "NaN";
   if (std::isinf(value)) return value < 0 ? "-inf" : "inf";
-  std::string out;
-  if (std::signbit(value)) out += '-';
-  const double magnitude = std::fabs(value);
-  if (magnitude == 0.0) {
-    out += "0.0";
-    return out;
-  }
-  append_plain(out, shortest_decimal(magnitude));
-  return out;
+  return format_double(value);
 }
 
 }  // namespace velmaris::json

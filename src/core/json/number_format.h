@@ -15,10 +15,10 @@ std::string format_double(double value);
 // Appends format_double(value) to `out`.
 void append_double(std::string& out, double value);
 
-// A double as the reader's messages show it: the shortest round-trip digits as
-// a plain decimal, never in exponent form, with ".0" added when there is no
-// decimal point ("1.0", "100000000000000000000.0", "0.0000001", "-0.0").
-// Non-finite values read "NaN", "inf", "-inf".
+// A double as the reader's messages show it: as format_double writes it
+// ("1.0", "-0.0", "1e20", "1e300", "1.5e-7"), so that a huge or tiny number
+// reads as short as it was typed, never as hundreds of digits. Non-finite
+// values read "NaN", "inf", "-inf".
 std::string format_float_for_message(double value);
 
 }  // namespace velmaris::json

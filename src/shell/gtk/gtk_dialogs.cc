@@ -42,17 +42,15 @@ void on_replace_response(GtkDialog* question, gint response, gpointer data) {
 }
 
 // Answers a save dialog with `chosen` (a file name in the file system's
-// encoding), completed by the dialog's only filter. GTK confirmed a
-// replacement only for the name as typed, so a completed name that already
-// exists is asked about here.
+// encoding), completed by the dialog's only filter first. The chooser asks
+// nothing itself: a name that exists once completed is asked about here, and
+// a bare name whose file exists only without the extension is not.
 void answer_save(std::unique_ptr<PendingChooser> pending, GtkWindow* parent, const std::string& chosen) {
   const std::string completed = complete_save_path(chosen, pending->save_request.filters);
   gchar* text = g_filename_display_name(completed.c_str());
   std::string shown(text);
   g_free(text);
-  if (completed == chosen || !g_file_test(completed.c_str(), G_FILE_TEST_EXISTS)) {
-    return pending->resolver(nlohmann::json(shown).dump());
-  }
+  if (!g_file_test(completed.c_str(), G_FILE_TEST_EXISTS)) return pending->resolver(nlohmann::json(shown).dump());
   gchar* base = g_filename_display_basename(completed.c_str());
   GtkWidget* question = gtk_message_dialog_new(
       parent, static_cast<GtkDialogFlags>(GTK_DIALOG_MODAL | GTK_DIALOG_DESTROY_WITH_PARENT), GTK_MESSAGE_QUESTION,
@@ -137,7 +135,9 @@ void GtkDialogs::choose(GtkFileChooserAction action, const FileRequest& request,
   GtkFileChooser* as_chooser = GTK_FILE_CHOOSER(chooser);
   gtk_native_dialog_set_modal(GTK_NATIVE_DIALOG(chooser), TRUE);
   gtk_file_chooser_set_select_multiple(as_chooser, request.multiple && action == GTK_FILE_CHOOSER_ACTION_OPEN);
-  if (action == GTK_FILE_CHOOSER_ACTION_SAVE) gtk_file_chooser_set_do_overwrite_confirmation(as_chooser, TRUE);
+  // A save dialog's replacement question comes after the name is completed
+  // (answer_save), as on the browser host.
+  if (action == GTK_FILE_CHOOSER_ACTION_SAVE) gtk_file_chooser_set_do_overwrite_confirmation(as_chooser, FALSE);
   if (request.default_path) {
     const std::string& path = *request.default_path;
     if (g_file_test(path.c_str(), G_FILE_TEST_IS_DIR)) {

@@ -1,6 +1,7 @@
 #include "shell/web/browser_opener.h"
 
 #include <fcntl.h>
+#include <fmt/format.h>
 #include <sys/stat.h>
 
 #include <array>
@@ -85,6 +86,9 @@ Status BrowserOpener::open(const std::string& target) {
   if (!target.starts_with(kFilePrefix)) return Err(opener_refusal());
   std::string path = target.substr(kFilePrefix.size());
   auto status = file_system_.stat(path);
+  if (!status && (status.error().code == ENOENT || status.error().code == ENOTDIR)) {
+    return Err(fmt::format("No such file: {}", path));
+  }
   if (!status || status->type != fs::FileType::kRegular) return Err(opener_refusal());
   std::lock_guard lock(mutex_);
   accepted_files_.insert(std::move(path));

@@ -42,7 +42,8 @@ class BrowserOpener final : public SystemOpener {
   // Called after the opener rule admitted `target`. Ok for "http://",
   // "https://" and "mailto:" targets, and for "file://" followed by the path
   // of a regular file (a symlink to one counts), which the /file route serves
-  // from then on. Anything else (a folder, a missing path, "tel:") fails with
+  // from then on. A file path that names nothing (a dangling link too) fails
+  // with "No such file: {path}"; anything else (a folder, "tel:") fails with
   // opener_refusal().
   Status open(const std::string& target) override;
 

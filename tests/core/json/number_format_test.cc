@@ -43,20 +43,25 @@ TEST(NumberFormatTest, DoublesAsJson) {
   }
 }
 
-TEST(NumberFormatTest, FloatsInMessagesAreNeverInExponentForm) {
+TEST(NumberFormatTest, FloatsInMessagesReadAsTheirJsonForm) {
   const struct {
     double value;
     const char* text;
   } cases[] = {
       {1.0, "1.0"},
       {1.5, "1.5"},
-      {1e20, "100000000000000000000.0"},
-      {1e-7, "0.0000001"},
+      {1e20, "1e20"},
+      {1e300, "1e300"},
+      {-1e300, "-1e300"},
+      {1e-7, "1e-7"},
       {-0.0, "-0.0"},
       {0.0, "0.0"},
-      {18446744073709551616.0, "18446744073709552000.0"},
+      {18446744073709551616.0, "1.8446744073709552e19"},
       {-2.5e-3, "-0.0025"},
       {123.456, "123.456"},
+      {std::nan(""), "NaN"},
+      {std::numeric_limits<double>::infinity(), "inf"},
+      {-std::numeric_limits<double>::infinity(), "-inf"},
   };
   for (const auto& test_case : cases) {
     SCOPED_TRACE(fmt::format("{:.17g}", test_case.value));

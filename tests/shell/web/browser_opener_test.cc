@@ -22,29 +22,33 @@ TEST(BrowserOpenerTest, AcceptsWhatATabCanShowAndRefusesTheRest) {
   write_test_file(root / "report.html", "<p>report</p>");
   std::filesystem::create_symlink(root / "report.html", root / "latest.html");
   std::filesystem::create_directory(root / "Karaoke");
+  std::filesystem::create_symlink(root / "gone.html", root / "dangling.html");
   BrowserOpener opener(fs::PosixFileSystem::instance());
+  const std::string missing = (root / "missing.html").string();
+  const std::string dangling = (root / "dangling.html").string();
+  const std::string below_file = (root / "report.html" / "inner.html").string();
 
   const struct {
     std::string target;
-    bool accepted;
+    // Empty when accepted.
+    std::string refusal;
   } cases[] = {
-      {"https://example.com/songs", true},
-      {"http://example.com", true},
-      {"mailto:dj@example.com", true},
-      {"file://" + (root / "report.html").string(), true},
-      {"file://" + (root / "latest.html").string(), true},
-      {"file://" + (root / "Karaoke").string(), false},
-      {"file://" + (root / "missing.html").string(), false},
-      {"tel:5551234", false},
-      {"ftp://example.com/file", false},
+      {"https://example.com/songs", ""},
+      {"http://example.com", ""},
+      {"mailto:dj@example.com", ""},
+      {"file://" + (root / "report.html").string(), ""},
+      {"file://" + (root / "latest.html").string(), ""},
+      {"file://" + (root / "Karaoke").string(), opener_refusal()},
+      {"file://" + missing, "No such file: " + missing},
+      {"file://" + dangling, "No such file: " + dangling},
+      {"file://" + below_file, "No such file: " + below_file},
+      {"tel:5551234", opener_refusal()},
+      {"ftp://example.com/file", opener_refusal()},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.target);
     Status opened = opener.open(c.target);
-    EXPECT_EQ(opened.has_value(), c.accepted);
-    if (!opened) {
-      EXPECT_EQ(opened.error(), opener_refusal());
-    }
+    EXPECT_EQ(opened ? std::string() : opened.error(), c.refusal);
   }
 }
 

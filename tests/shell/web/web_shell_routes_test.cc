@@ -248,6 +248,9 @@ TEST_F(WebShellRoutes, AnOpenedFileIsServedReadOnlyInItsOwnSandbox) {
             std::make_pair(200, std::string("null")));
   EXPECT_EQ(ipc("plugin:shell%7Copen", nlohmann::json{{"path", "file://" + root.path().string()}}.dump()),
             std::make_pair(400, opener_refusal()));
+  const std::string missing = (root / "Gone.html").string();
+  EXPECT_EQ(ipc("plugin:shell%7Copen", nlohmann::json{{"path", "file://" + missing}}.dump()),
+            std::make_pair(400, "No such file: " + missing));
 
   httplib::Result served = get_file(report, kKey);
   ASSERT_TRUE(served);

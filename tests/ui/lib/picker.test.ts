@@ -1,5 +1,6 @@
 import { describe, expect, test } from "vitest";
 import {
+  answerFolder,
   completeSaveName,
   isChoosable,
   joinPath,
@@ -43,6 +44,35 @@ test.each([
   ],
 ])("where the picker opens: %s", (_name, defaultPath, candidates) => {
   expect(startCandidates(defaultPath, "/home/dj").map((start) => [start.folder, start.name])).toEqual(candidates);
+});
+
+test.each([
+  ["no default: the last folder, then HOME, the root", undefined, [["/media/DJ", ""], ["/home/dj", ""], ["/", ""]]],
+  [
+    "a bare name is taken under the last folder",
+    "songbook.html",
+    [["/media/DJ/songbook.html", ""], ["/media/DJ", "songbook.html"], ["/home/dj", "songbook.html"], ["/", ""]],
+  ],
+  [
+    "an absolute path does not go through the last folder",
+    "/srv/export.json",
+    [["/srv/export.json", ""], ["/srv", "export.json"], ["/home/dj", "export.json"], ["/", ""]],
+  ],
+])("where a picker that answered in /media/DJ before opens: %s", (_name, defaultPath, candidates) => {
+  expect(startCandidates(defaultPath, "/home/dj", "/media/DJ").map((start) => [start.folder, start.name])).toEqual(
+    candidates,
+  );
+});
+
+test.each([
+  ["folders", "/media/DJ", "/media/DJ"],
+  ["folders", ["/media/DJ", "/media/Other"], "/media/DJ"],
+  ["files", "/media/DJ/a.json", "/media/DJ"],
+  ["files", ["/media/DJ/a.mp3", "/media/DJ/b.mp3"], "/media/DJ"],
+  ["save", "/home/dj/songbook.html", "/home/dj"],
+  ["files", [], null],
+] as const)("a %s picker that answered %j reopens at %j", (mode, answer, folder) => {
+  expect(answerFolder(mode, answer)).toBe(folder);
 });
 
 describe("completeSaveName", () => {

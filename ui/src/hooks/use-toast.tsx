@@ -73,7 +73,8 @@ export function ToastProvider({ children }: ToastProviderProps) {
               className={`animate-slide-in pointer-events-auto flex max-w-[400px] min-w-[280px] items-start gap-3 rounded-lg border px-4 py-3 text-sm shadow-lg backdrop-blur ${className}`}
             >
               <Icon className="mt-0.5 h-4 w-4 shrink-0" aria-hidden="true" />
-              <span className="flex-1 break-words text-kelv-text">{item.message}</span>
+              {/* An element of its own: WebKitGTK's accessibility tree carries no bare text of a status region. */}
+              <p className="flex-1 break-words text-kelv-text">{item.message}</p>
               <button
                 type="button"
                 aria-label="Close notification"

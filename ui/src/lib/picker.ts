@@ -30,25 +30,39 @@ export interface PickerStart {
 }
 
 /**
- * Where the picker tries to open, in order, until one folder lists: the
- * default path as a folder; else its folder, with its name proposed (save) or
- * selected (open); else HOME with that name; else "/". A relative default
- * path is taken under HOME, as the native dialogs take a bare name.
+ * Where the picker tries to open, in order, until one folder lists. Without a
+ * default path: the folder this kind of picker last answered in (`last`),
+ * HOME, "/". With one: the default path as a folder; else its folder, with
+ * its name proposed (save) or selected (open); else HOME with that name;
+ * else "/". A relative default path (a bare name) is taken under `last`, or
+ * under HOME, as the native dialogs take a bare name.
  */
-export function startCandidates(defaultPath: string | undefined, home: string): PickerStart[] {
+export function startCandidates(defaultPath: string | undefined, home: string, last?: string): PickerStart[] {
   const candidates: PickerStart[] = [];
   if (defaultPath !== undefined && defaultPath !== "") {
-    const absolute = defaultPath.startsWith("/") ? defaultPath : joinPath(home, defaultPath);
+    const absolute = defaultPath.startsWith("/") ? defaultPath : joinPath(last ?? home, defaultPath);
     const name = baseName(absolute);
     candidates.push({ folder: absolute, name: "" });
     const parent = parentPath(absolute);
     if (parent !== null) candidates.push({ folder: parent, name });
     candidates.push({ folder: home, name });
   } else {
+    if (last !== undefined) candidates.push({ folder: last, name: "" });
     candidates.push({ folder: home, name: "" });
   }
   candidates.push({ folder: "/", name: "" });
   return candidates;
+}
+
+/**
+ * The folder a picker reopens at after it answered `answer`: the chosen
+ * folder itself (the first of several), or the folder that holds the chosen
+ * file.
+ */
+export function answerFolder(mode: PickerMode, answer: string | readonly string[]): string | null {
+  const first = typeof answer === "string" ? answer : answer[0];
+  if (first === undefined) return null;
+  return mode === "folders" ? first : parentPath(first);
 }
 
 /** True when `name` passes `filter` (its extensions, any case; "*" passes all). */

@@ -2,7 +2,9 @@ import { useCallback, useEffect, useMemo, useRef, useState, type KeyboardEvent, 
 import { ArrowUp, File, Folder, HardDrive, House, Monitor } from "lucide-react";
 import { Modal } from "@/components/ui/modal";
 import { VirtualList } from "@/components/ui/virtual-list";
+import { useRounds } from "@/hooks/use-rounds";
 import {
+  answerFolder,
   baseName,
   completeSaveName,
   isChoosable,
@@ -45,10 +47,19 @@ function placeList(places: PickerPlaces | null): Place[] {
   ];
 }
 
+// The folder each kind of picker last answered in, for this page's life: the
+// next picker of that kind opens there.
+const lastFolders = new Map<PickerMode, string>();
+
 /**
  * The browser host's open and save dialogs over the server's file system:
  * pick one or several files (by the filters), a folder, or a save path (a
  * name over the current folder). Folders of any size list without freezing.
+ *
+ * The answer is always where the Location field points: Select, Save and
+ * Open first apply a location typed there (listing it, so it must exist and
+ * be a folder, else the reason shows and the dialog stays open), and a
+ * listing that arrives after the user typed or went elsewhere is dropped.
  */
 export function FilePicker({ mode, request, onAnswer }: FilePickerProps) {
   const multiple = mode !== "save" && (request as OpenRequest).multiple === true;
@@ -62,45 +73,56 @@ export function FilePicker({ mode, request, onAnswer }: FilePickerProps) {
   const [showHidden, setShowHidden] = useState(false);
   const [selected, setSelected] = useState<ReadonlySet<string>>(new Set());
   const [active, setActive] = useState<number | null>(null);
-  const [name, setName] = useState("");
+  const [name, setName] = useState(() => (mode === "save" && request.defaultPath ? baseName(request.defaultPath) : ""));
+  const nameTyped = useRef(false);
   const [replacing, setReplacing] = useState<string | null>(null);
-  const live = useRef(true);
-  // Each listing asked for gets a number; only the newest one's answer shows.
-  const asked = useRef(0);
+  // Each listing is a round: only the newest one's answer shows, and typing
+  // a location ends the round under way.
+  const rounds = useRounds();
 
   const entries = useMemo(
     () => (listing === null ? [] : shownEntries(listing.entries, mode, filters[filterIndex])),
     [listing, mode, filters, filterIndex],
   );
 
-  const show = useCallback((listed: PickerListing, pick: string) => {
-    setListing(listed);
-    setLocation(listed.path);
-    setError(null);
-    setActive(null);
-    setSelected(pick === "" ? new Set() : new Set([pick]));
-  }, []);
+  const show = useCallback(
+    (listed: PickerListing, pick: string) => {
+      setListing(listed);
+      setLocation(mode === "folders" && pick !== "" ? joinPath(listed.path, pick) : listed.path);
+      setError(null);
+      setActive(null);
+      setSelected(pick === "" ? new Set() : new Set([pick]));
+    },
+    [mode],
+  );
 
-  /** Lists `folder`; on failure the current listing stays and the reason shows. */
+  /**
+   * Lists `folder` and shows it; resolves with the listing shown, or null when
+   * it failed (the current listing stays and the reason shows) or was
+   * overtaken by another listing or by typing.
+   */
   const open = useCallback(
-    async (folder: string, hidden: boolean, pick = "") => {
-      const mine = ++asked.current;
+    async (folder: string, hidden: boolean, pick = ""): Promise<PickerListing | null> => {
+      const current = rounds.start();
       setLoading(true);
       try {
         const listed = await listPickerFolder(folder, hidden);
-        if (live.current && mine === asked.current) show(listed, pick);
+        if (!current()) return null;
+        show(listed, pick);
+        return listed;
       } catch (reason) {
-        if (live.current && mine === asked.current) setError(rejectionText(reason));
+        if (current()) setError(rejectionText(reason));
+        return null;
       } finally {
-        if (live.current && mine === asked.current) setLoading(false);
+        if (current()) setLoading(false);
       }
     },
-    [show],
+    [rounds, show],
   );
 
   useEffect(() => {
-    live.current = true;
-    const mine = ++asked.current;
+    const current = rounds.start();
+    let mounted = true;
     void (async () => {
       let found: PickerPlaces | null = null;
       try {
@@ -108,31 +130,41 @@ export function FilePicker({ mode, request, onAnswer }: FilePickerProps) {
       } catch (reason) {
         console.warn(`picker places: ${rejectionText(reason)}`);
       }
-      if (!live.current || mine !== asked.current) return;
+      if (!mounted) return;
       setPlaces(found);
       let firstError: string | null = null;
-      for (const start of startCandidates(request.defaultPath, found?.home ?? "/")) {
+      for (const start of startCandidates(request.defaultPath, found?.home ?? "/", lastFolders.get(mode))) {
+        if (!current()) return;
         try {
           const listed = await listPickerFolder(start.folder, false);
-          if (!live.current || mine !== asked.current) return;
+          if (!current()) return;
           show(listed, mode === "save" ? "" : start.name);
-          if (mode === "save") setName(start.name);
+          if (mode === "save" && !nameTyped.current) setName(start.name);
           setLoading(false);
           return;
         } catch (reason) {
           firstError ??= rejectionText(reason);
         }
       }
-      if (!live.current || mine !== asked.current) return;
+      if (!current()) return;
       setError(firstError);
       setLoading(false);
     })();
     return () => {
-      live.current = false;
+      mounted = false;
     };
-  }, [request.defaultPath, mode, show]);
+  }, [request.defaultPath, mode, show, rounds]);
 
   const folder = listing?.path ?? "/";
+  const typedLocation = location.trim();
+  const locationTyped = typedLocation !== (listing?.path ?? "");
+
+  const finish = (answer: string | string[] | null) => {
+    const reopenAt = answer === null ? null : answerFolder(mode, answer);
+    if (reopenAt !== null) lastFolders.set(mode, reopenAt);
+    onAnswer(answer);
+  };
+
   const enter = (entry: PickerEntry) => {
     if (entry.usable) void open(joinPath(folder, entry.name), showHidden);
   };
@@ -140,17 +172,23 @@ export function FilePicker({ mode, request, onAnswer }: FilePickerProps) {
   const save = async () => {
     const typed = name.trim();
     if (typed === "") return;
-    const raw = typed.startsWith("/") ? typed : joinPath(folder, typed);
+    let here = listing;
+    if (here === null || locationTyped) {
+      here = await open(typedLocation, showHidden);
+      if (here === null) return;
+    }
+    const raw = typed.startsWith("/") ? typed : joinPath(here.path, typed);
     const holder = parentPath(raw) ?? "/";
     const completed = joinPath(holder, completeSaveName(baseName(raw), filters));
+    const current = rounds.start();
     let there: PickerListing;
     try {
       there = await listPickerFolder(holder, true);
     } catch (reason) {
-      if (live.current) setError(rejectionText(reason));
+      if (current()) setError(rejectionText(reason));
       return;
     }
-    if (!live.current) return;
+    if (!current()) return;
     // A name of a folder opens it, as in the native dialog.
     if (there.entries.some((entry) => entry.folder && entry.name === baseName(raw))) {
       setName("");
@@ -164,7 +202,7 @@ export function FilePicker({ mode, request, onAnswer }: FilePickerProps) {
     } else if (existing !== undefined) {
       setReplacing(completed);
     } else {
-      onAnswer(completed);
+      finish(completed);
     }
   };
 
@@ -173,15 +211,27 @@ export function FilePicker({ mode, request, onAnswer }: FilePickerProps) {
       ? []
       : entries.filter((entry) => selected.has(entry.name) && isChoosable(entry, mode)).map((entry) => joinPath(folder, entry.name));
 
+  /** The folder the Location field names, listed first unless it is one the listing shows. */
+  const selectFolder = async () => {
+    if (typedLocation === "") return;
+    const chosen = chosenPaths();
+    if (listing !== null && chosen.length > 1 && !locationTyped) return finish(openAnswer(chosen, multiple));
+    const shownFolder =
+      listing !== null &&
+      (typedLocation === listing.path ||
+        entries.some((entry) => entry.folder && entry.usable && joinPath(listing.path, entry.name) === typedLocation));
+    if (shownFolder) return finish(openAnswer([typedLocation], multiple));
+    const listed = await open(typedLocation, showHidden);
+    if (listed !== null) finish(openAnswer([listed.path], multiple));
+  };
+
   const activeEntry = active === null ? undefined : entries[active];
   const primary = () => {
     if (mode === "save") return void save();
-    if (mode === "folders") {
-      const chosen = chosenPaths();
-      return onAnswer(openAnswer(chosen.length > 0 ? chosen : [folder], multiple));
-    }
+    if (mode === "folders") return void selectFolder();
+    if (locationTyped) return void open(typedLocation, showHidden);
     const chosen = chosenPaths();
-    if (chosen.length > 0) return onAnswer(openAnswer(chosen, multiple));
+    if (chosen.length > 0) return finish(openAnswer(chosen, multiple));
     if (activeEntry?.folder) enter(activeEntry);
   };
 
@@ -189,34 +239,39 @@ export function FilePicker({ mode, request, onAnswer }: FilePickerProps) {
     mode === "save"
       ? name.trim() !== ""
       : mode === "folders"
-        ? listing !== null
-        : chosenPaths().length > 0 || activeEntry?.folder === true;
+        ? typedLocation !== ""
+        : locationTyped || chosenPaths().length > 0 || activeEntry?.folder === true;
 
   const pick = (entry: PickerEntry, index: number, event: MouseEvent | KeyboardEvent) => {
     setActive(index);
     if (!isChoosable(entry, mode)) return;
+    // The field names the folder listed, or (picking folders) the one picked.
+    setLocation(folder);
     if (mode === "save") {
-      if (!entry.folder) setName(entry.name);
+      if (!entry.folder) {
+        nameTyped.current = true;
+        setName(entry.name);
+      }
       return;
     }
     const pickable = mode === "folders" ? entry.folder : !entry.folder;
     if (!pickable) return;
     const extend = multiple && (event.ctrlKey || event.metaKey);
-    setSelected((current) => {
-      if (!extend) return new Set([entry.name]);
-      const next = new Set(current);
-      if (next.has(entry.name)) next.delete(entry.name);
-      else next.add(entry.name);
-      return next;
-    });
+    const next = new Set(extend ? selected : []);
+    if (extend && next.has(entry.name)) next.delete(entry.name);
+    else next.add(entry.name);
+    setSelected(next);
+    if (mode === "folders" && next.size === 1) setLocation(joinPath(folder, [...next][0] as string));
   };
 
   const activate = (entry: PickerEntry) => {
     if (entry.folder) return enter(entry);
     if (!isChoosable(entry, mode)) return;
-    if (mode === "files") onAnswer(openAnswer([joinPath(folder, entry.name)], multiple));
+    if (mode === "files") finish(openAnswer([joinPath(folder, entry.name)], multiple));
     else if (mode === "save") {
+      nameTyped.current = true;
       setName(entry.name);
+      setLocation(folder);
       setReplacing(joinPath(folder, entry.name));
     }
   };
@@ -255,7 +310,13 @@ export function FilePicker({ mode, request, onAnswer }: FilePickerProps) {
             type="text"
             aria-label="Location"
             value={location}
-            onChange={(event) => setLocation(event.target.value)}
+            onChange={(event) => {
+              setLocation(event.target.value);
+              // What the user types wins over a listing still on its way.
+              rounds.cancel();
+              setLoading(false);
+              setSelected(new Set());
+            }}
             onKeyDown={(event) => {
               if (event.key !== "Enter") return;
               event.preventDefault();
@@ -304,7 +365,7 @@ export function FilePicker({ mode, request, onAnswer }: FilePickerProps) {
           )}
           <div className="min-h-0 flex-1 p-2" onKeyDown={onListKey} aria-busy={loading}>
             {entries.length === 0 ? (
-              <p className="p-4 text-sm text-kelv-muted">{loading ? "Loading..." : "This folder is empty."}</p>
+              <p className="p-4 text-sm text-kelv-muted">{loading ? "Loading..." : listing === null ? "" : "This folder is empty."}</p>
             ) : (
               <VirtualList
                 items={entries}
@@ -350,7 +411,10 @@ export function FilePicker({ mode, request, onAnswer }: FilePickerProps) {
               aria-label="Name"
               value={name}
               autoFocus
-              onChange={(event) => setName(event.target.value)}
+              onChange={(event) => {
+                nameTyped.current = true;
+                setName(event.target.value);
+              }}
               onKeyDown={(event) => {
                 if (event.key !== "Enter") return;
                 event.preventDefault();
@@ -384,7 +448,7 @@ export function FilePicker({ mode, request, onAnswer }: FilePickerProps) {
             <button
               type="button"
               autoFocus
-              onClick={() => onAnswer(replacing)}
+              onClick={() => finish(replacing)}
               className="rounded-md border border-kelv-danger/40 bg-kelv-danger/15 px-3 py-1.5 text-sm font-bold text-kelv-danger"
             >
               Replace
