@@ -83,12 +83,20 @@ describe("clean up wizard", () => {
     await page
       .getByText("Found 1 system junk folders, 1 partial downloads, and 1 empty folders (130 B total)", { exact: true })
       .waitFor();
+    await suite.host().queueDialogAnswer(true);
     await page.getByRole("button", { name: "Remove 3 items" }).click();
     await toast(page, "success", "Removed 3 items, freed 130 B").waitFor();
+    expect((await questions()).at(-1)).toMatchObject({
+      title: "Remove 3 items",
+      kind: "warning",
+      message:
+        "Move 3 junk items (130 B) to .kelv_trash?\n\nThey stay on the drive; Undo Last Action brings them back one at a time.",
+    });
     expect((await readdir(join(drive, ".kelv_trash"))).sort()).toEqual([".Trashes", "Empty Folder", "mix.part"]);
 
     await next(page, "Organize Loose Files");
     await page.getByText("Found 2 files at the root level (40 B). These should be in folders.").waitFor();
+    await suite.host().queueDialogAnswer(true);
     await page.getByRole("button", { name: "Move 2 files to suggested folders" }).click();
     // mix.part went to the trash a step earlier: only song.mp3 moves, and
     // the move that failed is counted and listed with its reason.
@@ -96,6 +104,11 @@ describe("clean up wizard", () => {
     expect(
       await page.getByRole("region", { name: "Organize Loose Files" }).getByRole("region", { name: "Failed items" }).getByRole("listitem").allInnerTexts(),
     ).toEqual(["mix.part: No such file or directory (os error 2)"]);
+    expect((await questions()).at(-1)).toMatchObject({
+      title: "Move Loose Files",
+      kind: "warning",
+      message: "Move 2 loose files (40 B) into their suggested folders?\n\nUndo Last Action brings them back one at a time.",
+    });
     expect(await readFile(join(drive, "Audio", "song.mp3"), "utf8")).toBe("x".repeat(10));
 
     await next(page, "Folder Issues");

@@ -22,6 +22,7 @@ import {
   TOTAL_STEPS,
   type ActionReport,
   type ActionStep,
+  type BatchQuestion,
   type TakenAction,
   type WizardStep,
 } from "@/views/wizard/wizard-figures";
@@ -75,11 +76,11 @@ export default function CleanUpWizardView(_props: ViewProps) {
     key: string,
     call: () => Promise<WizardActionResult>,
     report: (result: WizardActionResult) => ActionReport | Promise<ActionReport>,
-    question?: string,
+    question?: BatchQuestion,
   ) => {
     setBusy(true);
     try {
-      if (question !== undefined && !(await ask(question, { title: "Move All to Trash", kind: "warning" }))) return;
+      if (question !== undefined && !(await ask(question.text, { title: question.title, kind: "warning" }))) return;
       if (!live.current) return;
       setFailures(null);
       const result = await call();

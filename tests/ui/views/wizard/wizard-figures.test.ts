@@ -13,12 +13,14 @@ import {
   reportFileName,
   reportText,
   stepPercent,
+  junkQuestion,
+  looseQuestion,
   trashQuestion,
   undoOffered,
   type TakenAction,
   type WizardStep,
 } from "@/views/wizard/wizard-figures";
-import { cleanSurvey } from "../../support/wizard-survey";
+import { cleanSurvey, times } from "../../support/wizard-survey";
 
 const RULE = "─".repeat(50);
 const CONTEXT = { generatedAt: "14/03/2026, 14:05:09", version: "1.2.3", locale: "en-US" };
@@ -207,6 +209,28 @@ describe("actions", () => {
     expect(trashQuestion("tiny", folders)).toBe(
       `${first}\n\nThey stay on the drive; Undo Last Action brings them back one at a time.`,
     );
+  });
+
+  test("the junk question counts every item, also the empty folders the list leaves out", () => {
+    const survey = cleanSurvey();
+    survey.junk = {
+      system_folders: [{ path: "/media/dj/GIG/.Trashes", size_bytes: 1024, reason: "macOS trash" }],
+      partial_downloads: [],
+      empty_folders: times(25, "/media/dj/GIG/Empty"),
+      total_junk_bytes: 1024,
+    };
+    expect(junkQuestion(survey)).toBe(
+      "Move 26 junk items (1.0 KB) to .kelv_trash?\n\nThey stay on the drive; Undo Last Action brings them back one at a time.",
+    );
+  });
+
+  test.each([
+    [1, 10, "Move 1 loose file (10 B) into their suggested folders?"],
+    [1234, 5 * 1024 ** 2, "Move 1,234 loose files (5.0 MB) into their suggested folders?"],
+  ])("the loose-file question names all %i files and their size", (count, bytes, first) => {
+    const survey = cleanSurvey();
+    survey.loose_files = { files: [], total_count: count, total_bytes: bytes };
+    expect(looseQuestion(survey)).toBe(`${first}\n\nUndo Last Action brings them back one at a time.`);
   });
 
   test.each([

@@ -14,11 +14,14 @@ import {
   batchReport,
   itemName,
   junkPaths,
+  junkQuestion,
   lastComponent,
+  looseQuestion,
   mergeTargetName,
   trashQuestion,
   type ActionReport,
   type ActionStep,
+  type BatchQuestion,
 } from "@/views/wizard/wizard-figures";
 
 /** What the steps ask of the view. */
@@ -40,7 +43,7 @@ export interface StepContext {
     key: string,
     call: () => Promise<WizardActionResult>,
     report: (result: WizardActionResult) => ActionReport | Promise<ActionReport>,
-    question?: string,
+    question?: BatchQuestion,
   ) => Promise<void>;
   /** The failed items of the last action, when it was the one kept under `key`. */
   failuresOf: (key: string) => FailedItem[];
@@ -72,6 +75,7 @@ export function JunkStep(context: StepContext) {
             "junk",
             () => invoke("wizard_remove_junk", { drivePath: context.drivePath, paths: junkPaths(context.survey) }),
             (result) => batchReport(`Removed ${result.items_processed} items, freed ${formatSize(result.bytes_freed)}`, result),
+            { title: `Remove ${a + b + c} items`, text: junkQuestion(context.survey) },
           ),
       }}
       footer={<FailedItemsList title="Failed items" items={context.failuresOf("junk")} />}
@@ -111,6 +115,7 @@ export function LooseStep(context: StepContext) {
             "loose",
             () => invoke("wizard_move_loose_files", { drivePath: context.drivePath, files: loose.files }),
             (result) => batchReport(`Moved ${result.items_processed} files into folders`, result),
+            { title: "Move Loose Files", text: looseQuestion(context.survey) },
           ),
       }}
       footer={<FailedItemsList title="Failed items" items={context.failuresOf("loose")} />}
@@ -313,7 +318,7 @@ function FolderSection({ title, kind, accent, rows, context, trashedText }: Fold
       title,
       () => invoke("wizard_delete_folders", { drivePath: context.drivePath, paths: rows.map((row) => row.path) }),
       (result) => batchReport(trashedText(result), result),
-      trashQuestion(kind, rows),
+      { title: "Move All to Trash", text: trashQuestion(kind, rows) },
     );
   return (
     <section aria-label={title} className="mb-4">

@@ -91,13 +91,46 @@ export function batchReport(text: string, result: WizardActionResult): ActionRep
   return { ...batchToast(text, result.errors.length), failures: failedLines(result.errors) };
 }
 
+/** A question asked before a batch action: its dialog title and text. */
+export interface BatchQuestion {
+  title: string;
+  text: string;
+}
+
+const ONE_AT_A_TIME = "Undo Last Action brings them back one at a time.";
+
+function totalBytes(items: readonly { size_bytes: number }[]): number {
+  return items.reduce((sum, item) => sum + item.size_bytes, 0);
+}
+
 /** The question before a section's folders go to the drive's trash, naming their count and total size. */
 export function trashQuestion(kind: string, folders: readonly { size_bytes: number }[]): string {
   const count = folders.length;
-  const bytes = folders.reduce((sum, folder) => sum + folder.size_bytes, 0);
   return (
-    `Move ${formatCount(count)} ${kind} folder${count === 1 ? "" : "s"} (${formatSize(bytes)}) to .kelv_trash?\n\n` +
-    "They stay on the drive; Undo Last Action brings them back one at a time."
+    `Move ${formatCount(count)} ${kind} folder${count === 1 ? "" : "s"} (${formatSize(totalBytes(folders))}) to .kelv_trash?\n\n` +
+    `They stay on the drive; ${ONE_AT_A_TIME}`
+  );
+}
+
+/**
+ * The question before the junk step's items go to the drive's trash: every
+ * system folder, partial download and empty folder, also those the list
+ * leaves out, with the junk's total size.
+ */
+export function junkQuestion(survey: WizardScanResult): string {
+  const count = junkPaths(survey).length;
+  return (
+    `Move ${formatCount(count)} junk item${count === 1 ? "" : "s"} (${formatSize(survey.junk.total_junk_bytes)}) to .kelv_trash?\n\n` +
+    `They stay on the drive; ${ONE_AT_A_TIME}`
+  );
+}
+
+/** The question before the loose files move into their suggested folders, naming their count and total size. */
+export function looseQuestion(survey: WizardScanResult): string {
+  const { total_count: count, total_bytes: bytes } = survey.loose_files;
+  return (
+    `Move ${formatCount(count)} loose file${count === 1 ? "" : "s"} (${formatSize(bytes)}) into their suggested folders?\n\n` +
+    ONE_AT_A_TIME
   );
 }
 
