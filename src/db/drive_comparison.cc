@@ -15,20 +15,15 @@ namespace velmaris::db {
 namespace {
 
 constexpr std::string_view kRootFolder = "(root)";
-constexpr std::string_view kLinuxMountRoots[] = {"/media/", "/run/media/", "/mnt/"};
 constexpr std::string_view kTypeLabels[kTypeRowCount] = {"Karaoke", "Music Video", "Audio",
                                                          "Visual",  "Other",       "Corrupt/Suspect"};
 
-bool is_linux_mount(std::string_view drive_path) {
-  return std::ranges::any_of(kLinuxMountRoots, [&](std::string_view root) {
-    return drive_path.size() > root.size() && drive_path.starts_with(root);
-  });
-}
-
 // The first component of `path` below `drive_path`, or nullopt when `path`
-// does not lie below it.
+// does not lie strictly below it (or `drive_path` is empty). Trailing
+// separators of `drive_path` do not count, so "/" holds every absolute path.
 std::optional<std::string_view> first_component_below(std::string_view path, std::string_view drive_path) {
-  while (drive_path.size() > 1 && drive_path.ends_with('/')) drive_path.remove_suffix(1);
+  if (drive_path.empty()) return std::nullopt;
+  while (drive_path.ends_with('/')) drive_path.remove_suffix(1);
   if (!path.starts_with(drive_path) || path.size() <= drive_path.size() || path[drive_path.size()] != '/') {
     return std::nullopt;
   }
@@ -104,9 +99,7 @@ std::vector<TypeComparison> type_rows(const ScanProfile& master, const ScanProfi
 }  // namespace
 
 std::string_view comparison_folder(std::string_view path, std::string_view drive_path) {
-  if (is_linux_mount(drive_path)) {
-    if (std::optional<std::string_view> below = first_component_below(path, drive_path)) return *below;
-  }
+  if (std::optional<std::string_view> below = first_component_below(path, drive_path)) return *below;
   return fourth_piece(path);
 }
 

@@ -72,14 +72,15 @@ namespace velmaris::db {
 
 inline constexpr std::size_t kComparisonFileCap = 200;
 
-// The folder a file of a scan is counted under. For a scan of a drive
-// mounted the Linux way (`drive_path` below /media/, /run/media/ or /mnt/)
-// and a `path` below `drive_path`: the first component below `drive_path`
-// (for a file directly in it, its own name). Any other path: the fourth piece
-// of `path` split at "/" (the empty piece before a leading "/" counted), so
-// /Volumes/Drive/Karaoke/a.mp3 gives "Karaoke" and /Volumes/Drive/a.mp3
-// "a.mp3"; with fewer than four pieces "(root)". The view points into `path`
-// or at a constant.
+// The folder a file of a scan is counted under. For a `path` that lies
+// below the scan's `drive_path`: the first component below `drive_path` (for
+// a file directly in it, its own name), wherever the drive is mounted
+// (/Volumes/NAME, /media/USER/NAME, /home/dj/Music, ...). Any other path:
+// the fourth piece of `path` split at "/" (the empty piece before a leading
+// "/" counted), so /Volumes/Drive/Karaoke/a.mp3 gives "Karaoke" and
+// /Volumes/Drive/a.mp3 "a.mp3"; with fewer than four pieces "(root)". The
+// two agree on a drive at /Volumes/NAME. The view points into `path` or at a
+// constant.
 std::string_view comparison_folder(std::string_view path, std::string_view drive_path);
 
 // "." and the stored extension ("MP3" → ".MP3"), or "(no ext)" when empty.

@@ -7,6 +7,7 @@
 
 #include "core/json/codec.h"
 #include "db/comparison_fixture.h"
+#include "db/comparison_report_page.h"
 #include "support/assert_ok.h"
 
 namespace velmaris::db {
@@ -19,24 +20,31 @@ TEST(ComparisonFolderTest, FolderKeys) {
     const char* folder;
   };
   const Case cases[] = {
+      // Below the scan's drive path: the first component below it, wherever the drive lies.
       {"/Volumes/Drive/Karaoke/Pop/a.mp3", "/Volumes/Drive", "Karaoke"},
-      {"/Volumes/Drive/a.mp3", "/Volumes/Drive", "a.mp3"},  // four pieces: the file name itself
-      {"/a/b.mp3", "/a", "(root)"},
-      {"b.mp3", "", "(root)"},
-      {"/Volumes/Drive/", "/Volumes/Drive", ""},
-      // Linux mounts: the first component below the scanned drive.
+      {"/Volumes/Drive/a.mp3", "/Volumes/Drive", "a.mp3"},  // a file directly in the drive: its own name
+      {"/Volumes/Drive/Karaoke/Pop/a.mp3", "/Volumes/Drive/Karaoke", "Pop"},  // a folder of a drive scanned
       {"/media/dj/KJ/Karaoke/Pop/a.mp3", "/media/dj/KJ", "Karaoke"},
       {"/media/dj/KJ/a.mp3", "/media/dj/KJ", "a.mp3"},
       {"/run/media/dj/KJ/Videos/2024/x.mp4", "/run/media/dj/KJ", "Videos"},
       {"/mnt/KJ/Music/Rock/a.mp3", "/mnt/KJ", "Music"},
-      {"/media/dj/KJ/Karaoke/a.mp3", "/media/dj/KJ/", "Karaoke"},         // a trailing separator
-      {"/media/dj/KJ/Karaoke/Pop/a.mp3", "/media/dj/KJ/Karaoke", "Pop"},  // a folder of a drive scanned
-      // Paths outside their scan's drive path, and other roots, keep the fourth piece.
+      {"/home/dj/Music/Rock/Pop/a.mp3", "/home/dj/Music", "Rock"},
+      {"/home/dj/Music/a.mp3", "/home/dj/Music", "a.mp3"},
+      {"/srv/lib/Karaoke/a.cdg", "/srv/lib", "Karaoke"},
+      {"/a/b.mp3", "/a", "b.mp3"},
+      {"/media/dj/KJ/Karaoke/a.mp3", "/media/dj/KJ/", "Karaoke"},  // a trailing separator
+      {"/media/x.mp3", "/media/", "x.mp3"},
+      {"/home/dj/Music//Rock/a.mp3", "/home/dj/Music", "Rock"},  // a doubled separator
+      {"/Music/a.mp3", "/", "Music"},
+      // Not strictly below the drive path: the fourth "/"-piece, or "(root)".
+      {"/home/dj/Music2/Rock/a.mp3", "/home/dj/Music", "Music2"},
+      {"/home/dj/Other/Rock/a.mp3", "/home/dj/Music", "Other"},
       {"/media/dj/Other/Karaoke/a.mp3", "/media/dj/KJ", "Other"},
-      {"/media/dj/KJ2/Karaoke/a.mp3", "/media/dj/KJ", "KJ2"},
       {"/media/dj/KJ", "/media/dj/KJ", "KJ"},
-      {"/home/dj/Music/Rock/a.mp3", "/home/dj/Music", "Music"},
-      {"/media/x.mp3", "/media/", "(root)"},
+      {"/Volumes/Drive/", "/Volumes/Drive", ""},
+      {"/elsewhere/x.mp4", "/home/dj/Music", "(root)"},
+      {"b.mp3", "", "(root)"},
+      {"/home/dj/a.mp3", "", "a.mp3"},  // no drive path at all
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.path) + " of " + c.drive_path);
@@ -140,6 +148,27 @@ TEST_F(CompareDrivesTest, TheWholeResultOfTwoLinuxMountedDrives) {
       R"("extra_on_compare":[)"
       R"({"filename":"new.mp3","extension":"mp3","size_bytes":9,"media_type":"audio","path":"/run/media/dj/Gig/Music/new.mp3"},)"
       R"({"filename":"x.mp4","extension":"mp4","size_bytes":1,"media_type":"audio","path":"/elsewhere/x.mp4"}]})");
+}
+
+TEST_F(CompareDrivesTest, ALibraryInAnyFolderIsCountedByTheFoldersBelowIt) {
+  store("Music", "m1", "/home/dj/Music",
+        {{"/home/dj/Music/Rock/a.mp3"},
+         {"/home/dj/Music/Rock/Live/b.mp3"},
+         {"/home/dj/Music/Pop/c.mp3"},
+         {"/home/dj/Music/loose.mp3"}});
+  store("lib", "c1", "/srv/lib", {{"/srv/lib/Karaoke/SC/x.cdg"}, {"/srv/lib/Karaoke/y.cdg"}, {"/srv/lib/z.mp3"}});
+  Result<ComparisonResult> result = compare_drives("m1", "Music", "c1", "lib");
+  ASSERT_OK(result);
+  EXPECT_EQ(json::write_compact(result->missing_by_folder),
+            R"([{"folder":"Rock","count":2},{"folder":"Pop","count":1},{"folder":"loose.mp3","count":1}])");
+  EXPECT_EQ(json::write_compact(result->extra_by_folder),
+            R"([{"folder":"Karaoke","count":2},{"folder":"z.mp3","count":1}])");
+  // The report's folder table shows the same keys.
+  const std::string page = render_comparison_page(*result, "2025-03-14");
+  EXPECT_NE(page.find(R"(<div class="subsection-title">By Folder (3)</div>)"), std::string::npos);
+  EXPECT_NE(page.find(R"(<td class="mono">Rock</td>)"), std::string::npos);
+  EXPECT_NE(page.find(R"(<td class="mono">Karaoke</td>)"), std::string::npos);
+  EXPECT_EQ(page.find(R"(<td class="mono">Music</td>)"), std::string::npos);
 }
 
 TEST_F(CompareDrivesTest, AScanComparedWithItselfMatchesWhole) {
