@@ -87,12 +87,19 @@ std::string_view comparison_folder(std::string_view path, std::string_view drive
 std::string extension_label(std::string_view extension);
 
 // Compares the master scan with the compared scan; names are exact bytes.
-// Opens the master's database, then the compared drive's (two connections
-// also for one drive), reads both summaries, then both file lists (master
-// first), and stops at the first failure with its text unchanged: those of
-// open_profile_db, load_scan_summary ("Scan not found: {}") and the file
-// reading ("Query error: {}", "Row error: {}"). Holds one small record per
-// master entry and the listed entries, never every entry of both scans.
+// Opens the master's database, then the compared drive's (ProfileReaders:
+// one connection and one read transaction for both scans when the drives
+// share a database), reads both summaries, then both scans' rows (a reader
+// thread per database, while this thread matches the names) and last the
+// listed entries again by rowid. Stops at the first failure with its text
+// unchanged: those of open_profile_db, load_scan_summary
+// ("Scan not found: {}") and the file reading ("Query error: {}",
+// "Row error: {}"; the master's before the compared scan's). Reads of the
+// rows check what the result shows: the folder and extension of every
+// counted entry and the whole of every listed one (a text that is not UTF-8
+// fails as "Row error: Invalid UTF-8 text at index: {}, name: {}"); names
+// are compared as bytes. Holds each distinct name once and two ids per
+// entry, never the entries themselves.
 [[nodiscard]] Result<ComparisonResult> compare_drives(std::string_view master_scan_id,
                                                       std::string_view master_drive_name,
                                                       std::string_view compare_scan_id,

@@ -6,6 +6,7 @@
 #include <numeric>
 
 #include "core/json/codec.h"
+#include "core/text/utf8_lossy.h"
 #include "db/comparison_fixture.h"
 #include "db/comparison_report_page.h"
 #include "support/assert_ok.h"
@@ -211,7 +212,7 @@ TEST_F(CompareDrivesTest, ListsStopAt200WhileTheCountsCoverEveryFile) {
 
 TEST_F(CompareDrivesTest, FailuresStopAtTheFirstStep) {
   store("M", "M-scan", "/M", {{"/M/a.mp3"}});
-  store("C", "C-scan", "/C", {{"/C/a.mp3"}});
+  store("C", "C-scan", "/C", {{"/C/a.mp3"}, {"/C/b.mp3"}});
   EXPECT_ERR(compare_drives("C-scan", "M", "C-scan", "C"), "Scan not found: Query returned no rows");
   EXPECT_ERR(compare_drives("M-scan", "M", "M-scan", "C"), "Scan not found: Query returned no rows");
   // A drive never scanned gets an empty database, and its scan is not found.
@@ -223,8 +224,50 @@ TEST_F(CompareDrivesTest, FailuresStopAtTheFirstStep) {
 
   Result<Connection> db = open_profile_db("C");
   ASSERT_OK(db);
-  ASSERT_OK(db->execute("UPDATE media_files SET size_bytes = -1"));
+  ASSERT_OK(db->execute("UPDATE media_files SET size_bytes = -1 WHERE filename = 'b.mp3'"));
   EXPECT_ERR(compare(), "Row error: Integer -1 is out of range at index 2");
+}
+
+TEST_F(CompareDrivesTest, ATextThatIsNotUtf8FailsWhereTheResultWouldShowIt) {
+  // Both scans hold "/M/Pop/a.mp3" and "/C/Pop/a.mp3"; the compared scan also "/C/Rock/b.mp3".
+  struct Case {
+    const char* name;
+    const char* update;  // run on the compared drive's database (and on the master's when `both`)
+    const char* error;   // "" when the comparison succeeds
+    bool both = false;
+  };
+  const Case cases[] = {
+      {"a matching name, compared as bytes",
+       "UPDATE media_files SET filename = CAST(X'61FF' AS TEXT) WHERE filename = 'a.mp3'", "", true},
+      {"the name of an extra file", "UPDATE media_files SET filename = CAST(X'62FF' AS TEXT) WHERE filename = 'b.mp3'",
+       "Row error: Invalid UTF-8 text at index: 0, name: filename"},
+      {"a folder counted",
+       "UPDATE media_files SET path = CAST(X'2F432F526FFF2F622E6D7033' AS TEXT) WHERE filename = 'b.mp3'",
+       "Row error: Invalid UTF-8 text at index: 2, name: path"},
+      {"an extension counted", "UPDATE media_files SET extension = CAST(X'6DFF' AS TEXT) WHERE filename = 'b.mp3'",
+       "Row error: Invalid UTF-8 text at index: 1, name: extension"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string drive = std::to_string(&c - cases);
+    store("M" + drive, "M" + drive + "-scan", "/M", {{"/M/Pop/a.mp3"}});
+    store("C" + drive, "C" + drive + "-scan", "/C", {{"/C/Pop/a.mp3"}, {"/C/Rock/b.mp3"}});
+    for (const std::string& name : {"C" + drive, "M" + drive}) {
+      if (name[0] == 'M' && !c.both) continue;
+      Result<Connection> db = open_profile_db(name);
+      ASSERT_OK(db);
+      ASSERT_OK(db->execute(c.update));
+    }
+    Result<ComparisonResult> result = compare("M" + drive, "C" + drive);
+    if (*c.error != '\0') {
+      EXPECT_ERR(result, c.error);
+      continue;
+    }
+    ASSERT_OK(result);
+    EXPECT_EQ(result->matching_files, 1u);
+    EXPECT_EQ(result->extra_on_compare_count, 1u);
+    EXPECT_TRUE(text::is_valid_utf8(json::write_compact(*result)));
+  }
 }
 
 }  // namespace
