@@ -156,7 +156,10 @@ struct KeptRow {
   EntryKeys::PairId keys;
 };
 
+// A batch goes on at this many rows, or this many bytes of names (so that
+// its offsets fit 32 bits whatever the names).
 constexpr std::size_t kBatchRows = 4096;
+constexpr std::size_t kBatchNameBytes = std::size_t{1} << 20;
 constexpr std::size_t kBatches = 8;
 // How many rows ahead the name table's slots are asked for.
 constexpr std::size_t kPrefetchRows = 8;
@@ -216,7 +219,7 @@ Status read_side(ScanSide& side, std::size_t index, BatchChannel<RowBatch>& chan
     batch->names.append(file.filename);
     batch->rows.push_back(
         BatchRow{static_cast<std::uint32_t>(batch->names.size()), StringInterner::hash(file.filename), keys});
-    if (batch->rows.size() == kBatchRows) send();
+    if (batch->rows.size() == kBatchRows || batch->names.size() >= kBatchNameBytes) send();
   }
   send();
   return Ok();
