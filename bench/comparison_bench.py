@@ -2,6 +2,7 @@
 """Times the drive comparisons end to end through their command handlers.
 
     bench/comparison_bench.py [--files 500000] [--runs 3]
+                              [--steps compare_drives,compare_multi_drives,generate_changelog]
                               [--timer build/bench/comparison_timer]
 
 Builds, in a fresh HOME, five profile databases of FILES files each, named as
@@ -12,12 +13,16 @@ Then, each step in a fresh process, R rounds of:
   compare_drives        drive 1 against drive 2
   compare_multi_drives  the five drives
   generate_changelog    the two scans of drive 1
-and, in the same run, the peer pipeline for compare_drives' name sets:
+(--steps picks some of them) and, in the same run, the peer pipeline for
+compare_drives' name sets:
   comm <(sqlite3 A "SELECT filename ..." | LC_ALL=C sort -u) <(... B ...)
 (the missing, extra and common names; both sides run at once). Reports the medians: wall seconds,
 CPU seconds (user and system; the pipeline's summed over its processes, which
 run side by side on several cores), and peak resident memory above the idle
-process (the pipeline: its largest process).
+process (the pipeline: its largest process); and the load average (1 min)
+before each round, since a busy machine slows the pipeline and the command
+differently. Pin it to a set of cores to compare runs:
+    taskset -c 0-5 bench/comparison_bench.py --steps compare_drives --runs 5
 """
 
 import argparse
@@ -145,6 +150,7 @@ def main():
     parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
     parser.add_argument("--files", type=int, default=500_000)
     parser.add_argument("--runs", type=int, default=3)
+    parser.add_argument("--steps", default="compare_drives,compare_multi_drives,generate_changelog")
     parser.add_argument("--timer", default=os.path.join(HERE, "..", "build", "bench", "comparison_timer"))
     options = parser.parse_args()
     files = options.files
@@ -166,13 +172,21 @@ def main():
                         '"compareScanId":"main","compareDriveName":"Drive2"}')
         multi_args = '{"drives":[' + ",".join(f'{{"scan_id":"main","drive_name":"{d}"}}' for d in drives) + "]}"
         changelog_args = '{"currentScanId":"later","previousScanId":"main","driveName":"Drive1"}'
-        steps = {
+        every_step = {
             "compare_drives": ("compare_drives", compare_args),
             "compare_multi_drives": ("compare_multi_drives", multi_args),
             "generate_changelog": ("generate_changelog", changelog_args),
         }
+        wanted = options.steps.split(",")
+        unknown = [name for name in wanted if name not in every_step]
+        if unknown:
+            sys.exit(f"unknown steps: {', '.join(unknown)}")
+        steps = {name: step for name, step in every_step.items() if name in wanted}
         results = {name: [] for name in [*steps, "pipeline"]}
+        loads = []
+        matching = None
         for _ in range(options.runs):
+            loads.append(os.getloadavg()[0])
             for name, (command, args) in steps.items():
                 seconds, cpu, peak, answer = call(options.timer, home, command, args)
                 results[name].append((seconds, cpu, peak))
@@ -180,10 +194,12 @@ def main():
                     matching = figure(answer, "matching_files")
             seconds, cpu, peak, (only_a, only_b, both) = pipeline(home, "Drive1", "Drive2")
             results["pipeline"].append((seconds, cpu, peak))
-            if both != matching:
+            if matching is not None and both != matching:
                 sys.exit(f"compare_drives matched {matching} names, the pipeline {both}")
 
-        print(f"pipeline names: {only_a} only on Drive1, {only_b} only on Drive2, {both} on both (matching_files agrees)")
+        agrees = " (matching_files agrees)" if matching is not None else ""
+        print(f"pipeline names: {only_a} only on Drive1, {only_b} only on Drive2, {both} on both{agrees}")
+        print("load average (1 min) before each round: " + ", ".join(f"{load:.1f}" for load in loads))
         print(f"{'step':>22} {'seconds':>8} {'cpu s':>7} {'peak MiB':>9}")
         wall = {}
         cpu = {}
@@ -191,8 +207,9 @@ def main():
             wall[name] = statistics.median(r[0] for r in runs)
             cpu[name] = statistics.median(r[1] for r in runs)
             print(f"{name:>22} {wall[name]:>8.2f} {cpu[name]:>7.2f} {statistics.median(r[2] for r in runs):>9.1f}")
-        print(f"compare_drives / pipeline: {wall['compare_drives'] / wall['pipeline']:.2f} in seconds, "
-              f"{cpu['compare_drives'] / cpu['pipeline']:.2f} in CPU seconds")
+        if "compare_drives" in wall:
+            print(f"compare_drives / pipeline: {wall['compare_drives'] / wall['pipeline']:.2f} in seconds, "
+                  f"{cpu['compare_drives'] / cpu['pipeline']:.2f} in CPU seconds")
     finally:
         shutil.rmtree(home, ignore_errors=True)
 

@@ -18,7 +18,9 @@ process:
   songbook  write_songbook_html: query, entries, page, atomic write
   sqlite3   the sqlite3 shell running the same query into a file
 Reports the medians: seconds (and the songbook's CPU seconds), the ratio to sqlite3's, and the peak resident
-memory above the idle process. Last, unless --no-browser, opens the written
+memory above the idle process, with the load average (1 min) before each
+round. The issue's size, pinned to a set of cores:
+    taskset -c 0-5 bench/songbook_bench.py --rows 500000 --runs 5 --no-browser Last, unless --no-browser, opens the written
 page from file:// in Chromium (bench/songbook_search_bench.mjs) and reports
 the time of one search without its 150 ms typing pause.
 """
@@ -145,8 +147,9 @@ def main():
         os.makedirs(home)
         database = write_database(args.timer, home, args.rows)
         output = os.path.join(work, "songbook.html")
-        songbook, cpu, memory, sqlite = [], [], [], []
+        songbook, cpu, memory, sqlite, loads = [], [], [], [], []
         for _ in range(args.runs):
+            loads.append(os.getloadavg()[0])
             seconds, cpu_seconds, peak_kb, songs, duplicates = run_songbook(args.timer, home, output)
             songbook.append(seconds)
             cpu.append(cpu_seconds)
@@ -154,6 +157,7 @@ def main():
             sqlite.append(run_sqlite(database, os.path.join(work, "rows.txt")))
         page_mb = os.path.getsize(output) / 1e6
         print(f"rows {args.rows}: {songs} songs on the page, {duplicates} duplicates removed, page {page_mb:.1f} MB")
+        print("load average (1 min) before each round: " + ", ".join(f"{load:.1f}" for load in loads))
         print(f"songbook  median {statistics.median(songbook):.3f} s (CPU {statistics.median(cpu):.3f} s)  "
               f"peak memory above idle {statistics.median(memory) / 1024:.1f} MiB")
         print(f"sqlite3   median {statistics.median(sqlite):.3f} s  "

@@ -15,6 +15,9 @@ namespace velmaris {
 // ("&amp;" → "&amp;amp;").
 std::string html_escape(std::string_view text);
 
+// html_escape(text) appended to `out`.
+void append_html_escaped(std::string& out, std::string_view text);
+
 // The decimal digits of `count` grouped by three with commas:
 // 1234567 → "1,234,567"; 0 → "0".
 std::string format_count(std::uint64_t count);

@@ -15,9 +15,9 @@ constexpr std::uint32_t slot_id_plus_one(std::uint64_t slot) { return static_cas
 
 }  // namespace
 
-std::uint32_t StringInterner::hash_of(std::string_view text) {
-  const std::uint64_t hash = std::hash<std::string_view>{}(text);
-  return static_cast<std::uint32_t>(hash ^ (hash >> 32));
+std::uint32_t StringInterner::hash(std::string_view text) {
+  const std::uint64_t full = std::hash<std::string_view>{}(text);
+  return static_cast<std::uint32_t>(full ^ (full >> 32));
 }
 
 std::string_view StringInterner::text(Id id) const {
@@ -37,7 +37,7 @@ std::size_t StringInterner::slot_of(std::string_view text, std::uint32_t hash) c
 
 std::optional<StringInterner::Id> StringInterner::find(std::string_view text) const {
   if (slot_count_ == 0) return std::nullopt;
-  const std::uint64_t held = slots_[slot_of(text, hash_of(text))];
+  const std::uint64_t held = slots_[slot_of(text, hash(text))];
   if (held == 0) return std::nullopt;
   return slot_id_plus_one(held) - 1;
 }
@@ -52,16 +52,15 @@ void StringInterner::reserve(std::size_t texts, std::size_t bytes) {
   if (slot_count > slot_count_) grow(slot_count);
 }
 
-StringInterner::Id StringInterner::intern(std::string_view text) {
+StringInterner::Id StringInterner::intern(std::string_view text, std::uint32_t text_hash) {
   // At most half the slots are used, so every probe ends at an empty slot.
   if ((size() + 1) * 2 > slot_count_) grow(slot_count_ == 0 ? kFirstSlotCount : slot_count_ * 2);
-  const std::uint32_t hash = hash_of(text);
-  const std::size_t slot = slot_of(text, hash);
+  const std::size_t slot = slot_of(text, text_hash);
   if (slots_[slot] != 0) return slot_id_plus_one(slots_[slot]) - 1;
   const Id id = static_cast<Id>(size());
   bytes_.append(text);
   ends_.push_back(bytes_.size());
-  slots_[slot] = (std::uint64_t{hash} << 32) | (id + 1);
+  slots_[slot] = (std::uint64_t{text_hash} << 32) | (id + 1);
   return id;
 }
 

@@ -27,7 +27,22 @@ class StringInterner {
 
   // The id of `text`, giving it the next id (0, 1, 2, ...) when it is new.
   // REQUIRES: fewer than 2^32 - 1 distinct texts.
-  Id intern(std::string_view text);
+  Id intern(std::string_view text) { return intern(text, hash(text)); }
+
+  // The same with the text's hash() computed beforehand (by another thread,
+  // say). REQUIRES: `text_hash` == hash(text).
+  Id intern(std::string_view text, std::uint32_t text_hash);
+
+  // The hash the table files `text` under.
+  static std::uint32_t hash(std::string_view text);
+
+  // Asks the processor to bring in the slot where a text of this hash is
+  // looked for first, ahead of its intern: interning a batch of texts whose
+  // hashes are known then waits on memory once for several of them. Only a
+  // hint.
+  void prefetch(std::uint32_t text_hash) const {
+    if (slot_count_ != 0) __builtin_prefetch(&slots_[text_hash & (slot_count_ - 1)]);
+  }
 
   // The id of `text`, or nullopt when it was never interned.
   std::optional<Id> find(std::string_view text) const;
@@ -40,7 +55,6 @@ class StringInterner {
   std::size_t size() const { return ends_.size(); }
 
  private:
-  static std::uint32_t hash_of(std::string_view text);
   // The slot that holds `text`, or the empty slot where it would go.
   std::size_t slot_of(std::string_view text, std::uint32_t hash) const;
   void grow(std::size_t slot_count);
@@ -52,7 +66,7 @@ class StringInterner {
   std::string bytes_;                // every text, one after another
   std::vector<std::uint64_t> ends_;  // text i ends at ends_[i] in bytes_
   // Open addressing over slot_count_ slots (a power of two): 0 empty, else
-  // hash_of(text) << 32 | (id + 1). Allocated zeroed by calloc, so a large
+  // hash(text) << 32 | (id + 1). Allocated zeroed by calloc, so a large
   // table costs memory only as its slots are used.
   std::unique_ptr<std::uint64_t[], FreeSlots> slots_;
   std::size_t slot_count_ = 0;

@@ -72,26 +72,34 @@ namespace velmaris::db {
 
 inline constexpr std::size_t kComparisonFileCap = 200;
 
-// The folder a file of a scan is counted under. For a scan of a drive
-// mounted the Linux way (`drive_path` below /media/, /run/media/ or /mnt/)
-// and a `path` below `drive_path`: the first component below `drive_path`
-// (for a file directly in it, its own name). Any other path: the fourth piece
-// of `path` split at "/" (the empty piece before a leading "/" counted), so
-// /Volumes/Drive/Karaoke/a.mp3 gives "Karaoke" and /Volumes/Drive/a.mp3
-// "a.mp3"; with fewer than four pieces "(root)". The view points into `path`
-// or at a constant.
+// The folder a file of a scan is counted under. For a `path` that lies
+// below the scan's `drive_path`: the first component below `drive_path` (for
+// a file directly in it, its own name), wherever the drive is mounted
+// (/Volumes/NAME, /media/USER/NAME, /home/dj/Music, ...). Any other path:
+// the fourth piece of `path` split at "/" (the empty piece before a leading
+// "/" counted), so /Volumes/Drive/Karaoke/a.mp3 gives "Karaoke" and
+// /Volumes/Drive/a.mp3 "a.mp3"; with fewer than four pieces "(root)". The
+// two agree on a drive at /Volumes/NAME. The view points into `path` or at a
+// constant.
 std::string_view comparison_folder(std::string_view path, std::string_view drive_path);
 
 // "." and the stored extension ("MP3" → ".MP3"), or "(no ext)" when empty.
 std::string extension_label(std::string_view extension);
 
 // Compares the master scan with the compared scan; names are exact bytes.
-// Opens the master's database, then the compared drive's (two connections
-// also for one drive), reads both summaries, then both file lists (master
-// first), and stops at the first failure with its text unchanged: those of
-// open_profile_db, load_scan_summary ("Scan not found: {}") and the file
-// reading ("Query error: {}", "Row error: {}"). Holds one small record per
-// master entry and the listed entries, never every entry of both scans.
+// Opens the master's database, then the compared drive's (ProfileReaders:
+// one connection and one read transaction for both scans when the drives
+// share a database), reads both summaries, then both scans' rows (a reader
+// thread per database, while this thread matches the names) and last the
+// listed entries again by rowid. Stops at the first failure with its text
+// unchanged: those of open_profile_db, load_scan_summary
+// ("Scan not found: {}") and the file reading ("Query error: {}",
+// "Row error: {}"; the master's before the compared scan's). Reads of the
+// rows check what the result shows: the folder and extension of every
+// counted entry and the whole of every listed one (a text that is not UTF-8
+// fails as "Row error: Invalid UTF-8 text at index: {}, name: {}"); names
+// are compared as bytes. Holds each distinct name once and two ids per
+// entry, never the entries themselves.
 [[nodiscard]] Result<ComparisonResult> compare_drives(std::string_view master_scan_id,
                                                       std::string_view master_drive_name,
                                                       std::string_view compare_scan_id,

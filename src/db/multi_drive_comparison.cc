@@ -9,7 +9,7 @@
 #include "core/id_set.h"
 #include "core/rounding.h"
 #include "core/string_interner.h"
-#include "db/profile_db.h"
+#include "db/profile_readers.h"
 
 namespace velmaris::db {
 namespace {
@@ -36,10 +36,9 @@ struct ListedEntry {
 
 // `drives_left`: this drive and those after it, whose names are reserved
 // room for as if each were as large as this one.
-Result<LoadedDrive> load_drive(const DriveInput& input, std::size_t drives_left, StringInterner& names) {
-  Result<Connection> db = open_profile_db(input.drive_name);
-  if (!db) return Err(std::move(db.error()));
-  Result<ScanProfile> scan = load_scan_summary(*db, input.scan_id);
+Result<LoadedDrive> load_drive(Connection& db, const DriveInput& input, std::size_t drives_left,
+                               StringInterner& names) {
+  Result<ScanProfile> scan = load_scan_summary(db, input.scan_id);
   if (!scan) return Err(std::move(scan.error()));
   LoadedDrive drive{std::move(*scan), {}, {}, {}};
   const std::size_t entries = expected_entries(drive.scan);
@@ -47,7 +46,7 @@ Result<LoadedDrive> load_drive(const DriveInput& input, std::size_t drives_left,
   names.reserve(texts, texts * kTypicalNameBytes);
   drive.entry_names.reserve(entries);
   drive.entry_rowids.reserve(entries);
-  Status read = for_each_scan_file(*db, input.scan_id, [&](const FileEntryView& file) {
+  Status read = for_each_scan_file(db, input.scan_id, [&](const FileEntryView& file) {
     const NameId name = names.intern(file.filename);
     drive.names.insert(name);
     drive.entry_names.push_back(name);
@@ -137,12 +136,10 @@ void choose_listed_entries(std::size_t source, const LoadedDrive& drive, const H
 // Reads the chosen entries of one drive again (each row once) and fills the
 // lists; an entry whose row is gone or renamed since it was counted is left
 // out.
-Status read_listed_entries(const DriveInput& input, const StringInterner& names,
+Status read_listed_entries(Connection& db, const DriveInput& input, const StringInterner& names,
                            const std::vector<const std::vector<ListedEntry>*>& chosen,
                            const std::vector<std::vector<FileEntry>*>& lists) {
-  Result<Connection> db = open_profile_db(input.drive_name);
-  if (!db) return Err(std::move(db.error()));
-  Result<ScanFileFetcher> fetcher = ScanFileFetcher::open(*db, input.scan_id);
+  Result<ScanFileFetcher> fetcher = ScanFileFetcher::open(db, input.scan_id);
   if (!fetcher) return Err(std::move(fetcher.error()));
   std::unordered_map<std::int64_t, std::optional<FileEntry>> rows;
   for (std::size_t l = 0; l < chosen.size(); ++l) {
@@ -165,13 +162,21 @@ Result<MultiDriveComparison> compare_multi_drives(const std::vector<DriveInput>&
   if (inputs.size() < 2) return Err("Need at least 2 drives to compare");
   const std::size_t n = inputs.size();
 
+  std::vector<std::string> drive_names;
+  for (const DriveInput& input : inputs) drive_names.push_back(input.drive_name);
   StringInterner names;
   std::vector<LoadedDrive> drives;
   drives.reserve(n);
-  for (const DriveInput& input : inputs) {
-    Result<LoadedDrive> drive = load_drive(input, n - drives.size(), names);
-    if (!drive) return Err(std::move(drive.error()));
-    drives.push_back(std::move(*drive));
+  {
+    ProfileReaders readers(drive_names);
+    for (std::size_t d = 0; d < n; ++d) {
+      Result<Connection*> db = readers.open(d);
+      if (!db) return Err(std::move(db.error()));
+      Result<LoadedDrive> drive = load_drive(**db, inputs[d], n - d, names);
+      if (!drive) return Err(std::move(drive.error()));
+      drives.push_back(std::move(*drive));
+      readers.done(d);
+    }
   }
   const Holders holders(drives, names.size());
 
@@ -233,6 +238,7 @@ Result<MultiDriveComparison> compare_multi_drives(const std::vector<DriveInput>&
   }
 
   // The listed entries, read again from each source drive in input order.
+  ProfileReaders readers(std::move(drive_names));
   for (std::size_t b = 0; b < n; ++b) {
     std::vector<const std::vector<ListedEntry>*> chosen;
     std::vector<std::vector<FileEntry>*> lists;
@@ -245,8 +251,16 @@ Result<MultiDriveComparison> compare_multi_drives(const std::vector<DriveInput>&
       chosen.push_back(&missing_chosen[b][f]);
       lists.push_back(&result.per_drive_missing[f].missing_from[missing_from_index[f][b]].files);
     }
-    if (chosen.empty()) continue;
-    if (Status read = read_listed_entries(inputs[b], names, chosen, lists); !read) return Err(std::move(read.error()));
+    if (chosen.empty()) {
+      readers.done(b);
+      continue;
+    }
+    Result<Connection*> db = readers.open(b);
+    if (!db) return Err(std::move(db.error()));
+    if (Status read = read_listed_entries(**db, inputs[b], names, chosen, lists); !read) {
+      return Err(std::move(read.error()));
+    }
+    readers.done(b);
   }
 
   for (std::size_t row = 0; row < kTypeRowCount; ++row) {

@@ -87,13 +87,15 @@ inline constexpr std::size_t kMultiDriveFileCap = 100;
 
 // Fails with "Need at least 2 drives to compare" for fewer than two inputs,
 // before any database is opened. Then loads every input in order (its
-// database opened with open_profile_db, its summary, its file names; the
-// connection closed before the next opens) and ends at the first failure with
-// its text unchanged ("Scan not found: {}", "Query error: {}", ...). Each
+// database opened with open_profile_db, its summary, its file names) and
+// ends at the first failure with its text unchanged ("Scan not found: {}",
+// "Query error: {}", ...). A database is closed once the last input that
+// reads it has loaded; inputs of one database (a drive given twice) are read
+// through one connection in one read transaction (ProfileReaders). Each
 // distinct name is held once, each drive as a set of name ids with one small
 // record per entry; the listed entries are read again by rowid once the
-// counts are known (a database is opened a second time for that, in input
-// order, only when it supplies listed entries).
+// counts are known (each database opened a second time for that, the same
+// way, only when it supplies listed entries).
 [[nodiscard]] Result<MultiDriveComparison> compare_multi_drives(const std::vector<DriveInput>& drives);
 
 }  // namespace velmaris::db

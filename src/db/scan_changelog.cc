@@ -92,13 +92,13 @@ Result<Changelog> generate_changelog(std::string_view current_scan_id, std::stri
                                      std::string_view drive_name) {
   Result<Connection> db = open_profile_db(drive_name);
   if (!db) return Err(std::move(db.error()));
+  Result<Transaction> snapshot = Transaction::begin(*db);
+  if (!snapshot) return Err("Query error: {}", snapshot.error());
   Result<std::string> current_date = scanned_at(*db, current_scan_id);
   if (!current_date) return Err("Current scan not found: {}", current_date.error());
   Result<std::string> previous_date = scanned_at(*db, previous_scan_id);
   if (!previous_date) return Err("Previous scan not found: {}", previous_date.error());
 
-  Result<Transaction> snapshot = Transaction::begin(*db);
-  if (!snapshot) return Err("Query error: {}", snapshot.error());
   StringInterner names;
   ScanNames current;
   ScanNames previous;

@@ -69,8 +69,9 @@ std::string changelog_summary(std::uint64_t added, std::uint64_t removed, std::u
 // open_profile_db, then "Current scan not found: {}" (the previous scan is
 // not looked at then), "Previous scan not found: {}" ({} the engine's text,
 // "Query returned no rows" for an unknown id), then "Query error: {}" or
-// "Row error: {}" of the file reading. All reads of the files share one read
-// transaction, so both scans are seen as of one moment. Lists are not capped.
+// "Row error: {}" of the file reading. Every read (the two dates and the
+// files) goes through one connection in one read transaction, so both scans
+// are seen as of one moment. Lists are not capped.
 [[nodiscard]] Result<Changelog> generate_changelog(std::string_view current_scan_id, std::string_view previous_scan_id,
                                                    std::string_view drive_name);
 

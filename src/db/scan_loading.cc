@@ -54,6 +54,8 @@ Result<std::vector<FileEntry>> load_scan_files(Connection& db, std::string_view 
   return files;
 }
 
+namespace {
+
 // Whether the scan holds more than half of the files its database records
 // (by the scans rows' counts). Any failure answers false.
 bool holds_most_rows(Connection& db, std::string_view scan_id) {
@@ -64,16 +66,48 @@ bool holds_most_rows(Connection& db, std::string_view scan_id) {
   return most && *most == 1;
 }
 
-Result<ScanFileCursor> ScanFileCursor::open(Connection& db, std::string_view scan_id) {
+// `columns` of the scan's rows, in rowid order. "Query error: {}".
+Result<Statement> prepare_scan_rows(Connection& db, std::string_view scan_id, const char* columns) {
   // Both plans give the scan's rows in rowid order: the scan_id index orders
   // its entries by scan id, then rowid. Walking the table saves a lookup per
   // row and wins when the scan is most of the table (a drive scanned once or
   // twice); otherwise the index skips the other scans' rows.
   const char* from = holds_most_rows(db, scan_id) ? " FROM media_files NOT INDEXED WHERE scan_id = ?1"
                                                   : " FROM media_files WHERE scan_id = ?1";
-  Result<Statement> query = prepare_bound(db, std::string("SELECT ") + kFileColumns + from, scan_id);
+  return prepare_bound(db, std::string("SELECT ") + columns + from, scan_id);
+}
+
+}  // namespace
+
+Result<ScanFileCursor> ScanFileCursor::open(Connection& db, std::string_view scan_id) {
+  Result<Statement> query = prepare_scan_rows(db, scan_id, kFileColumns);
   if (!query) return Err(std::move(query.error()));
   return ScanFileCursor(std::move(*query));
+}
+
+Result<ScanKeyCursor> ScanKeyCursor::open(Connection& db, std::string_view scan_id) {
+  Result<Statement> query = prepare_scan_rows(db, scan_id, "filename, extension, path");
+  if (!query) return Err(std::move(query.error()));
+  return ScanKeyCursor(std::move(*query));
+}
+
+Result<std::optional<FileKeyView>> ScanKeyCursor::next() {
+  Result<bool> stepped = query_.step();
+  if (!stepped) return Err("Row error: {}", stepped.error());
+  if (!*stepped) return std::optional<FileKeyView>();
+  Result<std::string_view> filename = query_.text_bytes(static_cast<int>(Column::kFilename));
+  if (!filename) return Err("Row error: {}", filename.error());
+  Result<std::string_view> extension = query_.text_bytes(static_cast<int>(Column::kExtension));
+  if (!extension) return Err("Row error: {}", extension.error());
+  Result<std::string_view> path = query_.text_bytes(static_cast<int>(Column::kPath));
+  if (!path) return Err("Row error: {}", path.error());
+  return std::optional<FileKeyView>(FileKeyView{*filename, *extension, *path});
+}
+
+Status ScanKeyCursor::check_utf8(Column column) const {
+  Result<std::string_view> text = query_.text_view(static_cast<int>(column));
+  if (!text) return Err("Row error: {}", text.error());
+  return Ok();
 }
 
 Result<std::optional<FileEntryView>> ScanFileCursor::next() {
@@ -83,6 +117,30 @@ Result<std::optional<FileEntryView>> ScanFileCursor::next() {
   Result<FileEntryView> view = read_view(query_);
   if (!view) return Err("Row error: {}", view.error());
   return std::optional<FileEntryView>(*view);
+}
+
+Result<std::vector<std::int64_t>> scan_rowids_at(Connection& db, std::string_view scan_id,
+                                                 const std::vector<std::size_t>& places) {
+  std::vector<std::int64_t> rowids;
+  if (places.empty()) return rowids;
+  // The scan_id index holds every rowid of the scan in rowid order: the
+  // order of prepare_scan_rows' plans, read without touching the rows.
+  Result<Statement> query = prepare_bound(db, "SELECT rowid FROM media_files WHERE scan_id = ?1", scan_id);
+  if (!query) return Err(std::move(query.error()));
+  rowids.reserve(places.size());
+  std::size_t place = 0;
+  for (std::size_t wanted : places) {
+    while (true) {
+      Result<bool> stepped = query->step();
+      if (!stepped) return Err("Row error: {}", stepped.error());
+      if (!*stepped) return rowids;
+      if (place++ == wanted) break;
+    }
+    Result<std::int64_t> rowid = query->int64(0);
+    if (!rowid) return Err("Row error: {}", rowid.error());
+    rowids.push_back(*rowid);
+  }
+  return rowids;
 }
 
 Result<ScanFileFetcher> ScanFileFetcher::open(Connection& db, std::string_view scan_id) {

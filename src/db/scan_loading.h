@@ -91,6 +91,50 @@ template <class Visit>
   }
 }
 
+// One file row as a comparison counts it: its name, extension and path,
+// each checked to be TEXT but not as UTF-8 (they are compared as bytes; what
+// a comparison shows of them it checks with check_utf8, and its listed
+// entries are read again by ScanFileFetcher, which checks everything). The
+// views point into the engine's row and are valid only until the cursor
+// moves.
+struct FileKeyView {
+  std::string_view filename;
+  std::string_view extension;
+  std::string_view path;
+};
+
+// The rows of load_scan_files in the same order, reading only the columns of
+// FileKeyView.
+class ScanKeyCursor {
+ public:
+  enum class Column { kFilename = 0, kExtension = 1, kPath = 2 };
+
+  // "Query error: {}".
+  [[nodiscard]] static Result<ScanKeyCursor> open(Connection& db, std::string_view scan_id);
+
+  // The next row, nullopt after the last. "Row error: {}" when a step fails
+  // or a column is not TEXT; after an error the cursor must not be used
+  // again.
+  [[nodiscard]] Result<std::optional<FileKeyView>> next();
+
+  // "Row error: Invalid UTF-8 text at index: {}, name: {}" when the current
+  // row's `column` is not valid UTF-8.
+  [[nodiscard]] Status check_utf8(Column column) const;
+
+ private:
+  explicit ScanKeyCursor(Statement query) : query_(std::move(query)) {}
+
+  Statement query_;
+};
+
+// The rowids of the scan's rows at the given places of load order (0 the
+// first row; `places` ascending), for a reader that kept places instead of
+// rowids. A place past the last row gives no rowid, so the list can be
+// shorter. Within one read transaction the rows and their order are those
+// the cursors saw. "Query error: {}", "Row error: {}".
+[[nodiscard]] Result<std::vector<std::int64_t>> scan_rowids_at(Connection& db, std::string_view scan_id,
+                                                               const std::vector<std::size_t>& places);
+
 // Single rows of one scan read again by the rowid a cursor gave, for the few
 // entries a comparison lists after it has counted them all.
 class ScanFileFetcher {

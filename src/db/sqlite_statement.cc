@@ -117,14 +117,19 @@ Result<std::string> Statement::text(int column) const {
   return std::string(*view);
 }
 
-Result<std::string_view> Statement::text_view(int column) const {
+Result<std::string_view> Statement::text_bytes(int column) const {
   const int type = sqlite3_column_type(statement_, column);
   if (type != SQLITE_TEXT) return Err(type_error(column, type));
   const auto* bytes = reinterpret_cast<const char*>(sqlite3_column_text(statement_, column));
   const int size = sqlite3_column_bytes(statement_, column);
   if (bytes == nullptr) return std::string_view();
-  std::string_view view(bytes, static_cast<std::size_t>(size));
-  if (!text::is_valid_utf8(view)) {
+  return std::string_view(bytes, static_cast<std::size_t>(size));
+}
+
+Result<std::string_view> Statement::text_view(int column) const {
+  Result<std::string_view> view = text_bytes(column);
+  if (!view) return view;
+  if (!text::is_valid_utf8(*view)) {
     const char* name = sqlite3_column_name(statement_, column);
     return Err("Invalid UTF-8 text at index: {}, name: {}", column, name != nullptr ? name : "");
   }

@@ -69,6 +69,9 @@ class Statement {
   // The same without a copy: the view holds the engine's buffer and is valid
   // only until the next step, reset or read of this column as another type.
   [[nodiscard]] Result<std::string_view> text_view(int column) const;
+  // The same without the UTF-8 check: the bytes of a TEXT value as stored,
+  // for a reader that only compares them and checks what it shows.
+  [[nodiscard]] Result<std::string_view> text_bytes(int column) const;
   [[nodiscard]] Result<std::optional<std::string>> optional_text(int column) const;  // TEXT or NULL
   [[nodiscard]] Result<std::int64_t> int64(int column) const;                        // INTEGER
   [[nodiscard]] Result<std::uint64_t> uint64(int column) const;                      // INTEGER >= 0

@@ -2,9 +2,9 @@
 
 #include <algorithm>
 #include <functional>
-#include <unordered_set>
 #include <utility>
 
+#include "core/string_interner.h"
 #include "core/text/unicode.h"
 #include "core/text/utf8_decode.h"
 #include "core/text/white_space.h"
@@ -22,6 +22,9 @@ constexpr std::size_t kSwapTailMaxWords = 3;
 // An artist that is a short name ending in a number once its leading track
 // number is gone ("01 Track 2" → "Track 2") is not a name.
 constexpr std::size_t kNumberedNameMaxWords = 3;
+// What reserve() makes room for per row: an entry key, a file name.
+constexpr std::size_t kTypicalKeyBytes = 32;
+constexpr std::size_t kTypicalNameBytes = 64;
 
 bool is_ascii_digit(char byte) { return byte >= '0' && byte <= '9'; }
 
@@ -125,49 +128,141 @@ std::optional<std::string> without_track_number(std::string_view artist) {
   return title_case_artist(rest);
 }
 
-// The cased entry of one row, or nullopt when the row gives none.
-std::optional<SongbookEntry> entry_of(const SongbookRow& row) {
-  if (row.filename.starts_with("._")) return std::nullopt;
-  ArtistAndTitle raw;
-  if (row.artist && !row.artist->empty() && row.title && !row.title->empty()) {
-    raw = {*row.artist, *row.title};
-  } else if (std::optional<ArtistAndTitle> read = read_artist_and_title(file_stem(row.filename))) {
-    raw = std::move(*read);
-  } else {
-    return std::nullopt;
-  }
-
-  SongbookEntry entry;
-  entry.artist = title_case_artist(strip_leading_symbols(swap_at_comma(clean(raw.artist))));
-  entry.title = title_case_title(clean(raw.title));
-  if (entry.artist.empty() || entry.title.empty()) return std::nullopt;
-  if (only_digits_and_spaces(entry.artist)) return std::nullopt;
-  if (is_ascii_digit(entry.artist.front())) {
-    std::optional<std::string> named = without_track_number(entry.artist);
-    if (!named) return std::nullopt;
-    entry.artist = std::move(*named);
-  }
-  return entry;
+// The artist a row's artist text becomes, or nullopt when the row is
+// dropped for it.
+std::optional<std::string> cased_artist(std::string_view raw) {
+  std::string artist = title_case_artist(strip_leading_symbols(swap_at_comma(clean(raw))));
+  if (artist.empty() || only_digits_and_spaces(artist)) return std::nullopt;
+  if (is_ascii_digit(artist.front())) return without_track_number(artist);
+  return artist;
 }
 
 // Lower-cased, leading symbols removed, trimmed: texts that differ only in
 // letter case or leading punctuation share a key.
-std::string duplicate_key(const std::string& lower) { return std::string(strip_leading_symbols(lower)); }
+std::string_view duplicate_key(std::string_view lower) { return strip_leading_symbols(lower); }
 
-struct PairHash {
-  std::size_t operator()(const std::pair<std::string, std::string>& key) const {
-    const std::size_t first = std::hash<std::string>()(key.first);
-    return first ^ (std::hash<std::string>()(key.second) + 0x9e3779b97f4a7c15ULL + (first << 6) + (first >> 2));
-  }
-};
-
-struct SortableEntry {
-  std::string lower_artist;
-  std::string lower_title;
-  SongbookEntry entry;
+// What one artist text of the rows becomes; the same text always becomes
+// the same, so each is cased once.
+struct ArtistForm {
+  bool usable = false;
+  std::string cased;
+  std::string lower;
+  StringInterner::Id key = 0;  // duplicate_key(lower), interned
 };
 
 }  // namespace
+
+struct SongbookBuilder::State {
+  StringInterner artist_texts;      // the rows' artist texts
+  std::vector<ArtistForm> artists;  // by the id of the text
+  StringInterner artist_keys;
+  // An entry's key: its artist key's id (4 bytes) and its title's key. The
+  // id of the key is the entry's place in `kept`.
+  StringInterner entry_keys;
+  std::string key;
+  struct Kept {
+    std::uint32_t artist;
+    std::string title;
+    std::string lower_title;
+    std::size_t filename_begin;  // in `filenames`
+    std::size_t filename_size;
+  };
+  std::vector<Kept> kept;
+  std::string filenames;
+  std::uint64_t reached = 0;
+
+  std::string_view filename_of(const Kept& entry) const {
+    return std::string_view(filenames).substr(entry.filename_begin, entry.filename_size);
+  }
+
+  std::uint32_t artist_id(std::string_view raw) {
+    const StringInterner::Id id = artist_texts.intern(raw);
+    if (id < artists.size()) return id;
+    ArtistForm form;
+    if (std::optional<std::string> cased = cased_artist(raw)) {
+      form.usable = true;
+      form.lower = text::to_lower(*cased);
+      form.cased = std::move(*cased);
+      form.key = artist_keys.intern(duplicate_key(form.lower));
+    }
+    artists.push_back(std::move(form));
+    return id;
+  }
+};
+
+SongbookBuilder::SongbookBuilder() : state_(std::make_unique<State>()) {}
+SongbookBuilder::~SongbookBuilder() = default;
+
+void SongbookBuilder::reserve(std::size_t rows) {
+  state_->kept.reserve(rows);
+  state_->entry_keys.reserve(rows, rows * kTypicalKeyBytes);
+  state_->filenames.reserve(rows * kTypicalNameBytes);
+}
+
+void SongbookBuilder::add(std::string_view filename, std::optional<std::string_view> artist,
+                          std::optional<std::string_view> title) {
+  State& state = *state_;
+  if (filename.starts_with("._")) return;
+  std::optional<ArtistAndTitle> read;
+  if (!artist || artist->empty() || !title || title->empty()) {
+    read = read_artist_and_title(file_stem(filename));
+    if (!read) return;
+    artist = read->artist;
+    title = read->title;
+  }
+  const std::uint32_t artist_id = state.artist_id(*artist);
+  const ArtistForm& form = state.artists[artist_id];
+  if (!form.usable) return;
+  std::string cased_title = title_case_title(clean(*title));
+  if (cased_title.empty()) return;
+  ++state.reached;
+
+  std::string lower_title = text::to_lower(cased_title);
+  state.key.assign(reinterpret_cast<const char*>(&form.key), sizeof form.key);
+  state.key.append(duplicate_key(lower_title));
+  const StringInterner::Id place = state.entry_keys.intern(state.key);
+  if (place < state.kept.size() && filename >= state.filename_of(state.kept[place])) return;
+  State::Kept entry{artist_id, std::move(cased_title), std::move(lower_title), state.filenames.size(), filename.size()};
+  state.filenames.append(filename);
+  if (place < state.kept.size()) {
+    state.kept[place] = std::move(entry);
+  } else {
+    state.kept.push_back(std::move(entry));
+  }
+}
+
+SongbookEntries SongbookBuilder::finish() {
+  State& state = *state_;
+  // The artists in order of their lower-cased text, equal texts one rank.
+  std::vector<std::uint32_t> by_lower(state.artists.size());
+  for (std::uint32_t id = 0; id < by_lower.size(); ++id) by_lower[id] = id;
+  std::ranges::sort(by_lower, {}, [&](std::uint32_t id) -> const std::string& { return state.artists[id].lower; });
+  std::vector<std::uint32_t> rank(state.artists.size(), 0);
+  for (std::size_t i = 1; i < by_lower.size(); ++i) {
+    const bool same = state.artists[by_lower[i]].lower == state.artists[by_lower[i - 1]].lower;
+    rank[by_lower[i]] = rank[by_lower[i - 1]] + (same ? 0 : 1);
+  }
+  // Entries with the same lower-cased artist and title share a key, so no
+  // two compare equal and the order is fixed whatever order the rows came in.
+  std::vector<std::uint32_t> order(state.kept.size());
+  for (std::uint32_t place = 0; place < order.size(); ++place) order[place] = place;
+  std::ranges::sort(order, [&](std::uint32_t left, std::uint32_t right) {
+    const State::Kept& a = state.kept[left];
+    const State::Kept& b = state.kept[right];
+    if (rank[a.artist] != rank[b.artist]) return rank[a.artist] < rank[b.artist];
+    return a.lower_title < b.lower_title;
+  });
+
+  SongbookEntries result;
+  result.duplicates_removed = state.reached - state.kept.size();
+  result.entries.reserve(state.kept.size());
+  for (const std::uint32_t place : order) {
+    State::Kept& entry = state.kept[place];
+    result.entries.push_back(SongbookEntry{state.artists[entry.artist].cased, std::move(entry.title)});
+  }
+  state_ = std::make_unique<State>();
+  return result;
+}
 
 std::string_view file_stem(std::string_view filename) {
   const std::size_t dot = filename.rfind('.');
@@ -222,35 +317,10 @@ std::optional<ArtistAndTitle> read_artist_and_title(std::string_view stem) {
 }
 
 SongbookEntries build_songbook_entries(const std::vector<SongbookRow>& rows) {
-  std::vector<SortableEntry> kept;
-  kept.reserve(rows.size());
-  std::unordered_set<std::pair<std::string, std::string>, PairHash> keys;
-  keys.reserve(rows.size());
-  std::uint64_t reached = 0;
-  for (const SongbookRow& row : rows) {
-    std::optional<SongbookEntry> entry = entry_of(row);
-    if (!entry) continue;
-    ++reached;
-    SortableEntry sortable{text::to_lower(entry->artist), text::to_lower(entry->title), std::move(*entry)};
-    if (!keys.emplace(duplicate_key(sortable.lower_artist), duplicate_key(sortable.lower_title)).second) continue;
-    kept.push_back(std::move(sortable));
-  }
-  // Sorting places rather than the entries themselves moves 4 bytes per step
-  // instead of five strings.
-  std::vector<std::uint32_t> order(kept.size());
-  for (std::uint32_t place = 0; place < order.size(); ++place) order[place] = place;
-  std::stable_sort(order.begin(), order.end(), [&kept](std::uint32_t left, std::uint32_t right) {
-    const SortableEntry& a = kept[left];
-    const SortableEntry& b = kept[right];
-    if (a.lower_artist != b.lower_artist) return a.lower_artist < b.lower_artist;
-    return a.lower_title < b.lower_title;
-  });
-
-  SongbookEntries result;
-  result.duplicates_removed = reached - kept.size();
-  result.entries.reserve(kept.size());
-  for (const std::uint32_t place : order) result.entries.push_back(std::move(kept[place].entry));
-  return result;
+  SongbookBuilder builder;
+  builder.reserve(rows.size());
+  for (const SongbookRow& row : rows) builder.add(row.filename, row.artist, row.title);
+  return builder.finish();
 }
 
 }  // namespace velmaris::songbook

@@ -3,7 +3,9 @@
 // The songbook's entries: the karaoke rows of one scan turned into clean,
 // cased, de-duplicated and sorted artist and title pairs.
 
+#include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -30,7 +32,7 @@ struct SongbookEntries {
   std::uint64_t duplicates_removed = 0;
 };
 
-// The entries of `rows`, which come in filename order. Per row:
+// The entries of karaoke rows. Per row:
 //   - a name beginning "._" (an AppleDouble file) is skipped;
 //   - the stored artist and title when both are non-empty, else both read
 //     from the file stem (read_artist_and_title); a stem that yields
@@ -43,11 +45,35 @@ struct SongbookEntries {
 //     number; leading ASCII digits of an artist go ("01 Adele" → "Adele"),
 //     and an artist that is then only a short name ending in a number is
 //     dropped;
-//   - dropped as a repeat when an earlier kept entry has the same artist and
-//     title once lower-cased and stripped of leading symbols (counted in
-//     duplicates_removed).
-// The kept entries are sorted, stably, by lower-cased artist and then
-// lower-cased title, compared byte for byte. Never fails.
+//   - rows whose artist and title are the same once lower-cased and stripped
+//     of leading symbols give one entry: that of the row whose file name
+//     comes first (bytewise; among equal names the first added), the others
+//     counted in duplicates_removed. Rows may so come in any order: the
+//     entries are those the rows give in file name order.
+// The kept entries are sorted by lower-cased artist and then lower-cased
+// title, compared byte for byte (no two kept entries compare equal). Never
+// fails. Not thread-safe.
+class SongbookBuilder {
+ public:
+  SongbookBuilder();
+  ~SongbookBuilder();
+  SongbookBuilder(const SongbookBuilder&) = delete;
+  SongbookBuilder& operator=(const SongbookBuilder&) = delete;
+
+  // Makes room for about `rows` rows.
+  void reserve(std::size_t rows);
+
+  void add(std::string_view filename, std::optional<std::string_view> artist, std::optional<std::string_view> title);
+
+  // The entries of every row added. The builder is empty afterwards.
+  SongbookEntries finish();
+
+ private:
+  struct State;
+  std::unique_ptr<State> state_;
+};
+
+// The builder over `rows` added in order.
 SongbookEntries build_songbook_entries(const std::vector<SongbookRow>& rows);
 
 // The artist and title read from a file stem by the karaoke naming

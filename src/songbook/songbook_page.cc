@@ -4,10 +4,11 @@
 
 #include <algorithm>
 #include <array>
+#include <functional>
 #include <map>
-#include <unordered_set>
 
 #include "core/report_format.h"
+#include "core/string_interner.h"
 #include "core/text/unicode.h"
 #include "core/text/utf8_decode.h"
 
@@ -262,21 +263,42 @@ std::string quick_search_cards() {
   return fmt::format("{}", fmt::join(cards, "\n"));
 }
 
-void append_song_sections(std::string& page, const std::vector<LetterGroup>& groups) {
+// The texts of one artist as its rows show them, made once for the run of
+// rows of that artist (the entries are sorted by artist).
+struct ArtistTexts {
+  const std::string* artist = nullptr;
+  std::string escaped;
+  std::string escaped_lower;
+};
+
+// Appends the letter sections; calls `flush(page)` between rows, which may
+// empty `page` (it returns false to stop, its failure kept by the caller).
+template <class Flush>
+bool append_song_sections(std::string& page, const std::vector<LetterGroup>& groups, Flush&& flush) {
+  ArtistTexts artist;
   for (const LetterGroup& group : groups) {
     fmt::format_to(std::back_inserter(page),
                    "<div id=\"letter-{0}\" class=\"letter-section\">\n  <h2 class=\"letter-header\">{0}</h2>\n"
                    "  <div class=\"song-grid\">\n",
                    group.key);
     for (const SongbookEntry* entry : group.entries) {
-      fmt::format_to(std::back_inserter(page),
-                     "    <div class=\"song-row\" data-artist=\"{}\" data-title=\"{}\">\n"
-                     "      <span class=\"artist\">{}</span>\n      <span class=\"title\">{}</span>\n    </div>\n",
-                     html_escape(text::to_lower(entry->artist)), html_escape(text::to_lower(entry->title)),
-                     html_escape(entry->artist), html_escape(entry->title));
+      if (artist.artist == nullptr || *artist.artist != entry->artist) {
+        artist.artist = &entry->artist;
+        artist.escaped = html_escape(entry->artist);
+        artist.escaped_lower = html_escape(text::to_lower(entry->artist));
+      }
+      page.append("    <div class=\"song-row\" data-artist=\"").append(artist.escaped_lower);
+      page.append("\" data-title=\"");
+      append_html_escaped(page, text::to_lower(entry->title));
+      page.append("\">\n      <span class=\"artist\">").append(artist.escaped);
+      page.append("</span>\n      <span class=\"title\">");
+      append_html_escaped(page, entry->title);
+      page.append("</span>\n    </div>\n");
+      if (!flush(page)) return false;
     }
     page.append("  </div>\n</div>\n");
   }
+  return true;
 }
 
 std::vector<std::string> footer_lines(bool branded, const std::string& company, const SongbookBranding& branding) {
@@ -292,8 +314,8 @@ std::vector<std::string> footer_lines(bool branded, const std::string& company, 
           fmt::format(R"(<p style="margin-top:4px">{}</p>)", fmt::join(details, " &middot; "))};
 }
 
-// About what one entry adds to the page, to size the buffer once.
-constexpr std::size_t kRowMarkupBytes = 160;
+// The page goes to its writer in pieces of about this size.
+constexpr std::size_t kPieceBytes = std::size_t{1} << 20;
 
 }  // namespace
 
@@ -308,12 +330,13 @@ std::string letter_key(std::string_view artist) {
 }
 
 std::uint64_t count_distinct_artists(const std::vector<SongbookEntry>& entries) {
-  std::unordered_set<std::string_view> artists;
-  for (const SongbookEntry& entry : entries) artists.insert(entry.artist);
+  StringInterner artists;
+  for (const SongbookEntry& entry : entries) artists.intern(entry.artist);
   return artists.size();
 }
 
-std::string render_songbook_page(const std::vector<SongbookEntry>& entries, const SongbookBranding& branding) {
+Status write_songbook_page(const std::vector<SongbookEntry>& entries, const SongbookBranding& branding,
+                           const std::function<Status(std::string_view)>& write) {
   const bool branded = is_branded(branding);
   const std::string company = html_escape(branding.company_name);
   const std::string songs = format_count(entries.size());
@@ -321,10 +344,15 @@ std::string render_songbook_page(const std::vector<SongbookEntry>& entries, cons
   const std::vector<LetterGroup> groups = group_by_letter(entries);
 
   std::string page;
-  std::size_t text_bytes = 0;
-  for (const SongbookEntry& entry : entries) text_bytes += entry.artist.size() + entry.title.size();
-  page.reserve(kStyle.size() + kScript.size() + 8192 + 2 * text_bytes + kRowMarkupBytes * entries.size());
+  page.reserve(kPieceBytes + kStyle.size() + kScript.size() + 8192);
   const auto out = std::back_inserter(page);
+  Status written = Ok();
+  const auto flush = [&](std::string& pending) {
+    if (pending.size() < kPieceBytes) return true;
+    written = write(pending);
+    pending.clear();
+    return written.has_value();
+  };
 
   page.append("<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n<meta charset=\"UTF-8\">\n");
   page.append("<meta name=\"viewport\" content=\"width=device-width, initial-scale=1.0\">\n");
@@ -364,7 +392,7 @@ std::string render_songbook_page(const std::vector<SongbookEntry>& entries, cons
                  quick_search_cards());
 
   page.append("<div class=\"content\" id=\"songContent\">\n");
-  append_song_sections(page, groups);
+  if (!append_song_sections(page, groups, flush)) return written;
   page.append("</div>\n");
 
   page.append(
@@ -378,6 +406,16 @@ std::string render_songbook_page(const std::vector<SongbookEntry>& entries, cons
   fmt::format_to(out, "  <p style=\"margin-top:8px\">{} songs &middot; {} artists</p>\n</div>\n", songs, artists);
 
   page.append("<script>\n").append(kScript).append("</script>\n</body>\n</html>\n");
+  return write(page);
+}
+
+std::string render_songbook_page(const std::vector<SongbookEntry>& entries, const SongbookBranding& branding) {
+  std::string page;
+  const Status written = write_songbook_page(entries, branding, [&](std::string_view piece) {
+    page.append(piece);
+    return Ok();
+  });
+  (void)written;  // appending to a string never fails
   return page;
 }
 

@@ -6,10 +6,12 @@
 // nothing, so it works from a file:// address with no network.
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "core/result.h"
 #include "songbook/songbook_entries.h"
 
 namespace velmaris::songbook {
@@ -40,5 +42,11 @@ std::uint64_t count_distinct_artists(const std::vector<SongbookEntry>& entries);
 // anything else is shown as plain text, so no other kind of address (such as
 // "javascript:") ever becomes a link.
 std::string render_songbook_page(const std::vector<SongbookEntry>& entries, const SongbookBranding& branding);
+
+// The same page handed to `write` in pieces of about a mebibyte, in order,
+// so that a large songbook is never held whole. Stops at the first failure
+// of `write` and returns it.
+[[nodiscard]] Status write_songbook_page(const std::vector<SongbookEntry>& entries, const SongbookBranding& branding,
+                                         const std::function<Status(std::string_view)>& write);
 
 }  // namespace velmaris::songbook

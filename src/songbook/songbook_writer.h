@@ -47,7 +47,8 @@ std::string songbook_file_name(std::string_view drive_name);
                                                                  fs::FileSystem& file_system);
 
 // write_songbook_html: reads the scan's karaoke rows of the drive's profile
-// database (in filename order), builds the entries (build_songbook_entries),
+// database (SongbookBuilder gives the entries of filename order from rows in
+// any order), builds the entries,
 // renders the page and writes it to songbook_output_path(request). Returns
 // the written path as text (invalid UTF-8 replaced by U+FFFD) with the
 // counts.

@@ -6,7 +6,9 @@
 #include <numeric>
 
 #include "core/json/codec.h"
+#include "core/text/utf8_lossy.h"
 #include "db/comparison_fixture.h"
+#include "db/comparison_report_page.h"
 #include "support/assert_ok.h"
 
 namespace velmaris::db {
@@ -19,24 +21,31 @@ TEST(ComparisonFolderTest, FolderKeys) {
     const char* folder;
   };
   const Case cases[] = {
+      // Below the scan's drive path: the first component below it, wherever the drive lies.
       {"/Volumes/Drive/Karaoke/Pop/a.mp3", "/Volumes/Drive", "Karaoke"},
-      {"/Volumes/Drive/a.mp3", "/Volumes/Drive", "a.mp3"},  // four pieces: the file name itself
-      {"/a/b.mp3", "/a", "(root)"},
-      {"b.mp3", "", "(root)"},
-      {"/Volumes/Drive/", "/Volumes/Drive", ""},
-      // Linux mounts: the first component below the scanned drive.
+      {"/Volumes/Drive/a.mp3", "/Volumes/Drive", "a.mp3"},  // a file directly in the drive: its own name
+      {"/Volumes/Drive/Karaoke/Pop/a.mp3", "/Volumes/Drive/Karaoke", "Pop"},  // a folder of a drive scanned
       {"/media/dj/KJ/Karaoke/Pop/a.mp3", "/media/dj/KJ", "Karaoke"},
       {"/media/dj/KJ/a.mp3", "/media/dj/KJ", "a.mp3"},
       {"/run/media/dj/KJ/Videos/2024/x.mp4", "/run/media/dj/KJ", "Videos"},
       {"/mnt/KJ/Music/Rock/a.mp3", "/mnt/KJ", "Music"},
-      {"/media/dj/KJ/Karaoke/a.mp3", "/media/dj/KJ/", "Karaoke"},         // a trailing separator
-      {"/media/dj/KJ/Karaoke/Pop/a.mp3", "/media/dj/KJ/Karaoke", "Pop"},  // a folder of a drive scanned
-      // Paths outside their scan's drive path, and other roots, keep the fourth piece.
+      {"/home/dj/Music/Rock/Pop/a.mp3", "/home/dj/Music", "Rock"},
+      {"/home/dj/Music/a.mp3", "/home/dj/Music", "a.mp3"},
+      {"/srv/lib/Karaoke/a.cdg", "/srv/lib", "Karaoke"},
+      {"/a/b.mp3", "/a", "b.mp3"},
+      {"/media/dj/KJ/Karaoke/a.mp3", "/media/dj/KJ/", "Karaoke"},  // a trailing separator
+      {"/media/x.mp3", "/media/", "x.mp3"},
+      {"/home/dj/Music//Rock/a.mp3", "/home/dj/Music", "Rock"},  // a doubled separator
+      {"/Music/a.mp3", "/", "Music"},
+      // Not strictly below the drive path: the fourth "/"-piece, or "(root)".
+      {"/home/dj/Music2/Rock/a.mp3", "/home/dj/Music", "Music2"},
+      {"/home/dj/Other/Rock/a.mp3", "/home/dj/Music", "Other"},
       {"/media/dj/Other/Karaoke/a.mp3", "/media/dj/KJ", "Other"},
-      {"/media/dj/KJ2/Karaoke/a.mp3", "/media/dj/KJ", "KJ2"},
       {"/media/dj/KJ", "/media/dj/KJ", "KJ"},
-      {"/home/dj/Music/Rock/a.mp3", "/home/dj/Music", "Music"},
-      {"/media/x.mp3", "/media/", "(root)"},
+      {"/Volumes/Drive/", "/Volumes/Drive", ""},
+      {"/elsewhere/x.mp4", "/home/dj/Music", "(root)"},
+      {"b.mp3", "", "(root)"},
+      {"/home/dj/a.mp3", "", "a.mp3"},  // no drive path at all
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.path) + " of " + c.drive_path);
@@ -142,6 +151,27 @@ TEST_F(CompareDrivesTest, TheWholeResultOfTwoLinuxMountedDrives) {
       R"({"filename":"x.mp4","extension":"mp4","size_bytes":1,"media_type":"audio","path":"/elsewhere/x.mp4"}]})");
 }
 
+TEST_F(CompareDrivesTest, ALibraryInAnyFolderIsCountedByTheFoldersBelowIt) {
+  store("Music", "m1", "/home/dj/Music",
+        {{"/home/dj/Music/Rock/a.mp3"},
+         {"/home/dj/Music/Rock/Live/b.mp3"},
+         {"/home/dj/Music/Pop/c.mp3"},
+         {"/home/dj/Music/loose.mp3"}});
+  store("lib", "c1", "/srv/lib", {{"/srv/lib/Karaoke/SC/x.cdg"}, {"/srv/lib/Karaoke/y.cdg"}, {"/srv/lib/z.mp3"}});
+  Result<ComparisonResult> result = compare_drives("m1", "Music", "c1", "lib");
+  ASSERT_OK(result);
+  EXPECT_EQ(json::write_compact(result->missing_by_folder),
+            R"([{"folder":"Rock","count":2},{"folder":"Pop","count":1},{"folder":"loose.mp3","count":1}])");
+  EXPECT_EQ(json::write_compact(result->extra_by_folder),
+            R"([{"folder":"Karaoke","count":2},{"folder":"z.mp3","count":1}])");
+  // The report's folder table shows the same keys.
+  const std::string page = render_comparison_page(*result, "2025-03-14");
+  EXPECT_NE(page.find(R"(<div class="subsection-title">By Folder (3)</div>)"), std::string::npos);
+  EXPECT_NE(page.find(R"(<td class="mono">Rock</td>)"), std::string::npos);
+  EXPECT_NE(page.find(R"(<td class="mono">Karaoke</td>)"), std::string::npos);
+  EXPECT_EQ(page.find(R"(<td class="mono">Music</td>)"), std::string::npos);
+}
+
 TEST_F(CompareDrivesTest, AScanComparedWithItselfMatchesWhole) {
   ScanRow counts;
   counts.karaoke_count = 3;
@@ -182,7 +212,7 @@ TEST_F(CompareDrivesTest, ListsStopAt200WhileTheCountsCoverEveryFile) {
 
 TEST_F(CompareDrivesTest, FailuresStopAtTheFirstStep) {
   store("M", "M-scan", "/M", {{"/M/a.mp3"}});
-  store("C", "C-scan", "/C", {{"/C/a.mp3"}});
+  store("C", "C-scan", "/C", {{"/C/a.mp3"}, {"/C/b.mp3"}});
   EXPECT_ERR(compare_drives("C-scan", "M", "C-scan", "C"), "Scan not found: Query returned no rows");
   EXPECT_ERR(compare_drives("M-scan", "M", "M-scan", "C"), "Scan not found: Query returned no rows");
   // A drive never scanned gets an empty database, and its scan is not found.
@@ -194,8 +224,50 @@ TEST_F(CompareDrivesTest, FailuresStopAtTheFirstStep) {
 
   Result<Connection> db = open_profile_db("C");
   ASSERT_OK(db);
-  ASSERT_OK(db->execute("UPDATE media_files SET size_bytes = -1"));
+  ASSERT_OK(db->execute("UPDATE media_files SET size_bytes = -1 WHERE filename = 'b.mp3'"));
   EXPECT_ERR(compare(), "Row error: Integer -1 is out of range at index 2");
+}
+
+TEST_F(CompareDrivesTest, ATextThatIsNotUtf8FailsWhereTheResultWouldShowIt) {
+  // Both scans hold "/M/Pop/a.mp3" and "/C/Pop/a.mp3"; the compared scan also "/C/Rock/b.mp3".
+  struct Case {
+    const char* name;
+    const char* update;  // run on the compared drive's database (and on the master's when `both`)
+    const char* error;   // "" when the comparison succeeds
+    bool both = false;
+  };
+  const Case cases[] = {
+      {"a matching name, compared as bytes",
+       "UPDATE media_files SET filename = CAST(X'61FF' AS TEXT) WHERE filename = 'a.mp3'", "", true},
+      {"the name of an extra file", "UPDATE media_files SET filename = CAST(X'62FF' AS TEXT) WHERE filename = 'b.mp3'",
+       "Row error: Invalid UTF-8 text at index: 0, name: filename"},
+      {"a folder counted",
+       "UPDATE media_files SET path = CAST(X'2F432F526FFF2F622E6D7033' AS TEXT) WHERE filename = 'b.mp3'",
+       "Row error: Invalid UTF-8 text at index: 2, name: path"},
+      {"an extension counted", "UPDATE media_files SET extension = CAST(X'6DFF' AS TEXT) WHERE filename = 'b.mp3'",
+       "Row error: Invalid UTF-8 text at index: 1, name: extension"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string drive = std::to_string(&c - cases);
+    store("M" + drive, "M" + drive + "-scan", "/M", {{"/M/Pop/a.mp3"}});
+    store("C" + drive, "C" + drive + "-scan", "/C", {{"/C/Pop/a.mp3"}, {"/C/Rock/b.mp3"}});
+    for (const std::string& name : {"C" + drive, "M" + drive}) {
+      if (name[0] == 'M' && !c.both) continue;
+      Result<Connection> db = open_profile_db(name);
+      ASSERT_OK(db);
+      ASSERT_OK(db->execute(c.update));
+    }
+    Result<ComparisonResult> result = compare("M" + drive, "C" + drive);
+    if (*c.error != '\0') {
+      EXPECT_ERR(result, c.error);
+      continue;
+    }
+    ASSERT_OK(result);
+    EXPECT_EQ(result->matching_files, 1u);
+    EXPECT_EQ(result->extra_on_compare_count, 1u);
+    EXPECT_TRUE(text::is_valid_utf8(json::write_compact(*result)));
+  }
 }
 
 }  // namespace

@@ -105,10 +105,10 @@ test("the dashboard's quick compare preselects both drives once; the comparison 
   await summary.getByText("33.333% match — 2 matching files, 1 extra on GIG ONE").waitFor();
   const missing = view(page).getByRole("region", { name: `Missing from ${GIG}` });
   await missing.getByText(`Files on ${MASTER} that are not on ${GIG}`).waitFor();
-  // The fixture drives lie outside /media: every file counts under the drive's own folder name.
-  expect(await missing.getByRole("row").allInnerTexts()).toEqual([`${MASTER}\t3`]);
+  // The fixture drives lie in a temporary folder: each file counts under the first folder below its drive.
+  expect(await missing.getByRole("row").allInnerTexts()).toEqual(["Karaoke\t2", "Music\t1"]);
   await missing.getByText("File List (showing 3 of 3)").click();
-  expect((await missing.getByRole("row").allInnerTexts()).slice(1).sort()).toEqual(["b.cdg\t0 B", "c.mp3\t0 B", "y.mp3\t0 B"]);
+  expect((await missing.getByRole("row").allInnerTexts()).slice(2).sort()).toEqual(["b.cdg\t0 B", "c.mp3\t0 B", "y.mp3\t0 B"]);
   const extra = view(page).getByRole("region", { name: `Extra on ${GIG}` });
   await extra.getByText(".mp4 1").waitFor();
   const types = view(page).getByRole("region", { name: "File Type Breakdown" });

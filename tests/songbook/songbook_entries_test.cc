@@ -203,6 +203,26 @@ TEST(BuildSongbookEntriesTest, KeepsTheFirstOfEachSongAndCountsTheRepeats) {
   EXPECT_EQ(built.duplicates_removed, 2u);
 }
 
+TEST(BuildSongbookEntriesTest, RowsInAnyOrderGiveTheEntriesOfFileNameOrder) {
+  // Three spellings of one song: the row whose file name comes first gives
+  // the entry, whichever order the rows arrive in.
+  const std::vector<SongbookRow> by_name = {
+      stored("a.cdg", "abc", "one"),  // "Abc": the first name
+      stored("b.cdg", "ABC", "ONE"),  // "ABC" keeps its capitals
+      stored("c.cdg", "!abc", "One"),
+      stored("d.cdg", "Abc", "Two"),
+  };
+  const std::vector<std::vector<std::size_t>> orders = {{0, 1, 2, 3}, {3, 2, 1, 0}, {1, 0, 3, 2}, {2, 3, 0, 1}};
+  for (const std::vector<std::size_t>& order : orders) {
+    SCOPED_TRACE(::testing::PrintToString(order));
+    std::vector<SongbookRow> rows;
+    for (std::size_t place : order) rows.push_back(by_name[place]);
+    const SongbookEntries built = build_songbook_entries(rows);
+    EXPECT_EQ(built.entries, (std::vector<SongbookEntry>{{"Abc", "One"}, {"Abc", "Two"}}));
+    EXPECT_EQ(built.duplicates_removed, 2u);
+  }
+}
+
 TEST(BuildSongbookEntriesTest, SortsByLowerCasedArtistThenTitleByteForByte) {
   const SongbookEntries built = build_songbook_entries({
       stored("1.cdg", "Ömer", "Song"),
