@@ -14,7 +14,11 @@ namespace velmaris::fs {
 // overwriting.
 std::filesystem::path temporary_sibling(const std::filesystem::path& target);
 
-// Whether a file name has the form temporary_sibling gives.
+// Whether the last component of `file_name` has exactly the form
+// temporary_sibling gives: ".", a name of at least one byte,
+// ".velmaris-tmp-" and 16 lower-case hexadecimal digits, nothing after them.
+// A name that only resembles it (no leading dot, another suffix length,
+// upper-case digits, anything appended) does not.
 bool is_temporary_name(const std::filesystem::path& file_name);
 
 }  // namespace velmaris::fs

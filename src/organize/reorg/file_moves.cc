@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "core/fs/move_file.h"
+#include "core/fs/temporary_files.h"
 #include "core/text/utf8_lossy.h"
 
 namespace velmaris::organize {
@@ -32,6 +33,7 @@ std::string_view final_name(std::string_view source) {
 template <class Result, class Request>
 void move_all(fs::FileSystem& file_system, const std::vector<Request>& moves, const MoveTexts& texts,
               std::uint64_t& done, Result& result) {
+  const fs::LeftoverSweep sweep;
   for (const Request& move : moves) {
     std::string error = move_into_folder(file_system, move.source_path, move.destination_folder, texts);
     if (error.empty()) {
