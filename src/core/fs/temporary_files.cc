@@ -75,7 +75,7 @@ std::size_t remove_temporary_leftovers(FileSystem& file_system, const path& fold
   if (!entries) return 0;
   std::size_t removed = 0;
   for (const ListedEntry& entry : *entries) {
-    if (!is_temporary_name(entry.name)) continue;
+    if (!is_temporary_file_name(entry.name)) continue;
     if (remove_if_leftover(file_system, folder / entry.name, entry.kind)) ++removed;
   }
   return removed;

@@ -42,12 +42,14 @@ std::filesystem::path temporary_sibling(const std::filesystem::path& target) {
 }
 
 bool is_temporary_name(const std::filesystem::path& file_name) {
-  const std::string name = file_name.filename().string();
+  return is_temporary_file_name(file_name.filename().native());
+}
+
+bool is_temporary_file_name(std::string_view name) {
   // "." + at least one byte of the name + marker + suffix.
   if (name.size() < 2 + kMarker.size() + kSuffixDigits || name.front() != '.') return false;
-  const std::string_view suffix = std::string_view(name).substr(name.size() - kSuffixDigits);
-  const std::string_view marker =
-      std::string_view(name).substr(name.size() - kSuffixDigits - kMarker.size(), kMarker.size());
+  const std::string_view suffix = name.substr(name.size() - kSuffixDigits);
+  const std::string_view marker = name.substr(name.size() - kSuffixDigits - kMarker.size(), kMarker.size());
   return marker == kMarker &&
          std::ranges::all_of(suffix, [](char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'); });
 }

@@ -4,6 +4,7 @@
 // create beside their target.
 
 #include <filesystem>
+#include <string_view>
 
 namespace velmaris::fs {
 
@@ -20,5 +21,7 @@ std::filesystem::path temporary_sibling(const std::filesystem::path& target);
 // A name that only resembles it (no leading dot, another suffix length,
 // upper-case digits, anything appended) does not.
 bool is_temporary_name(const std::filesystem::path& file_name);
+// The same test of one name (a single path component), without copying it.
+bool is_temporary_file_name(std::string_view name);
 
 }  // namespace velmaris::fs
