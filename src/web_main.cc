@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "commands/all_commands.h"
+#include "commands/start_up.h"
 #include "core/fs/posix_file_system.h"
 #include "ipc/dispatch.h"
 #include "ipc/registry.h"
@@ -64,6 +65,8 @@ int run(int argc, char** argv) {
     fmt::print(stderr, "velmaris-web: {}\n", key.error());
     return 1;
   }
+
+  velmaris::commands::remove_stale_store_temporaries();
 
   static const auto events = std::make_shared<web::EventHub>();
   // Commands may still be running when the process ends: the registry, the

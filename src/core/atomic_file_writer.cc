@@ -6,7 +6,7 @@
 #include <cerrno>
 #include <utility>
 
-#include "core/fs/temporary_name.h"
+#include "core/fs/temporary_files.h"
 #include "core/os_error.h"
 
 namespace velmaris {
@@ -29,10 +29,9 @@ Result<AtomicFileWriter> AtomicFileWriter::create(fs::FileSystem& file_system, c
 
   // The umask can only narrow a replaced file's permissions.
   const mode_t mode = existing ? (existing->permissions & 0777) : 0666;
-  std::filesystem::path temporary = fs::temporary_sibling(target);
-  auto file = file_system.open(temporary, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW, mode);
-  if (!file) return fs::to_error(file);
-  return AtomicFileWriter(file_system, target, std::move(temporary), std::move(*file));
+  auto temporary = fs::create_temporary_beside(file_system, target, mode);
+  if (!temporary) return fs::to_error(temporary);
+  return AtomicFileWriter(file_system, target, std::move(temporary->name), std::move(temporary->file));
 }
 
 AtomicFileWriter::AtomicFileWriter(AtomicFileWriter&& other) noexcept
@@ -72,7 +71,8 @@ Status AtomicFileWriter::commit() {
     abandon();
     return fs::to_error(synced);
   }
-  file_->reset();
+  // Renamed while still open: the open file holds the lock that keeps a
+  // sweep from taking it for a leftover.
   auto renamed = file_system_->rename(temporary_, target_);
   if (!renamed) {
     abandon();

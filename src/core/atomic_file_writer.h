@@ -1,8 +1,9 @@
 #pragma once
 
 // A file written piece by piece and put in place whole: the bytes go to a new
-// temporary file beside the target (temporary_sibling), which is fsynced and
-// then renamed over the target. A reader, or the target after a crash, sees
+// temporary file beside the target (create_temporary_beside: locked until it
+// is renamed or removed, so no sweep takes it for a leftover), which is
+// fsynced and then renamed over the target. A reader, or the target after a crash, sees
 // either the old file or the complete new one, never a part.
 //
 //   Result<AtomicFileWriter> out = AtomicFileWriter::create(file_system, target);

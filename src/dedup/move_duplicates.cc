@@ -7,7 +7,7 @@
 #include "core/fs/copy_file.h"
 #include "core/fs/free_name.h"
 #include "core/fs/rename_without_replacing.h"
-#include "core/fs/temporary_name.h"
+#include "core/fs/temporary_files.h"
 #include "core/result.h"
 
 namespace velmaris::dedup {
@@ -23,12 +23,13 @@ Status copy_into_folder(fs::FileSystem& file_system, const path& source, const p
   if (status->type != fs::FileType::kRegular)
     return Err("Failed to move {}: {}", name, fs::fs_error(EXDEV).error().text);
 
-  const path copy = fs::temporary_sibling(folder / std::string(name));
-  auto copied = fs::copy_file_contents(file_system, source, *status, copy);
+  // Open (and so locked) until it is placed.
+  auto copied = fs::copy_file_to_temporary(file_system, source, *status, folder / std::string(name));
   if (!copied) return Err("Failed to move {}: {}", name, copied.error().text);
-  if (*copied != size) {
+  const path copy = copied->temporary.name;
+  if (copied->bytes != size) {
     (void)file_system.unlink(copy);
-    return Err("Size mismatch copying {}: expected {}, got {}", name, size, *copied);
+    return Err("Size mismatch copying {}: expected {}, got {}", name, size, copied->bytes);
   }
 
   auto placed = fs::place_under_free_name(file_system, folder, name, [&](const path& target) {
@@ -94,6 +95,7 @@ std::string_view source_file_name(std::string_view source) {
 
 DuplicateMoveResult move_duplicate_files(fs::FileSystem& file_system,
                                          const std::vector<std::pair<std::string, std::string>>& moves) {
+  const fs::LeftoverSweep sweep;
   DuplicateMoveResult result;
   for (const auto& [source, folder] : moves) {
     Result<std::uint64_t> moved = move_one(file_system, source, folder);

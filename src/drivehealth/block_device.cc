@@ -120,6 +120,10 @@ std::optional<std::string> model_of(const DriveSystem& system, const std::string
 
 }  // namespace
 
+bool backed_by_block_device(const DriveSystem& system, const MountEntry& mount) {
+  return mount.major != 0 || device_folder(system, mount).has_value();
+}
+
 std::optional<std::string> disk_folder(const DriveSystem& system, const MountEntry& mount) {
   std::optional<std::string> folder = device_folder(system, mount);
   for (int depth = 0; folder && depth < kMaxStackDepth; ++depth) {

@@ -21,6 +21,12 @@ struct DiskFacts {
   bool operator==(const DiskFacts&) const = default;
 };
 
+// Whether a block device holds `mount`: its device number has a major other
+// than 0 (the file systems without a device, tmpfs, proc and the like, get
+// numbers of major 0), or, for those with major 0 (btrfs, fuseblk), its
+// source names a block device under "/dev/" that sysfs knows.
+bool backed_by_block_device(const DriveSystem& system, const MountEntry& mount);
+
 // The sysfs folder of the disk that holds `mount` ("/sys/devices/.../block/sdb"),
 // or nullopt when it has none (tmpfs, a network file system) or sysfs does
 // not know it.

@@ -33,6 +33,14 @@ std::string disk_type_of(const std::optional<std::string>& solid_state, const st
 
 }  // namespace
 
+double used_share(std::uint64_t used, std::uint64_t free) {
+  const unsigned __int128 whole = static_cast<unsigned __int128>(used) + free;
+  if (whole == 0) return 0.0;
+  // Tenths of a per cent, rounded up, in integers: 95.0 % stays 95.0.
+  const unsigned __int128 tenths = (static_cast<unsigned __int128>(used) * 1000 + whole - 1) / whole;
+  return static_cast<double>(static_cast<std::uint64_t>(tenths)) / 10.0;
+}
+
 std::optional<std::string> diskutil_value(std::string_view output, std::string_view key) {
   std::size_t start = 0;
   while (start <= output.size()) {
@@ -75,6 +83,7 @@ DriveInfo drive_info_from_output(std::string_view mount_point, std::string_view 
   const std::optional<std::string> filesystem = value_or_fallback(output, "Type (Bundle):", "File System Personality:");
   const std::optional<std::string> total = value_or_fallback(output, "Container Total Space:", "Disk Size:");
   const std::optional<std::string> free = value_or_fallback(output, "Container Free Space:", "Volume Free Space:");
+  const std::optional<std::string> used = diskutil_value(output, "Volume Used Space:");
   const std::optional<std::string> protocol = diskutil_value(output, "Protocol:");
   const std::optional<std::string> device_model = diskutil_value(output, "Device / Media Name:");
   const std::optional<std::string> removable = diskutil_value(output, "Removable Media:");
@@ -87,11 +96,12 @@ DriveInfo drive_info_from_output(std::string_view mount_point, std::string_view 
   info.filesystem = filesystem.value_or("");
   info.total_bytes = parse_byte_count(total.value_or(""));
   info.free_bytes = parse_byte_count(free.value_or(""));
-  info.used_bytes = info.free_bytes > info.total_bytes ? 0 : info.total_bytes - info.free_bytes;
-  if (info.total_bytes != 0) {
-    info.used_percentage =
-        round_half_away(static_cast<double>(info.used_bytes) / static_cast<double>(info.total_bytes) * 100.0, 1);
+  if (used) {
+    info.used_bytes = parse_byte_count(*used);
+  } else {
+    info.used_bytes = info.free_bytes > info.total_bytes ? 0 : info.total_bytes - info.free_bytes;
   }
+  info.used_percentage = used_share(info.used_bytes, info.free_bytes);
   info.disk_type = disk_type_of(solid_state, removable, protocol);
   info.protocol = protocol.value_or("");
   info.device_model = device_model.value_or("");

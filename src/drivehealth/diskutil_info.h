@@ -25,8 +25,8 @@ struct DriveInfo {
   std::string filesystem;         // "Type (Bundle):", else "File System Personality:", else ""
   std::uint64_t total_bytes = 0;  // "Container Total Space:", else "Disk Size:"
   std::uint64_t free_bytes = 0;   // "Container Free Space:", else "Volume Free Space:"
-  std::uint64_t used_bytes = 0;   // total − free, 0 when free is larger
-  double used_percentage = 0.0;   // used ÷ total × 100, one decimal (halves away from zero); 0 for total 0
+  std::uint64_t used_bytes = 0;   // "Volume Used Space:", else total − free (0 when free is larger)
+  double used_percentage = 0.0;   // used_share(used, free)
   std::string disk_type;          // "SSD", "External" or "HDD"
   std::string protocol;           // "Protocol:", else ""
   std::string device_model;       // "Device / Media Name:", else ""
@@ -55,6 +55,13 @@ std::optional<std::string> diskutil_value(std::string_view output, std::string_v
 // "," removed, read as an unsigned 64-bit decimal with one optional leading
 // "+". Anything else (empty, "-", "12.5 GB", too large) gives 0.
 std::uint64_t parse_byte_count(std::string_view value);
+
+// How full a volume is, as `df` computes its Use%: used ÷ (used + free) ×
+// 100, where free is what a user can still write (so the blocks kept for root
+// count neither as used nor as free), rounded up to one decimal as `df`
+// rounds up, so that a volume is never shown emptier than it is; 0 when both
+// are 0. Where used is total − free, this is used ÷ total.
+double used_share(std::uint64_t used, std::uint64_t free);
 
 // The record of `mount_point` from its facts `output` (UTF-8; invalid
 // sequences read as U+FFFD). A fallback key counts only when its preferred key

@@ -47,6 +47,7 @@ Result<std::string> probe_drive_facts(const DriveSystem& system, std::string_vie
   }
   add_line(out, "Container Total Space:", fmt::format("({} Bytes)", space->total_bytes));
   add_line(out, "Container Free Space:", fmt::format("({} Bytes)", space->free_bytes));
+  add_line(out, "Volume Used Space:", fmt::format("({} Bytes)", space->used_bytes));
   add_line(out, "Read-Only Volume:", yes_no(space->read_only));
   if (mount == nullptr) return out;
 

@@ -7,6 +7,7 @@
 //   Type (Bundle): exfat
 //   Container Total Space: (1000169537536 Bytes)
 //   Container Free Space: (431964684288 Bytes)
+//   Volume Used Space: (518144483328 Bytes)
 //   Read-Only Volume: No
 //   Removable Media: Fixed
 //   Solid State: Yes
@@ -14,7 +15,7 @@
 //   Protocol: USB 3.1
 //
 // A fact that cannot be found is left out, so the reader's defaults apply: a
-// tmpfs has the first five lines only, "/" has no "Volume Name:".
+// tmpfs has the first six lines only, "/" has no "Volume Name:".
 
 #include <string>
 #include <string_view>
@@ -29,8 +30,10 @@ namespace velmaris::drivehealth {
 //     (mount_table.h);
 //   - "Volume Name:" the mount point's last component (none for "/");
 //     "Type (Bundle):" the file-system type;
-//   - "Container Total Space:", "Container Free Space:" and "Read-Only
-//     Volume:" from statvfs of the path (free is what a user can still write);
+//   - "Container Total Space:", "Container Free Space:", "Volume Used Space:"
+//     and "Read-Only Volume:" from statvfs of the path, as `df` reads it
+//     (drive_system.h: free is what a user can still write, used what is
+//     taken; the blocks kept for root are neither);
 //   - "Removable Media:" (Removable or Fixed), "Solid State:" (Yes or No),
 //     "Device / Media Name:" and "Protocol:" from the disk (block_device.h).
 // Line breaks inside a value (a mount point may hold one) become spaces, so

@@ -80,8 +80,11 @@ Result<VolumeSpace> RootedDriveSystem::volume_space(const std::string& path) con
     result = ::statvfs(host_path(path).c_str(), &info);
   } while (result != 0 && errno == EINTR);
   if (result != 0) return os_error(errno);
-  return VolumeSpace{capped_product(info.f_blocks, info.f_frsize), capped_product(info.f_bavail, info.f_frsize),
-                     (info.f_flag & ST_RDONLY) != 0};
+  const std::uint64_t used_blocks = info.f_blocks >= info.f_bfree ? info.f_blocks - info.f_bfree : 0;
+  return VolumeSpace{.total_bytes = capped_product(info.f_blocks, info.f_frsize),
+                     .used_bytes = capped_product(used_blocks, info.f_frsize),
+                     .free_bytes = capped_product(info.f_bavail, info.f_frsize),
+                     .read_only = (info.f_flag & ST_RDONLY) != 0};
 }
 
 const DriveSystem& host_drive_system() {

@@ -18,11 +18,13 @@
 
 namespace velmaris::drivehealth {
 
-// statvfs of a path: the blocks of its file system (f_blocks × f_frsize), the
-// blocks an unprivileged user can still write (f_bavail × f_frsize; each
-// product capped at 2^64 − 1), and ST_RDONLY.
+// statvfs of a path, in the figures `df` shows: the size of its file system
+// (f_blocks × f_frsize), the bytes in use (f_blocks − f_bfree), the bytes an
+// unprivileged user can still write (f_bavail × f_frsize; the blocks kept for
+// root count as neither), each product capped at 2^64 − 1, and ST_RDONLY.
 struct VolumeSpace {
   std::uint64_t total_bytes = 0;
+  std::uint64_t used_bytes = 0;
   std::uint64_t free_bytes = 0;
   bool read_only = false;
 };

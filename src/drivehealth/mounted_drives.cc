@@ -1,6 +1,9 @@
 #include "drivehealth/mounted_drives.h"
 
 #include <algorithm>
+#include <iterator>
+
+#include "drivehealth/block_device.h"
 
 namespace velmaris::drivehealth {
 namespace {
@@ -10,7 +13,20 @@ bool strictly_below_a_root(std::string_view point) {
       kVolumeRoots, [point](std::string_view root) { return point.starts_with(root) && point.size() > root.size(); });
 }
 
+// The file-system types of shares mounted from another machine.
+bool is_network_file_system(std::string_view type) {
+  static constexpr std::string_view kNetworkTypes[] = {
+      "nfs", "nfs4",      "cifs",  "smb3",       "smbfs",       "ncpfs",          "afs",         "ceph",
+      "9p",  "glusterfs", "davfs", "fuse.sshfs", "fuse.rclone", "fuse.glusterfs", "fuse.davfs2",
+  };
+  return std::ranges::find(kNetworkTypes, type) != std::end(kNetworkTypes);
+}
+
 }  // namespace
+
+bool is_drive(const DriveSystem& system, const MountEntry& mount) {
+  return backed_by_block_device(system, mount) || is_network_file_system(mount.fs_type);
+}
 
 std::vector<std::string> volume_mount_points(const std::vector<MountEntry>& entries) {
   std::vector<std::string> points;
@@ -28,8 +44,11 @@ std::vector<std::string> volume_mount_points(const std::vector<MountEntry>& entr
 Result<std::vector<DriveInfo>> list_mounted_drives(const DriveSystem& system) {
   Result<std::string> mount_info = system.read_file(std::string(kMountInfoPath));
   if (!mount_info) return Err("Failed to list /Volumes: {}", mount_info.error());
+  const std::vector<MountEntry> entries = parse_mount_info(*mount_info);
   std::vector<DriveInfo> drives;
-  for (const std::string& point : volume_mount_points(parse_mount_info(*mount_info))) {
+  for (const std::string& point : volume_mount_points(entries)) {
+    const MountEntry* mount = mount_holding(entries, point);
+    if (mount == nullptr || !is_drive(system, *mount)) continue;
     Result<DriveInfo> info = read_diskutil_info(point, system);
     if (info) drives.push_back(std::move(*info));
   }

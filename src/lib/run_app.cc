@@ -12,6 +12,7 @@
 #include <string>
 
 #include "commands/all_commands.h"
+#include "commands/start_up.h"
 #include "ipc/dispatch.h"
 #include "ipc/registry.h"
 #include "ipc/runtime.h"
@@ -107,6 +108,7 @@ void run_app() {
   static shell::UpdaterService updater_service(updater, window);
   static shell::gtk::DesktopProcess process(*program);
 
+  commands::remove_stale_store_temporaries();
   static ipc::Registry registry;
   commands::register_all_commands(registry);
   static ipc::Dispatcher dispatcher(registry, ipc::Runtime::shared(), window);

@@ -22,8 +22,10 @@ FileTags to_record(const TagMap::value_type& entry) { return FileTags{entry.firs
 
 }  // namespace
 
+std::filesystem::path file_tags_folder() { return data_dir() / "tags"; }
+
 std::filesystem::path file_tags_path() {
-  const std::filesystem::path folder = data_dir() / "tags";
+  const std::filesystem::path folder = file_tags_folder();
   std::error_code ignored;
   std::filesystem::create_directories(folder, ignored);
   return folder / "file_tags.json";

@@ -50,8 +50,12 @@ namespace velmaris::profiles {
 // File path -> its tags.
 using TagMap = std::map<std::string, std::vector<std::string>>;
 
-// The store file in the data folder. Creates the `tags` folder and its
-// parents first, ignoring any failure (the write that follows reports it).
+// The `tags` folder of the data folder, which holds the store. Creates
+// nothing.
+std::filesystem::path file_tags_folder();
+
+// The store file in file_tags_folder(). Creates that folder and its parents
+// first, ignoring any failure (the write that follows reports it).
 std::filesystem::path file_tags_path();
 
 // The store at `store`. Never fails: a missing, unreadable or malformed file

@@ -7,6 +7,7 @@
 #include <numeric>
 #include <utility>
 
+#include "core/fs/temporary_name.h"
 #include "core/text/utf8_lossy.h"
 
 namespace velmaris::sync {
@@ -18,6 +19,7 @@ bool left_out(std::string_view name) {
   static constexpr std::array<std::string_view, 5> kSystemNames = {".DS_Store", "Thumbs.db", ".Trashes",
                                                                    ".Spotlight-V100", ".fseventsd"};
   if (name.size() >= 2 && name.starts_with("._")) return true;
+  if (fs::is_temporary_file_name(name)) return true;  // a copy's leftover, never the user's file
   return std::find(kSystemNames.begin(), kSystemNames.end(), name) != kSystemNames.end();
 }
 

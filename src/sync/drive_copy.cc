@@ -1,5 +1,6 @@
 #include "sync/drive_copy.h"
 
+#include <fcntl.h>
 #include <fmt/format.h>
 
 #include <algorithm>
@@ -11,8 +12,11 @@
 #include <utility>
 
 #include "core/fs/copy_file_into_place.h"
+#include "core/fs/path_containment.h"
+#include "core/fs/temporary_files.h"
 #include "core/text/unicode.h"
 #include "core/text/utf8_lossy.h"
+#include "sync/destination_inside_source.h"
 
 namespace velmaris::sync {
 namespace {
@@ -32,31 +36,6 @@ using FolderId = std::pair<std::uint64_t, std::uint64_t>;  // device, inode
 
 FolderId id_of(const fs::FileStatus& status) { return {status.device, status.inode}; }
 
-// The real path of `file`, its missing tail (if any) appended lexically.
-path real_path(const path& file) {
-  std::error_code ignored;
-  path real = std::filesystem::weakly_canonical(std::filesystem::absolute(file, ignored), ignored);
-  real = real.lexically_normal();
-  if (!real.has_filename() && real.has_relative_path()) real = real.parent_path();
-  return real;
-}
-
-// Whether `inner` is `outer` or lies below it, component by component.
-bool same_or_inside(const path& inner, const path& outer) {
-  auto [outer_end, inner_at] = std::mismatch(outer.begin(), outer.end(), inner.begin(), inner.end());
-  return outer_end == outer.end();
-}
-
-// Whether `destination` would be written inside the folder `source`.
-bool destination_inside(fs::FileSystem& file_system, const path& source, const path& destination) {
-  auto status = file_system.stat(source);
-  if (!status || status->type != fs::FileType::kFolder) return false;  // a file contains nothing
-  const path real_source = real_path(source);
-  const path real_destination = real_path(destination);
-  if (real_source.empty() || real_destination.empty()) return false;  // not resolved: the walk's checks still hold
-  return same_or_inside(real_destination, real_source);
-}
-
 // The folders that a walk of one source never enters through a link: the
 // destination, the source root and the folders holding it.
 struct Barrier {
@@ -65,8 +44,8 @@ struct Barrier {
   static Barrier around(fs::FileSystem& file_system, const path& source_root, const path& destination) {
     Barrier barrier;
     if (auto status = file_system.stat(destination)) barrier.blocked.insert(id_of(*status));
-    path folder = real_path(source_root);
-    for (;;) {
+    path folder = fs::resolved_path(source_root);
+    while (!folder.empty()) {
       if (auto status = file_system.stat(folder)) barrier.blocked.insert(id_of(*status));
       if (!folder.has_relative_path()) break;
       folder = folder.parent_path();
@@ -124,16 +103,25 @@ EntryKind kind_of(Walk& walk, const path& entry, fs::FileType own_type) {
 // Enters `folder` for the length of one listing.
 class WayDown {
  public:
-  WayDown(Walk& walk, const path& folder) : walk_(walk) {
-    auto status = walk.file_system.stat(folder);
-    walk.way_down.push_back(status ? id_of(*status) : FolderId{});
+  WayDown(Walk& walk, const path& folder) : walk_(walk), status_(walk.file_system.stat(folder)) {
+    walk.way_down.push_back(status_ ? id_of(*status_) : FolderId{});
   }
   ~WayDown() { walk_.way_down.pop_back(); }
   WayDown(const WayDown&) = delete;
   WayDown& operator=(const WayDown&) = delete;
 
+  // Gives `copy` (the folder the listing was copied into) the times of the
+  // folder listed, as `cp -a` does once a folder's contents are written. A
+  // link at `copy` is not followed, and a failure changes nothing else.
+  void keep_times_on(const path& copy) const {
+    if (!status_) return;
+    auto opened = walk_.file_system.open(copy, O_RDONLY | O_DIRECTORY | O_NOFOLLOW);
+    if (opened) (void)walk_.file_system.set_times(*opened, status_->accessed, status_->modified);
+  }
+
  private:
   Walk& walk_;
+  fs::FsResult<fs::FileStatus> status_;
 };
 
 bool left_out_of_clone(std::string_view name) {
@@ -150,6 +138,8 @@ void copy_tree(Walk& walk, const path& folder, const std::string& relative, cons
     walk.add_error(fmt::format("Cannot read {}: {}", text_of(folder), entries.error().text));
     return;
   }
+  const path copy_folder = relative.empty() ? destination_root : destination_root / relative;
+  fs::sweep_before_writing_into(walk.file_system, copy_folder);
   WayDown entered(walk, folder);
   for (const fs::FolderEntry& listed : *entries) {
     const std::string& name = listed.name;
@@ -174,6 +164,7 @@ void copy_tree(Walk& walk, const path& folder, const std::string& relative, cons
     }
     walk.copy(entry, target, text::utf8_lossy(entry_relative));
   }
+  entered.keep_times_on(copy_folder);
 }
 
 // The merge's names: lower-cased by full Unicode rules.
@@ -183,6 +174,7 @@ void merge_tree(Walk& walk, const path& folder, const path& destination_folder, 
                 bool skip_duplicates) {
   auto entries = fs::list_typed_entries(walk.file_system, folder);
   if (!entries) return;
+  fs::sweep_before_writing_into(walk.file_system, destination_folder);
   WayDown entered(walk, folder);
   for (const fs::FolderEntry& listed : *entries) {
     const std::string& name = listed.name;
@@ -211,6 +203,7 @@ void merge_tree(Walk& walk, const path& folder, const path& destination_folder, 
     walk.copy(entry, target, text_name);
     if (walk.files_copied != copied_before) names_taken.insert(std::move(key));
   }
+  entered.keep_times_on(destination_folder);
 }
 
 std::string cannot_create(std::string_view reason) { return fmt::format("Cannot create destination: {}", reason); }
@@ -233,11 +226,17 @@ Result<CloneResult> clone_drive(fs::FileSystem& file_system, std::string_view so
   if (source_text.find('\0') != std::string_view::npos || !file_system.stat(source)) {
     return Err("Source not found: {}", source_text);
   }
-  if (destination_text.find('\0') != std::string_view::npos || destination_inside(file_system, source, destination)) {
+  if (destination_text.find('\0') != std::string_view::npos) {
     return Err(cannot_create(fs::fs_error(EINVAL).error().text));
+  }
+  // A path that cannot be resolved is not refused here: the walk's own
+  // checks still hold.
+  if (Status outside = check_destination_outside_source(file_system, source_text, destination_text); !outside) {
+    return Err(outside.error());
   }
   if (Status ready = prepare_destination(file_system, destination); !ready) return Err(ready.error());
 
+  const fs::LeftoverSweep sweep;
   const Barrier barrier = Barrier::around(file_system, source, destination);
   Walk walk(file_system, barrier);
   copy_tree(walk, source, "", destination, skip_existing);
@@ -259,13 +258,16 @@ Result<MergeResult> merge_drives(fs::FileSystem& file_system, const std::vector<
                                  std::string_view destination_text, bool skip_duplicates) {
   const Clock::time_point start = Clock::now();
   const path destination(destination_text);
-  bool refused = destination_text.find('\0') != std::string_view::npos;
-  for (const std::string& source : sources) {
-    if (refused) break;
-    refused = source.find('\0') == std::string::npos && destination_inside(file_system, source, destination);
+  if (destination_text.find('\0') != std::string_view::npos) {
+    return Err(cannot_create(fs::fs_error(EINVAL).error().text));
   }
-  if (refused) return Err(cannot_create(fs::fs_error(EINVAL).error().text));
+  for (const std::string& source : sources) {
+    if (Status outside = check_destination_outside_source(file_system, source, destination_text); !outside) {
+      return Err(outside.error());
+    }
+  }
   if (Status ready = prepare_destination(file_system, destination); !ready) return Err(ready.error());
+  const fs::LeftoverSweep sweep;
 
   NameSet names_taken;
   if (skip_duplicates) {

@@ -5,11 +5,19 @@
 // counts, the first kCopyErrorsKept item errors and the time taken.
 //
 // Every copy goes through copy_file_replacing (core/fs/copy_file_into_place.h):
-// the file a link leads to is copied, with its permission bits, to a hidden
-// temporary name and renamed into place, replacing only a regular file; a
-// FIFO, device or socket fails its copy with "Invalid argument (os error 22)"
-// instead of blocking or never ending. The destination's file system is
-// synced once when the whole call is done.
+// the file a link leads to is copied, with its permission bits and its access
+// and modification times, to a hidden temporary name and renamed into place,
+// replacing only a regular file; a FIFO, device or socket fails its copy with
+// "Invalid argument (os error 22)" instead of blocking or never ending. Each
+// destination folder gets the times of the folder copied into it once its
+// contents are written, as `cp -a` does, so that rsync finds a fresh clone
+// current (left-out names aside). Times that the destination's file system
+// refuses are left as they are. The destination's file system is synced once
+// when the whole call is done.
+//
+// Both run as a LeftoverSweep (core/fs/temporary_files.h): the leftovers of
+// a copy that was killed (hidden ".NAME.velmaris-tmp-…" files of our own) are
+// removed from each destination folder the walk comes to, once per call.
 //
 // Left out by name, without being counted: for the clone a file whose name
 // begins with "." or is exactly "desktop.ini" or "Thumbs.db"; for the merge
@@ -17,8 +25,9 @@
 // replaced). Folders are never left out by name.
 //
 // Runaway walks: a destination that is a source folder or lies inside one
-// (compared by real paths, before anything is created) fails the call with
-// "Cannot create destination: Invalid argument (os error 22)". A folder
+// (compared by real paths with fs::is_same_or_inside, before anything is
+// created) fails the call with "The destination lies inside the source:
+// {destination}" (the destination as given). A folder
 // reached through a link is not entered when it is the destination, a folder
 // on the current way down, or one that holds the source root (compared by
 // device and inode): the clone reports it as "Cannot read {path}: Too many
@@ -72,7 +81,8 @@ inline constexpr std::size_t kCopyErrorsKept = 50;
 // replaced.
 //
 // Fails with "Source not found: {source}" (its metadata cannot be read,
-// links followed) or "Cannot create destination: {}" (the OS text). Item
+// links followed), "The destination lies inside the source: {destination}"
+// or "Cannot create destination: {}" (the OS text). Item
 // errors: "Cannot read {folder}: {}" for a folder that cannot be listed
 // (a source that is a file gives one), "{relative path}: {}" for a failed
 // copy.
@@ -86,7 +96,8 @@ inline constexpr std::size_t kCopyErrorsKept = 50;
 // was copied before in this call or is taken at the destination's top level
 // (a file or a folder), or when its destination path exists already.
 //
-// Fails with "Cannot create destination: {}". Item errors: "Source not
+// Fails with "The destination lies inside the source: {destination}" (inside
+// any of the sources) or "Cannot create destination: {}". Item errors: "Source not
 // found: {source}" for a source that cannot be examined (the others go on),
 // "{file name}: {}" for a failed copy. Folders that cannot be listed are
 // skipped without a word.

@@ -9,6 +9,7 @@
 
 #include "core/atomic_file_writer.h"
 #include "core/fs/copy_file_into_place.h"
+#include "core/fs/temporary_files.h"
 #include "core/rounding.h"
 #include "core/time_format.h"
 #include "db/profile_db.h"
@@ -157,6 +158,7 @@ Result<SyncPackageResult> build_sync_package(fs::FileSystem& file_system, const 
   if (auto created = file_system.create_folders(output); !created) {
     return Err("Failed to create output dir: {}", created.error().text);
   }
+  const fs::LeftoverSweep sweep;
 
   SyncPackageResult result;
   result.output_dir = request.output_path;

@@ -67,6 +67,35 @@ std::string record_of(const std::string& output) {
   return json::write_compact(drive_info_from_output("/Volumes/X", output));
 }
 
+// df's Use%: used ÷ (used + available), rounded up.
+TEST(UsedShareTest, UsedOverUsedAndAvailableRoundedUp) {
+  struct Case {
+    std::uint64_t used;
+    std::uint64_t free;
+    double share;
+  };
+  constexpr std::uint64_t kMax = 18446744073709551615u;
+  const Case cases[] = {
+      {0, 0, 0.0},
+      {0, 5, 0.0},
+      {1, 2, 33.4},
+      {2, 1, 66.7},
+      {950, 50, 95.0},
+      {850, 150, 85.0},
+      {9501, 499, 95.1},
+      {1, 999999, 0.1},
+      {5, 0, 100.0},
+      // A 500 GB ext4 root: 5 % kept for root, 100 GB in use, 375 GB free.
+      {100000000000, 375000000000, 21.1},
+      {kMax, kMax, 50.0},
+      {1, kMax, 0.1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.used) + " used, " + std::to_string(c.free) + " free");
+    EXPECT_EQ(used_share(c.used, c.free), c.share);
+  }
+}
+
 TEST(DriveInfoFromOutputTest, FallbackKeysCountOnlyWhenThePreferredKeyIsAbsent) {
   struct Case {
     const char* name;
@@ -87,10 +116,17 @@ TEST(DriveInfoFromOutputTest, FallbackKeysCountOnlyWhenThePreferredKeyIsAbsent) 
        R"("filesystem":"","total_bytes":0,"free_bytes":0,"used_bytes":0,"used_percentage":0.0)"},
       {"more free than total", "Container Total Space: (100 Bytes)\nContainer Free Space: (150 Bytes)\n",
        R"("filesystem":"","total_bytes":100,"free_bytes":150,"used_bytes":0,"used_percentage":0.0)"},
-      {"a third used", "Container Total Space: (3 Bytes)\nContainer Free Space: (2 Bytes)\n",
-       R"("filesystem":"","total_bytes":3,"free_bytes":2,"used_bytes":1,"used_percentage":33.3)"},
+      {"a third used, rounded up", "Container Total Space: (3 Bytes)\nContainer Free Space: (2 Bytes)\n",
+       R"("filesystem":"","total_bytes":3,"free_bytes":2,"used_bytes":1,"used_percentage":33.4)"},
       {"two thirds used", "Container Total Space: (3 Bytes)\nContainer Free Space: (1 Bytes)\n",
        R"("filesystem":"","total_bytes":3,"free_bytes":1,"used_bytes":2,"used_percentage":66.7)"},
+      // Blocks kept for root count neither as used nor as free.
+      {"the used space given",
+       "Container Total Space: (1000 Bytes)\nContainer Free Space: (550 Bytes)\nVolume Used Space: (400 Bytes)\n",
+       R"("filesystem":"","total_bytes":1000,"free_bytes":550,"used_bytes":400,"used_percentage":42.2)"},
+      {"a used space that is not a number",
+       "Container Total Space: (1000 Bytes)\nContainer Free Space: (550 Bytes)\nVolume Used Space: many\n",
+       R"("filesystem":"","total_bytes":1000,"free_bytes":550,"used_bytes":0,"used_percentage":0.0)"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -145,6 +181,12 @@ TEST(DriveInfoFromOutputTest, WarningsAndHealthFollowUsageFreeSpaceAndWritabilit
        {},
        HealthStatus::kHealthy},
       {"nothing known", "", {}, HealthStatus::kHealthy},
+      // 85.5 % of the size is taken or kept for root, 84.8 % of what the
+      // user can use is in use.
+      {"blocks kept for root are not used space",
+       total + "Container Free Space: (1450000000000 Bytes)\nVolume Used Space: (8050000000000 Bytes)\n",
+       {},
+       HealthStatus::kHealthy},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

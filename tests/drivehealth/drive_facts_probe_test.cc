@@ -68,10 +68,10 @@ class DriveFactsProbeTest : public ::testing::Test {
     for (const char* point : {"/", "/media/dj/STICK", "/media/dj/DJ Gigs", "/mnt/Archive", "/media/dj/SD64",
                               "/mnt/image", "/media/dj/Vault", "/mnt/ram", "/mnt/stack", "/mnt/Reader"}) {
       fixture_.folder(point);
-      system_.set_space(point, {1000, 400, false});
+      system_.set_space(point, {.total_bytes = 1000, .used_bytes = 500, .free_bytes = 400});
     }
-    system_.set_space("/", {512110190592, 100000000000, false});
-    system_.set_space("/mnt/image", {4096, 0, true});
+    system_.set_space("/", {.total_bytes = 512110190592, .used_bytes = 386000000000, .free_bytes = 100000000000});
+    system_.set_space("/mnt/image", {.total_bytes = 4096, .used_bytes = 4096, .free_bytes = 0, .read_only = true});
     fixture_.folder("/media/dj/STICK/Music/Karaoke");
     fixture_.link("/home/dj/gigs", "/media/dj/DJ Gigs");
   }
@@ -115,51 +115,62 @@ TEST_F(DriveFactsProbeTest, EachKindOfDriveGivesItsFacts) {
   const Case cases[] = {
       {"/media/dj/STICK",
        "Volume Name: STICK\nType (Bundle): vfat\nContainer Total Space: (1000 Bytes)\n"
-       "Container Free Space: (400 Bytes)\nRead-Only Volume: No\nRemovable Media: Removable\nSolid State: No\n"
+       "Container Free Space: (400 Bytes)\nVolume Used Space: (500 Bytes)\nRead-Only Volume: No\nRemovable Media: "
+       "Removable\nSolid State: No\n"
        "Device / Media Name: SanDisk Cruzer Blade\nProtocol: USB 2.0\n"},
       {"/media/dj/DJ Gigs",
        "Volume Name: DJ Gigs\nType (Bundle): exfat\nContainer Total Space: (1000 Bytes)\n"
-       "Container Free Space: (400 Bytes)\nRead-Only Volume: No\nRemovable Media: Fixed\nSolid State: Yes\n"
+       "Container Free Space: (400 Bytes)\nVolume Used Space: (500 Bytes)\nRead-Only Volume: No\nRemovable Media: "
+       "Fixed\nSolid State: Yes\n"
        "Device / Media Name: Samsung PSSD T7\nProtocol: USB 3.1\n"},
       {"/",
        "Type (Bundle): ext4\nContainer Total Space: (512110190592 Bytes)\n"
-       "Container Free Space: (100000000000 Bytes)\nRead-Only Volume: No\nRemovable Media: Fixed\nSolid State: Yes\n"
+       "Container Free Space: (100000000000 Bytes)\nVolume Used Space: (386000000000 Bytes)\nRead-Only Volume: "
+       "No\nRemovable Media: Fixed\nSolid State: Yes\n"
        "Device / Media Name: Samsung SSD 980 PRO 1TB\nProtocol: PCI-Express\n"},
       {"/mnt/Archive",
        "Volume Name: Archive\nType (Bundle): ext4\nContainer Total Space: (1000 Bytes)\n"
-       "Container Free Space: (400 Bytes)\nRead-Only Volume: No\nRemovable Media: Fixed\nSolid State: No\n"
+       "Container Free Space: (400 Bytes)\nVolume Used Space: (500 Bytes)\nRead-Only Volume: No\nRemovable Media: "
+       "Fixed\nSolid State: No\n"
        "Device / Media Name: ATA ST2000DM008-2FR1\nProtocol: SATA\n"},
       {"/media/dj/SD64",
        "Volume Name: SD64\nType (Bundle): vfat\nContainer Total Space: (1000 Bytes)\n"
-       "Container Free Space: (400 Bytes)\nRead-Only Volume: No\nRemovable Media: Fixed\nSolid State: Yes\n"
+       "Container Free Space: (400 Bytes)\nVolume Used Space: (500 Bytes)\nRead-Only Volume: No\nRemovable Media: "
+       "Fixed\nSolid State: Yes\n"
        "Device / Media Name: SD64G\nProtocol: SD\n"},
       {"/mnt/image",
        "Volume Name: image\nType (Bundle): squashfs\nContainer Total Space: (4096 Bytes)\n"
-       "Container Free Space: (0 Bytes)\nRead-Only Volume: Yes\nRemovable Media: Fixed\nSolid State: No\n"
+       "Container Free Space: (0 Bytes)\nVolume Used Space: (4096 Bytes)\nRead-Only Volume: Yes\nRemovable Media: "
+       "Fixed\nSolid State: No\n"
        "Protocol: Disk Image\n"},
       {"/media/dj/Vault",
        "Volume Name: Vault\nType (Bundle): btrfs\nContainer Total Space: (1000 Bytes)\n"
-       "Container Free Space: (400 Bytes)\nRead-Only Volume: No\nRemovable Media: Fixed\nSolid State: No\n"
+       "Container Free Space: (400 Bytes)\nVolume Used Space: (500 Bytes)\nRead-Only Volume: No\nRemovable Media: "
+       "Fixed\nSolid State: No\n"
        "Device / Media Name: WD Elements 25A2\nProtocol: USB 3.0\n"},
       {"/mnt/ram",
        "Volume Name: ram\nType (Bundle): tmpfs\nContainer Total Space: (1000 Bytes)\n"
-       "Container Free Space: (400 Bytes)\nRead-Only Volume: No\n"},
+       "Container Free Space: (400 Bytes)\nVolume Used Space: (500 Bytes)\nRead-Only Volume: No\n"},
       {"/mnt/stack",
        "Volume Name: stack\nType (Bundle): ext4\nContainer Total Space: (1000 Bytes)\n"
-       "Container Free Space: (400 Bytes)\nRead-Only Volume: No\nRemovable Media: Fixed\nSolid State: Yes\n"
+       "Container Free Space: (400 Bytes)\nVolume Used Space: (500 Bytes)\nRead-Only Volume: No\nRemovable Media: "
+       "Fixed\nSolid State: Yes\n"
        "Device / Media Name: SanDisk Extreme Pro\nProtocol: USB 3.2\n"},
       {"/mnt/Reader",
        "Volume Name: Reader\nType (Bundle): vfat\nContainer Total Space: (1000 Bytes)\n"
-       "Container Free Space: (400 Bytes)\nRead-Only Volume: No\nRemovable Media: Removable\nSolid State: Yes\n"
+       "Container Free Space: (400 Bytes)\nVolume Used Space: (500 Bytes)\nRead-Only Volume: No\nRemovable Media: "
+       "Removable\nSolid State: Yes\n"
        "Device / Media Name: Generic Card Reader\nProtocol: USB\n"},
       // A folder on a drive, and a link to a drive, give the drive's facts.
       {"/media/dj/STICK/Music/Karaoke",
        "Volume Name: STICK\nType (Bundle): vfat\nContainer Total Space: (1000 Bytes)\n"
-       "Container Free Space: (400 Bytes)\nRead-Only Volume: No\nRemovable Media: Removable\nSolid State: No\n"
+       "Container Free Space: (400 Bytes)\nVolume Used Space: (500 Bytes)\nRead-Only Volume: No\nRemovable Media: "
+       "Removable\nSolid State: No\n"
        "Device / Media Name: SanDisk Cruzer Blade\nProtocol: USB 2.0\n"},
       {"/home/dj/gigs",
        "Volume Name: DJ Gigs\nType (Bundle): exfat\nContainer Total Space: (1000 Bytes)\n"
-       "Container Free Space: (400 Bytes)\nRead-Only Volume: No\nRemovable Media: Fixed\nSolid State: Yes\n"
+       "Container Free Space: (400 Bytes)\nVolume Used Space: (500 Bytes)\nRead-Only Volume: No\nRemovable Media: "
+       "Fixed\nSolid State: Yes\n"
        "Device / Media Name: Samsung PSSD T7\nProtocol: USB 3.1\n"},
       // Nothing there: no facts at all.
       {"/media/dj/GONE", ""},
@@ -179,8 +190,11 @@ TEST_F(DriveFactsProbeTest, TheRecordOfAUsbStickAndOfAnUnknownPath) {
   EXPECT_EQ(stick->mount_point, "/media/dj/STICK/Music");
   EXPECT_EQ(stick->volume_name, "STICK");
   EXPECT_EQ(stick->filesystem, "vfat");
-  EXPECT_EQ(stick->used_bytes, 600u);
-  EXPECT_EQ(stick->used_percentage, 60.0);
+  // As df gives them: 500 used, 400 available, 100 kept for root.
+  EXPECT_EQ(stick->total_bytes, 1000u);
+  EXPECT_EQ(stick->free_bytes, 400u);
+  EXPECT_EQ(stick->used_bytes, 500u);
+  EXPECT_EQ(stick->used_percentage, 55.6);
   EXPECT_EQ(stick->disk_type, "External");
   EXPECT_EQ(stick->protocol, "USB 2.0");
   EXPECT_TRUE(stick->is_removable);
@@ -202,12 +216,12 @@ TEST_F(DriveFactsProbeTest, TheRecordOfAUsbStickAndOfAnUnknownPath) {
 TEST_F(DriveFactsProbeTest, AMountPointWithALineFeedStaysOneValue) {
   fixture_.mount_info("1 0 0:50 / / rw - tmpfs tmpfs rw\n2 1 0:51 / /mnt/A\\012Protocol:\\040USB rw - tmpfs t rw\n");
   fixture_.folder("/mnt/A\nProtocol: USB");
-  system_.set_space("/mnt/A\nProtocol: USB", {1000, 400, false});
+  system_.set_space("/mnt/A\nProtocol: USB", {.total_bytes = 1000, .used_bytes = 500, .free_bytes = 400});
   Result<std::string> facts = probe_drive_facts(system_, "/mnt/A\nProtocol: USB");
   ASSERT_OK(facts);
   EXPECT_EQ(*facts,
             "Volume Name: A Protocol: USB\nType (Bundle): tmpfs\nContainer Total Space: (1000 Bytes)\n"
-            "Container Free Space: (400 Bytes)\nRead-Only Volume: No\n");
+            "Container Free Space: (400 Bytes)\nVolume Used Space: (500 Bytes)\nRead-Only Volume: No\n");
 }
 
 TEST_F(DriveFactsProbeTest, AnUnreadableMountTableFailsTheProbe) {

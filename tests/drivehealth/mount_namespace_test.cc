@@ -1,8 +1,9 @@
 // The probe and the list against the kernel: a child process enters new user
 // and mount namespaces (seen by nothing outside it), mounts a tmpfs over /mnt
 // and two small ones below it, one with a space in its name and one
-// read-only, and reports what the probe, the list and statvfs saw. Where user
-// namespaces are refused (most containers), the test is skipped.
+// read-only, binds a folder of the test's below it as a drive, and reports
+// what the probe, the list and statvfs saw. Where user namespaces are refused
+// (most containers), the test is skipped.
 
 #include <fcntl.h>
 #include <fmt/format.h>
@@ -11,6 +12,7 @@
 #include <sys/mount.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
+#include <sys/sysmacros.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -23,6 +25,7 @@
 #include "drivehealth/diskutil_info.h"
 #include "drivehealth/mounted_drives.h"
 #include "support/assert_ok.h"
+#include "support/temp_folder.h"
 
 namespace velmaris::drivehealth {
 namespace {
@@ -50,7 +53,7 @@ bool write_file(const char* file, const std::string& text) {
 // The child's work. Writes its report to `out`, one item per line: the
 // record of each mount, the list, and statvfs of each mount ("total free").
 // Returns the child's exit status.
-int child(int out) {
+int child(int out, const std::string& stick) {
   const uid_t uid = ::getuid();
   const gid_t gid = ::getgid();
   if (::unshare(CLONE_NEWUSER | CLONE_NEWNS) != 0) {
@@ -70,7 +73,8 @@ int child(int out) {
   if (::mkdir("/mnt/DJ Gigs", 0755) != 0 || ::mkdir("/mnt/Locked", 0755) != 0 ||
       ::mount("velmaris-gigs", "/mnt/DJ Gigs", "tmpfs", 0, "size=1m") != 0 ||
       ::mount("velmaris-locked", "/mnt/Locked", "tmpfs", MS_RDONLY, "size=2m") != 0 ||
-      ::mkdir("/mnt/DJ Gigs/Karaoke", 0755) != 0) {
+      ::mkdir("/mnt/DJ Gigs/Karaoke", 0755) != 0 || ::mkdir("/mnt/Stick", 0755) != 0 ||
+      ::mount(stick.c_str(), "/mnt/Stick", nullptr, MS_BIND, nullptr) != 0) {
     write_all(out, fmt::format("mounts below /mnt: {}", std::strerror(errno)));
     return 1;
   }
@@ -106,13 +110,19 @@ std::vector<std::string> lines_of(const std::string& text) {
 }
 
 TEST(MountNamespaceTest, TheProbeAndTheListAgreeWithTheKernel) {
+  // A folder of the test's, bound as a drive: it is one when the file system
+  // it lies on has a block device (a tmpfs has none).
+  const testing::TempFolder stick;
+  struct stat stick_status {};
+  ASSERT_EQ(::stat(stick.path().c_str(), &stick_status), 0);
+  const bool stick_on_a_disk = major(stick_status.st_dev) != 0;
   int pipe_fds[2];
   ASSERT_EQ(::pipe2(pipe_fds, O_CLOEXEC), 0);
   const pid_t pid = ::fork();
   ASSERT_GE(pid, 0);
   if (pid == 0) {
     ::close(pipe_fds[0]);
-    ::_exit(child(pipe_fds[1]));
+    ::_exit(child(pipe_fds[1], stick.path().string()));
   }
   ::close(pipe_fds[1]);
   std::string report;
@@ -154,12 +164,13 @@ TEST(MountNamespaceTest, TheProbeAndTheListAgreeWithTheKernel) {
   EXPECT_FALSE(locked->is_writable);
   EXPECT_EQ(locked->health_status, HealthStatus::kCritical);
 
-  // The mounts below /mnt made before ours (if any) are hidden by our /mnt.
+  // The mounts below /mnt made before ours (if any) are hidden by our /mnt;
+  // of ours, the memory file systems are no drives.
   std::vector<std::string> below_mnt;
   for (const DriveInfo& drive : *drives) {
     if (drive.mount_point.starts_with("/mnt/")) below_mnt.push_back(drive.mount_point + " " + drive.volume_name);
   }
-  EXPECT_EQ(below_mnt, (std::vector<std::string>{"/mnt/DJ Gigs DJ Gigs", "/mnt/Locked Locked"}));
+  EXPECT_EQ(below_mnt, stick_on_a_disk ? std::vector<std::string>{"/mnt/Stick Stick"} : std::vector<std::string>{});
 }
 
 }  // namespace

@@ -29,31 +29,55 @@ TEST(VolumeMountPointsTest, ReachableMountsBelowAVolumesRootOnceInByteOrder) {
                                 "/media/dj/Zebra/\xc3\xa9", "/mnt/Backup", "/run/media/dj/X"}));
 }
 
-TEST(ListMountedDrivesTest, EachVolumeWithItsFacts) {
+// Drives only: file systems on block devices and network shares, never a
+// tmpfs or another file system without a device.
+TEST(ListMountedDrivesTest, EachDriveWithItsFacts) {
   DriveFixture fixture;
   FixtureDriveSystem system(fixture.root());
-  fixture.mount_info(line(1, 0, "/") + line(2, 1, "/mnt/Zulu") + line(3, 1, "/media/dj/Alpha") +
-                     line(4, 1, "/media/dj/Gone"));
-  for (const char* point : {"/mnt/Zulu", "/media/dj/Alpha"}) fixture.folder(point);
-  system.set_space("/mnt/Zulu", {2000, 1000, false});
-  system.set_space("/media/dj/Alpha", {1000, 10, true});
+  fixture.mount_info(line(1, 0, "/") +
+                     "2 1 8:1 / /mnt/Zulu rw - ext4 /dev/sda1 rw\n"
+                     "3 1 8:17 / /media/dj/Alpha ro - vfat /dev/sdb1 ro\n"
+                     "4 1 8:33 / /media/dj/Gone rw - ext4 /dev/sdc1 rw\n"
+                     "5 1 0:45 / /media/dj/Vault rw - btrfs /dev/mapper/luks-vault rw\n"
+                     "6 1 0:46 / /media/dj/Nothing rw - btrfs /dev/mapper/gone rw\n"
+                     "7 1 0:52 / /mnt/share rw - nfs4 nas:/music rw\n"
+                     "8 1 0:53 / /mnt/laptop rw - fuse.sshfs dj@laptop:/music rw\n"
+                     "9 1 0:40 / /mnt/ram rw - tmpfs tmpfs rw,size=4k\n"
+                     "10 1 0:60 / /mnt/over rw - overlay overlay rw\n"
+                     "11 1 0:61 / /media/dj/USB rw - fuseblk /dev/sdd1 rw\n");
+  fixture.file("/dev/dm-0", "");
+  fixture.link("/dev/mapper/luks-vault", "/dev/dm-0");
+  fixture.folder("/sys/devices/virtual/block/dm-0");
+  fixture.link("/sys/class/block/dm-0", "/sys/devices/virtual/block/dm-0");
+  fixture.file("/dev/sdd1", "");
+  fixture.folder("/sys/devices/pci0000:00/block/sdd/sdd1");
+  fixture.link("/sys/class/block/sdd1", "/sys/devices/pci0000:00/block/sdd/sdd1");
+  for (const char* point : {"/mnt/Zulu", "/media/dj/Alpha", "/media/dj/Vault", "/media/dj/Nothing", "/mnt/share",
+                            "/mnt/laptop", "/mnt/ram", "/mnt/over", "/media/dj/USB"}) {
+    fixture.folder(point);
+    system.set_space(point, {.total_bytes = 4096, .used_bytes = 4096, .free_bytes = 0});
+  }
+  system.set_space("/mnt/Zulu", {.total_bytes = 2000, .used_bytes = 1000, .free_bytes = 1000});
+  system.set_space("/media/dj/Alpha", {.total_bytes = 1000, .used_bytes = 990, .free_bytes = 10, .read_only = true});
 
   Result<std::vector<DriveInfo>> drives = list_mounted_drives(system);
   ASSERT_OK(drives);
-  ASSERT_EQ(drives->size(), 3u);
-  EXPECT_EQ((*drives)[0].mount_point, "/media/dj/Alpha");
+  std::vector<std::string> points;
+  for (const DriveInfo& drive : *drives) points.push_back(drive.mount_point);
+  EXPECT_EQ(points, (std::vector<std::string>{"/media/dj/Alpha", "/media/dj/Gone", "/media/dj/USB", "/media/dj/Vault",
+                                              "/mnt/Zulu", "/mnt/laptop", "/mnt/share"}));
+  ASSERT_EQ(drives->size(), 7u);
   EXPECT_EQ((*drives)[0].volume_name, "Alpha");
-  EXPECT_EQ((*drives)[0].filesystem, "tmpfs");
+  EXPECT_EQ((*drives)[0].filesystem, "vfat");
   EXPECT_EQ((*drives)[0].used_percentage, 99.0);
   EXPECT_FALSE((*drives)[0].is_writable);
   EXPECT_EQ((*drives)[0].health_status, HealthStatus::kCritical);
   // Listed, but gone by the time its facts are read: the record of an
   // unknown path.
-  EXPECT_EQ((*drives)[1].mount_point, "/media/dj/Gone");
   EXPECT_EQ((*drives)[1].volume_name, "/media/dj/Gone");
   EXPECT_EQ((*drives)[1].total_bytes, 0u);
-  EXPECT_EQ((*drives)[2].mount_point, "/mnt/Zulu");
-  EXPECT_EQ((*drives)[2].total_bytes, 2000u);
+  EXPECT_EQ((*drives)[4].total_bytes, 2000u);
+  EXPECT_EQ((*drives)[6].filesystem, "nfs4");
 
   std::filesystem::remove(fixture.host("/proc/self/mountinfo"));
   EXPECT_ERR(list_mounted_drives(system), "Failed to list /Volumes: No such file or directory (os error 2)");

@@ -1,7 +1,9 @@
 // The Backup & Clone view against the real backend: a clone and a merge
 // confirmed through queued dialog answers, with their toasts and tiles and
-// the files they copied; the two logs read from stores the test writes; a
-// backup schedule kept and removed; and the space analysis of a scanned drive.
+// the files they copied (or could not copy, listed with their reasons); the
+// two logs read from stores the test writes; a backup schedule kept and
+// removed; and the space analysis of a scanned drive.
+import { execFileSync } from "node:child_process";
 import { mkdir, mkdtemp, readFile, readdir, rm, writeFile } from "node:fs/promises";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
@@ -84,6 +86,30 @@ test("a clone confirmed with Yes copies the tree and shows its toast and tiles",
   });
   expect(await readFile(join(destination, "Karaoke", "b.cdg"), "utf8")).toBe("graphics");
   expect((await readdir(destination)).sort()).toEqual(["Karaoke", "a.mp3"]);
+});
+
+test("a clone's failed files are listed with their reasons, the rest counted", async () => {
+  const source = await makeTree("Pipes Drive", { "a.mp3": "song" });
+  // A FIFO is no file to copy: each fails with its own reason.
+  for (let i = 0; i < 60; i += 1) execFileSync("mkfifo", [join(source, `pipe${String(i).padStart(2, "0")}`)]);
+  const destination = join(fixtures, "Pipes Copy");
+  const { page } = await suite.open({ storage: ONBOARDED });
+  await openView(page, "Clone");
+  await pick(page, "Source Drive", source);
+  await pick(page, "Destination Drive", destination);
+  await suite.host().queueDialogAnswer(true);
+  await page.getByRole("button", { name: "Clone Drive" }).click();
+  await page.locator("[data-toast-type=warning]").getByText(/^Cloned 1 files \(4 B\) in \d+\.\ds$/).waitFor();
+  expect(await tiles(page)).toMatch(/^COPIED 1 SKIPPED 0 FAILED 60 TIME \d+\.\ds$/);
+
+  // The command returns the first 50 errors; the failure count gives the rest.
+  const failed = page.getByRole("region", { name: "Failed items" }).getByRole("listitem");
+  await expect.poll(() => failed.count()).toBe(50);
+  const rows = await failed.allInnerTexts();
+  expect(new Set(rows).size).toBe(50);
+  for (const row of rows) expect(row).toMatch(/^pipe\d\d\s+Invalid argument \(os error 22\)$/);
+  await page.getByText("… and 10 more", { exact: true }).waitFor();
+  expect(await readdir(destination)).toEqual(["a.mp3"]);
 });
 
 test("a merge of two drives skips a duplicate name and a source picked twice is listed once", async () => {

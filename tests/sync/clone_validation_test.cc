@@ -86,6 +86,16 @@ TEST_F(CloneValidationTest, Figures) {
        {},
        100.0,
        true},
+      // What a killed copy leaves is ours, never the user's; a name that only
+      // resembles it is the user's.
+      {"our temporary leftovers on either side",
+       {"a.mp3", "Pop/.b.mp3.velmaris-tmp-0123456789abcdef"},
+       {"a.mp3", ".a.mp3.velmaris-tmp-fedcba9876543210", ".a.mp3.velmaris-tmp-XYZ"},
+       1,
+       {},
+       {".a.mp3.velmaris-tmp-XYZ"},
+       50.0,
+       false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

@@ -1,20 +1,27 @@
 #include "sync/drive_copy.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
+#include <ctime>
 #include <filesystem>
 #include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "core/fs/fault_injecting_file_system.h"
 #include "core/fs/posix_file_system.h"
+#include "core/process/posix_process_runner.h"
 #include "support/assert_ok.h"
 #include "support/temp_folder.h"
+#include "sync/clone_validation.h"
+#include "sync/sync_dry_run.h"
+#include "sync/sync_test_fixture.h"
 
 namespace velmaris::sync {
 namespace {
@@ -27,8 +34,6 @@ using testing::TempFolder;
 using testing::tree_snapshot;
 using testing::write_test_file;
 using Snapshot = std::map<std::string, std::string>;
-
-constexpr const char* kRefused = "Cannot create destination: Invalid argument (os error 22)";
 
 std::uint32_t permissions_of(const path& file) {
   struct stat info {};
@@ -151,16 +156,94 @@ TEST_F(DriveCopyTest, ADestinationInsideASourceIsRefusedBeforeAnythingIsCreated)
   for (const path& destination : {source(), source() / "Sub", source() / "new" / "deeper",
                                   source() / "Sub" / ".." / "x", temp_ / "link-to-source" / "new", source() / ""}) {
     SCOPED_TRACE(destination);
-    EXPECT_ERR(clone_drive(fs::PosixFileSystem::instance(), source().string(), destination.string(), false), kRefused);
+    const std::string refused = "The destination lies inside the source: " + destination.string();
+    EXPECT_ERR(clone_drive(fs::PosixFileSystem::instance(), source().string(), destination.string(), false), refused);
     EXPECT_ERR(merge_drives(fs::PosixFileSystem::instance(), {(temp_ / "other").string(), source().string()},
                             destination.string(), true),
-               kRefused);
+               refused);
     EXPECT_EQ(tree_snapshot(temp_.path()), before);
   }
   // A neighbour whose name begins like the source's is not inside it.
   auto beside = clone_drive(fs::PosixFileSystem::instance(), source().string(), source().string() + "-copy", false);
   ASSERT_OK(beside);
   EXPECT_EQ(beside->files_copied, 2u);
+}
+
+// A file's or folder's modification time, to the nanosecond.
+std::pair<std::time_t, long> modified_at(const path& file) {
+  struct stat info {};
+  ::stat(file.c_str(), &info);
+  return {info.st_mtim.tv_sec, info.st_mtim.tv_nsec};
+}
+
+void set_times(const path& file, std::time_t seconds, long nanoseconds) {
+  const timespec times[2] = {{seconds, nanoseconds}, {seconds, nanoseconds}};
+  ASSERT_EQ(::utimensat(AT_FDCWD, file.c_str(), times, AT_SYMLINK_NOFOLLOW), 0);
+}
+
+// A clone or merge keeps every file's and folder's times as `cp -a` does, so
+// that rsync, which compares sizes and times, finds nothing to copy onto a
+// fresh one.
+TEST_F(DriveCopyTest, CopiesKeepTimesSoRsyncFindsAFreshCloneCurrent) {
+  write_files(source(), {{"a.mp3", "first song"}, {"Karaoke/b.cdg", "graphics"}, {"Karaoke/Pop/c.mp3", "c"}});
+  std::filesystem::create_directories(source() / "Empty");
+  // Deepest first: a folder's times change as its contents are made.
+  std::time_t seconds = 1500000000;
+  for (const char* relative : {"a.mp3", "Karaoke/Pop/c.mp3", "Karaoke/b.cdg", "Karaoke/Pop", "Empty", "Karaoke", ""}) {
+    set_times(source() / relative, seconds += 86400, 123456789);
+  }
+  const ScopedVariable locale("LC_ALL", "C");
+
+  const path merged = temp_ / "merged";
+  ASSERT_OK(clone_drive(fs::PosixFileSystem::instance(), source().string(), destination().string(), false));
+  ASSERT_OK(merge_drives(fs::PosixFileSystem::instance(), {source().string()}, merged.string(), false));
+  for (const path& copy : {destination(), merged}) {
+    SCOPED_TRACE(copy);
+    for (const char* relative :
+         {"a.mp3", "Karaoke/b.cdg", "Karaoke/Pop/c.mp3", "Karaoke/Pop", "Karaoke", "Empty", ""}) {
+      SCOPED_TRACE(relative);
+      EXPECT_EQ(modified_at(copy / relative), modified_at(source() / relative));
+    }
+    auto dry_run = sync_dry_run(process::PosixProcessRunner::instance(), source().string(), copy.string());
+    ASSERT_OK(dry_run);
+    EXPECT_EQ(dry_run->files_to_transfer, 0u);
+  }
+
+  // The same copy with one file's time lost is one file to copy again.
+  set_times(destination() / "Karaoke/b.cdg", 1700000000, 0);
+  auto dry_run = sync_dry_run(process::PosixProcessRunner::instance(), source().string(), destination().string());
+  ASSERT_OK(dry_run);
+  EXPECT_EQ(dry_run->files_to_transfer, 1u);
+}
+
+// A copy killed half-way leaves a hidden temporary file. Validation never
+// reports it, and the next clone through that folder removes it (even one
+// that copies nothing there); names that only resemble it stay.
+TEST_F(DriveCopyTest, TheNextCloneRemovesTheLeftoversOfAKilledCopy) {
+  write_files(source(), {{"a.mp3", "a"}, {"Pop/b.mp3", "b"}});
+  ASSERT_OK(clone_drive(fs::PosixFileSystem::instance(), source().string(), destination().string(), true));
+  const std::map<std::string, std::string> planted = {
+      {".b.mp3.velmaris-tmp-0123456789abcdef", ""},                 // ours: removed
+      {"Pop/.b.mp3.velmaris-tmp-fedcba9876543210", "half a song"},  // ours: removed
+      {"Pop/.b.mp3.velmaris-tmp-XYZ", "the user's"},
+      {"Pop/b.velmaris-tmp-0123456789abcdef", "the user's"},
+      {"Pop/.b.mp3.velmaris-tmp-0123456789abcdef/inside.mp3", "a folder of that name"},
+  };
+  write_files(destination(), planted);
+  Snapshot expected = tree_snapshot(destination());
+  expected.erase(".b.mp3.velmaris-tmp-0123456789abcdef");
+  expected.erase("Pop/.b.mp3.velmaris-tmp-fedcba9876543210");
+
+  auto validation = validate_clone(fs::PosixFileSystem::instance(), source().string(), destination().string());
+  ASSERT_OK(validation);
+  EXPECT_EQ(validation->extra_on_clone,
+            (std::vector<std::string>{"Pop/.b.mp3.velmaris-tmp-0123456789abcdef/inside.mp3",
+                                      "Pop/.b.mp3.velmaris-tmp-XYZ", "Pop/b.velmaris-tmp-0123456789abcdef"}));
+
+  auto again = clone_drive(fs::PosixFileSystem::instance(), source().string(), destination().string(), true);
+  ASSERT_OK(again);
+  EXPECT_EQ(again->files_skipped, 2u);
+  EXPECT_EQ(tree_snapshot(destination()), expected);
 }
 
 TEST_F(DriveCopyTest, CloneCallErrorsAndFileSource) {

@@ -81,4 +81,19 @@ FsResult<std::uint64_t> copy_file_contents(FileSystem& file_system, const path& 
   return copied;
 }
 
+FsResult<CopiedTemporary> copy_file_to_temporary(FileSystem& file_system, const path& source,
+                                                 const FileStatus& source_status, const path& target) {
+  auto input = file_system.open(source, O_RDONLY | O_NOFOLLOW);
+  if (!input) return std::unexpected(input.error());
+  auto temporary = create_temporary_beside(file_system, target, source_status.permissions & 0777);
+  if (!temporary) return std::unexpected(temporary.error());
+  auto copied = fill_copy(file_system, *input, temporary->file, source_status);
+  if (!copied) {
+    temporary->file.reset();
+    (void)file_system.unlink(temporary->name);  // ours: created above
+    return std::unexpected(copied.error());
+  }
+  return CopiedTemporary{std::move(*temporary), *copied};
+}
+
 }  // namespace velmaris::fs

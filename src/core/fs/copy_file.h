@@ -9,6 +9,7 @@
 #include <string>
 
 #include "core/fs/file_system.h"
+#include "core/fs/temporary_files.h"
 
 namespace velmaris::fs {
 
@@ -46,5 +47,17 @@ FsError size_mismatch_error(const path& source, std::uint64_t expected, std::uin
 // REQUIRES: `source_status` describes `source` as lstat saw it.
 FsResult<std::uint64_t> copy_file_contents(FileSystem& file_system, const path& source, const FileStatus& source_status,
                                            const path& copy);
+
+struct CopiedTemporary {
+  TemporaryFile temporary;  // still open, so still locked
+  std::uint64_t bytes = 0;
+};
+
+// The same copy into a new temporary file beside `target`
+// (create_temporary_beside), which is handed back open: the caller keeps it
+// so until the copy has been renamed into place or removed. On failure the
+// temporary file is removed again.
+FsResult<CopiedTemporary> copy_file_to_temporary(FileSystem& file_system, const path& source,
+                                                 const FileStatus& source_status, const path& target);
 
 }  // namespace velmaris::fs

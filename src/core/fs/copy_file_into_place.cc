@@ -8,13 +8,13 @@
 #include "core/fs/copy_file.h"
 #include "core/fs/free_name.h"
 #include "core/fs/rename_without_replacing.h"
-#include "core/fs/temporary_name.h"
+#include "core/fs/temporary_files.h"
 
 namespace velmaris::fs {
 namespace {
 
 struct TemporaryCopy {
-  path temporary;
+  TemporaryFile temporary;  // open until placed or removed
   std::uint64_t bytes = 0;
 };
 
@@ -36,21 +36,24 @@ FsResult<TemporaryCopy> copy_to_temporary(FileSystem& file_system, const path& s
   if (!opened) return std::unexpected(opened.error());
   if (opened->type != FileType::kRegular) return fs_error(EINVAL);
 
-  const path temporary = temporary_sibling(target);
-  auto output = file_system.open(temporary, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW, 0600);
+  auto output = create_temporary_beside(file_system, target, 0600);
   if (!output) return std::unexpected(output.error());
   auto fail = [&](FsError error) -> FsResult<TemporaryCopy> {
-    output->reset();
-    (void)file_system.unlink(temporary);  // ours: created above
+    output->file.reset();
+    (void)file_system.unlink(output->name);  // ours: created above
     return std::unexpected(std::move(error));
   };
 
-  auto copied = copy_bytes(file_system, *input, *output, opened->size, KernelCopy::kTry);
+  auto copied = copy_bytes(file_system, *input, output->file, opened->size, KernelCopy::kTry);
   if (!copied) return fail(copied.error());
   if (*copied != opened->size) return fail(size_mismatch_error(source, opened->size, *copied));
-  auto permitted = file_system.set_permissions(*output, opened->permissions & 07777);
+  auto permitted = file_system.set_permissions(output->file, opened->permissions & 07777);
   if (!permitted) return fail(permitted.error());
-  return TemporaryCopy{temporary, *copied};
+  // The source's times as well, as `cp -a` keeps them, so that a later sync
+  // by size and time finds the copy current. Where the target's file system
+  // cannot take them the copy stands all the same.
+  (void)file_system.set_times(output->file, opened->accessed, opened->modified);
+  return TemporaryCopy{std::move(*output), *copied};
 }
 
 // OK when nothing is at `target` or a regular file that may be replaced.
@@ -67,6 +70,7 @@ FsStatus check_replaceable(FileSystem& file_system, const path& target) {
 }  // namespace
 
 FsResult<std::uint64_t> copy_file_replacing(FileSystem& file_system, const path& source, const path& target) {
+  sweep_before_writing_into(file_system, target.parent_path());
   if (auto replaceable = check_replaceable(file_system, target); !replaceable) {
     return std::unexpected(replaceable.error());
   }
@@ -76,9 +80,9 @@ FsResult<std::uint64_t> copy_file_replacing(FileSystem& file_system, const path&
   // put at the target meanwhile. (A narrow race remains between this check
   // and the rename.)
   auto placed = check_replaceable(file_system, target);
-  if (placed) placed = file_system.rename(copy->temporary, target);
+  if (placed) placed = file_system.rename(copy->temporary.name, target);
   if (!placed) {
-    (void)file_system.unlink(copy->temporary);
+    (void)file_system.unlink(copy->temporary.name);
     return std::unexpected(placed.error());
   }
   return copy->bytes;
@@ -90,10 +94,10 @@ FsResult<PlacedCopy> copy_file_under_free_name(FileSystem& file_system, const pa
   if (!copy) return std::unexpected(copy.error());
   auto placed = place_under_free_name(
       file_system, folder, name,
-      [&](const path& candidate) { return rename_without_replacing(file_system, copy->temporary, candidate); },
+      [&](const path& candidate) { return rename_without_replacing(file_system, copy->temporary.name, candidate); },
       reserved_name);
   if (!placed) {
-    (void)file_system.unlink(copy->temporary);
+    (void)file_system.unlink(copy->temporary.name);
     return std::unexpected(placed.error());
   }
   return PlacedCopy{*placed, copy->bytes};

@@ -2,9 +2,11 @@
 
 // Copies that leave their source where it is (the clone, the merge, sync
 // packages). The bytes always go to a hidden temporary name beside the
-// target first (temporary_sibling) and reach the real name only complete,
-// by a rename, so a copy cut short (a full disk, the process ended) leaves
-// at most a temporary name and never a short file under the real one.
+// target first (create_temporary_beside) and reach the real name only
+// complete, by a rename, so a copy cut short (a full disk, the process
+// ended) leaves at most a temporary name and never a short file under the
+// real one. The copy keeps the source's access and modification times
+// (nanoseconds) where the target's file system takes them.
 //
 // A copy is not fsynced: a caller that copies many files syncs the target's
 // file system once when it is done (FileSystem::sync_file_system), as
@@ -28,7 +30,9 @@ namespace velmaris::fs {
 // Copies `source` to `target`, replacing a regular file found at `target`
 // (and only that: a folder there fails with EISDIR, a symlink, FIFO, device
 // or socket with EEXIST, and none of them is touched). Returns the number of
-// bytes copied. REQUIRES: the folder of `target` exists.
+// bytes copied. Within a LeftoverSweep, first removes the leftovers in the
+// folder of `target` (temporary_files.h). REQUIRES: the folder of `target`
+// exists.
 FsResult<std::uint64_t> copy_file_replacing(FileSystem& file_system, const path& source, const path& target);
 
 struct PlacedCopy {

@@ -35,6 +35,7 @@ std::string_view fs_op_name(FsOp op) {
     case FsOp::kSetPermissions: return "set_permissions";
     case FsOp::kSyncFileSystem: return "sync_file_system";
     case FsOp::kRealPath: return "real_path";
+    case FsOp::kTryLock: return "try_lock";
   }
   return "?";
 }
@@ -201,6 +202,11 @@ FsStatus FaultInjectingFileSystem::set_permissions(File& file, mode_t mode) {
 FsStatus FaultInjectingFileSystem::sync_file_system(const path& any_path) {
   if (const int error = begin(FsOp::kSyncFileSystem, any_path)) return fs_error(error);
   return target_.sync_file_system(any_path);
+}
+
+FsStatus FaultInjectingFileSystem::try_lock(File& file) {
+  if (const int error = begin(FsOp::kTryLock, path_of(file))) return fs_error(error);
+  return target_.try_lock(file);
 }
 
 FsStatus FaultInjectingFileSystem::rename_no_replace(const path& from, const path& to) {

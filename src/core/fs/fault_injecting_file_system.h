@@ -54,6 +54,7 @@ enum class FsOp {
   kSetPermissions,
   kSyncFileSystem,
   kRealPath,
+  kTryLock,
 };
 
 // The operation's name as the FileSystem method is called ("rename_no_replace").
@@ -111,6 +112,7 @@ class FaultInjectingFileSystem final : public FileSystem {
   FsResult<std::size_t> copy_range(File& from, File& to, std::size_t max_bytes) override;
   FsStatus set_permissions(File& file, mode_t mode) override;
   FsStatus sync_file_system(const path& any_path) override;
+  FsStatus try_lock(File& file) override;
   FsStatus rename_no_replace(const path& from, const path& to) override;
   FsStatus rename(const path& from, const path& to) override;
   FsStatus link(const path& existing, const path& new_name) override;

@@ -9,6 +9,8 @@ FsStatus FileSystem::drop_cached_pages(File&) { return fs_ok(); }
 
 FsResult<std::size_t> FileSystem::copy_range(File&, File&, std::size_t) { return fs_error(ENOSYS); }
 
+FsStatus FileSystem::try_lock(File&) { return fs_error(ENOLCK); }
+
 FsResult<std::vector<ListedEntry>> FileSystem::list_folder_entries(const path& folder) {
   auto names = list_folder(folder);
   if (!names) return std::unexpected(names.error());

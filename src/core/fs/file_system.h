@@ -98,6 +98,11 @@ class FileSystem {
   // syncfs(2) on the file system that holds `any_path` (opened read-only,
   // following links): writes out everything cached for that file system.
   virtual FsStatus sync_file_system(const path& any_path) = 0;
+  // flock(2) LOCK_EX | LOCK_NB on an open file, retried on EINTR: fails with
+  // EWOULDBLOCK while another open of the file (in this process or another)
+  // holds the lock. The lock ends when the file is closed. This default (a
+  // file system without locks) answers ENOLCK.
+  virtual FsStatus try_lock(File& file);
 
   // renameat2(2) with RENAME_NOREPLACE: fails with EEXIST when `to` exists.
   // File systems without the flag (FUSE, NFS) fail with EINVAL or ENOSYS.

@@ -1,6 +1,7 @@
 #include "core/fs/move_across_devices.h"
 
 #include <cerrno>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -21,18 +22,38 @@ FsStatus size_mismatch(const path& source, std::uint64_t expected, std::uint64_t
   return std::unexpected(size_mismatch_error(source, expected, actual));
 }
 
-FsStatus copy_regular_file(FileSystem& file_system, const path& source, const FileStatus& status,
-                           const path& copy) {
-  auto copied = copy_file_contents(file_system, source, status, copy);
-  if (!copied) return std::unexpected(copied.error());
-  if (*copied != status.size) return size_mismatch(source, status.size, *copied);
-
+// Checks a finished copy at `copy` of `copied` bytes against the size its
+// source had.
+FsStatus check_copy_size(FileSystem& file_system, const path& source, const FileStatus& status, std::uint64_t copied,
+                         const path& copy) {
+  if (copied != status.size) return size_mismatch(source, status.size, copied);
   auto written_status = file_system.lstat(copy);
   if (!written_status) return std::unexpected(written_status.error());
   if (written_status->size != status.size) {
     return size_mismatch(source, status.size, written_status->size);
   }
   return fs_ok();
+}
+
+FsStatus copy_regular_file(FileSystem& file_system, const path& source, const FileStatus& status, const path& copy) {
+  auto copied = copy_file_contents(file_system, source, status, copy);
+  if (!copied) return std::unexpected(copied.error());
+  return check_copy_size(file_system, source, status, *copied, copy);
+}
+
+// A regular file moved on its own: its copy is a temporary file beside the
+// target, locked until it has been placed.
+FsResult<TemporaryFile> copy_regular_file_beside(FileSystem& file_system, const path& source, const FileStatus& status,
+                                                 const path& target) {
+  auto copied = copy_file_to_temporary(file_system, source, status, target);
+  if (!copied) return std::unexpected(copied.error());
+  auto checked = check_copy_size(file_system, source, status, copied->bytes, copied->temporary.name);
+  if (!checked) {
+    copied->temporary.file.reset();
+    (void)file_system.unlink(copied->temporary.name);
+    return std::unexpected(checked.error());
+  }
+  return std::move(copied->temporary);
 }
 
 FsStatus copy_symlink(FileSystem& file_system, const path& source, const path& copy) {
@@ -116,12 +137,22 @@ FsStatus move_across_devices(FileSystem& file_system, const path& source,
   if (existing) return fs_error(EEXIST);
   if (existing.error_code() != ENOENT) return std::unexpected(existing.error());
 
-  const path copy = temporary_sibling(target);
+  path copy;
   std::vector<CopiedEntry> copied;
-  auto done = copy_entry(file_system, source, source_status, copy, source_status.device, copied);
-  if (!done) {
-    remove_created_tree(file_system, copy);
-    return done;
+  std::optional<TemporaryFile> held;  // open until the move is over
+  if (source_status.type == FileType::kRegular) {
+    auto done = copy_regular_file_beside(file_system, source, source_status, target);
+    if (!done) return std::unexpected(done.error());
+    copy = done->name;
+    held = std::move(*done);
+    copied.push_back({source, false});
+  } else {
+    copy = temporary_sibling(target);
+    auto done = copy_entry(file_system, source, source_status, copy, source_status.device, copied);
+    if (!done) {
+      remove_created_tree(file_system, copy);
+      return done;
+    }
   }
   auto placed = rename_without_replacing(file_system, copy, target);
   if (!placed) {

@@ -3,6 +3,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <stdio.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -169,6 +170,14 @@ FsStatus PosixFileSystem::sync_file_system(const path& any_path) {
   auto opened = open(any_path, O_RDONLY | O_NONBLOCK);
   if (!opened) return std::unexpected(opened.error());
   return status_of(::syncfs(opened->fd()));
+}
+
+FsStatus PosixFileSystem::try_lock(File& file) {
+  int result;
+  do {
+    result = ::flock(file.fd(), LOCK_EX | LOCK_NB);
+  } while (result != 0 && errno == EINTR);
+  return status_of(result);
 }
 
 FsStatus PosixFileSystem::sync_folder(const path& folder) {

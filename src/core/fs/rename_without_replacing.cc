@@ -2,6 +2,8 @@
 
 #include <cerrno>
 
+#include "core/fs/temporary_files.h"
+
 namespace velmaris::fs {
 namespace {
 
@@ -21,6 +23,7 @@ FsStatus check_then_rename(FileSystem& file_system, const path& from, const path
 }  // namespace
 
 FsStatus rename_without_replacing(FileSystem& file_system, const path& from, const path& to) {
+  sweep_before_writing_into(file_system, to.parent_path());
   auto renamed = file_system.rename_no_replace(from, to);
   if (renamed || !flag_refused(renamed.error_code())) return renamed;
 

@@ -20,6 +20,8 @@ namespace velmaris::fs {
 //     process between that lstat and the rename is replaced. Nothing in this
 //     application creates such a file concurrently.
 // Across devices the error is EXDEV, for the caller to copy instead.
+// Within a LeftoverSweep, first removes the leftovers in the folder of `to`
+// (temporary_files.h).
 FsStatus rename_without_replacing(FileSystem& file_system, const path& from, const path& to);
 
 }  // namespace velmaris::fs

@@ -1,5 +1,6 @@
 #include "core/fs/temporary_name.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <random>
 #include <string>
@@ -10,6 +11,8 @@ namespace velmaris::fs {
 namespace {
 
 constexpr std::string_view kMarker = ".velmaris-tmp-";
+// The random suffix: 64 bits in lower-case hexadecimal, always 16 digits.
+constexpr std::size_t kSuffixDigits = 16;
 // The part of the target's name kept in the temporary name, so that the whole
 // stays well under the 255-byte limit of a name on Linux file systems.
 constexpr std::size_t kMaxKeptNameBytes = 200;
@@ -35,12 +38,20 @@ std::uint64_t random_suffix() {
 
 std::filesystem::path temporary_sibling(const std::filesystem::path& target) {
   const std::string name = cut_name(target.filename().string(), kMaxKeptNameBytes);
-  return target.parent_path() / fmt::format(".{}{}{:016x}", name, kMarker, random_suffix());
+  return target.parent_path() / fmt::format(".{}{}{:0{}x}", name, kMarker, random_suffix(), kSuffixDigits);
 }
 
 bool is_temporary_name(const std::filesystem::path& file_name) {
-  const std::string name = file_name.filename().string();
-  return !name.empty() && name.front() == '.' && name.find(kMarker) != std::string::npos;
+  return is_temporary_file_name(file_name.filename().native());
+}
+
+bool is_temporary_file_name(std::string_view name) {
+  // "." + at least one byte of the name + marker + suffix.
+  if (name.size() < 2 + kMarker.size() + kSuffixDigits || name.front() != '.') return false;
+  const std::string_view suffix = name.substr(name.size() - kSuffixDigits);
+  const std::string_view marker = name.substr(name.size() - kSuffixDigits - kMarker.size(), kMarker.size());
+  return marker == kMarker &&
+         std::ranges::all_of(suffix, [](char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'); });
 }
 
 }  // namespace velmaris::fs

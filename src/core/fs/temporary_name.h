@@ -4,6 +4,7 @@
 // create beside their target.
 
 #include <filesystem>
+#include <string_view>
 
 namespace velmaris::fs {
 
@@ -14,7 +15,13 @@ namespace velmaris::fs {
 // overwriting.
 std::filesystem::path temporary_sibling(const std::filesystem::path& target);
 
-// Whether a file name has the form temporary_sibling gives.
+// Whether the last component of `file_name` has exactly the form
+// temporary_sibling gives: ".", a name of at least one byte,
+// ".velmaris-tmp-" and 16 lower-case hexadecimal digits, nothing after them.
+// A name that only resembles it (no leading dot, another suffix length,
+// upper-case digits, anything appended) does not.
 bool is_temporary_name(const std::filesystem::path& file_name);
+// The same test of one name (a single path component), without copying it.
+bool is_temporary_file_name(std::string_view name);
 
 }  // namespace velmaris::fs

@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "core/fs/move_file.h"
+#include "core/fs/temporary_files.h"
 #include "core/text/utf8_lossy.h"
 #include "organize/folder_spelling.h"
 
@@ -57,6 +58,7 @@ class AsSpelt {
 template <class Result, class Request, class Folder>
 void move_all(fs::FileSystem& file_system, const std::vector<Request>& moves, const MoveTexts& texts,
               std::uint64_t& done, Result& result, Folder&& folder_of) {
+  const fs::LeftoverSweep sweep;
   for (const Request& move : moves) {
     std::string error = move_into_folder(file_system, move.source_path, folder_of(move.destination_folder), texts);
     if (error.empty()) {

@@ -5,6 +5,7 @@
 
 #include "core/fs/move_file.h"
 #include "core/fs/rename_without_replacing.h"
+#include "core/fs/temporary_files.h"
 #include "core/text/unicode.h"
 #include "core/text/utf8_lossy.h"
 #include "organize/junk_files.h"
@@ -88,6 +89,7 @@ std::string collision_name(std::string_view folder_name, std::string_view file_n
 Result<FlattenResult> flatten_folder(fs::FileSystem& file_system, const std::string& folder_path) {
   if (Status root_ok = check_root(file_system, folder_path); !root_ok) return Err(root_ok.error());
   const fs::path root(folder_path);
+  const fs::LeftoverSweep sweep;
 
   // A file's size matters only when its name is taken at the root; it is
   // read then (moving other files into the root does not change it).

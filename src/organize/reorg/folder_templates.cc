@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "core/fs/move_file.h"
+#include "core/fs/temporary_files.h"
 #include "core/os_error.h"
 #include "core/text/unicode.h"
 #include "db/profile_db.h"
@@ -94,6 +95,7 @@ std::string fill_template(std::string_view pattern, const TemplateFile& file) {
 
 TemplateResult apply_template_to_files(fs::FileSystem& file_system, const std::vector<TemplateFile>& files,
                                        std::string_view drive_path, std::string_view pattern) {
+  const fs::LeftoverSweep sweep;
   TemplateResult result;
   for (const TemplateFile& file : files) {
     const fs::path source(file.path);

@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "core/fs/move_file.h"
+#include "core/fs/temporary_files.h"
 #include "core/text/utf8_lossy.h"
 #include "organize/drive_bounds.h"
 
@@ -40,6 +41,7 @@ ReorgSimulation simulate_reorg(const ReorgPlan& plan) {
 Result<PhaseResult> execute_reorg_phase(fs::FileSystem& file_system, const ReorgPlan& plan, std::size_t phase_index) {
   if (phase_index >= plan.phases.size()) return Err("Phase index {} out of range", phase_index);
   const ReorgPhase& phase = plan.phases[phase_index];
+  const fs::LeftoverSweep sweep;
   PhaseResult result;
   result.phase_name = phase.name;
   auto fail = [&result](std::string message) {

@@ -7,6 +7,7 @@
 
 #include "core/fs/move_across_devices.h"
 #include "core/fs/rename_without_replacing.h"
+#include "core/fs/temporary_files.h"
 #include "core/rounding.h"
 #include "core/text/file_names.h"
 #include "core/text/utf8_lossy.h"
@@ -241,6 +242,7 @@ WizardActionResult wizard_move_loose_files(const WizardSeams& seams, std::string
   fs::FileSystem& file_system = seams.file_system;
   const DriveBounds bounds(file_system, drive_path);
   const std::string timestamp = format_local_date_time(seams.clock.now());
+  const fs::LeftoverSweep sweep;
   WizardActionResult result;
   result.action = "move_loose_files";
   for (const LooseFile& file : files) {

@@ -39,7 +39,7 @@ class SpaceOnly final : public drivehealth::DriveSystem {
   Result<std::vector<std::string>> list_folder(const std::string&) const override { return Err("not used"); }
   Result<drivehealth::VolumeSpace> volume_space(const std::string&) const override {
     if (!free_bytes) return Err("Permission denied (os error 13)");
-    return drivehealth::VolumeSpace{1u << 30, *free_bytes, false};
+    return drivehealth::VolumeSpace{.total_bytes = 1u << 30, .free_bytes = *free_bytes};
   }
 };
 

@@ -4,6 +4,7 @@ import {
   auditDriveNames,
   cloneQuestion,
   cloneToast,
+  copyFailures,
   eventTone,
   lastComponent,
   mergeQuestion,
@@ -124,5 +125,31 @@ describe("names and tones", () => {
     expect(
       auditDriveNames([{ drive_name: "B" }, { drive_name: "" }, { drive_name: "A" }, { drive_name: "B" }]),
     ).toEqual(["B", "A"]);
+  });
+});
+
+describe("copy failures", () => {
+  test.each([
+    ["a clone's file", ["Pop/a.mp3: Permission denied (os error 13)"], 1, [["Pop/a.mp3", "Permission denied (os error 13)"]], 1],
+    ["a name holding the separator", ["Live: 2024/a.mp3: Invalid argument (os error 22)"], 1, [["Live: 2024/a.mp3", "Invalid argument (os error 22)"]], 1],
+    [
+      "a folder the clone could not read",
+      ["Cannot read /media/A/Locked: Permission denied (os error 13)", "b.mp3: Input/output error (os error 5)"],
+      1,
+      [
+        ["/media/A/Locked", "Permission denied (os error 13)"],
+        ["b.mp3", "Input/output error (os error 5)"],
+      ],
+      2,
+    ],
+    ["a merge's missing source", ["Source not found: /media/Gone"], 0, [["/media/Gone", "Source not found"]], 1],
+    ["only the first errors kept", ["a: x", "b: y"], 60, [["a", "x"], ["b", "y"]], 60],
+    ["no reason", ["odd"], 1, [["odd", ""]], 1],
+    ["nothing failed", [], 0, [], 0],
+  ])("%s", (_name, errors, filesFailed, items, total) => {
+    expect(copyFailures(errors, filesFailed)).toEqual({
+      items: items.map(([name, reason]) => ({ name, reason })),
+      total,
+    });
   });
 });

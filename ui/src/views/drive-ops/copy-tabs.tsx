@@ -5,7 +5,7 @@ import { ask } from "@/shell/dialog";
 import { invoke, rejectionText } from "@/shell/invoke";
 import type { CloneResult, MergeResult } from "@/types/records";
 import { cloneQuestion, cloneToast, mergeQuestion, mergeToast } from "@/views/drive-ops/drive-ops-figures";
-import { Checkbox, CopyTiles, FolderField, panel, pickFolder, primaryButton, secondaryButton } from "@/views/drive-ops/parts";
+import { Checkbox, CopyOutcome, FolderField, panel, pickFolder, primaryButton, secondaryButton } from "@/views/drive-ops/parts";
 
 function useLive() {
   const live = useRef(true);
@@ -71,14 +71,7 @@ export function CloneTab() {
       <button type="button" className={primaryButton} disabled={busy || source === null || destination === null} onClick={() => void clone()}>
         <Copy className="h-4 w-4" aria-hidden="true" /> Clone Drive
       </button>
-      {result !== null && (
-        <CopyTiles
-          copied={result.files_copied}
-          skipped={result.files_skipped}
-          failed={result.files_failed}
-          durationMs={result.duration_ms}
-        />
-      )}
+      {result !== null && <CopyOutcome result={result} />}
     </div>
   );
 }
@@ -170,14 +163,7 @@ export function MergeTab() {
       >
         <Layers className="h-4 w-4" aria-hidden="true" /> Merge {sources.length} Drives
       </button>
-      {result !== null && (
-        <CopyTiles
-          copied={result.files_copied}
-          skipped={result.files_skipped}
-          failed={result.files_failed}
-          durationMs={result.duration_ms}
-        />
-      )}
+      {result !== null && <CopyOutcome result={result} />}
     </div>
   );
 }

@@ -1,4 +1,5 @@
 // Texts and figures of the Backup & Clone view, kept pure for table tests.
+import type { FailedItem } from "@/lib/failed-items";
 import { formatCount, formatSize } from "@/lib/format";
 import type { BackupSchedule, CloneResult, MergeResult } from "@/types/records";
 
@@ -51,6 +52,43 @@ export function mergeToast(result: MergeResult): OutcomeToast {
     type: result.files_failed > 0 ? "warning" : "success",
     message: `Merged ${formatCount(result.files_copied)} files, ${formatCount(result.files_skipped)} skipped`,
   };
+}
+
+const SOURCE_NOT_FOUND = "Source not found: ";
+const CANNOT_READ = "Cannot read ";
+
+/** The failed items of a clone or merge, from its `errors` and its failure count. */
+export interface CopyFailures {
+  items: FailedItem[];
+  total: number;
+}
+
+/**
+ * The items of a clone's or merge's `errors` ("{path}: {reason}", the path
+ * relative for the clone and the file's name for the merge; "Cannot read
+ * {folder}: {reason}" for a folder the clone could not list; "Source not
+ * found: {source}" for a merge's missing source), split at the last ": "
+ * (a reason holds none, a name may). `errors` keeps only the first items;
+ * the total is the failed files plus the folders and sources named.
+ */
+export function copyFailures(errors: readonly string[], filesFailed: number): CopyFailures {
+  let notFiles = 0;
+  const items = errors.map((error): FailedItem => {
+    if (error.startsWith(SOURCE_NOT_FOUND)) {
+      notFiles += 1;
+      return { name: error.slice(SOURCE_NOT_FOUND.length), reason: "Source not found" };
+    }
+    const split = error.lastIndexOf(": ");
+    if (split < 0) return { name: error, reason: "" };
+    const path = error.slice(0, split);
+    const reason = error.slice(split + 2);
+    if (path.startsWith(CANNOT_READ)) {
+      notFiles += 1;
+      return { name: path.slice(CANNOT_READ.length), reason };
+    }
+    return { name: path, reason };
+  });
+  return { items, total: Math.max(items.length, filesFailed + notFiles) };
 }
 
 export { mediaTypeName as typeName } from "@/lib/format";

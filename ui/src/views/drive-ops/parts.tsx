@@ -1,8 +1,10 @@
 import { FolderOpen, XCircle } from "lucide-react";
+import { FailedItemsList } from "@/components/failed-items-list";
 import { StatCard } from "@/components/ui/stat-card";
 import { formatCount } from "@/lib/format";
 import { openOne } from "@/shell/dialog";
-import { secondsText } from "@/views/drive-ops/drive-ops-figures";
+import type { CloneResult, MergeResult } from "@/types/records";
+import { copyFailures, secondsText } from "@/views/drive-ops/drive-ops-figures";
 
 export const primaryButton =
   "flex items-center gap-2 rounded-md bg-kelv-yellow px-6 py-2.5 text-sm font-bold text-kelv-black hover:bg-kelv-yellow-dim disabled:opacity-50";
@@ -56,6 +58,21 @@ export function CopyTiles({ copied, skipped, failed, durationMs }: CopyTilesProp
       <StatCard label="Failed" value={formatCount(failed)} accent="danger" />
       <StatCard label="Time" value={`${secondsText(durationMs)}s`} accent="blue" />
     </div>
+  );
+}
+
+/** What a clone or merge reports: the four tiles, then the files it could not copy. */
+export function CopyOutcome({ result }: { result: CloneResult | MergeResult }) {
+  return (
+    <>
+      <CopyTiles
+        copied={result.files_copied}
+        skipped={result.files_skipped}
+        failed={result.files_failed}
+        durationMs={result.duration_ms}
+      />
+      <FailedItemsList title="Failed items" {...copyFailures(result.errors, result.files_failed)} />
+    </>
   );
 }
 

@@ -1,0 +1,30 @@
+#include "core/fs/path_containment.h"
+
+#include <algorithm>
+#include <system_error>
+
+namespace velmaris::fs {
+
+using std::filesystem::path;
+
+path resolved_path(const path& file) {
+  // The C interface would cut the path at a NUL byte and resolve another.
+  if (file.empty() || file.native().find('\0') != std::string::npos) return {};
+  std::error_code error;
+  const path absolute = std::filesystem::absolute(file, error);
+  if (error) return {};
+  path real = std::filesystem::weakly_canonical(absolute, error);
+  if (error) return {};
+  real = real.lexically_normal();
+  if (!real.has_filename() && real.has_relative_path()) real = real.parent_path();  // "/a/b/" as "/a/b"
+  return real;
+}
+
+bool is_same_or_inside(const path& candidate, const path& folder) {
+  const path inner = resolved_path(candidate);
+  const path outer = resolved_path(folder);
+  if (inner.empty() || outer.empty()) return false;
+  return std::mismatch(outer.begin(), outer.end(), inner.begin(), inner.end()).first == outer.end();
+}
+
+}  // namespace velmaris::fs

@@ -1,0 +1,71 @@
+#pragma once
+
+// Our temporary files, and the leftovers of those a killed process never
+// finished.
+//
+// Every temporary file written beside its target (a copy on its way into
+// place, a store or report being rewritten) is created by
+// create_temporary_beside, which locks it (FileSystem::try_lock); its writer
+// keeps it open, and so locked, until it has been renamed into place or
+// removed. A process that ends in the middle leaves the file behind,
+// unlocked. Such a leftover is what remove_temporary_leftovers removes, and
+// only while it holds the file's lock itself: a temporary file that a running
+// command (or another instance of the application) is still writing is never
+// taken for one.
+//
+// A leftover is a regular file whose name has exactly the form of
+// temporary_sibling (is_temporary_name): ".", a name, ".velmaris-tmp-" and 16
+// lower-case hexadecimal digits. Nothing else is ever removed: not a folder,
+// link, FIFO or device of that name, not a name that only resembles it. On a
+// file system without locks nothing is removed at all.
+
+#include <sys/types.h>
+
+#include <cstddef>
+
+#include "core/fs/file_system.h"
+
+namespace velmaris::fs {
+
+struct TemporaryFile {
+  path name;  // the file's path: temporary_sibling of the target
+  File file;  // open for writing; holds the lock while open
+};
+
+// Creates a new, empty file at temporary_sibling(`target`) (O_WRONLY |
+// O_CREAT | O_EXCL | O_NOFOLLOW, `mode` before the umask) and locks it. A
+// file that a sweep removed between its creation and its locking is given up
+// for another name. On a file system without locks the file is handed out
+// unlocked. Fails with the OS error of the create, or of the check after the
+// lock (the file is removed again then); never replaces anything.
+FsResult<TemporaryFile> create_temporary_beside(FileSystem& file_system, const path& target, mode_t mode);
+
+// Removes the leftovers directly in `folder` (not below it) and returns how
+// many it removed. Each candidate is examined without following links, opened
+// without blocking, checked to be the file that was examined, and removed
+// only once its lock was taken. Best effort and silent: a folder that cannot
+// be listed, and a file that cannot be opened, locked or removed, are passed
+// over.
+std::size_t remove_temporary_leftovers(FileSystem& file_system, const path& folder);
+
+// Opened by a command that copies or moves files into folders, for its whole
+// run, on the thread that runs it. While one is open, the copies and moves of
+// core/fs on that thread (rename_without_replacing, and so move_file and the
+// placing of every copy; copy_file_replacing) first remove the leftovers from
+// each folder they put something into, the first time they meet that folder.
+// An inner sweep joins the outermost one. Without one nothing is swept.
+class LeftoverSweep {
+ public:
+  LeftoverSweep();
+  ~LeftoverSweep();
+  LeftoverSweep(const LeftoverSweep&) = delete;
+  LeftoverSweep& operator=(const LeftoverSweep&) = delete;
+};
+
+// Removes the leftovers in `folder` when a LeftoverSweep is open on this
+// thread and has not met `folder` yet (folders compared as lexically normal
+// paths); does nothing otherwise. Called by the primitives named above
+// before they put anything into `folder`.
+void sweep_before_writing_into(FileSystem& file_system, const path& folder);
+
+}  // namespace velmaris::fs

@@ -1,0 +1,59 @@
+#include "core/fs/path_containment.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <string>
+
+#include "support/temp_folder.h"
+
+namespace velmaris::fs {
+namespace {
+
+using std::filesystem::path;
+
+TEST(PathContainmentTest, InsideOrTheSameAfterResolvingLinks) {
+  testing::TempFolder temp;
+  const path source = temp / "small";
+  std::filesystem::create_directories(source / "Sub");
+  std::filesystem::create_directories(temp / "other");
+  std::filesystem::create_symlink(source, temp / "link-to-source");
+  std::filesystem::create_symlink(temp / "other", source / "Sub" / "out");
+
+  struct Case {
+    path candidate;
+    bool inside;
+  };
+  const Case cases[] = {
+      {source, true},
+      {source / "", true},
+      {source / "backup", true},  // not there yet
+      {source / "Sub" / "new" / "deeper", true},
+      {source / "Sub" / ".." / "x", true},
+      {temp / "link-to-source" / "backup", true},
+      {temp / "other" / ".." / "small" / "b", true},
+      {temp / "small-copy", false},  // a neighbour whose name begins alike
+      {temp / "small" / ".." / "other", false},
+      {source / "Sub" / "out" / "backup", false},  // a link leading out of it
+      {temp.path(), false},
+      {path(), false},
+      {path(source.string() + std::string(1, '\0') + "x"), false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.candidate);
+    EXPECT_EQ(is_same_or_inside(c.candidate, source), c.inside);
+  }
+  EXPECT_TRUE(is_same_or_inside(source / "Sub", temp / "link-to-source"));
+  EXPECT_FALSE(is_same_or_inside(source, path()));
+
+  // Relative paths are taken from the working folder.
+  const path saved = std::filesystem::current_path();
+  std::filesystem::current_path(temp.path());
+  EXPECT_TRUE(is_same_or_inside("small/backup", source));
+  EXPECT_TRUE(is_same_or_inside(source / "x", "link-to-source"));
+  std::filesystem::current_path(saved);
+}
+
+}  // namespace
+}  // namespace velmaris::fs
