@@ -204,14 +204,16 @@ TEST_F(DriveCopyTest, CopiesKeepTimesSoRsyncFindsAFreshCloneCurrent) {
       SCOPED_TRACE(relative);
       EXPECT_EQ(modified_at(copy / relative), modified_at(source() / relative));
     }
-    auto dry_run = sync_dry_run(process::PosixProcessRunner::instance(), source().string(), copy.string());
+    auto dry_run = sync_dry_run(fs::PosixFileSystem::instance(), process::PosixProcessRunner::instance(),
+                                source().string(), copy.string());
     ASSERT_OK(dry_run);
     EXPECT_EQ(dry_run->files_to_transfer, 0u);
   }
 
   // The same copy with one file's time lost is one file to copy again.
   set_times(destination() / "Karaoke/b.cdg", 1700000000, 0);
-  auto dry_run = sync_dry_run(process::PosixProcessRunner::instance(), source().string(), destination().string());
+  auto dry_run = sync_dry_run(fs::PosixFileSystem::instance(), process::PosixProcessRunner::instance(),
+                              source().string(), destination().string());
   ASSERT_OK(dry_run);
   EXPECT_EQ(dry_run->files_to_transfer, 1u);
 }
