@@ -47,12 +47,6 @@ async function next(page: Page, heading: string): Promise<void> {
   await page.getByRole("heading", { name: heading }).waitFor();
 }
 
-async function questions(): Promise<unknown[]> {
-  return (await suite.host().recorded())
-    .filter((call) => call.command === "plugin:dialog|message")
-    .map((call) => call.args);
-}
-
 /** From the junk step to the summary. */
 async function toSummary(page: Page): Promise<void> {
   for (const heading of ["Organize Loose Files", "Folder Issues", "Outdated Formats", "Drive Performance", "Analysis Complete!"]) {
@@ -86,7 +80,7 @@ describe("clean up wizard", () => {
     await suite.host().queueDialogAnswer(true);
     await page.getByRole("button", { name: "Remove 3 items" }).click();
     await toast(page, "success", "Removed 3 items, freed 130 B").waitFor();
-    expect((await questions()).at(-1)).toMatchObject({
+    expect((await suite.host().questions()).at(-1)).toMatchObject({
       title: "Remove 3 items",
       kind: "warning",
       message:
@@ -104,7 +98,7 @@ describe("clean up wizard", () => {
     expect(
       await page.getByRole("region", { name: "Organize Loose Files" }).getByRole("region", { name: "Failed items" }).getByRole("listitem").allInnerTexts(),
     ).toEqual(["mix.part: No such file or directory (os error 2)"]);
-    expect((await questions()).at(-1)).toMatchObject({
+    expect((await suite.host().questions()).at(-1)).toMatchObject({
       title: "Move Loose Files",
       kind: "warning",
       message: "Move 2 loose files (40 B) into their suggested folders?\n\nUndo Last Action brings them back one at a time.",
@@ -234,11 +228,11 @@ describe("clean up wizard", () => {
       "Odd Folder 1 file 1000 B",
     ]);
 
-    const asked = (await questions()).length;
+    const asked = (await suite.host().questions()).length;
     await suite.host().queueDialogAnswer(false);
     await tiny.getByRole("button", { name: "Move All to Trash" }).click();
-    await expect.poll(async () => (await questions()).length).toBe(asked + 1);
-    expect((await questions()).at(-1)).toMatchObject({
+    await expect.poll(async () => (await suite.host().questions()).length).toBe(asked + 1);
+    expect((await suite.host().questions()).at(-1)).toMatchObject({
       title: "Move All to Trash",
       kind: "warning",
       message:

@@ -64,12 +64,6 @@ async function tableNames(page: Page): Promise<string[]> {
   return rows.evaluateAll((cells) => cells.map((row) => row.querySelector("td:nth-child(2) div")?.textContent ?? ""));
 }
 
-async function questions(): Promise<unknown[]> {
-  return (await suite.host().recorded())
-    .filter((call) => call.command === "plugin:dialog|message")
-    .map((call) => call.args);
-}
-
 test("two corrupt files go to the quarantine, the sidebar shows it, and Settings restores one", async () => {
   const drive = await makeDrive("QUARANTINE DRIVE", { "empty.mp3": 0, "tiny.mp3": 100, "small.cdg": 10, "fine.mp3": 60_000 });
   const { page } = await suite.open({ storage: ONBOARDED });
@@ -83,7 +77,7 @@ test("two corrupt files go to the quarantine, the sidebar shows it, and Settings
   await page.getByRole("checkbox", { name: "Select empty.mp3" }).check();
   await page.getByRole("checkbox", { name: "Select tiny.mp3" }).check();
   await page.getByText("2 selected").waitFor();
-  const asked = (await questions()).length;
+  const asked = (await suite.host().questions()).length;
   await suite.host().queueDialogAnswer(true);
   await page.getByRole("button", { name: "Quarantine (2)" }).click();
 
@@ -91,7 +85,7 @@ test("two corrupt files go to the quarantine, the sidebar shows it, and Settings
   const results = page.getByRole("list", { name: "Action results" });
   await results.getByText(`Moved to quarantine: ${join(quarantine, "empty.mp3")}`).waitFor();
   await results.getByText(`Moved to quarantine: ${join(quarantine, "tiny.mp3")}`).waitFor();
-  expect((await questions()).slice(asked)).toEqual([
+  expect((await suite.host().questions()).slice(asked)).toEqual([
     {
       message: "Move 2 files to quarantine?\n\nFiles will be moved to ~/.velmaris/quarantine/",
       title: "Quarantine Files",
@@ -120,7 +114,7 @@ test("two corrupt files go to the quarantine, the sidebar shows it, and Settings
   await page.getByRole("status").getByText("Restored: tiny.mp3").waitFor();
   await page.getByRole("region", { name: "Quarantine (1)" }).waitFor();
   expect(await readFile(join(drive, "Karaoke", "tiny.mp3"), "utf8")).toBe("A".repeat(100));
-  expect((await questions()).at(-1)).toEqual({
+  expect((await suite.host().questions()).at(-1)).toEqual({
     message: 'Restore "tiny.mp3" to its original location?',
     title: "Restore File",
     kind: "info",
@@ -159,11 +153,11 @@ test("a declined Delete changes nothing", async () => {
   await inspect(page, "DELETE DRIVE — 2 files (2 corrupt)");
 
   await page.getByRole("checkbox", { name: /^Select All/ }).check();
-  const asked = (await questions()).length;
+  const asked = (await suite.host().questions()).length;
   await suite.host().queueDialogAnswer(false);
   await page.getByRole("button", { name: "Delete (2)" }).click();
-  await expect.poll(async () => (await questions()).length).toBe(asked + 1);
-  expect((await questions()).at(-1)).toEqual({
+  await expect.poll(async () => (await suite.host().questions()).length).toBe(asked + 1);
+  expect((await suite.host().questions()).at(-1)).toEqual({
     message: "PERMANENTLY DELETE 2 files?\n\nThis cannot be undone.",
     title: "Delete Files",
     kind: "warning",
@@ -173,7 +167,7 @@ test("a declined Delete changes nothing", async () => {
   await suite.host().queueDialogAnswer(false);
   const row = page.getByRole("row").filter({ hasText: "keep.mp3" });
   await row.getByRole("button", { name: "Delete" }).click();
-  await expect.poll(async () => (await questions()).length).toBe(asked + 2);
+  await expect.poll(async () => (await suite.host().questions()).length).toBe(asked + 2);
 
   expect(await tableNames(page)).toEqual(["keep.mp3", "also.mp3"]);
   expect(await page.getByRole("list", { name: "Action results" }).count()).toBe(0);

@@ -48,8 +48,7 @@ async function pick(page: Page, button: string, folder: string): Promise<void> {
 }
 
 async function lastQuestion(): Promise<unknown> {
-  const calls = (await suite.host().recorded()).filter((call) => call.command === "plugin:dialog|message");
-  return calls.at(-1)?.args;
+  return (await suite.host().questions()).at(-1);
 }
 
 /** The four tiles' labels and values, as read ("COPIED 2 SKIPPED 0 ..."). */

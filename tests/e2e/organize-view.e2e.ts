@@ -42,12 +42,6 @@ async function exists(path: string): Promise<boolean> {
   );
 }
 
-async function questions(): Promise<unknown[]> {
-  return (await suite.host().recorded())
-    .filter((call) => call.command === "plugin:dialog|message")
-    .map((call) => call.args);
-}
-
 function toast(page: Page, type: "success" | "warning" | "error", text: string) {
   return page.locator(`[data-toast-type=${type}]`).getByText(text, { exact: true });
 }
@@ -105,9 +99,9 @@ test("the analysis of a scanned drive; junk and suspicious folders go to the dri
 
   // No: nothing moves.
   await suite.host().queueDialogAnswer(false);
-  const asked = (await questions()).length;
+  const asked = (await suite.host().questions()).length;
   await targets.getByRole("button", { name: "Clean All Junk (1 folders)" }).click();
-  await expect.poll(async () => (await questions()).length).toBe(asked + 1);
+  await expect.poll(async () => (await suite.host().questions()).length).toBe(asked + 1);
   expect(await exists(join(drive, "$RECYCLE.BIN.old"))).toBe(true);
 
   // The undo is offered once a trash of this visit moved something.
@@ -115,7 +109,7 @@ test("the analysis of a scanned drive; junk and suspicious folders go to the dri
   await suite.host().queueDialogAnswer(true);
   await targets.getByRole("button", { name: "Clean All Junk (1 folders)" }).click();
   await toast(page, "success", "Cleaned 1 folders").waitFor();
-  expect((await questions()).at(-1)).toMatchObject({
+  expect((await suite.host().questions()).at(-1)).toMatchObject({
     title: "Clean All Junk",
     kind: "warning",
     message: "Move 1 junk folders (1 files) to .kelv_trash?\n\nThis is reversible — files go to .kelv_trash on the drive.",
@@ -162,7 +156,7 @@ test("a scattered video joins the drive's existing folder of another case; Merge
   await suite.host().queueDialogAnswer(true);
   await videos.getByRole("button", { name: "Move 1 files to music videos" }).click();
   await toast(page, "success", "Moved 1 file").waitFor();
-  expect((await questions()).at(-1)).toMatchObject({
+  expect((await suite.host().questions()).at(-1)).toMatchObject({
     title: "Move Files",
     kind: "info",
     message: "Move 1 Video Files Outside Video Folders file to music videos?",
@@ -264,7 +258,7 @@ test("the ._ files are deleted on the scanned drive only, never beside it", asyn
   await suite.host().queueDialogAnswer(true);
   await section.getByRole("button", { name: "Delete All ._ Metadata Files" }).click();
   await toast(page, "success", "Cleaned 2 metadata files").waitFor();
-  expect((await questions()).at(-1)).toMatchObject({ title: "Clean Metadata Files", kind: "warning" });
+  expect((await suite.host().questions()).at(-1)).toMatchObject({ title: "Clean Metadata Files", kind: "warning" });
   expect(await readdir(join(drive, "Music"))).toEqual(["track.mp3"]);
   expect(await exists(join(drive, "._cover.jpg"))).toBe(false);
   expect(await exists(outside)).toBe(true);

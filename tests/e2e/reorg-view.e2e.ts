@@ -131,7 +131,7 @@ describe("full drive reorganization", () => {
     await page.getByRole("button", { name: "Execute All Phases" }).click();
     await page.getByRole("region", { name: "Reorganization Complete!" }).waitFor();
     await toast(page, "success", "Consolidate Audio Music: moved 4 files").waitFor();
-    expect((await suite.host().recorded()).filter((call) => call.command === "plugin:dialog|message").at(-1)?.args).toMatchObject({
+    expect((await suite.host().questions()).at(-1)).toMatchObject({
       title: "Execute All Phases",
       kind: "warning",
       message: "Move 9 files in 5 phases?\n\nThe application does not undo these moves: files stay where they are moved.",
@@ -258,13 +258,11 @@ describe("full drive reorganization", () => {
     await page.getByRole("button", { name: "Run Dry Run" }).click();
     await page.getByRole("region", { name: "Dry Run Complete" }).waitFor();
 
-    const questions = async () =>
-      (await suite.host().recorded()).filter((call) => call.command === "plugin:dialog|message").map((call) => call.args);
-    const asked = (await questions()).length;
+    const asked = (await suite.host().questions()).length;
     await suite.host().queueDialogAnswer(false);
     await page.getByRole("button", { name: "Execute All Phases" }).click();
-    await expect.poll(async () => (await questions()).length).toBe(asked + 1);
-    expect((await questions()).at(-1)).toMatchObject({
+    await expect.poll(async () => (await suite.host().questions()).length).toBe(asked + 1);
+    expect((await suite.host().questions()).at(-1)).toMatchObject({
       title: "Execute All Phases",
       kind: "warning",
       message: "Move 2 files in 2 phases?\n\nThe application does not undo these moves: files stay where they are moved.",

@@ -74,6 +74,21 @@ async function openSongbookView(page: Page): Promise<void> {
 
 const OPTION = `${KARAOKE_DRIVE} — 5 karaoke files (6 total)`;
 
+/** The songbook of the latest scan of `driveName`, written to `path` without branding. */
+async function writeSongbook(driveName: string, path: string): Promise<void> {
+  const made = (await suite.host().invoke("list_profiles", {})) as { scan_id: string; drive_name: string }[];
+  const profile = made.find((entry) => entry.drive_name === driveName);
+  if (profile === undefined) throw new Error(`${driveName} is not listed`);
+  await suite.host().invoke("generate_songbook", {
+    scanId: profile.scan_id,
+    driveName,
+    companyName: "",
+    phone: "",
+    website: "",
+    outputPath: path,
+  });
+}
+
 test("a karaoke drive's songbook is written as chosen, shown and opened; a missing folder fails in place", async () => {
   const { page } = await suite.open({ storage: ONBOARDED });
   await openSongbookView(page);
@@ -159,17 +174,7 @@ test("Generate QR hands the image service's address to the opener, and does noth
 
 test("the written page searches in either letter case, by card, and answers '/' and Escape", async () => {
   const path = join(output, "search.html");
-  const made = (await suite.host().invoke("list_profiles", {})) as { scan_id: string; drive_name: string }[];
-  const profile = made.find((entry) => entry.drive_name === KARAOKE_DRIVE);
-  if (profile === undefined) throw new Error("the karaoke drive is not listed");
-  await suite.host().invoke("generate_songbook", {
-    scanId: profile.scan_id,
-    driveName: KARAOKE_DRIVE,
-    companyName: "",
-    phone: "",
-    website: "",
-    outputPath: path,
-  });
+  await writeSongbook(KARAOKE_DRIVE, path);
 
   const { context } = await suite.open({ storage: ONBOARDED });
   const page = await context.newPage();
@@ -230,18 +235,8 @@ test("a letter link shows its heading and first song below the sticky bars, on a
   );
   const drive = await makeDrive("Letters", songs);
   await suite.host().invoke("scan_drive", { path: drive });
-  const made = (await suite.host().invoke("list_profiles", {})) as { scan_id: string; drive_name: string }[];
-  const profile = made.find((entry) => entry.drive_name === "Letters");
-  if (profile === undefined) throw new Error("the letters drive is not listed");
   const path = join(output, "letters.html");
-  await suite.host().invoke("generate_songbook", {
-    scanId: profile.scan_id,
-    driveName: "Letters",
-    companyName: "",
-    phone: "",
-    website: "",
-    outputPath: path,
-  });
+  await writeSongbook("Letters", path);
 
   const { context } = await suite.open({ storage: ONBOARDED });
   const page = await context.newPage();

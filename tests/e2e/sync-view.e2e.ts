@@ -253,8 +253,7 @@ test("Dismiss on a running sync asks first, and on Yes forgets the record while 
     await openSyncView(page);
     const panel = progressPanel(page);
     await panel.getByText("Sync Running (via nohup)").waitFor();
-    const lastQuestion = async () =>
-      (await suite.host().recorded()).filter((call) => call.command === "plugin:dialog|message").at(-1)?.args;
+    const lastQuestion = async () => (await suite.host().questions()).at(-1);
 
     // No: nothing changes.
     await suite.host().queueDialogAnswer(false);

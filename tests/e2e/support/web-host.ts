@@ -28,6 +28,8 @@ export interface WebHost {
   queueUpdaterAnswer(answer: unknown): Promise<void>;
   /** The dialog, opener, process and updater calls so far (GET /test/recorded). */
   recorded(): Promise<RecordedCall[]>;
+  /** The arguments of every message dialog (a question or an alert) so far, in call order. */
+  questions(): Promise<unknown[]>;
   /**
    * Holds the next scan's walk after its first progress event, until
    * releaseScan (POST /test/scan-hold): a test that acts during a walk holds
@@ -97,6 +99,11 @@ export async function startWebHost(options: WebHostOptions = {}): Promise<WebHos
   const key = decodeURIComponent(match[2] ?? "");
   const headers = { "X-Velmaris-Key": key, "Content-Type": "application/json" };
 
+  const recorded = async (): Promise<RecordedCall[]> => {
+    const response = await fetch(`${origin}/test/recorded`, { headers });
+    if (!response.ok) throw new Error(`GET /test/recorded answered ${response.status}`);
+    return (await response.json()) as RecordedCall[];
+  };
   return {
     url: line,
     origin,
@@ -110,10 +117,9 @@ export async function startWebHost(options: WebHostOptions = {}): Promise<WebHos
       const response = await fetch(`${origin}/test/updater`, { method: "POST", headers, body: JSON.stringify(answer) });
       if (!response.ok) throw new Error(`POST /test/updater answered ${response.status}`);
     },
-    async recorded() {
-      const response = await fetch(`${origin}/test/recorded`, { headers });
-      if (!response.ok) throw new Error(`GET /test/recorded answered ${response.status}`);
-      return (await response.json()) as RecordedCall[];
+    recorded,
+    async questions() {
+      return (await recorded()).filter((call) => call.command === "plugin:dialog|message").map((call) => call.args);
     },
     async holdNextScan() {
       const response = await fetch(`${origin}/test/scan-hold`, { method: "POST", headers });
