@@ -13,6 +13,7 @@
 #include "core/fs/posix_file_system.h"
 #include "core/fs/rename_without_replacing.h"
 #include "core/os_error.h"
+#include "core/usable_cpus.h"
 #include "core/uuid.h"
 #include "db/profile_db.h"
 #include "db/sqlite_transaction.h"
@@ -27,9 +28,9 @@ namespace stdfs = std::filesystem;
 // index, whose keys ascend): a small cache is enough.
 constexpr const char* kPrivateCache = "PRAGMA cache_size = -8192";  // KiB
 
-// Worker threads the engine may use to sort the rows when it builds the
-// indexes of a first scan.
-constexpr unsigned kIndexSortThreads = 4;
+// Worker threads the engine may use, beside the scan's own, to sort the rows
+// when it builds the indexes of a first scan: at most 4, and none on one CPU.
+unsigned index_sort_threads() { return std::min(usable_cpu_count() - 1, 4u); }
 
 // The page cache of the connection that copies a scan into the drive's
 // database: the random keys of the filename and artist indexes touch pages
@@ -207,7 +208,7 @@ Status ScanStore::finish(const db::ScanRow& scan) {
 }
 
 Status ScanStore::put_in_place(std::uint64_t files) {
-  (void)db_->execute(fmt::format("PRAGMA threads = {}", kIndexSortThreads));  // only a hint
+  (void)db_->execute(fmt::format("PRAGMA threads = {}", index_sort_threads()));  // only a hint
   if (Status indexed = db_->execute_batch(std::string("BEGIN;") + db::kProfileIndexes + "COMMIT;"); !indexed) {
     return Err("Commit error: {}", indexed.error());
   }
