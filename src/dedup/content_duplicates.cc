@@ -163,9 +163,7 @@ std::uint32_t quality_score(std::string_view extension, std::uint64_t size_bytes
   return extension_score(extension) + static_cast<std::uint32_t>(std::min(size_bytes / kMiB, kMaxSizeScore));
 }
 
-std::size_t default_hash_threads() {
-  return std::min<std::size_t>(usable_cpu_count(), 8);
-}
+std::size_t default_hash_threads() { return std::min<std::size_t>(usable_cpu_count(), 8); }
 
 ContentDuplicateReport group_content_duplicates(fs::FileSystem& file_system, const std::vector<db::MediaFileRow>& rows,
                                                 std::size_t threads) {
