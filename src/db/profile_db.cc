@@ -14,7 +14,7 @@ namespace {
 
 // The schema texts are put together from these pieces at compile time, so
 // that each table and index is written once.
-constexpr char kTablesText[] = R"sql(
+constexpr char kScansTableText[] = R"sql(
 CREATE TABLE IF NOT EXISTS scans (
     id TEXT PRIMARY KEY,
     drive_name TEXT NOT NULL,
@@ -30,6 +30,8 @@ CREATE TABLE IF NOT EXISTS scans (
     scan_duration_ms INTEGER NOT NULL,
     scanned_at TEXT NOT NULL DEFAULT (datetime('now'))
 );
+)sql";
+constexpr char kMediaFilesTableText[] = R"sql(
 CREATE TABLE IF NOT EXISTS media_files (
     id TEXT PRIMARY KEY,
     scan_id TEXT NOT NULL,
@@ -64,8 +66,9 @@ constexpr std::array<char, (N + ...) - sizeof...(N) + 1> join(const char (&... t
   return joined;
 }
 
-constexpr auto kSchemaText =
-    join(kTablesText, kScanIdIndex, kMediaTypeIndex, kFilenameIndex, kArtistIndex, kExtensionIndex);
+constexpr auto kTablesText = join(kScansTableText, kMediaFilesTableText);
+constexpr auto kSchemaText = join(kScansTableText, kMediaFilesTableText, kScanIdIndex, kMediaTypeIndex, kFilenameIndex,
+                                  kArtistIndex, kExtensionIndex);
 constexpr auto kIndexesText =
     join(kScanIdIndex, kMediaTypeIndex, kFilenameIndex, kArtistIndex, kExtensionIndex, kContentTagIndexText);
 constexpr auto kInOrderIndexesText = join(kScanIdIndex, kMediaTypeIndex, kExtensionIndex, kContentTagIndexText);
@@ -77,7 +80,8 @@ constexpr const char* kContentTagIndex = kContentTagIndexText;
 }  // namespace
 
 const char* const kProfileSchema = kSchemaText.data();
-const char* const kProfileTables = kTablesText;
+const char* const kProfileTables = kTablesText.data();
+const char* const kProfileScansTable = kScansTableText;
 const char* const kProfileIndexes = kIndexesText.data();
 const char* const kProfileInOrderIndexes = kInOrderIndexesText.data();
 

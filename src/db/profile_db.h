@@ -45,6 +45,8 @@ extern const char* const kProfileSchema;
 extern const char* const kProfileTables;
 extern const char* const kProfileInOrderIndexes;
 extern const char* const kProfileIndexes;
+// The scans table of kProfileTables alone.
+extern const char* const kProfileScansTable;
 
 // `profiles` in the data folder. Creates it and any missing parents (mode 0777
 // before the umask) on every call; a failure to create it is ignored, so the

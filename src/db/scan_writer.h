@@ -31,6 +31,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 
 #include "core/result.h"
@@ -61,6 +62,10 @@ class ScanWriter {
   // writer is finished (later calls fail).
   [[nodiscard]] Status add_file(const ScanFileRow& file);
 
+  // add_file for each of `files` in turn, at less cost per row
+  // (MediaFileInsert::insert_all). Fails like add_file.
+  [[nodiscard]] Status add_files(std::span<const ScanFileRow> files);
+
   // Inserts the scans row (fails with "Failed to save scan: {}"; its
   // scanned_at, when empty, is the time of the commit), releases the
   // file statement and commits (fails with "Commit error: {}"). On failure
@@ -78,6 +83,7 @@ class ScanWriter {
         scan_id_(std::move(scan_id)) {}
 
   void abandon();
+  Status added(Status inserted, std::size_t files);
 
   Connection* db_;
   std::optional<Transaction> transaction_;  // empty once committed or rolled back

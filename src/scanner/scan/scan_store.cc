@@ -9,6 +9,7 @@
 #include <system_error>
 #include <thread>
 #include <utility>
+#include <vector>
 
 #include "core/fs/posix_file_system.h"
 #include "core/fs/rename_without_replacing.h"
@@ -65,9 +66,18 @@ bool exists_or_unknown(const stdfs::path& path) {
   return status.type() != stdfs::file_type::not_found;
 }
 
-// The private database: the tables without their indexes, its journal in
-// memory and no syncs (it is synced once, before it is put in place).
-Result<db::Connection> open_private_database(const stdfs::path& path) {
+// A rescan's private database only holds the rows until they are copied into
+// the drive's: its media_files table has the columns alone, no key, no
+// foreign key and no index, so each row costs one append.
+constexpr const char* kStagingFilesTable =
+    "CREATE TABLE media_files (id TEXT, scan_id TEXT, filename TEXT, path TEXT, extension TEXT, "
+    "size_bytes INTEGER, media_type TEXT, artist TEXT, title TEXT, brand TEXT, is_corrupt INTEGER, "
+    "content_tag TEXT);";
+
+// The private database, its journal in memory and no syncs (it is synced
+// once, before it is put in place). A first scan's has the profile's tables
+// and the indexes kept in order; a rescan's is staging only (above).
+Result<db::Connection> open_private_database(const stdfs::path& path, bool staging) {
   Result<db::Connection> db = db::Connection::open(path);
   if (!db) return Err("Failed to open database: {}", db.error());
   if (Status timeout = db->set_busy_timeout(db::kBusyTimeout); !timeout) {
@@ -82,9 +92,9 @@ Result<db::Connection> open_private_database(const stdfs::path& path) {
   for (const char* pragma : {"PRAGMA synchronous = OFF", kPrivateCache}) {
     if (Status set = db->execute(pragma); !set) return Err("Failed to open database: {}", set.error());
   }
-  if (Status tables = db->execute_batch(std::string(db::kProfileTables) + db::kProfileInOrderIndexes); !tables) {
-    return Err("Failed to initialize schema: {}", tables.error());
-  }
+  const std::string schema = staging ? std::string(db::kProfileScansTable) + kStagingFilesTable
+                                     : std::string(db::kProfileTables) + db::kProfileInOrderIndexes;
+  if (Status tables = db->execute_batch(schema); !tables) return Err("Failed to initialize schema: {}", tables.error());
   return db;
 }
 
@@ -102,7 +112,8 @@ Result<std::unique_ptr<ScanStore>> ScanStore::open(std::string_view drive_name, 
   stdfs::path final_path = folder / db::database_file_name(drive_name);
   // A drive database that cannot be used fails the scan before the walk; an
   // older one is brought up to date now rather than under the copy's lock.
-  if (exists_or_unknown(final_path)) {
+  const bool rescan = exists_or_unknown(final_path);
+  if (rescan) {
     Result<db::Connection> existing = db::open_profile_db_file(final_path);
     if (!existing) return Err(std::move(existing.error()));
   }
@@ -115,21 +126,22 @@ Result<std::unique_ptr<ScanStore>> ScanStore::open(std::string_view drive_name, 
   Result<fs::File> claim = claim_private_database(private_path);
   if (!claim) return Err("Failed to open database: {}", claim.error());
 
-  Result<db::Connection> db = open_private_database(private_path);
+  Result<db::Connection> db = open_private_database(private_path, rescan);
   if (!db) {
     remove_database_file(private_path);
     return Err(std::move(db.error()));
   }
   return std::make_unique<ScanStore>(Key(), std::move(*db), std::move(final_path), std::move(private_path),
-                                     std::move(*claim), std::move(scan_id), std::move(options));
+                                     std::move(*claim), rescan, std::move(scan_id), std::move(options));
 }
 
 ScanStore::ScanStore(Key, db::Connection db, stdfs::path final_path, stdfs::path private_path, fs::File private_claim,
-                     std::string scan_id, ScanStoreOptions options)
+                     bool staging, std::string scan_id, ScanStoreOptions options)
     : db_(std::move(db)),
       final_path_(std::move(final_path)),
       private_path_(std::move(private_path)),
       private_claim_(std::move(private_claim)),
+      staging_(staging),
       scan_id_(std::move(scan_id)),
       options_(std::move(options)),
       queue_(options_.batch_bytes) {
@@ -159,9 +171,14 @@ void ScanStore::store_loop() {
   writer_.emplace(std::move(*writer));
 
   std::uint64_t rows = 0;
+  std::vector<db::ScanFileRow> batch_rows;  // views into the batch, for one insert_all
   while (std::unique_ptr<ScannedFileBuffer> batch = queue_.pop()) {
-    Status added = batch->for_each([&](const BufferedFile& file) { return writer_->add_file(file_row(file)); });
-    if (!added) return fail(std::move(added.error()));
+    batch_rows.clear();
+    (void)batch->for_each([&](const BufferedFile& file) {
+      batch_rows.push_back(file_row(file));
+      return Ok();
+    });
+    if (Status added = writer_->add_files(batch_rows); !added) return fail(std::move(added.error()));
     rows += batch->size();
     if (options_.on_rows_inserted) options_.on_rows_inserted(rows);
     queue_.recycle(std::move(batch));
@@ -201,8 +218,10 @@ Status ScanStore::finish(const db::ScanRow& scan) {
     discard();
     return committed;
   }
-  Status stored =
-      exists_or_unknown(final_path_) ? copy_into_existing(scan.total_files) : put_in_place(scan.total_files);
+  // A staging file never becomes the drive's database, even should the drive's
+  // file have gone meanwhile: the copy then creates it.
+  Status stored = staging_ || exists_or_unknown(final_path_) ? copy_into_existing(scan.total_files)
+                                                             : put_in_place(scan.total_files);
   discard();  // closes; removes the private file unless it was renamed
   return stored;
 }

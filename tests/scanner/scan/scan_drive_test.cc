@@ -415,6 +415,27 @@ TEST_F(ScanDriveTest, CancelledOrFailedRescanLeavesTheDatabaseAsItWas) {
   EXPECT_TRUE(can_write_now("Drive.db"));
 }
 
+// A rescan keeps its rows in a bare staging file; should the drive's
+// database be gone when the walk ends, that file must not take its place: a
+// whole profile database is made and receives the scan.
+TEST_F(ScanDriveTest, RescanWhoseDatabaseVanishedDuringTheWalkStillMakesAWholeProfile) {
+  const fs::path root = drives_ / "Drive";
+  write_drive(root, 501);
+  ASSERT_OK(scan(root));
+  store_file_by_file();
+  progress_.on_report = [this](const ScanProgress&) {
+    inserted_.wait_for(500);
+    ASSERT_TRUE(fs::remove(profiles() / "Drive.db"));  // removed by hand while the rescan walks
+  };
+  ASSERT_OK(scan(root));
+  ASSERT_OK(db::open_profile_db("Fresh"));
+  const std::string schema = "SELECT type, name, tbl_name FROM sqlite_master ORDER BY name";
+  EXPECT_EQ(rows("Drive.db", schema, 3), rows("Fresh.db", schema, 3));
+  EXPECT_THAT(rows("Drive.db", "SELECT count(*), count(DISTINCT scan_id) FROM media_files", 2), ElementsAre("501|1"));
+  EXPECT_THAT(rows("Drive.db", "SELECT total_files FROM scans", 1), ElementsAre("501"));
+  EXPECT_THAT(profile_file_names(), ElementsAre("Drive.db", "Fresh.db"));
+}
+
 TEST_F(ScanDriveTest, DatabaseCreatedByAnotherCommandDuringTheFirstScanReceivesIt) {
   const fs::path root = drives_ / "Drive";
   write_drive(root, 501);
