@@ -1,5 +1,7 @@
 #include "db/profile_db.h"
 
+#include <fmt/format.h>
+
 #include <algorithm>
 #include <array>
 #include <cstddef>
@@ -95,6 +97,11 @@ std::filesystem::path profiles_dir() {
 std::string database_file_name(std::string_view drive_name) {
   // "_" stays "_" either way, so the file name is the safe component.
   return text::safe_file_component(drive_name) + ".db";
+}
+
+void size_cache_for_rows(Connection& db, std::uint64_t rows) {
+  const std::uint64_t kib = std::clamp<std::uint64_t>(rows * 64 / 1024, 16 * 1024, 128 * 1024);
+  (void)db.execute(fmt::format("PRAGMA cache_size = -{}", kib));
 }
 
 Result<Connection> open_profile_db(std::string_view drive_name) {

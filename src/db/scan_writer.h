@@ -21,9 +21,8 @@
 // Speed: the random keys of the id, filename and artist indexes touch pages
 // all over the file; with the engine's default page cache (2 MiB) a large scan
 // spills dirty pages and reads them back all the time. A caller storing many
-// files raises the cache of its connection first ("PRAGMA cache_size"; a
-// setting of the connection, not of the file): 16 MiB about doubles the speed
-// of 200,000 rows.
+// files raises the cache of its connection first (size_cache_for_rows in
+// profile_db.h): 16 MiB about doubles the speed of 200,000 rows.
 //
 // The file rows go in before the scans row exists (its counts are known only
 // at the end); the foreign key from media_files.scan_id is checked at commit

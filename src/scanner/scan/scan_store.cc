@@ -1,5 +1,6 @@
 #include "scanner/scan/scan_store.h"
 
+#include <fcntl.h>
 #include <fmt/format.h>
 #include <unistd.h>
 
@@ -32,15 +33,6 @@ constexpr const char* kPrivateCache = "PRAGMA cache_size = -8192";  // KiB
 // Worker threads the engine may use, beside the scan's own, to sort the rows
 // when it builds the indexes of a first scan: at most 4, and none on one CPU.
 unsigned index_sort_threads() { return std::min(usable_cpu_count() - 1, 4u); }
-
-// The page cache of the connection that copies a scan into the drive's
-// database: the random keys of the filename and artist indexes touch pages
-// all over the file, and with a small cache every insert spills pages and
-// reads them back. 64 bytes per file, between 16 and 128 MiB: a million files
-// get 64 MiB. Connection-local, nothing is stored in the file.
-std::uint64_t cache_kib_for(std::uint64_t files) {
-  return std::clamp<std::uint64_t>(files * 64 / 1024, 16 * 1024, 128 * 1024);
-}
 
 db::ScanFileRow file_row(const BufferedFile& file) {
   return db::ScanFileRow{
@@ -227,6 +219,9 @@ Status ScanStore::finish(const db::ScanRow& scan) {
 }
 
 Status ScanStore::put_in_place(std::uint64_t files) {
+  // The rows are all in the file now: the disk starts on them while the
+  // indexes are built, so the sync below waits only for what is left (a hint).
+  (void)::sync_file_range(private_claim_.fd(), 0, 0, SYNC_FILE_RANGE_WRITE);
   (void)db_->execute(fmt::format("PRAGMA threads = {}", index_sort_threads()));  // only a hint
   if (Status indexed = db_->execute_batch(std::string("BEGIN;") + db::kProfileIndexes + "COMMIT;"); !indexed) {
     return Err("Commit error: {}", indexed.error());
@@ -252,7 +247,7 @@ Status ScanStore::put_in_place(std::uint64_t files) {
 Status ScanStore::copy_into_existing(std::uint64_t files) {
   Result<db::Connection> db = db::open_profile_db_file(final_path_);
   if (!db) return Err(std::move(db.error()));
-  (void)db->execute(fmt::format("PRAGMA cache_size = -{}", cache_kib_for(files)));  // only a hint
+  db::size_cache_for_rows(*db, files);
   {
     Result<db::Statement> attach = db->prepare("ATTACH DATABASE ?1 AS new_scan");
     if (!attach) return Err("Transaction error: {}", attach.error());
