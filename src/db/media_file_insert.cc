@@ -32,29 +32,32 @@ Result<MediaFileInsert> MediaFileInsert::prepare(Connection& db, std::string sca
   return MediaFileInsert(db, std::move(*statement), std::move(scan_id));
 }
 
-Status MediaFileInsert::bind_row(Statement& statement, int first, const ScanFileRow& file) {
+Status MediaFileInsert::bind_row(Statement& statement, int first, const ScanFileRow& file, std::string& made_id) {
   std::string_view id = file.id;
   if (id.empty()) {
-    file_ids_->next(made_id_);  // the engine copies each text as it is bound
-    id = made_id_;
+    file_ids_->next(made_id);
+    id = made_id;
   }
-  Status bound = statement.bind_text(first, id);
-  if (bound) bound = statement.bind_text(first + 1, scan_id_);
-  if (bound) bound = statement.bind_text(first + 2, file.filename);
-  if (bound) bound = statement.bind_text(first + 3, file.path);
-  if (bound) bound = statement.bind_text(first + 4, file.extension);
+  // The texts are read where they lie when the statement runs: the rows'
+  // views outlive the run, and each new id has a buffer of its own.
+  constexpr Statement::TextBinding kInPlace = Statement::TextBinding::kInPlace;
+  Status bound = statement.bind_text(first, id, kInPlace);
+  if (bound) bound = statement.bind_text(first + 1, scan_id_, kInPlace);
+  if (bound) bound = statement.bind_text(first + 2, file.filename, kInPlace);
+  if (bound) bound = statement.bind_text(first + 3, file.path, kInPlace);
+  if (bound) bound = statement.bind_text(first + 4, file.extension, kInPlace);
   if (bound) bound = statement.bind_uint64(first + 5, file.size_bytes);
-  if (bound) bound = statement.bind_text(first + 6, file.media_type);
-  if (bound) bound = statement.bind_optional_text(first + 7, file.artist);
-  if (bound) bound = statement.bind_optional_text(first + 8, file.title);
-  if (bound) bound = statement.bind_optional_text(first + 9, file.brand);
+  if (bound) bound = statement.bind_text(first + 6, file.media_type, kInPlace);
+  if (bound) bound = statement.bind_optional_text(first + 7, file.artist, kInPlace);
+  if (bound) bound = statement.bind_optional_text(first + 8, file.title, kInPlace);
+  if (bound) bound = statement.bind_optional_text(first + 9, file.brand, kInPlace);
   if (bound) bound = statement.bind_int64(first + 10, file.is_corrupt ? 1 : 0);
-  if (bound) bound = statement.bind_optional_text(first + 11, file.content_tag);
+  if (bound) bound = statement.bind_optional_text(first + 11, file.content_tag, kInPlace);
   return bound;
 }
 
 Status MediaFileInsert::insert(const ScanFileRow& file) {
-  Status inserted = bind_row(statement_, 1, file);
+  Status inserted = bind_row(statement_, 1, file, made_ids_[0]);
   if (inserted) inserted = statement_.run();
   statement_.reset();
   return inserted;
@@ -69,7 +72,7 @@ Status MediaFileInsert::insert_all(std::span<const ScanFileRow> files) {
     }
     Status inserted = Ok();
     for (std::size_t row = 0; row < kRowsPerStatement && inserted; ++row) {
-      inserted = bind_row(*many_, static_cast<int>(row * kColumns + 1), files[row]);
+      inserted = bind_row(*many_, static_cast<int>(row * kColumns + 1), files[row], made_ids_[row]);
     }
     if (inserted) inserted = many_->run();
     many_->reset();

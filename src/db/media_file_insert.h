@@ -3,6 +3,7 @@
 // The insert of one scan's media_files rows: statements compiled once and
 // re-bound per file, shared by the scan and the profile import.
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -40,8 +41,8 @@ class MediaFileInsert {
  public:
   // Rows that insert_all hands to the engine in one statement: every run of
   // a statement opens the table's and each index's cursor again, which costs
-  // as much as storing a row; 64 rows share one run.
-  static constexpr std::size_t kRowsPerStatement = 64;
+  // as much as storing a row; 128 rows share one run.
+  static constexpr std::size_t kRowsPerStatement = 128;
 
   // Compiles the insert for rows of `scan_id`. Fails with the engine's text.
   // `db` must outlive the insert.
@@ -65,13 +66,13 @@ class MediaFileInsert {
   MediaFileInsert(Connection& db, Statement statement, std::string scan_id)
       : db_(&db), statement_(std::move(statement)), scan_id_(std::move(scan_id)) {}
 
-  Status bind_row(Statement& statement, int first_parameter, const ScanFileRow& file);
+  Status bind_row(Statement& statement, int first_parameter, const ScanFileRow& file, std::string& made_id);
 
   Connection* db_;
   Statement statement_;
   std::optional<Statement> many_;  // kRowsPerStatement rows, compiled on first use
   std::string scan_id_;
-  std::string made_id_;  // reused buffer for new ids
+  std::array<std::string, kRowsPerStatement> made_ids_;  // the new ids of one statement's rows
   // Ascending, so the rows append to the id index.
   std::unique_ptr<AscendingUuidSource> file_ids_ = std::make_unique<AscendingUuidSource>();
 };
