@@ -90,6 +90,15 @@ Result<db::Connection> open_private_database(const stdfs::path& path, bool stagi
   return db;
 }
 
+// The largest id of the database's files (the last of its id index), empty
+// when it has none or cannot be read: only a hint.
+std::string largest_file_id(db::Connection& db) {
+  Result<db::Statement> query = db.prepare("SELECT max(id) FROM media_files");
+  if (!query || !query->step_to_row()) return {};
+  Result<std::optional<std::string>> id = query->optional_text(0);
+  return id && *id ? std::move(**id) : std::string();
+}
+
 constexpr const char* kScanColumns =
     "id, drive_name, drive_path, total_files, total_size_bytes, karaoke_count, music_video_count, audio_count, "
     "visual_count, other_count, corrupt_count, scan_duration_ms, scanned_at";
@@ -105,9 +114,11 @@ Result<std::unique_ptr<ScanStore>> ScanStore::open(std::string_view drive_name, 
   // A drive database that cannot be used fails the scan before the walk; an
   // older one is brought up to date now rather than under the copy's lock.
   const bool rescan = exists_or_unknown(final_path);
+  std::string ids_above;
   if (rescan) {
     Result<db::Connection> existing = db::open_profile_db_file(final_path);
     if (!existing) return Err(std::move(existing.error()));
+    ids_above = largest_file_id(*existing);
   }
 
   // Files of scans that died with their process go first; then this scan's
@@ -124,16 +135,18 @@ Result<std::unique_ptr<ScanStore>> ScanStore::open(std::string_view drive_name, 
     return Err(std::move(db.error()));
   }
   return std::make_unique<ScanStore>(Key(), std::move(*db), std::move(final_path), std::move(private_path),
-                                     std::move(*claim), rescan, std::move(scan_id), std::move(options));
+                                     std::move(*claim), rescan, std::move(ids_above), std::move(scan_id),
+                                     std::move(options));
 }
 
 ScanStore::ScanStore(Key, db::Connection db, stdfs::path final_path, stdfs::path private_path, fs::File private_claim,
-                     bool staging, std::string scan_id, ScanStoreOptions options)
+                     bool staging, std::string ids_above, std::string scan_id, ScanStoreOptions options)
     : db_(std::move(db)),
       final_path_(std::move(final_path)),
       private_path_(std::move(private_path)),
       private_claim_(std::move(private_claim)),
       staging_(staging),
+      ids_above_(std::move(ids_above)),
       scan_id_(std::move(scan_id)),
       options_(std::move(options)),
       queue_(options_.batch_bytes) {

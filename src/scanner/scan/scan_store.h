@@ -77,7 +77,7 @@ class ScanStore {
     Key() = default;
   };
   ScanStore(Key, db::Connection db, std::filesystem::path final_path, std::filesystem::path private_path,
-            fs::File private_claim, bool staging, std::string scan_id, ScanStoreOptions options);
+            fs::File private_claim, bool staging, std::string ids_above, std::string scan_id, ScanStoreOptions options);
 
   ScanStore(const ScanStore&) = delete;
   ScanStore& operator=(const ScanStore&) = delete;
@@ -100,6 +100,11 @@ class ScanStore {
 
   const std::string& scan_id() const { return scan_id_; }
 
+  // For a rescan, the largest file id in the drive's database when the scan
+  // opened (empty otherwise): the walk's ids start above it, so the copy
+  // appends to the id index.
+  const std::string& ids_above() const { return ids_above_; }
+
  private:
   void store_loop();
   void fail(std::string error);
@@ -114,6 +119,7 @@ class ScanStore {
   fs::File private_claim_;  // holds the private file's lock (see private_database.h) until the store is gone
   bool private_renamed_ = false;
   const bool staging_;  // a rescan's private database: rows only, always copied
+  const std::string ids_above_;
   const std::string scan_id_;
   const ScanStoreOptions options_;
   FileBatchQueue queue_;
