@@ -16,7 +16,7 @@
 #include "core/fs/rename_without_replacing.h"
 #include "core/os_error.h"
 #include "core/usable_cpus.h"
-#include "core/uuid.h"
+#include "core/ascending_uuid_source.h"
 #include "db/profile_db.h"
 #include "db/sqlite_transaction.h"
 #include "scanner/scan/private_database.h"
@@ -90,10 +90,10 @@ Result<db::Connection> open_private_database(const stdfs::path& path, bool stagi
   return db;
 }
 
-// The largest id of the database's files (the last of its id index), empty
-// when it has none or cannot be read: only a hint.
-std::string largest_file_id(db::Connection& db) {
-  Result<db::Statement> query = db.prepare("SELECT max(id) FROM media_files");
+// The largest id of a table of the database (the last of its id index),
+// empty when it has none or cannot be read: only a hint.
+std::string largest_id(db::Connection& db, const char* query_text) {
+  Result<db::Statement> query = db.prepare(query_text);
   if (!query || !query->step_to_row()) return {};
   Result<std::optional<std::string>> id = query->optional_text(0);
   return id && *id ? std::move(**id) : std::string();
@@ -113,18 +113,23 @@ Result<std::unique_ptr<ScanStore>> ScanStore::open(std::string_view drive_name, 
   stdfs::path final_path = folder / db::database_file_name(drive_name);
   // A drive database that cannot be used fails the scan before the walk; an
   // older one is brought up to date now rather than under the copy's lock.
+  // A rescan's ids, the scan's and its files', start above the largest ids
+  // of the drive's database, so that the copy appends to the indexes on them
+  // rather than descending into their middle.
   const bool rescan = exists_or_unknown(final_path);
+  AscendingUuidSource scan_ids;
   std::string ids_above;
   if (rescan) {
     Result<db::Connection> existing = db::open_profile_db_file(final_path);
     if (!existing) return Err(std::move(existing.error()));
-    ids_above = largest_file_id(*existing);
+    scan_ids.start_above(largest_id(*existing, "SELECT max(id) FROM scans"));
+    ids_above = largest_id(*existing, "SELECT max(id) FROM media_files");
   }
 
   // Files of scans that died with their process go first; then this scan's
   // own, held locked until the store is done.
   remove_abandoned_private_databases(folder);
-  std::string scan_id = new_uuid_v4();
+  std::string scan_id = scan_ids.next();
   stdfs::path private_path = private_database_path(folder, scan_id);
   Result<fs::File> claim = claim_private_database(private_path);
   if (!claim) return Err("Failed to open database: {}", claim.error());

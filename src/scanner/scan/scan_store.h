@@ -101,8 +101,8 @@ class ScanStore {
   const std::string& scan_id() const { return scan_id_; }
 
   // For a rescan, the largest file id in the drive's database when the scan
-  // opened (empty otherwise): the walk's ids start above it, so the copy
-  // appends to the id index.
+  // opened (empty otherwise): the walk's ids start above it, as the scan's id
+  // starts above the largest scan id, so the copy appends to both indexes.
   const std::string& ids_above() const { return ids_above_; }
 
  private:
