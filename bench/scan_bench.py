@@ -14,13 +14,18 @@ between walking (traverse), parsing and classifying (walk - traverse) and the
 database (scan - walk), and the scan's peak memory above the idle process,
 per scanned file. Each scan goes into a fresh HOME, so every run stores a
 first scan of the drive. With --rescan, also the time of a second scan of the
-drive into the database the first one made. With --web, also through the
-user's path: velmaris-web started with a fresh HOME, scan_drive posted as the
-page posts it and timed until its whole reply has been read, then the same
-scan again (the rescan), each round in a fresh server.
+drive into the database the first one made, and of delete_scan of that second
+scan. With --web, also through the user's path: velmaris-web started with a
+fresh HOME, scan_drive posted as the page posts it and timed until its whole
+reply has been read, then the same scan again (the rescan), then delete_scan
+of the rescan's scan (its id from list_scans), each round in a fresh server;
+beside it, as the engine's own figure, the sqlite3 shell deleting the same
+scan from a copy of that database with the same two statements in one
+transaction and the engine's defaults.
 """
 
 import argparse
+import json
 import os
 import re
 import shutil
@@ -51,25 +56,37 @@ def run_timer(timer, tree, mode):
         shutil.rmtree(home, ignore_errors=True)
     fields = dict(re.findall(r"(\w+)=([\d.]+)", out))
     return {"files": int(fields["files"]), "seconds": float(fields["seconds"]),
-            "idle_kb": int(fields["idle_rss_kb"]), "peak_kb": int(fields["peak_rss_kb"])}
+            "idle_kb": int(fields["idle_rss_kb"]), "peak_kb": int(fields["peak_rss_kb"]),
+            "delete_seconds": float(fields.get("delete_seconds", "nan"))}
 
 
 def run_web(server, tree):
-    """Seconds of a first scan and of a rescan of `tree` posted to a fresh velmaris-web."""
+    """Seconds of a first scan, a rescan and the rescan's delete_scan, posted to a fresh velmaris-web, and of
+    the sqlite3 shell deleting the same scan from a copy of the database."""
     home = tempfile.mkdtemp(prefix="velmaris-bench-home-")
     process = subprocess.Popen([server, "--port", "0"], env=dict(os.environ, HOME=home), stdout=subprocess.PIPE,
                                stdin=subprocess.DEVNULL, text=True)
     try:
         origin, _, key = process.stdout.readline().strip().partition("/#key=")
         headers = {"X-Velmaris-Key": urllib.parse.unquote(key), "Content-Type": "application/json"}
-        body = ('{"path": %s, "quickScan": false}' % json_text(tree)).encode()
-        seconds = []
-        for _ in range(2):
-            request = urllib.request.Request(f"{origin}/ipc/scan_drive", data=body, headers=headers, method="POST")
+
+        def post(command, arguments):
+            request = urllib.request.Request(f"{origin}/ipc/{command}", data=json.dumps(arguments).encode(),
+                                             headers=headers, method="POST")
             started = time.perf_counter()
             with urllib.request.urlopen(request) as answer:
-                answer.read()
-            seconds.append(time.perf_counter() - started)
+                reply = answer.read()
+            return time.perf_counter() - started, reply
+
+        seconds = [post("scan_drive", {"path": tree, "quickScan": False})[0] for _ in range(2)]
+        drive = os.path.basename(tree.rstrip("/"))
+        newest = json.loads(post("list_scans", {"driveName": drive})[1])[0]["id"]
+        profiles = os.path.join(home, ".velmaris", "profiles")
+        database = os.path.join(profiles, next(name for name in os.listdir(profiles) if name.endswith(".db")))
+        anchor_copy = database + ".anchor"
+        shutil.copyfile(database, anchor_copy)
+        seconds.append(post("delete_scan", {"scanId": newest, "driveName": drive})[0])
+        seconds.append(run_sqlite_delete(anchor_copy, newest))
         return seconds
     finally:
         process.terminate()
@@ -77,9 +94,19 @@ def run_web(server, tree):
         shutil.rmtree(home, ignore_errors=True)
 
 
-def json_text(text):
-    import json
-    return json.dumps(text)
+def run_sqlite_delete(database, scan_id):
+    """Seconds of the sqlite3 shell deleting one scan with delete_scan's two statements."""
+    script = ("PRAGMA foreign_keys = ON;\nBEGIN;\n"
+              f"DELETE FROM media_files WHERE scan_id = '{scan_id}';\nDELETE FROM scans WHERE id = '{scan_id}';\n"
+              "COMMIT;\n")
+    started = time.perf_counter()
+    subprocess.run(["sqlite3", database], input=script, text=True, check=True)
+    return time.perf_counter() - started
+
+
+def load_average():
+    with open("/proc/loadavg") as loadavg:
+        return " ".join(loadavg.read().split()[:3])
 
 
 def main():
@@ -97,10 +124,13 @@ def main():
         subprocess.run([sys.executable, os.path.join(HERE, "make_library.py"), args.tree, "--files",
                         str(args.files)], check=True)
     run_find(args.tree)  # warm the caches
+    load_before = load_average()
 
     times = {"find": [], **{mode: [] for mode in modes}}
+    if args.rescan:
+        times["delete"] = []
     if args.web:
-        times.update({"web scan": [], "web rescan": []})
+        times.update({"web scan": [], "web rescan": [], "web delete": [], "sqlite3 delete": []})
     scan_runs = []
     for _ in range(args.runs):
         times["find"].append(run_find(args.tree))
@@ -109,10 +139,14 @@ def main():
             times[mode].append(result["seconds"])
             if mode == "scan":
                 scan_runs.append(result)
+            if mode == "rescan":
+                times["delete"].append(result["delete_seconds"])
         if args.web:
-            first, second = run_web(args.web, args.tree)
+            first, second, deletion, anchor = run_web(args.web, args.tree)
             times["web scan"].append(first)
             times["web rescan"].append(second)
+            times["web delete"].append(deletion)
+            times["sqlite3 delete"].append(anchor)
 
     median = {name: statistics.median(values) for name, values in times.items()}
     files = scan_runs[0]["files"]
@@ -128,12 +162,16 @@ def main():
     if args.rescan:
         print(f"second scan:   {median['rescan']:.3f} s  ratio {median['rescan'] / median['find']:.2f}  "
               "(into the database of the first)")
+        print(f"delete_scan:   {median['delete']:.3f} s  (the second scan, from the database of both)")
     if args.web:
         print(f"web scan:      {median['web scan']:.3f} s  ratio {median['web scan'] / median['find']:.2f}  "
               "(velmaris-web, until the reply is read)")
         print(f"web rescan:    {median['web rescan']:.3f} s  ratio {median['web rescan'] / median['find']:.2f}")
+        print(f"web delete:    {median['web delete']:.3f} s  (delete_scan of the rescan's scan; "
+              f"the sqlite3 shell on a copy: {median['sqlite3 delete']:.3f} s)")
     print(f"peak memory:   {extra_bytes / 2**20:.1f} MiB above the idle process, "
           f"{extra_bytes / files:.0f} bytes per scanned file")
+    print(f"load average (1, 5, 15 min): before {load_before}, after {load_average()}")
     print("all runs (s): " + ", ".join(f"{name} " + " ".join(f"{v:.2f}" for v in values)
                                        for name, values in times.items()))
 

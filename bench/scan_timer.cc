@@ -10,10 +10,12 @@
 //                              of the drive when HOME is fresh)
 //   scan_timer TREE rescan     scan_drive twice, timing the second, which goes
 //                              into the database the first one created (its
-//                              peak memory is that of both)
+//                              peak memory is that of both); then delete_scan
+//                              of that second scan, timed on its own
 //
 // Prints one line: "<mode> files=<n> seconds=<s> idle_rss_kb=<k> peak_rss_kb=<k>",
-// idle being the process before it starts the work.
+// idle being the process before it starts the work, and for rescan
+// " delete_seconds=<s>" at its end.
 
 #include <fmt/format.h>
 #include <sys/resource.h>
@@ -24,9 +26,12 @@
 #include <fstream>
 #include <string>
 #include <string_view>
+#include <vector>
 
+#include "db/scan_queries.h"
 #include "scanner/scan/scan_drive.h"
 #include "scanner/scan/scanned_file_buffer.h"
+#include "scanner/walker/drive_name.h"
 #include "scanner/walker/real_walk_file_system.h"
 #include "scanner/walker/walk_drive.h"
 
@@ -121,6 +126,25 @@ int main(int argc, char** argv) {
     return 2;
   }
   const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
-  fmt::print("{} files={} seconds={:.3f} idle_rss_kb={} peak_rss_kb={}\n", mode, files, seconds, idle, peak_kb());
+  const long peak = peak_kb();
+  std::string deletion;
+  if (mode == "rescan") {
+    // The newest scan of the drive is the one just stored.
+    const std::string drive = drive_name_of(tree);
+    Result<std::vector<ScanListEntry>> scans = db::list_scans(drive);
+    if (!scans || scans->empty()) {
+      fmt::print(stderr, "no scan to delete\n");
+      return 1;
+    }
+    const auto deleting = std::chrono::steady_clock::now();
+    if (Result<std::string> deleted = db::delete_scan(scans->front().id, drive); !deleted) {
+      fmt::print(stderr, "{}\n", deleted.error());
+      return 1;
+    }
+    deletion = fmt::format(" delete_seconds={:.3f}",
+                           std::chrono::duration<double>(std::chrono::steady_clock::now() - deleting).count());
+  }
+  fmt::print("{} files={} seconds={:.3f} idle_rss_kb={} peak_rss_kb={}{}\n", mode, files, seconds, idle, peak,
+             deletion);
   return 0;
 }

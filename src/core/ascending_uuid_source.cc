@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <optional>
 
 namespace velmaris {
 namespace {
@@ -58,6 +59,35 @@ void write_text(U128 value, std::string& out) {
   }
 }
 
+// The free bits of a UUID text, the inverse of write_text; nothing for a
+// text that is not a UUID.
+std::optional<U128> read_text(std::string_view text) {
+  if (text.size() != 36) return std::nullopt;
+  std::uint8_t bytes[16];
+  std::size_t at = 0;
+  for (std::uint8_t& byte : bytes) {
+    if (at == 8 || at == 13 || at == 18 || at == 23) {
+      if (text[at] != '-') return std::nullopt;
+      ++at;
+    }
+    int value = 0;
+    for (int digit = 0; digit < 2; ++digit, ++at) {
+      const char c = text[at];
+      const int nibble = c >= '0' && c <= '9' ? c - '0' : (c >= 'a' && c <= 'f' ? c - 'a' + 10 : -1);
+      if (nibble < 0) return std::nullopt;
+      value = value * 16 + nibble;
+    }
+    byte = static_cast<std::uint8_t>(value);
+  }
+  U128 value = 0;
+  for (int i = 0; i < 6; ++i) value |= U128{bytes[i]} << (74 + 8 * (5 - i));
+  value |= U128{bytes[6] & 0x0Fu} << 70;
+  value |= U128{bytes[7]} << 62;
+  value |= U128{bytes[8] & 0x3Fu} << 56;
+  for (int i = 9; i < 16; ++i) value |= U128{bytes[i]} << (8 * (15 - i));
+  return value;
+}
+
 }  // namespace
 
 AscendingUuidSource::AscendingUuidSource() : AscendingUuidSource(kernel_random) {}
@@ -81,8 +111,21 @@ std::string AscendingUuidSource::next() {
   return text;
 }
 
+void AscendingUuidSource::start_above(std::string_view id) {
+  if (started_) return;
+  const std::optional<U128> floor = read_text(id);
+  if (!floor) return;
+  value_ = *floor;
+  above_ = true;
+}
+
 void AscendingUuidSource::next(std::string& out) {
-  if (!started_) {
+  if (!started_ && above_) {
+    const U128 high = random_bits(8);  // 64 + 36 random bits above the floor
+    const U128 low = random_bits(5) >> 4;
+    value_ = (value_ + 1 + ((high << 36) | low)) & kFreeMask;
+    started_ = true;
+  } else if (!started_) {
     const U128 high = random_bits(8);
     const U128 low = random_bits(8);
     value_ = ((high << 64) | low) & kFreeMask;

@@ -25,6 +25,7 @@
 #include <functional>
 #include <span>
 #include <string>
+#include <string_view>
 
 namespace velmaris {
 
@@ -37,6 +38,17 @@ class AscendingUuidSource {
   explicit AscendingUuidSource(RandomBytes random);
   AscendingUuidSource(const AscendingUuidSource&) = delete;
   AscendingUuidSource& operator=(const AscendingUuidSource&) = delete;
+
+  // Before the first id: the ids start above `id` instead of at random, at
+  // `id` (read as the 122 free bits of a UUID text) plus 1 plus 100 random
+  // bits, so that rows added to a table whose largest id is `id` append to
+  // its id index. Two sources started above the same id collide only if
+  // their random offsets fall within a batch's span of each other (about
+  // 2^-34 for a million ids each), and a table gains about 2^23 batches
+  // before its ids wrap around the top and start low again. A text that is
+  // not a UUID (36 characters, hex digits with hyphens at 8, 13, 18 and 23)
+  // is ignored: the start stays random. No effect once ids were given out.
+  void start_above(std::string_view id);
 
   // The next id: a version-4 UUID, lower-case hyphenated, 36 characters,
   // greater (as text) than the previous one of this source but for the wrap
@@ -53,6 +65,7 @@ class AscendingUuidSource {
   std::size_t used_ = pool_.size();  // bytes of pool_ already handed out
   unsigned __int128 value_ = 0;      // the 122 free bits of the last id
   bool started_ = false;
+  bool above_ = false;  // start_above gave value_ the floor of the first id
 };
 
 }  // namespace velmaris

@@ -1,11 +1,14 @@
 #pragma once
 
-// The insert of one scan's media_files rows: one statement compiled once and
+// The insert of one scan's media_files rows: statements compiled once and
 // re-bound per file, shared by the scan and the profile import.
 
+#include <array>
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -36,6 +39,11 @@ inline constexpr std::uint64_t kLargestStorableSize = 0x7FFF'FFFF'FFFF'FFFF;
 
 class MediaFileInsert {
  public:
+  // Rows that insert_all hands to the engine in one statement: every run of
+  // a statement opens the table's and each index's cursor again, which costs
+  // as much as storing a row; 128 rows share one run.
+  static constexpr std::size_t kRowsPerStatement = 128;
+
   // Compiles the insert for rows of `scan_id`. Fails with the engine's text.
   // `db` must outlive the insert.
   [[nodiscard]] static Result<MediaFileInsert> prepare(Connection& db, std::string scan_id);
@@ -47,13 +55,24 @@ class MediaFileInsert {
   // either way.
   [[nodiscard]] Status insert(const ScanFileRow& file);
 
- private:
-  MediaFileInsert(Statement statement, std::string scan_id)
-      : statement_(std::move(statement)), scan_id_(std::move(scan_id)) {}
+  // The rows of `files`, in their order, as insert() on each in turn would
+  // store them, kRowsPerStatement at a time (the rest one by one). Fails like
+  // insert() at the first statement that fails, whose rows are then not
+  // stored; the rows of the statements before it are (the caller's
+  // transaction decides what stays).
+  [[nodiscard]] Status insert_all(std::span<const ScanFileRow> files);
 
+ private:
+  MediaFileInsert(Connection& db, Statement statement, std::string scan_id)
+      : db_(&db), statement_(std::move(statement)), scan_id_(std::move(scan_id)) {}
+
+  Status bind_row(Statement& statement, int first_parameter, const ScanFileRow& file, std::string& made_id);
+
+  Connection* db_;
   Statement statement_;
+  std::optional<Statement> many_;  // kRowsPerStatement rows, compiled on first use
   std::string scan_id_;
-  std::string made_id_;  // reused buffer for new ids
+  std::array<std::string, kRowsPerStatement> made_ids_;  // the new ids of one statement's rows
   // Ascending, so the rows append to the id index.
   std::unique_ptr<AscendingUuidSource> file_ids_ = std::make_unique<AscendingUuidSource>();
 };

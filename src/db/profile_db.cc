@@ -1,5 +1,7 @@
 #include "db/profile_db.h"
 
+#include <fmt/format.h>
+
 #include <algorithm>
 #include <array>
 #include <cstddef>
@@ -14,7 +16,7 @@ namespace {
 
 // The schema texts are put together from these pieces at compile time, so
 // that each table and index is written once.
-constexpr char kTablesText[] = R"sql(
+constexpr char kScansTableText[] = R"sql(
 CREATE TABLE IF NOT EXISTS scans (
     id TEXT PRIMARY KEY,
     drive_name TEXT NOT NULL,
@@ -30,6 +32,8 @@ CREATE TABLE IF NOT EXISTS scans (
     scan_duration_ms INTEGER NOT NULL,
     scanned_at TEXT NOT NULL DEFAULT (datetime('now'))
 );
+)sql";
+constexpr char kMediaFilesTableText[] = R"sql(
 CREATE TABLE IF NOT EXISTS media_files (
     id TEXT PRIMARY KEY,
     scan_id TEXT NOT NULL,
@@ -64,8 +68,9 @@ constexpr std::array<char, (N + ...) - sizeof...(N) + 1> join(const char (&... t
   return joined;
 }
 
-constexpr auto kSchemaText =
-    join(kTablesText, kScanIdIndex, kMediaTypeIndex, kFilenameIndex, kArtistIndex, kExtensionIndex);
+constexpr auto kTablesText = join(kScansTableText, kMediaFilesTableText);
+constexpr auto kSchemaText = join(kScansTableText, kMediaFilesTableText, kScanIdIndex, kMediaTypeIndex, kFilenameIndex,
+                                  kArtistIndex, kExtensionIndex);
 constexpr auto kIndexesText =
     join(kScanIdIndex, kMediaTypeIndex, kFilenameIndex, kArtistIndex, kExtensionIndex, kContentTagIndexText);
 constexpr auto kInOrderIndexesText = join(kScanIdIndex, kMediaTypeIndex, kExtensionIndex, kContentTagIndexText);
@@ -77,7 +82,8 @@ constexpr const char* kContentTagIndex = kContentTagIndexText;
 }  // namespace
 
 const char* const kProfileSchema = kSchemaText.data();
-const char* const kProfileTables = kTablesText;
+const char* const kProfileTables = kTablesText.data();
+const char* const kProfileScansTable = kScansTableText;
 const char* const kProfileIndexes = kIndexesText.data();
 const char* const kProfileInOrderIndexes = kInOrderIndexesText.data();
 
@@ -91,6 +97,11 @@ std::filesystem::path profiles_dir() {
 std::string database_file_name(std::string_view drive_name) {
   // "_" stays "_" either way, so the file name is the safe component.
   return text::safe_file_component(drive_name) + ".db";
+}
+
+void size_cache_for_rows(Connection& db, std::uint64_t rows) {
+  const std::uint64_t kib = std::clamp<std::uint64_t>(rows * 64 / 1024, 16 * 1024, 128 * 1024);
+  (void)db.execute(fmt::format("PRAGMA cache_size = -{}", kib));
 }
 
 Result<Connection> open_profile_db(std::string_view drive_name) {

@@ -20,6 +20,7 @@
 // existed gain the column (NULL in older rows) and its index on their first
 // open through open_profile_db.
 
+#include <cstdint>
 #include <filesystem>
 #include <string>
 #include <string_view>
@@ -45,6 +46,8 @@ extern const char* const kProfileSchema;
 extern const char* const kProfileTables;
 extern const char* const kProfileInOrderIndexes;
 extern const char* const kProfileIndexes;
+// The scans table of kProfileTables alone.
+extern const char* const kProfileScansTable;
 
 // `profiles` in the data folder. Creates it and any missing parents (mode 0777
 // before the umask) on every call; a failure to create it is ignored, so the
@@ -73,5 +76,14 @@ std::string database_file_name(std::string_view drive_name);
 // open_profile_db's steps on the database file at `path`, with the same
 // error texts.
 [[nodiscard]] Result<Connection> open_profile_db_file(const std::filesystem::path& path);
+
+// Sizes the page cache of `db` for one transaction that inserts or deletes
+// the `rows` rows of one scan: the random keys of the filename and artist
+// indexes touch pages all over the file, and with the engine's 2 MiB every
+// row spills pages and reads them back; a cache much larger than the pages in
+// use costs more in fresh memory than it saves. 64 bytes per row, between 16
+// and 128 MiB (200,000 rows get 16 MiB). A setting of the connection, not of
+// the file; only a hint, never fails.
+void size_cache_for_rows(Connection& db, std::uint64_t rows);
 
 }  // namespace velmaris::db

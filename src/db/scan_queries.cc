@@ -26,6 +26,14 @@ Result<ScanListEntry> read_scan_list_entry(const Statement& row) {
                        *total_files,   *total_size_bytes,      std::move(*scanned_at)};
 }
 
+// The file count the scan's row records, 0 when it cannot be read: only a
+// hint for the cache.
+std::uint64_t recorded_files(Connection& db, std::string_view scan_id) {
+  Result<Statement> query = db.prepare("SELECT total_files FROM scans WHERE id = ?1");
+  if (!query || !query->bind_text(1, scan_id) || !query->step_to_row()) return 0;
+  return query->uint64(0).value_or(0);
+}
+
 }  // namespace
 
 Result<std::vector<ScanListEntry>> list_scans(std::string_view drive_name) {
@@ -51,6 +59,7 @@ Result<ScanProfile> load_profile(std::string_view scan_id, std::string_view driv
 Result<std::string> delete_scan(std::string_view scan_id, std::string_view drive_name) {
   Result<Connection> db = open_profile_db(drive_name);
   if (!db) return Err(db.error());
+  size_cache_for_rows(*db, recorded_files(*db, scan_id));
   // Both deletions or neither: a scan row never loses its files while it stays.
   Result<Transaction> transaction = Transaction::begin(*db);
   if (!transaction) return Err("Failed to delete files: {}", transaction.error());

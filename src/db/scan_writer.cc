@@ -24,11 +24,20 @@ Result<ScanWriter> ScanWriter::begin(Connection& db, std::string scan_id) {
 
 Status ScanWriter::add_file(const ScanFileRow& file) {
   if (!transaction_ || !insert_file_) return Err("Insert error: {}", kClosedText);
-  if (Status inserted = insert_file_->insert(file); !inserted) {
+  return added(insert_file_->insert(file), 1);
+}
+
+Status ScanWriter::add_files(std::span<const ScanFileRow> files) {
+  if (!transaction_ || !insert_file_) return Err("Insert error: {}", kClosedText);
+  return added(insert_file_->insert_all(files), files.size());
+}
+
+Status ScanWriter::added(Status inserted, std::size_t files) {
+  if (!inserted) {
     abandon();
     return Err("Insert error: {}", inserted.error());
   }
-  ++files_added_;
+  files_added_ += files;
   return Ok();
 }
 

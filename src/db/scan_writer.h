@@ -21,9 +21,8 @@
 // Speed: the random keys of the id, filename and artist indexes touch pages
 // all over the file; with the engine's default page cache (2 MiB) a large scan
 // spills dirty pages and reads them back all the time. A caller storing many
-// files raises the cache of its connection first ("PRAGMA cache_size"; a
-// setting of the connection, not of the file): 16 MiB about doubles the speed
-// of 200,000 rows.
+// files raises the cache of its connection first (size_cache_for_rows in
+// profile_db.h): 16 MiB about doubles the speed of 200,000 rows.
 //
 // The file rows go in before the scans row exists (its counts are known only
 // at the end); the foreign key from media_files.scan_id is checked at commit
@@ -31,6 +30,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 
 #include "core/result.h"
@@ -61,6 +61,10 @@ class ScanWriter {
   // writer is finished (later calls fail).
   [[nodiscard]] Status add_file(const ScanFileRow& file);
 
+  // add_file for each of `files` in turn, at less cost per row
+  // (MediaFileInsert::insert_all). Fails like add_file.
+  [[nodiscard]] Status add_files(std::span<const ScanFileRow> files);
+
   // Inserts the scans row (fails with "Failed to save scan: {}"; its
   // scanned_at, when empty, is the time of the commit), releases the
   // file statement and commits (fails with "Commit error: {}"). On failure
@@ -78,6 +82,7 @@ class ScanWriter {
         scan_id_(std::move(scan_id)) {}
 
   void abandon();
+  Status added(Status inserted, std::size_t files);
 
   Connection* db_;
   std::optional<Transaction> transaction_;  // empty once committed or rolled back

@@ -44,19 +44,20 @@ Statement::~Statement() { sqlite3_finalize(statement_); }
 
 std::string Statement::error_text() const { return sqlite3_errmsg(db_); }
 
-Status Statement::bind_text(int index, std::string_view text) {
+Status Statement::bind_text(int index, std::string_view text, TextBinding binding) {
   // A bound pointer must not be null even for the empty text, or the engine
   // stores NULL.
   const char* data = text.empty() ? "" : text.data();
-  if (sqlite3_bind_text64(statement_, index, data, text.size(), SQLITE_TRANSIENT, SQLITE_UTF8) != SQLITE_OK) {
+  const sqlite3_destructor_type keep = binding == TextBinding::kInPlace ? SQLITE_STATIC : SQLITE_TRANSIENT;
+  if (sqlite3_bind_text64(statement_, index, data, text.size(), keep, SQLITE_UTF8) != SQLITE_OK) {
     return Err(error_text());
   }
   return Ok();
 }
 
-Status Statement::bind_optional_text(int index, std::optional<std::string_view> text) {
+Status Statement::bind_optional_text(int index, std::optional<std::string_view> text, TextBinding binding) {
   if (!text) return bind_null(index);
-  return bind_text(index, *text);
+  return bind_text(index, *text, binding);
 }
 
 Status Statement::bind_int64(int index, std::int64_t value) {

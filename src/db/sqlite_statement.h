@@ -39,10 +39,18 @@ class Statement {
   Statement& operator=(const Statement&) = delete;
   ~Statement();
 
+  // How the engine keeps a bound text: kCopied, a copy made at once; kInPlace,
+  // the caller's bytes, read when the statement runs, which saves a copy per
+  // value. REQUIRES for kInPlace: the bytes stay unchanged until the statement
+  // has run and been reset, and the parameter is bound anew before it runs
+  // again.
+  enum class TextBinding { kCopied, kInPlace };
+
   // Binding fails with the engine's text (an index out of range, a text over
-  // the engine's size limit). Text is copied by the engine.
-  [[nodiscard]] Status bind_text(int index, std::string_view text);
-  [[nodiscard]] Status bind_optional_text(int index, std::optional<std::string_view> text);
+  // the engine's size limit).
+  [[nodiscard]] Status bind_text(int index, std::string_view text, TextBinding binding = TextBinding::kCopied);
+  [[nodiscard]] Status bind_optional_text(int index, std::optional<std::string_view> text,
+                                          TextBinding binding = TextBinding::kCopied);
   [[nodiscard]] Status bind_int64(int index, std::int64_t value);
   // Fails with "Integer {} is too large to store" above the largest signed
   // 64-bit integer, the largest value an SQLite INTEGER holds.

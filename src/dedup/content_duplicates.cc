@@ -3,12 +3,12 @@
 #include <algorithm>
 #include <map>
 #include <optional>
-#include <thread>
 #include <unordered_map>
 #include <unordered_set>
 #include <utility>
 
 #include "core/parallel_for.h"
+#include "core/usable_cpus.h"
 #include "db/profile_db.h"
 #include "dedup/content_digest.h"
 #include "dedup/scan_rows.h"
@@ -163,10 +163,7 @@ std::uint32_t quality_score(std::string_view extension, std::uint64_t size_bytes
   return extension_score(extension) + static_cast<std::uint32_t>(std::min(size_bytes / kMiB, kMaxSizeScore));
 }
 
-std::size_t default_hash_threads() {
-  const std::size_t cores = std::thread::hardware_concurrency();
-  return std::clamp<std::size_t>(cores, 1, 8);
-}
+std::size_t default_hash_threads() { return std::min<std::size_t>(usable_cpu_count(), 8); }
 
 ContentDuplicateReport group_content_duplicates(fs::FileSystem& file_system, const std::vector<db::MediaFileRow>& rows,
                                                 std::size_t threads) {

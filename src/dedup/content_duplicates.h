@@ -75,7 +75,8 @@ std::uint32_t extension_score(std::string_view extension);
 // extension_score plus the whole MiB of `size_bytes`, at most 50.
 std::uint32_t quality_score(std::string_view extension, std::uint64_t size_bytes);
 
-// The threads that hash files at once: the machine's cores, at most 8.
+// The threads that hash files at once: the CPUs the process may use
+// (usable_cpu_count), at most 8.
 std::size_t default_hash_threads();
 
 // The groups among `rows` (in query order), reading the files through

@@ -4,6 +4,8 @@
 
 #include <fmt/format.h>
 
+#include "core/usable_cpus.h"
+
 namespace velmaris::ipc {
 
 std::atomic<bool>& scan_cancel_flag() {
@@ -13,7 +15,7 @@ std::atomic<bool>& scan_cancel_flag() {
 
 Runtime::Runtime(RuntimeOptions options) : options_(options) {
   std::size_t count = options_.worker_threads;
-  if (count == 0) count = std::max<std::size_t>(1, std::thread::hardware_concurrency());
+  if (count == 0) count = usable_cpu_count();
   if (options_.max_blocking_threads == 0) options_.max_blocking_threads = 1;
   workers_.reserve(count);
   for (std::size_t i = 0; i < count; ++i) workers_.emplace_back([this] { worker_loop(); });

@@ -1,8 +1,9 @@
 #pragma once
 
 // The task runtime that runs the commands: a fixed pool of workers (one per
-// core) for the commands that run directly, and a blocking pool that starts
-// threads on demand, up to a limit, and retires threads that stay idle.
+// CPU the process may use) for the commands that run directly, and a blocking
+// pool that starts threads on demand, up to a limit, and retires threads that
+// stay idle.
 //
 // Thread safety: every member may be called from any thread. A task never
 // waits behind blocking work: the two pools share no thread and no queue.
@@ -29,7 +30,7 @@ namespace velmaris::ipc {
 std::atomic<bool>& scan_cancel_flag();
 
 struct RuntimeOptions {
-  std::size_t worker_threads = 0;  // 0: one per core
+  std::size_t worker_threads = 0;  // 0: one per CPU the process may use
   std::size_t max_blocking_threads = 512;
   std::chrono::milliseconds blocking_idle_timeout{10'000};
 };

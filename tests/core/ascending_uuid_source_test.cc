@@ -95,5 +95,56 @@ TEST(AscendingUuidSourceTest, CountsAcrossTheFixedBitsAndWrapsAtTheTop) {
   }
 }
 
+// Above a given id the first id is that id plus one plus 100 random bits (64
+// from the first eight random bytes, 36 from the top of the next five); a
+// text that is not a UUID leaves the start random.
+TEST(AscendingUuidSourceTest, StartsAboveAGivenIdOrAtRandomForAnythingElse) {
+  constexpr const char* kGiven = "01234567-89ab-4cde-8f01-23456789abcd";
+  std::vector<std::uint8_t> offset(13, 0);
+  offset[7] = 0x01;   // 2^36
+  offset[12] = 0x10;  // 1
+  struct Case {
+    const char* name;
+    std::string above;
+    std::vector<std::uint8_t> random;
+    std::vector<std::string> ids;
+  };
+  const Case cases[] = {
+      {"no offset: the next id up",
+       kGiven,
+       {},
+       {"01234567-89ab-4cde-8f01-23456789abce", "01234567-89ab-4cde-8f01-23456789abcf"}},
+      {"an offset of 2^36 + 1", kGiven, offset, {"01234567-89ab-4cde-8f01-23556789abcf"}},
+      {"above the top: wraps to the bottom",
+       "ffffffff-ffff-4fff-bfff-ffffffffffff",
+       {},
+       {"00000000-0000-4000-8000-000000000000"}},
+      {"not a UUID: random start", "other", start_with_low_bits(1), {"00000000-0000-4000-8000-000000000001"}},
+      {"upper-case digits: random start",
+       "01234567-89AB-4CDE-8F01-23456789ABCD",
+       start_with_low_bits(1),
+       {"00000000-0000-4000-8000-000000000001"}},
+      {"a hyphen out of place: random start",
+       "0123456-789ab-4cde-8f01-23456789abcd",
+       start_with_low_bits(1),
+       {"00000000-0000-4000-8000-000000000001"}},
+      {"empty: random start", "", start_with_low_bits(1), {"00000000-0000-4000-8000-000000000001"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    AscendingUuidSource source(scripted(c.random));
+    source.start_above(c.above);
+    for (const std::string& expected : c.ids) {
+      const std::string id = source.next();
+      EXPECT_EQ(id, expected);
+      EXPECT_TRUE(testing::is_uuid_v4_text(id)) << id;
+    }
+  }
+  AscendingUuidSource started(scripted(start_with_low_bits(1)));
+  EXPECT_EQ(started.next(), "00000000-0000-4000-8000-000000000001");
+  started.start_above(kGiven);
+  EXPECT_EQ(started.next(), "00000000-0000-4000-8000-000000000002") << "too late once ids were given out";
+}
+
 }  // namespace
 }  // namespace velmaris

@@ -139,6 +139,95 @@ TEST_F(ScanWriterTest, StoresTheScanRowAndEveryFileRow) {
   EXPECT_EQ(ids.size(), 2u) << "each file has its own id";
 }
 
+// Rows handed over together go in several to a statement; each must land
+// exactly as add_file would store it, in the order given, across the
+// statements' seams and in the rows left over at the end, with the ids it
+// was given or, without one, a new id of its own.
+TEST_F(ScanWriterTest, FilesAddedTogetherAreStoredAsOneByOneInTheirOrder) {
+  constexpr std::size_t kPerStatement = MediaFileInsert::kRowsPerStatement;
+  const struct {
+    std::size_t count;
+    bool given_ids;
+  } cases[] = {{1, true}, {kPerStatement, true}, {2 * kPerStatement + 7, true}, {2 * kPerStatement + 7, false}};
+  int scan_number = 0;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(::testing::Message() << c.count << (c.given_ids ? " rows with ids" : " rows without ids"));
+    const auto store = [&](bool together) {
+      const std::string scan_id = "scan-" + std::to_string(++scan_number);
+      std::vector<std::string> texts;  // the ids and names the rows point into
+      texts.reserve(2 * c.count);
+      std::vector<ScanFileRow> files;
+      for (std::size_t i = 0; i < c.count; ++i) {
+        ScanFileRow file = i % 3 == 0 ? karaoke_file() : plain_file("");
+        file.filename = texts.emplace_back("file " + std::to_string(i));
+        file.path = file.filename;
+        file.size_bytes = i;
+        if (c.given_ids) file.id = texts.emplace_back(scan_id + "-" + std::to_string(1000 + i));
+        files.push_back(file);
+      }
+      Result<ScanWriter> writer = ScanWriter::begin(*db_, scan_id);
+      EXPECT_TRUE(writer.has_value());
+      if (!writer) return scan_id;
+      if (together) {
+        EXPECT_OK(writer->add_files(files));
+      } else {
+        for (const ScanFileRow& file : files) EXPECT_OK(writer->add_file(file));
+      }
+      EXPECT_EQ(writer->files_added(), c.count);
+      EXPECT_OK(writer->commit(scan_row()));
+      return scan_id;
+    };
+    const auto stored = [&](const std::string& scan_id) {
+      std::vector<std::string> rows;
+      std::vector<std::string> ids;
+      Connection check = open_file(profiles() / "Gig_Drive.db");
+      Result<Statement> query = check.prepare(
+          "SELECT id, filename, path, extension, CAST(size_bytes AS TEXT), media_type, ifnull(artist, 'NULL'),"
+          " ifnull(title, 'NULL'), ifnull(brand, 'NULL'), CAST(is_corrupt AS TEXT), ifnull(content_tag, 'NULL')"
+          " FROM media_files WHERE scan_id = ?1 ORDER BY rowid");
+      EXPECT_TRUE(query.has_value());
+      if (!query || !query->bind_text(1, scan_id)) return std::pair(rows, ids);
+      while (*query->step()) {
+        ids.push_back(*query->text(0));
+        std::string row;
+        for (int column = 1; column <= 10; ++column) row += *query->text(column) + "|";
+        rows.push_back(row);
+      }
+      return std::pair(rows, ids);
+    };
+    const auto [together_rows, together_ids] = stored(store(true));
+    const auto [alone_rows, alone_ids] = stored(store(false));
+    ASSERT_EQ(together_rows.size(), c.count);
+    EXPECT_EQ(together_rows, alone_rows);
+    for (std::size_t i = 0; i < c.count; ++i) {
+      ASSERT_TRUE(together_rows[i].starts_with("file " + std::to_string(i) + "|")) << i;
+      if (c.given_ids) {
+        EXPECT_EQ(together_ids[i], "scan-" + std::to_string(scan_number - 1) + "-" + std::to_string(1000 + i));
+      } else {
+        EXPECT_TRUE(testing::is_uuid_v4_text(together_ids[i])) << together_ids[i];
+        if (i > 0) {
+          EXPECT_LT(together_ids[i - 1], together_ids[i]) << "new ids ascend in the rows' order";
+        }
+      }
+    }
+  }
+}
+
+// A row refused in the middle of a statement of several rows fails the scan
+// like a row added alone: nothing of it is stored.
+TEST_F(ScanWriterTest, ARowRefusedAmongFilesAddedTogetherStoresNothingOfTheScan) {
+  exec(*db_,
+       "CREATE TRIGGER refuse BEFORE INSERT ON media_files WHEN NEW.filename = 'refused'"
+       " BEGIN SELECT RAISE(ABORT, 'file refused'); END;");
+  std::vector<ScanFileRow> files(2 * MediaFileInsert::kRowsPerStatement, karaoke_file());
+  files[MediaFileInsert::kRowsPerStatement + 3] = plain_file("refused");
+  Result<ScanWriter> writer = ScanWriter::begin(*db_, "scan-1");
+  ASSERT_OK(writer);
+  EXPECT_ERR(writer->add_files(files), "Insert error: file refused");
+  expect_nothing_stored();
+  EXPECT_ERR(writer->add_files(files), "Insert error: the scan's transaction is no longer open");
+}
+
 TEST_F(ScanWriterTest, AFileKeepsTheIdItsWalkGaveIt) {
   Result<ScanWriter> writer = ScanWriter::begin(*db_, "scan-1");
   ASSERT_OK(writer);

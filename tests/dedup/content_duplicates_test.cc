@@ -15,6 +15,7 @@
 #include "dedup/content_digest.h"
 #include "dedup/dedup_test_fixture.h"
 #include "dedup/md5.h"
+#include "support/cpu_mask.h"
 
 namespace velmaris::dedup {
 namespace {
@@ -23,6 +24,17 @@ using fs::FaultInjectingFileSystem;
 using fs::FsOp;
 
 constexpr std::uint64_t kMiB = 1'048'576;
+
+// Hashing under `taskset -c 0-1` must not start a thread per core of the
+// machine.
+TEST(HashThreadsTest, OneThreadPerCpuOfTheAffinityMask) {
+  for (const int cpus : {1, 2, 3}) {
+    SCOPED_TRACE(cpus);
+    std::size_t threads = 0;
+    if (!velmaris::testing::run_on_cpus(cpus, [&] { threads = default_hash_threads(); })) continue;
+    EXPECT_EQ(threads, static_cast<std::size_t>(cpus));
+  }
+}
 
 TEST(QualityScoreTest, ExtensionsScoreExactlyAndTheSizeAddsWholeMebibytesUpToFifty) {
   const struct {

@@ -52,8 +52,9 @@ Result<ScanResult> scan_drive(std::string_view path, const ScanDriveHooks& hooks
   if (Status root = check_walk_root(path, hooks.file_system); !root) return Err(std::move(root.error()));
   Result<std::unique_ptr<ScanStore>> store = ScanStore::open(drive_name_of(path), hooks.store);
   if (!store) return Err(std::move(store.error()));
-  Result<WalkSummary> summary =
-      walk_drive(path, WalkHooks{hooks.file_system, (*store)->files(), hooks.progress, hooks.cancel});
+  WalkHooks walk{hooks.file_system, (*store)->files(), hooks.progress, hooks.cancel};
+  walk.ids_above = (*store)->ids_above();
+  Result<WalkSummary> summary = walk_drive(path, walk);
   if (!summary) {
     (*store)->abandon();
     return Err(std::move(summary.error()));

@@ -1,5 +1,6 @@
 #include "scanner/scan/scan_store.h"
 
+#include <fcntl.h>
 #include <fmt/format.h>
 #include <unistd.h>
 
@@ -9,11 +10,13 @@
 #include <system_error>
 #include <thread>
 #include <utility>
+#include <vector>
 
 #include "core/fs/posix_file_system.h"
 #include "core/fs/rename_without_replacing.h"
 #include "core/os_error.h"
-#include "core/uuid.h"
+#include "core/usable_cpus.h"
+#include "core/ascending_uuid_source.h"
 #include "db/profile_db.h"
 #include "db/sqlite_transaction.h"
 #include "scanner/scan/private_database.h"
@@ -27,18 +30,9 @@ namespace stdfs = std::filesystem;
 // index, whose keys ascend): a small cache is enough.
 constexpr const char* kPrivateCache = "PRAGMA cache_size = -8192";  // KiB
 
-// Worker threads the engine may use to sort the rows when it builds the
-// indexes of a first scan.
-constexpr unsigned kIndexSortThreads = 4;
-
-// The page cache of the connection that copies a scan into the drive's
-// database: the random keys of the filename and artist indexes touch pages
-// all over the file, and with a small cache every insert spills pages and
-// reads them back. 64 bytes per file, between 16 and 128 MiB: a million files
-// get 64 MiB. Connection-local, nothing is stored in the file.
-std::uint64_t cache_kib_for(std::uint64_t files) {
-  return std::clamp<std::uint64_t>(files * 64 / 1024, 16 * 1024, 128 * 1024);
-}
+// Worker threads the engine may use, beside the scan's own, to sort the rows
+// when it builds the indexes of a first scan: at most 4, and none on one CPU.
+unsigned index_sort_threads() { return std::min(usable_cpu_count() - 1, 4u); }
 
 db::ScanFileRow file_row(const BufferedFile& file) {
   return db::ScanFileRow{
@@ -64,9 +58,18 @@ bool exists_or_unknown(const stdfs::path& path) {
   return status.type() != stdfs::file_type::not_found;
 }
 
-// The private database: the tables without their indexes, its journal in
-// memory and no syncs (it is synced once, before it is put in place).
-Result<db::Connection> open_private_database(const stdfs::path& path) {
+// A rescan's private database only holds the rows until they are copied into
+// the drive's: its media_files table has the columns alone, no key, no
+// foreign key and no index, so each row costs one append.
+constexpr const char* kStagingFilesTable =
+    "CREATE TABLE media_files (id TEXT, scan_id TEXT, filename TEXT, path TEXT, extension TEXT, "
+    "size_bytes INTEGER, media_type TEXT, artist TEXT, title TEXT, brand TEXT, is_corrupt INTEGER, "
+    "content_tag TEXT);";
+
+// The private database, its journal in memory and no syncs (it is synced
+// once, before it is put in place). A first scan's has the profile's tables
+// and the indexes kept in order; a rescan's is staging only (above).
+Result<db::Connection> open_private_database(const stdfs::path& path, bool staging) {
   Result<db::Connection> db = db::Connection::open(path);
   if (!db) return Err("Failed to open database: {}", db.error());
   if (Status timeout = db->set_busy_timeout(db::kBusyTimeout); !timeout) {
@@ -81,10 +84,19 @@ Result<db::Connection> open_private_database(const stdfs::path& path) {
   for (const char* pragma : {"PRAGMA synchronous = OFF", kPrivateCache}) {
     if (Status set = db->execute(pragma); !set) return Err("Failed to open database: {}", set.error());
   }
-  if (Status tables = db->execute_batch(std::string(db::kProfileTables) + db::kProfileInOrderIndexes); !tables) {
-    return Err("Failed to initialize schema: {}", tables.error());
-  }
+  const std::string schema = staging ? std::string(db::kProfileScansTable) + kStagingFilesTable
+                                     : std::string(db::kProfileTables) + db::kProfileInOrderIndexes;
+  if (Status tables = db->execute_batch(schema); !tables) return Err("Failed to initialize schema: {}", tables.error());
   return db;
+}
+
+// The largest id of a table of the database (the last of its id index),
+// empty when it has none or cannot be read: only a hint.
+std::string largest_id(db::Connection& db, const char* query_text) {
+  Result<db::Statement> query = db.prepare(query_text);
+  if (!query || !query->step_to_row()) return {};
+  Result<std::optional<std::string>> id = query->optional_text(0);
+  return id && *id ? std::move(**id) : std::string();
 }
 
 constexpr const char* kScanColumns =
@@ -101,34 +113,45 @@ Result<std::unique_ptr<ScanStore>> ScanStore::open(std::string_view drive_name, 
   stdfs::path final_path = folder / db::database_file_name(drive_name);
   // A drive database that cannot be used fails the scan before the walk; an
   // older one is brought up to date now rather than under the copy's lock.
-  if (exists_or_unknown(final_path)) {
+  // A rescan's ids, the scan's and its files', start above the largest ids
+  // of the drive's database, so that the copy appends to the indexes on them
+  // rather than descending into their middle.
+  const bool rescan = exists_or_unknown(final_path);
+  AscendingUuidSource scan_ids;
+  std::string ids_above;
+  if (rescan) {
     Result<db::Connection> existing = db::open_profile_db_file(final_path);
     if (!existing) return Err(std::move(existing.error()));
+    scan_ids.start_above(largest_id(*existing, "SELECT max(id) FROM scans"));
+    ids_above = largest_id(*existing, "SELECT max(id) FROM media_files");
   }
 
   // Files of scans that died with their process go first; then this scan's
   // own, held locked until the store is done.
   remove_abandoned_private_databases(folder);
-  std::string scan_id = new_uuid_v4();
+  std::string scan_id = scan_ids.next();
   stdfs::path private_path = private_database_path(folder, scan_id);
   Result<fs::File> claim = claim_private_database(private_path);
   if (!claim) return Err("Failed to open database: {}", claim.error());
 
-  Result<db::Connection> db = open_private_database(private_path);
+  Result<db::Connection> db = open_private_database(private_path, rescan);
   if (!db) {
     remove_database_file(private_path);
     return Err(std::move(db.error()));
   }
   return std::make_unique<ScanStore>(Key(), std::move(*db), std::move(final_path), std::move(private_path),
-                                     std::move(*claim), std::move(scan_id), std::move(options));
+                                     std::move(*claim), rescan, std::move(ids_above), std::move(scan_id),
+                                     std::move(options));
 }
 
 ScanStore::ScanStore(Key, db::Connection db, stdfs::path final_path, stdfs::path private_path, fs::File private_claim,
-                     std::string scan_id, ScanStoreOptions options)
+                     bool staging, std::string ids_above, std::string scan_id, ScanStoreOptions options)
     : db_(std::move(db)),
       final_path_(std::move(final_path)),
       private_path_(std::move(private_path)),
       private_claim_(std::move(private_claim)),
+      staging_(staging),
+      ids_above_(std::move(ids_above)),
       scan_id_(std::move(scan_id)),
       options_(std::move(options)),
       queue_(options_.batch_bytes) {
@@ -158,9 +181,14 @@ void ScanStore::store_loop() {
   writer_.emplace(std::move(*writer));
 
   std::uint64_t rows = 0;
+  std::vector<db::ScanFileRow> batch_rows;  // views into the batch, for one insert_all
   while (std::unique_ptr<ScannedFileBuffer> batch = queue_.pop()) {
-    Status added = batch->for_each([&](const BufferedFile& file) { return writer_->add_file(file_row(file)); });
-    if (!added) return fail(std::move(added.error()));
+    batch_rows.clear();
+    (void)batch->for_each([&](const BufferedFile& file) {
+      batch_rows.push_back(file_row(file));
+      return Ok();
+    });
+    if (Status added = writer_->add_files(batch_rows); !added) return fail(std::move(added.error()));
     rows += batch->size();
     if (options_.on_rows_inserted) options_.on_rows_inserted(rows);
     queue_.recycle(std::move(batch));
@@ -200,14 +228,19 @@ Status ScanStore::finish(const db::ScanRow& scan) {
     discard();
     return committed;
   }
-  Status stored =
-      exists_or_unknown(final_path_) ? copy_into_existing(scan.total_files) : put_in_place(scan.total_files);
+  // A staging file never becomes the drive's database, even should the drive's
+  // file have gone meanwhile: the copy then creates it.
+  Status stored = staging_ || exists_or_unknown(final_path_) ? copy_into_existing(scan.total_files)
+                                                             : put_in_place(scan.total_files);
   discard();  // closes; removes the private file unless it was renamed
   return stored;
 }
 
 Status ScanStore::put_in_place(std::uint64_t files) {
-  (void)db_->execute(fmt::format("PRAGMA threads = {}", kIndexSortThreads));  // only a hint
+  // The rows are all in the file now: the disk starts on them while the
+  // indexes are built, so the sync below waits only for what is left (a hint).
+  (void)::sync_file_range(private_claim_.fd(), 0, 0, SYNC_FILE_RANGE_WRITE);
+  (void)db_->execute(fmt::format("PRAGMA threads = {}", index_sort_threads()));  // only a hint
   if (Status indexed = db_->execute_batch(std::string("BEGIN;") + db::kProfileIndexes + "COMMIT;"); !indexed) {
     return Err("Commit error: {}", indexed.error());
   }
@@ -232,7 +265,7 @@ Status ScanStore::put_in_place(std::uint64_t files) {
 Status ScanStore::copy_into_existing(std::uint64_t files) {
   Result<db::Connection> db = db::open_profile_db_file(final_path_);
   if (!db) return Err(std::move(db.error()));
-  (void)db->execute(fmt::format("PRAGMA cache_size = -{}", cache_kib_for(files)));  // only a hint
+  db::size_cache_for_rows(*db, files);
   {
     Result<db::Statement> attach = db->prepare("ATTACH DATABASE ?1 AS new_scan");
     if (!attach) return Err("Transaction error: {}", attach.error());

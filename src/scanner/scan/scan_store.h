@@ -8,22 +8,25 @@
 // the walk. The scan holds that file locked; a file left by a scan whose
 // process died is removed by the next scan (private_database.h).
 //
-// While the rows go in, the private database has the tables and only the
-// indexes whose keys the rows extend in order (db::kProfileInOrderIndexes):
+// For a first scan of the drive (no database of the drive when the scan
+// opens), the private database has the tables and, while the rows go in, only
+// the indexes whose keys the rows extend in order (db::kProfileInOrderIndexes):
 // keeping the filename and artist indexes up to date row by row would cost
-// more than the walk. It is neither journalled to disk nor synced: nobody
-// else sees it, and a scan that fails removes it. When the walk has ended,
-// the scans row goes in and then:
+// more than the walk. For a rescan it is staging only: the rows in a table
+// without key or index, since they are copied into the drive's database
+// anyway. It is neither journalled to disk nor synced: nobody else sees it,
+// and a scan that fails removes it. When the walk has ended, the scans row
+// goes in and then:
 //
-// - The drive has no database yet: the other indexes are built from the rows
-//   (one sort each), the file is synced and takes the drive's file name with a
-//   rename that never replaces (the folder then synced), so the new database
-//   appears whole or not at all.
+// - A first scan, and the drive still has no database: the other indexes are
+//   built from the rows (one sort each), the file is synced and takes the
+//   drive's file name with a rename that never replaces (the folder then
+//   synced), so the new database appears whole or not at all.
 //
-// - The drive's database exists (a rescan, or another command created it
-//   meanwhile): the scans row and the file rows are copied into it in ONE
-//   transaction (INSERT ... SELECT over the attached private file, the rows in
-//   walk order). That copy is the only time the scan holds the drive
+// - A rescan, or another command created the drive's database meanwhile: the
+//   scans row and the file rows are copied into it in ONE transaction
+//   (INSERT ... SELECT over the attached private file, the rows in walk
+//   order). That copy is the only time the scan holds the drive
 //   database's write lock: reads, deletions, exports and other scans of the
 //   drive go on during the whole walk and wait at most for the copy.
 //
@@ -74,7 +77,7 @@ class ScanStore {
     Key() = default;
   };
   ScanStore(Key, db::Connection db, std::filesystem::path final_path, std::filesystem::path private_path,
-            fs::File private_claim, std::string scan_id, ScanStoreOptions options);
+            fs::File private_claim, bool staging, std::string ids_above, std::string scan_id, ScanStoreOptions options);
 
   ScanStore(const ScanStore&) = delete;
   ScanStore& operator=(const ScanStore&) = delete;
@@ -97,6 +100,11 @@ class ScanStore {
 
   const std::string& scan_id() const { return scan_id_; }
 
+  // For a rescan, the largest file id in the drive's database when the scan
+  // opened (empty otherwise): the walk's ids start above it, as the scan's id
+  // starts above the largest scan id, so the copy appends to both indexes.
+  const std::string& ids_above() const { return ids_above_; }
+
  private:
   void store_loop();
   void fail(std::string error);
@@ -110,6 +118,8 @@ class ScanStore {
   const std::filesystem::path private_path_;
   fs::File private_claim_;  // holds the private file's lock (see private_database.h) until the store is gone
   bool private_renamed_ = false;
+  const bool staging_;  // a rescan's private database: rows only, always copied
+  const std::string ids_above_;
   const std::string scan_id_;
   const ScanStoreOptions options_;
   FileBatchQueue queue_;

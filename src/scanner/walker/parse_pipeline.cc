@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "core/text/file_names.h"
+#include "core/usable_cpus.h"
 #include "scanner/parser/filename_parser.h"
 #include "scanner/walker/classification.h"
 #include "scanner/walker/name_issues.h"
@@ -48,9 +49,9 @@ void parse_walked_file(const WalkedFile& walked, ScannedFile& file, std::vector<
 }
 
 unsigned default_parse_threads() {
-  const unsigned cores = std::thread::hardware_concurrency();
-  if (cores <= 1) return 0;
-  return std::clamp(cores / 2, 1u, 4u);
+  const unsigned cpus = usable_cpu_count();
+  if (cpus <= 1) return 0;
+  return std::clamp(cpus / 2, 1u, 4u);
 }
 
 ParsePipeline::ParsePipeline(unsigned workers, Deliver deliver) : workers_(workers), deliver_(std::move(deliver)) {

@@ -41,8 +41,9 @@ struct WalkedFile {
 // its name's problems to `warnings`.
 void parse_walked_file(const WalkedFile& walked, ScannedFile& file, std::vector<FolderWarning>& warnings);
 
-// Worker threads a walk parses on by default: half the cores, at most 4
-// (the walk and the storing thread keep the others busy); 0 on one core.
+// Worker threads a walk parses on by default: half the CPUs the process may
+// use (usable_cpu_count), at most 4 (the walk and the storing thread keep the
+// others busy); 0 on one CPU.
 unsigned default_parse_threads();
 
 class ParsePipeline {

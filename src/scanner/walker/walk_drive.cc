@@ -42,7 +42,9 @@ class Walk {
         hooks_(hooks),
         parsed_(hooks.parse_threads, [this](const ScannedFile& file, std::span<const FolderWarning> warnings) {
           take_parsed(file, warnings);
-        }) {}
+        }) {
+    ids_.start_above(hooks.ids_above);
+  }
 
   Result<WalkSummary> run() {
     summary_.drive_name = drive_name_of(path_);

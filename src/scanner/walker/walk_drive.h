@@ -60,6 +60,10 @@ struct WalkHooks {
   // on (0: the walk's own thread does it); the results are the same either
   // way.
   unsigned parse_threads = default_parse_threads();
+  // The file ids start above this id (AscendingUuidSource::start_above), so
+  // that rows stored into a database whose largest id it is append to its id
+  // index; empty: a random start.
+  std::string_view ids_above{};
 };
 
 // The root test walk_drive makes before it walks: fails with "Path does not

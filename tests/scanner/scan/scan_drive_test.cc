@@ -415,6 +415,27 @@ TEST_F(ScanDriveTest, CancelledOrFailedRescanLeavesTheDatabaseAsItWas) {
   EXPECT_TRUE(can_write_now("Drive.db"));
 }
 
+// A rescan keeps its rows in a bare staging file; should the drive's
+// database be gone when the walk ends, that file must not take its place: a
+// whole profile database is made and receives the scan.
+TEST_F(ScanDriveTest, RescanWhoseDatabaseVanishedDuringTheWalkStillMakesAWholeProfile) {
+  const fs::path root = drives_ / "Drive";
+  write_drive(root, 501);
+  ASSERT_OK(scan(root));
+  store_file_by_file();
+  progress_.on_report = [this](const ScanProgress&) {
+    inserted_.wait_for(500);
+    ASSERT_TRUE(fs::remove(profiles() / "Drive.db"));  // removed by hand while the rescan walks
+  };
+  ASSERT_OK(scan(root));
+  ASSERT_OK(db::open_profile_db("Fresh"));
+  const std::string schema = "SELECT type, name, tbl_name FROM sqlite_master ORDER BY name";
+  EXPECT_EQ(rows("Drive.db", schema, 3), rows("Fresh.db", schema, 3));
+  EXPECT_THAT(rows("Drive.db", "SELECT count(*), count(DISTINCT scan_id) FROM media_files", 2), ElementsAre("501|1"));
+  EXPECT_THAT(rows("Drive.db", "SELECT total_files FROM scans", 1), ElementsAre("501"));
+  EXPECT_THAT(profile_file_names(), ElementsAre("Drive.db", "Fresh.db"));
+}
+
 TEST_F(ScanDriveTest, DatabaseCreatedByAnotherCommandDuringTheFirstScanReceivesIt) {
   const fs::path root = drives_ / "Drive";
   write_drive(root, 501);
@@ -460,6 +481,36 @@ TEST_F(ScanDriveTest, FileIdsAreDistinctVersion4IdsAscendingInWalkOrder) {
     }
   }
   EXPECT_EQ(all_ids.size(), 2400u) << "no id is shared between the scans";
+}
+
+// A rescan's ids start above every id of the drive's database, so its rows
+// append to the id index when they are copied in. The largest id here lies
+// high up, where a random start would seldom fall.
+TEST_F(ScanDriveTest, RescanIdsFollowTheLargestIdOfTheDrive) {
+  const fs::path root = drives_ / "Drive";
+  write_drive(root, 600);
+  ASSERT_OK(scan(root));
+  {
+    Result<db::Connection> db = db::Connection::open(profiles() / "Drive.db");
+    ASSERT_OK(db);
+    ASSERT_OK(db->execute_batch(
+        "INSERT INTO scans (id, drive_name, drive_path, total_files, total_size_bytes, karaoke_count, "
+        "music_video_count, audio_count, visual_count, other_count, corrupt_count, scan_duration_ms) "
+        "VALUES ('imported', 'Drive', 'imported', 1, 0, 0, 0, 0, 0, 1, 0, 0);"
+        "INSERT INTO media_files (id, scan_id, filename, path, extension, size_bytes, media_type) "
+        "VALUES ('efffffff-0000-4000-8000-000000000000', 'imported', 'x', 'x', '', 0, 'other');"));
+  }
+  for (int rescan = 0; rescan < 2; ++rescan) {
+    SCOPED_TRACE(rescan);
+    const std::vector<std::string> largest = rows("Drive.db", "SELECT max(id) FROM media_files", 1);
+    ASSERT_OK(scan(root));
+    EXPECT_THAT(rows("Drive.db",
+                     "SELECT count(*) FROM media_files WHERE scan_id = (SELECT id FROM scans ORDER BY rowid DESC "
+                     "LIMIT 1) AND id > '" +
+                         largest.at(0) + "'",
+                     1),
+                ElementsAre("600"));
+  }
 }
 
 TEST(ScanResultTest, JsonFormIsFieldsInOrderWithIssueNames) {

@@ -10,6 +10,7 @@
 
 #include "scanner/walker/fake_walk_file_system.h"
 #include "support/assert_ok.h"
+#include "support/cpu_mask.h"
 
 namespace velmaris::scanner {
 namespace {
@@ -401,6 +402,21 @@ std::string describe(const ScannedFile& file) {
          std::to_string(file.is_corrupt) + "|" +
          (file.content_tag ? std::string(content_tag_text(*file.content_tag)) : "NULL") + "|" +
          std::string(media_type_text(file.media_type));
+}
+
+// Half the CPUs of the affinity mask parse (at most 4); on one CPU the walk
+// parses on its own thread.
+TEST(WalkDriveThreadsTest, DefaultParseThreadsFollowTheAffinityMask) {
+  const struct {
+    int cpus;
+    unsigned threads;
+  } cases[] = {{1, 0}, {2, 1}, {3, 1}, {4, 2}, {8, 4}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.cpus);
+    unsigned threads = 99;
+    if (!velmaris::testing::run_on_cpus(c.cpus, [&] { threads = default_parse_threads(); })) continue;
+    EXPECT_EQ(threads, c.threads);
+  }
 }
 
 // Parsing on worker threads hands on the same files, warnings, totals and
