@@ -45,9 +45,11 @@ class AscendingUuidSource {
   // its id index. Two sources started above the same id collide only if
   // their random offsets fall within a batch's span of each other (about
   // 2^-34 for a million ids each), and a table gains about 2^23 batches
-  // before its ids wrap around the top and start low again. A text that is
-  // not a UUID (36 characters, hex digits with hyphens at 8, 13, 18 and 23)
-  // is ignored: the start stays random. No effect once ids were given out.
+  // before its ids wrap around the top; past that (which costs only speed)
+  // its largest id stays at the top and each later batch starts low, no
+  // longer appending. A text that is not a UUID (36 characters, hex digits
+  // with hyphens at 8, 13, 18 and 23) is ignored: the start stays random.
+  // No effect once ids were given out.
   void start_above(std::string_view id);
 
   // The next id: a version-4 UUID, lower-case hyphenated, 36 characters,

@@ -483,9 +483,10 @@ TEST_F(ScanDriveTest, FileIdsAreDistinctVersion4IdsAscendingInWalkOrder) {
   EXPECT_EQ(all_ids.size(), 2400u) << "no id is shared between the scans";
 }
 
-// A rescan's ids start above every id of the drive's database, so its rows
-// append to the id index when they are copied in. The largest id here lies
-// high up, where a random start would seldom fall.
+// A rescan's ids, its scan's and its files', start above every id of the
+// drive's database, so its rows append to the id indexes when they are
+// copied in. The largest ids here lie high up, where a random start would
+// seldom fall.
 TEST_F(ScanDriveTest, RescanIdsFollowTheLargestIdOfTheDrive) {
   const fs::path root = drives_ / "Drive";
   write_drive(root, 600);
@@ -496,14 +497,18 @@ TEST_F(ScanDriveTest, RescanIdsFollowTheLargestIdOfTheDrive) {
     ASSERT_OK(db->execute_batch(
         "INSERT INTO scans (id, drive_name, drive_path, total_files, total_size_bytes, karaoke_count, "
         "music_video_count, audio_count, visual_count, other_count, corrupt_count, scan_duration_ms) "
-        "VALUES ('imported', 'Drive', 'imported', 1, 0, 0, 0, 0, 0, 1, 0, 0);"
+        "VALUES ('efffffff-0000-4000-8000-000000000001', 'Drive', 'imported', 1, 0, 0, 0, 0, 0, 1, 0, 0);"
         "INSERT INTO media_files (id, scan_id, filename, path, extension, size_bytes, media_type) "
-        "VALUES ('efffffff-0000-4000-8000-000000000000', 'imported', 'x', 'x', '', 0, 'other');"));
+        "VALUES ('efffffff-0000-4000-8000-000000000000', 'efffffff-0000-4000-8000-000000000001', 'x', 'x', '', "
+        "0, 'other');"));
   }
   for (int rescan = 0; rescan < 2; ++rescan) {
     SCOPED_TRACE(rescan);
     const std::vector<std::string> largest = rows("Drive.db", "SELECT max(id) FROM media_files", 1);
+    const std::vector<std::string> largest_scan = rows("Drive.db", "SELECT max(id) FROM scans", 1);
     ASSERT_OK(scan(root));
+    EXPECT_THAT(rows("Drive.db", "SELECT id > '" + largest_scan.at(0) + "' FROM scans ORDER BY rowid DESC LIMIT 1", 1),
+                ElementsAre("1"));
     EXPECT_THAT(rows("Drive.db",
                      "SELECT count(*) FROM media_files WHERE scan_id = (SELECT id FROM scans ORDER BY rowid DESC "
                      "LIMIT 1) AND id > '" +
