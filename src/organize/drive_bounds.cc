@@ -31,7 +31,9 @@ path without_trailing_slashes(const path& file) {
   return path(std::move(text));
 }
 
-Status outside(std::string_view item) { return Err("Outside the drive: {}", text::utf8_lossy(item)); }
+constexpr std::string_view kOutside = "Outside the drive: ";
+
+Status outside(std::string_view item) { return Err("{}{}", kOutside, text::utf8_lossy(item)); }
 
 }  // namespace
 
@@ -75,11 +77,15 @@ std::optional<path> DriveBounds::resolved_existing(path folder) const {
     auto real = file_system_.real_path(folder);
     if (real) return std::move(*real);
     if (real.error_code() != ENOENT && real.error_code() != ENOTDIR) return std::nullopt;
-    const path above = without_trailing_slashes(folder).parent_path();
+    const path trimmed = without_trailing_slashes(folder);
+    if (trimmed.filename() == "..") return std::nullopt;
+    const path above = trimmed.parent_path();
     if (above == folder || folder == ".") return std::nullopt;
     folder = above;
   }
 }
+
+bool DriveBounds::is_outside_error(std::string_view error) { return error.starts_with(kOutside); }
 
 Status check_plain_name(std::string_view name) {
   if (!text::is_plain_name(name)) return Err("Not a plain name: {}", text::utf8_lossy(name));

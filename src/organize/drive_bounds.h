@@ -37,7 +37,9 @@ class DriveBounds {
   // The item's own last component is not followed: the actions rename an
   // item, so a link is moved, never what it leads to. A path that does not
   // exist yet (a destination) is judged by its deepest existing folder, as
-  // folders made later cannot be links.
+  // folders made later cannot be links; a ".." below a missing folder lies
+  // outside (once the folder is made, ".." would lead where the text does
+  // not say).
   // Fails with "Outside the drive: {item}" (invalid UTF-8 replaced).
   Status check(std::string_view item) const;
 
@@ -45,6 +47,16 @@ class DriveBounds {
   // (its own link too), lies strictly below the resolved drive: for a folder
   // whose entries are acted on. Fails as check() does.
   Status check_contents(std::string_view folder) const;
+
+  // Forgets the folders found so far. To be called after an action that
+  // may have put a link or folder where the remembered answers were found
+  // (any move of something that is not a regular file): a folder missing a
+  // moment ago, judged by the one above it, may now be a link leading out.
+  void forget() const { folders_.clear(); }
+
+  // Whether `error` is one of the texts check() and check_contents() fail
+  // with, which callers pass on as they stand, naming the item.
+  static bool is_outside_error(std::string_view error);
 
  private:
   bool contains(const std::filesystem::path& item) const;

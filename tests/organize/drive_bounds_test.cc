@@ -94,6 +94,10 @@ TEST_F(DriveBoundsTest, ItemsStrictlyBelowTheDriveOnDiskPass) {
            {"through a link leading out", at("link_out/secret.mp3"), false},
            {"not made yet, through a link leading out", at("link_out/New Folder/x"), false},
            {"through a link, then up and out", at("link_out/../Outside/secret.mp3"), false},
+           // Once "New" is made, its ".." leads to the drive and on through
+           // the link: the text says the drive, the disk says elsewhere.
+           {"up from a folder not made yet, then through a link", at("New/../link_out/x.mp3"), false},
+           {"up from a folder not made yet, staying inside", at("New/../Inner/x.mp3"), false},
            {"a relative path", "DJ Drive/Inner/a.mp3", false},
        }) {
     SCOPED_TRACE(c.label + ": " + c.item);

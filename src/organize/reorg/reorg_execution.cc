@@ -91,6 +91,10 @@ Result<PhaseResult> execute_reorg_phase(fs::FileSystem& file_system, const Reorg
       ++result.skipped;
       continue;
     }
+    // A source that is not a plain file (a link, a folder the plan names)
+    // may change what the folders found inside so far lead to once moved.
+    const auto kind = file_system.lstat(source);
+    const bool plain_file = kind && kind->type == fs::FileType::kRegular;
     const fs::path folder(move.destination_folder);
     const bool folder_assumed = ready_folder == move.destination_folder;
     Status moved = move_into(move, source, folder, !folder_assumed);
@@ -105,6 +109,7 @@ Result<PhaseResult> execute_reorg_phase(fs::FileSystem& file_system, const Reorg
       fail(std::move(moved.error()));
       continue;
     }
+    if (!plain_file) bounds.forget();
     ++result.moved;
     result.bytes_moved += move.size_bytes;
   }

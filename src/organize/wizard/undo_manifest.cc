@@ -87,8 +87,9 @@ Result<std::string> wizard_undo_last(fs::FileSystem& file_system, std::string_vi
 
   const fs::path original(entry.original_path);
   const fs::path moved(entry.new_path);
-  // lstat: a trashed link is there even when it leads nowhere.
-  if (file_system.lstat(moved)) {
+  // lstat: a trashed link is there even when it leads nowhere. A folder
+  // renamed to its own name is back where it was already.
+  if (without_trailing_slashes(moved) != without_trailing_slashes(original) && file_system.lstat(moved)) {
     if (entry.action == "trash") (void)file_system.create_folders(without_trailing_slashes(original).parent_path());
     if (auto back = fs::rename_without_replacing(file_system, moved, original); !back) {
       return Err("{}: {}", prefix, back.error().text);

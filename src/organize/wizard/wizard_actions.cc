@@ -138,6 +138,9 @@ Result<WizardActionResult> trash_items(const WizardSeams& seams, std::string_vie
       result.errors.push_back(fmt::format("{}: {}", name, moved.error().text));
       continue;
     }
+    // What was moved may have been a link or folder that an item further on
+    // reaches through.
+    bounds.forget();
     ++result.items_processed;
     result.details.push_back(naming == TrashNaming::kOwnName
                                  ? fmt::format("Trashed: {}", name)
@@ -266,6 +269,7 @@ WizardActionResult wizard_move_loose_files(const WizardSeams& seams, std::string
       result.errors.push_back(fmt::format("{}: {}", file.filename, moved.error().text));
       continue;
     }
+    bounds.forget();  // a "loose file" may have been a link
     ++result.items_processed;
     result.details.push_back(fmt::format("{} \u2192 {}", file.filename, file.suggested_folder));
     append_undo_entries(file_system, drive_path, UndoEntry{timestamp, "move", file.path, text_of(destination), true});
@@ -292,9 +296,11 @@ WizardActionResult wizard_merge_similar(const WizardSeams& seams, std::string_vi
     if (name == target_name) continue;
     Result<std::string> done = rename_or_merge_folder(seams, drive_path, folder, target_name);
     if (!done) {
-      result.errors.push_back(fmt::format("{}: {}", name, done.error()));
+      result.errors.push_back(DriveBounds::is_outside_error(done.error()) ? std::move(done.error())
+                                                                         : fmt::format("{}: {}", name, done.error()));
       continue;
     }
+    bounds.forget();
     ++result.items_processed;
     result.details.push_back(std::move(*done));
   }

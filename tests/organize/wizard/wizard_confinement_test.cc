@@ -254,7 +254,7 @@ TEST(WizardConfinement, MergeSimilarRefusesEachOutsideItemAndMergesTheRest) {
                                          "Outside the drive: " + scene.at("../Outside/New Folder"),
                                          "Outside the drive: " + scene.at("link_out/New Folder"),
                                          "Outside the drive: " + scene.drive(),
-                                         "link_out: Outside the drive: " + scene.at("link_out")));
+                                         "Outside the drive: " + scene.at("link_out")));
   EXPECT_THAT(result.details, ElementsAre("Merged 1 files into existing folder Karaoke"));
   EXPECT_EQ(read_test_file(scene.at("Karaoke/o.zip")), "o");
   EXPECT_EQ(scene.beside_the_drive(), beside);
@@ -263,6 +263,51 @@ TEST(WizardConfinement, MergeSimilarRefusesEachOutsideItemAndMergesTheRest) {
       wizard_merge_similar(scene.seams(), scene.drive(), {scene.at("Folder"), scene.at("Junk")}, "a/b");
   EXPECT_THAT(refused.errors, ElementsAre("Not a plain name: a/b", "Not a plain name: a/b"));
   EXPECT_TRUE(stdfs::exists(scene.at("Folder/f.txt")));
+}
+
+// An earlier item of the same call can turn a path that was inside into a
+// way out: here the link is trashed (allowed), and the later items name a
+// path through a trashed link of the same name, or a loose file through a
+// link moved into place by the item before.
+TEST(WizardConfinement, AnItemMovedEarlierInTheCallIsSeenByTheItemsAfterIt) {
+  {
+    Scene scene;
+    const Tree beside = scene.beside_the_drive();
+    Result<WizardActionResult> result =
+        wizard_remove_junk(scene.seams(), scene.drive(),
+                           {scene.at(".kelv_trash/link_out/z"), scene.at("link_out"),
+                            scene.at(".kelv_trash/link_out/New Folder")});
+    ASSERT_OK(result);
+    EXPECT_EQ(result->items_processed, 1u);
+    EXPECT_THAT(result->errors, ElementsAre("Outside the drive: " + scene.at(".kelv_trash/link_out/New Folder")));
+    EXPECT_EQ(scene.beside_the_drive(), beside);
+  }
+  {
+    Scene scene;
+    const Tree beside = scene.beside_the_drive();
+    const WizardActionResult result = wizard_move_loose_files(
+        scene.seams(), scene.drive(),
+        {LooseFile{"secret.mp3", scene.at("Folder/lnk/secret.mp3"), 6, "mp3", "Audio"},
+         LooseFile{"lnk", scene.at("link_out"), 0, "", "Folder"},
+         LooseFile{"secret.mp3", scene.at("Folder/lnk/secret.mp3"), 6, "mp3", "Audio"}});
+    EXPECT_EQ(result.items_processed, 1u);
+    ASSERT_EQ(result.errors.size(), 2u);
+    EXPECT_EQ(result.errors[1], "Outside the drive: " + scene.at("Folder/lnk/secret.mp3"));
+    EXPECT_EQ(scene.beside_the_drive(), beside);
+    EXPECT_FALSE(stdfs::exists(scene.at("Audio/secret.mp3")));
+  }
+}
+
+// Renaming a folder to its own name changes nothing; undoing it must not
+// fail (the entry would stay first and hide every entry before it).
+TEST(WizardConfinement, ARenameToTheSameNameIsUndoneWithoutHidingOlderEntries) {
+  Scene scene;
+  ASSERT_OK(wizard_remove_junk(scene.seams(), scene.drive(), {scene.at("Junk")}));
+  ASSERT_OK(rename_or_merge_folder(scene.seams(), scene.drive(), scene.at("Folder"), "Folder"));
+  ASSERT_OK(wizard_undo_last(scene.seams().file_system, scene.drive()));
+  EXPECT_TRUE(stdfs::exists(scene.at("Folder/f.txt")));
+  ASSERT_OK(wizard_undo_last(scene.seams().file_system, scene.drive()));
+  EXPECT_EQ(read_test_file(scene.at("Junk/a.mp3")), "junk");
 }
 
 }  // namespace
