@@ -13,19 +13,21 @@ bool strictly_below_a_root(std::string_view point) {
       kVolumeRoots, [point](std::string_view root) { return point.starts_with(root) && point.size() > root.size(); });
 }
 
-// The file-system types of shares mounted from another machine.
-bool is_network_file_system(std::string_view type) {
-  static constexpr std::string_view kNetworkTypes[] = {
-      "nfs", "nfs4",      "cifs",  "smb3",       "smbfs",       "ncpfs",          "afs",         "ceph",
-      "9p",  "glusterfs", "davfs", "fuse.sshfs", "fuse.rclone", "fuse.glusterfs", "fuse.davfs2",
+// The file-system types of drives that have no device of their own: shares
+// mounted from another machine, and pools of disks (a ZFS dataset, a
+// mergerfs pool).
+bool is_drive_without_device(std::string_view type) {
+  static constexpr std::string_view kTypes[] = {
+      "nfs",       "nfs4",  "cifs",       "smb3",        "smbfs",          "ncpfs",       "afs", "ceph",          "9p",
+      "glusterfs", "davfs", "fuse.sshfs", "fuse.rclone", "fuse.glusterfs", "fuse.davfs2", "zfs", "fuse.mergerfs",
   };
-  return std::ranges::find(kNetworkTypes, type) != std::end(kNetworkTypes);
+  return std::ranges::find(kTypes, type) != std::end(kTypes);
 }
 
 }  // namespace
 
 bool is_drive(const DriveSystem& system, const MountEntry& mount) {
-  return backed_by_block_device(system, mount) || is_network_file_system(mount.fs_type);
+  return backed_by_block_device(system, mount) || is_drive_without_device(mount.fs_type);
 }
 
 std::vector<std::string> volume_mount_points(const std::vector<MountEntry>& entries) {

@@ -29,8 +29,8 @@ TEST(VolumeMountPointsTest, ReachableMountsBelowAVolumesRootOnceInByteOrder) {
                                 "/media/dj/Zebra/\xc3\xa9", "/mnt/Backup", "/run/media/dj/X"}));
 }
 
-// Drives only: file systems on block devices and network shares, never a
-// tmpfs or another file system without a device.
+// Drives only: file systems on block devices, network shares and pools of
+// disks, never a tmpfs or another file system without a device.
 TEST(ListMountedDrivesTest, EachDriveWithItsFacts) {
   DriveFixture fixture;
   FixtureDriveSystem system(fixture.root());
@@ -44,7 +44,9 @@ TEST(ListMountedDrivesTest, EachDriveWithItsFacts) {
                      "8 1 0:53 / /mnt/laptop rw - fuse.sshfs dj@laptop:/music rw\n"
                      "9 1 0:40 / /mnt/ram rw - tmpfs tmpfs rw,size=4k\n"
                      "10 1 0:60 / /mnt/over rw - overlay overlay rw\n"
-                     "11 1 0:61 / /media/dj/USB rw - fuseblk /dev/sdd1 rw\n");
+                     "11 1 0:61 / /media/dj/USB rw - fuseblk /dev/sdd1 rw\n"
+                     "12 1 0:62 / /mnt/tank rw - zfs tank/media rw\n"
+                     "13 1 0:63 / /mnt/pool rw - fuse.mergerfs /mnt/disk1:/mnt/disk2 rw\n");
   fixture.file("/dev/dm-0", "");
   fixture.link("/dev/mapper/luks-vault", "/dev/dm-0");
   fixture.folder("/sys/devices/virtual/block/dm-0");
@@ -53,7 +55,7 @@ TEST(ListMountedDrivesTest, EachDriveWithItsFacts) {
   fixture.folder("/sys/devices/pci0000:00/block/sdd/sdd1");
   fixture.link("/sys/class/block/sdd1", "/sys/devices/pci0000:00/block/sdd/sdd1");
   for (const char* point : {"/mnt/Zulu", "/media/dj/Alpha", "/media/dj/Vault", "/media/dj/Nothing", "/mnt/share",
-                            "/mnt/laptop", "/mnt/ram", "/mnt/over", "/media/dj/USB"}) {
+                            "/mnt/laptop", "/mnt/ram", "/mnt/over", "/media/dj/USB", "/mnt/tank", "/mnt/pool"}) {
     fixture.folder(point);
     system.set_space(point, {.total_bytes = 4096, .used_bytes = 4096, .free_bytes = 0});
   }
@@ -65,8 +67,8 @@ TEST(ListMountedDrivesTest, EachDriveWithItsFacts) {
   std::vector<std::string> points;
   for (const DriveInfo& drive : *drives) points.push_back(drive.mount_point);
   EXPECT_EQ(points, (std::vector<std::string>{"/media/dj/Alpha", "/media/dj/Gone", "/media/dj/USB", "/media/dj/Vault",
-                                              "/mnt/Zulu", "/mnt/laptop", "/mnt/share"}));
-  ASSERT_EQ(drives->size(), 7u);
+                                              "/mnt/Zulu", "/mnt/laptop", "/mnt/pool", "/mnt/share", "/mnt/tank"}));
+  ASSERT_EQ(drives->size(), 9u);
   EXPECT_EQ((*drives)[0].volume_name, "Alpha");
   EXPECT_EQ((*drives)[0].filesystem, "vfat");
   EXPECT_EQ((*drives)[0].used_percentage, 99.0);
@@ -77,7 +79,8 @@ TEST(ListMountedDrivesTest, EachDriveWithItsFacts) {
   EXPECT_EQ((*drives)[1].volume_name, "/media/dj/Gone");
   EXPECT_EQ((*drives)[1].total_bytes, 0u);
   EXPECT_EQ((*drives)[4].total_bytes, 2000u);
-  EXPECT_EQ((*drives)[6].filesystem, "nfs4");
+  EXPECT_EQ((*drives)[7].filesystem, "nfs4");
+  EXPECT_EQ((*drives)[8].filesystem, "zfs");
 
   std::filesystem::remove(fixture.host("/proc/self/mountinfo"));
   EXPECT_ERR(list_mounted_drives(system), "Failed to list /Volumes: No such file or directory (os error 2)");
