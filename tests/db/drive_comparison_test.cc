@@ -3,7 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <map>
 #include <numeric>
+#include <set>
+#include <string>
+#include <vector>
 
 #include "core/json/codec.h"
 #include "core/text/utf8_lossy.h"
@@ -208,6 +212,156 @@ TEST_F(CompareDrivesTest, ListsStopAt200WhileTheCountsCoverEveryFile) {
   EXPECT_EQ(result->extra_on_compare_count, 230u);
   EXPECT_EQ(result->extra_on_compare.size(), 200u);
   EXPECT_EQ(json::write_compact(result->extra_by_folder), R"([{"folder":"New","count":230}])");
+}
+
+// Scans of many rows: each is read in many batches, more than are in flight
+// at once, so batches are filled again and the readers wait for free ones;
+// with two databases the two scans' batches interleave. The expectation is
+// worked out here from the rows as stored.
+TEST_F(CompareDrivesTest, ScansOfManyBatchesGiveEveryCountAndTheListsInScanOrder) {
+  const auto name_of = [](int n) {
+    static constexpr const char* kEndings[] = {".mp3", ".cdg", ".MP3", ".mp4", ""};
+    return "Artist " + std::to_string(n % 97) + " - Song " + std::to_string(n) + kEndings[n % 5];
+  };
+  const auto lacks = [](int n) { return n % 89 == 5; };  // master names the compared scan lacks
+  struct Scan {
+    std::vector<TestFile> files;
+    std::vector<std::string> folders;  // the folder each file is counted under
+  };
+  const auto add = [](Scan& scan, const std::string& drive, const std::string& folder, const std::string& name,
+                      std::uint64_t size, const std::string& media_type) {
+    scan.files.push_back({drive + "/" + (folder.empty() ? "" : folder + "/") + name, size, media_type});
+    scan.folders.push_back(folder.empty() ? name : folder.substr(0, folder.find('/')));
+  };
+  static constexpr const char* kTypes[] = {"karaoke", "audio", "music_video", "other"};
+
+  // 21,000 rows: names 0..17,999 in order, then 3,000 second copies of every
+  // fifth name; one row in a thousand lies directly on the drive.
+  Scan master;
+  for (int i = 0; i < 21000; ++i) {
+    const int n = i < 18000 ? i : (i - 18000) * 5 + 1;
+    const std::string folder = i % 1000 == 999 ? ""
+                               : i < 6000      ? std::string("Karaoke/") + (i % 2 == 0 ? "SC" : "Zoom")
+                               : i < 13000     ? "Music/Artist " + std::to_string(n % 97)
+                               : i < 18000     ? "Videos"
+                                               : "Copies/Set " + std::to_string(i % 3);
+    add(master, "/Volumes/M", folder, name_of(n), i + 1, kTypes[i % 4]);
+  }
+  // The compared scan: the master's names it does not lack, in another
+  // order, with an extra name after every 50 of them and one name in 500
+  // held twice.
+  Scan other;
+  int shared = 0;
+  int extras = 0;
+  for (int k = 0; k < 18000; ++k) {
+    const int n = static_cast<int>(static_cast<long>(k) * 7919 % 18000);
+    if (lacks(n)) continue;
+    const std::uint64_t size = 100000 + other.files.size();
+    add(other, "/Volumes/C", k < 9000 ? "New/" + std::to_string(k % 7) : "Old", name_of(n), size, kTypes[k % 4]);
+    if (k % 500 == 0) add(other, "/Volumes/C", "Again", name_of(n), size + 1, "audio");
+    if (++shared % 50 != 0) continue;
+    const int e = extras++;
+    const std::string extra = "Extra " + std::to_string(e) + (e % 4 == 0 ? ".cdg" : ".mp3");
+    add(other, "/Volumes/C", e % 25 == 0 ? "" : e % 3 == 0 ? "Requests/Today" : "Incoming", extra, 7 * e, "karaoke");
+  }
+
+  // What the comparison must find, from the rows alone.
+  struct Expected {
+    std::uint64_t count = 0;
+    std::map<std::string, std::uint64_t> by_folder;
+    std::map<std::string, std::uint64_t> by_extension;
+    std::vector<std::string> listed;
+  };
+  const auto file_name = [](const TestFile& file) { return file.path.substr(file.path.rfind('/') + 1); };
+  const auto names_of = [&](const Scan& scan) {
+    std::set<std::string> names;
+    for (const TestFile& file : scan.files) names.insert(file_name(file));
+    return names;
+  };
+  const auto entry_text = [](const std::string& filename, const std::string& extension, std::uint64_t size,
+                             const std::string& media_type, const std::string& path) {
+    return filename + " | " + extension + " | " + std::to_string(size) + " | " + media_type + " | " + path;
+  };
+  const auto lacking = [&](const Scan& scan, const std::set<std::string>& others) {
+    Expected expected;
+    for (std::size_t i = 0; i < scan.files.size(); ++i) {
+      const TestFile& file = scan.files[i];
+      const std::string filename = file_name(file);
+      if (others.contains(filename)) continue;
+      const std::size_t dot = filename.rfind('.');
+      const std::string extension = dot == std::string::npos ? "" : filename.substr(dot + 1);
+      ++expected.count;
+      ++expected.by_folder[scan.folders[i]];
+      ++expected.by_extension[extension.empty() ? "(no ext)" : "." + extension];
+      if (expected.listed.size() < 200) {
+        expected.listed.push_back(entry_text(filename, extension, file.size_bytes, file.media_type, file.path));
+      }
+    }
+    return expected;
+  };
+  const std::set<std::string> master_names = names_of(master);
+  const std::set<std::string> other_names = names_of(other);
+  const Expected missing = lacking(master, other_names);
+  const Expected extra = lacking(other, master_names);
+  std::uint64_t matching = 0;
+  for (const std::string& name : master_names) matching += other_names.contains(name);
+  const double either = static_cast<double>(master_names.size() + other_names.size() - matching);
+  // Both lists are cut, and the rows they list lie thousands of rows apart.
+  ASSERT_GT(missing.count, 200u);
+  ASSERT_GT(extra.count, 200u);
+
+  const auto listed = [&](const std::vector<FileEntry>& entries) {
+    std::vector<std::string> texts;
+    for (const FileEntry& e : entries) {
+      texts.push_back(entry_text(e.filename, e.extension, e.size_bytes, e.media_type, e.path));
+    }
+    return texts;
+  };
+  // Largest count first; the order among equal counts is not promised.
+  const auto counted = [](const auto& deltas, auto key) {
+    std::map<std::string, std::uint64_t> counts;
+    for (std::size_t i = 0; i < deltas.size(); ++i) {
+      EXPECT_EQ(counts.count(deltas[i].*key), 0u) << deltas[i].*key << " twice";
+      counts[deltas[i].*key] = deltas[i].count;
+      if (i > 0) {
+        EXPECT_GE(deltas[i - 1].count, deltas[i].count) << deltas[i].*key << " out of order";
+      }
+    }
+    return counts;
+  };
+
+  // The master's drive holds both scans, the other drive only the compared
+  // one; each scans row counts the scan's files.
+  ScanRow master_counts;
+  master_counts.total_files = master.files.size();
+  ScanRow other_counts;
+  other_counts.total_files = other.files.size();
+  store("Master", "master-scan", "/Volumes/M", master.files, master_counts);
+  store("Master", "other-scan", "/Volumes/C", other.files, other_counts);
+  store("Other", "other-scan", "/Volumes/C", other.files, other_counts);
+  struct Case {
+    const char* name;
+    const char* other_drive;
+  };
+  const Case cases[] = {
+      {"two databases, a reader for each", "Other"},
+      {"both scans in one drive's database, one reader", "Master"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Result<ComparisonResult> result = compare_drives("master-scan", "Master", "other-scan", c.other_drive);
+    ASSERT_OK(result);
+    EXPECT_EQ(result->matching_files, matching);
+    EXPECT_NEAR(result->match_percentage, static_cast<double>(matching) / either * 100.0, 0.0005);
+    EXPECT_EQ(result->missing_from_compare_count, missing.count);
+    EXPECT_EQ(result->extra_on_compare_count, extra.count);
+    EXPECT_EQ(counted(result->missing_by_folder, &FolderDelta::folder), missing.by_folder);
+    EXPECT_EQ(counted(result->extra_by_folder, &FolderDelta::folder), extra.by_folder);
+    EXPECT_EQ(counted(result->missing_by_extension, &ExtensionDelta::extension), missing.by_extension);
+    EXPECT_EQ(counted(result->extra_by_extension, &ExtensionDelta::extension), extra.by_extension);
+    EXPECT_EQ(listed(result->missing_from_compare), missing.listed);
+    EXPECT_EQ(listed(result->extra_on_compare), extra.listed);
+  }
 }
 
 TEST_F(CompareDrivesTest, FailuresStopAtTheFirstStep) {
