@@ -204,6 +204,38 @@ test("Save writes into the location typed in the field, without Enter", async ()
   await rm(saved);
 });
 
+test("the save picker cannot save before it knows its folder: Save waits for the first listing", async () => {
+  await suite.host().invoke("scan_drive", { path: drive });
+  const { page } = await suite.open({ storage: ONBOARDED });
+  // The picker's first listing waits here until the test lets it through.
+  const held: Route[] = [];
+  const listed: string[] = [];
+  await page.route("**/browse/list?**", (route) => {
+    listed.push(new URL(route.request().url()).searchParams.get("path") ?? "");
+    if (held.length === 0) held.push(route);
+    else void route.continue();
+  });
+  const card = await profileCard(page);
+  await card.getByRole("button", { name: "Export" }).click();
+  const saving = picker(page, "Save File");
+  await expect.poll(() => held.length).toBe(1);
+  const name = saving.getByRole("textbox", { name: "Name" });
+  expect(await name.inputValue()).toBe("VELMARIS_Profile_PICKED DRIVE.json");
+  await saving.getByRole("button", { name: "Save", disabled: true }).waitFor();
+  await name.press("Enter");
+
+  await (held[0] as Route).continue();
+  const location = saving.getByRole("textbox", { name: "Location" });
+  await expect.poll(() => location.inputValue()).toBe(suite.host().home);
+  // Enter asked for no listing of an empty location, which would have dropped the first one.
+  expect(listed).not.toContain("");
+  await location.fill(exchange);
+  await saving.getByRole("button", { name: "Save", disabled: false }).click();
+  const saved = join(exchange, "VELMARIS_Profile_PICKED DRIVE.json");
+  await page.locator("[data-toast-type=success]").getByText(`Exported to ${saved}`, { exact: true }).waitFor();
+  await rm(saved);
+});
+
 test("each kind of picker reopens at the folder last chosen in it", async () => {
   await suite.host().invoke("scan_drive", { path: drive });
   const { page } = await suite.open({ storage: ONBOARDED });

@@ -171,7 +171,8 @@ export function FilePicker({ mode, request, onAnswer }: FilePickerProps) {
 
   const save = async () => {
     const typed = name.trim();
-    if (typed === "") return;
+    // Before the first listing arrives there is no folder to save in yet.
+    if (typed === "" || (listing === null && typedLocation === "")) return;
     let here = listing;
     if (here === null || locationTyped) {
       here = await open(typedLocation, showHidden);
@@ -237,7 +238,7 @@ export function FilePicker({ mode, request, onAnswer }: FilePickerProps) {
 
   const primaryEnabled =
     mode === "save"
-      ? name.trim() !== ""
+      ? name.trim() !== "" && (listing !== null || typedLocation !== "")
       : mode === "folders"
         ? typedLocation !== ""
         : locationTyped || chosenPaths().length > 0 || activeEntry?.folder === true;
