@@ -404,6 +404,26 @@ describe("flatten folder", () => {
     await page.getByRole("button", { name: "Select Folder..." }).waitFor();
   });
 
+  test("a file that cannot be moved up is listed under the result with its name and reason", async () => {
+    // A/x.mp3 finds x.mp3 taken at the root, and the name it is renamed to, A_x.mp3, taken as well.
+    const root = await makeDrive("Flat Taken", { "x.mp3": 5, "A_x.mp3": 1, "A/x.mp3": 3, "B/y.mp3": 2 });
+    const { page } = await suite.open({ storage: ONBOARDED });
+    await openView(page);
+    await pickFolder(page, root);
+    await page.getByRole("button", { name: "Preview" }).click();
+    await suite.host().queueDialogAnswer(true);
+    await page.getByRole("button", { name: "Flatten Now" }).click();
+    await toast(page, "warning", "Flattened! 1 files moved, 1 folders removed").waitFor();
+    const box = page.getByRole("status", { name: "Flatten result" });
+    expect(await box.getByRole("region", { name: "Failed moves" }).getByRole("listitem").allInnerTexts()).toEqual([
+      "x.mp3: File exists (os error 17)",
+    ]);
+    expect(await sizeOf(join(root, "A", "x.mp3"))).toBe(3);
+    expect(await sizeOf(join(root, "x.mp3"))).toBe(5);
+    expect(await sizeOf(join(root, "A_x.mp3"))).toBe(1);
+    expect(await sizeOf(join(root, "y.mp3"))).toBe(2);
+  });
+
   test("answering No changes nothing, a folder without subfolder files cannot be flattened, and a missing folder is an error", async () => {
     const root = await makeDrive("Keep Me", { "A/song.mp3": 4, "top.mp3": 1 });
     const flat = await makeDrive("Already Flat", { "one.mp3": 1, "two.mp3": 2 });

@@ -1,7 +1,9 @@
 import { useEffect, useRef, useState } from "react";
 import { FolderOpen, Layers } from "lucide-react";
+import { FailedItemsList } from "@/components/failed-items-list";
 import { StatCard } from "@/components/ui/stat-card";
 import { useToast } from "@/hooks/use-toast";
+import { failedLines } from "@/lib/failed-items";
 import { formatCount } from "@/lib/format";
 import { ask, openOne } from "@/shell/dialog";
 import { isInShell } from "@/shell/in-shell";
@@ -140,7 +142,7 @@ export function FlattenTool() {
             <strong>{formatCount(result.files_moved)}</strong>
             {flattenResultTail(result)}
           </p>
-          {result.errors.length > 0 && <p className="mt-1 text-kelv-danger">{result.errors.length} errors</p>}
+          <FailedItemsList title="Failed moves" items={failedLines(result.errors)} />
           <button type="button" onClick={clear} className={`mt-3 ${SECONDARY_BUTTON}`}>
             Flatten another folder
           </button>
