@@ -197,6 +197,25 @@ describe("organize by template", () => {
     expect(await readFile(join(drive, "Music", "song.mov"), "utf8")).toBe("the new song");
     expect(await exists(join(drive, "Videos", "clip.mpeg"))).toBe(false);
   });
+
+  test("files that cannot be placed are counted in the toast and listed under the tab with the reason", async () => {
+    const drive = join(fixtures, "BLOCKED TEMPLATE DRIVE");
+    await writeTree(drive, { "Videos/clip.mpeg": "clip", "Music/song.mov": "song" });
+    await scan(drive);
+    // A file stands where the MPEG folder would be made.
+    await writeTree(drive, { MPEG: "not a folder" });
+    const { page } = await suite.open({ storage: ONBOARDED });
+    await openView(page, "Organize");
+    await page.getByLabel("Drive", { exact: true }).selectOption({ label: "BLOCKED TEMPLATE DRIVE — 2 files" });
+    await page.getByLabel("Template", { exact: true }).selectOption({ label: "By File Format — MP4/ MP3/ CDG/" });
+    await suite.host().queueDialogAnswer(true);
+    await page.getByRole("button", { name: "Organize Files" }).click();
+    await toast(page, "warning", "Organized 1 files, 0 already in place, 1 failed").waitFor();
+    const failed = page.getByRole("tabpanel", { name: "Organize" }).getByRole("region", { name: "Failed items" });
+    expect(await failed.getByRole("listitem").allInnerTexts()).toEqual([`Cannot create ${join(drive, "MPEG")}: Not a directory (os error 20)`]);
+    expect(await readFile(join(drive, "Videos", "clip.mpeg"), "utf8")).toBe("clip");
+    expect(await readFile(join(drive, "MOV", "song.mov"), "utf8")).toBe("song");
+  });
 });
 
 describe("missing files", () => {

@@ -102,10 +102,15 @@ describe("organize texts", () => {
   });
 
   test.each([
-    [{ organized: 4, skipped: 1, errors: [] }, "success"],
-    [{ organized: 4, skipped: 1, errors: ["Failed: /x — denied"] }, "warning"],
-  ])("the toast of %j is a %s", (result, type) => {
-    expect(organizeToast(result, "en-US")).toEqual({ type, message: "Organized 4 files, 1 already in place" });
+    [{ organized: 4, skipped: 1, errors: [] }, "success", "Organized 4 files, 1 already in place"],
+    [{ organized: 4, skipped: 1, errors: ["Failed: /x — denied"] }, "warning", "Organized 4 files, 1 already in place, 1 failed"],
+    [
+      { organized: 0, skipped: 1200, errors: ["Cannot create /d/MP3: File exists (os error 17)", "Failed: /y — denied"] },
+      "warning",
+      "Organized 0 files, 1,200 already in place, 2 failed",
+    ],
+  ])("the toast of %j is a %s", (result, type, message) => {
+    expect(organizeToast(result, "en-US")).toEqual({ type, message });
   });
 });
 

@@ -84,11 +84,12 @@ export function organizeQuestion(profile: ScanProfile, locale?: string): string 
   return `Reorganize ${formatCount(profile.total_files, locale)} files using this template? Files will be moved on disk.`;
 }
 
+/** The toast after a template was applied: with ", {n} failed" and a warning when any file failed. */
 export function organizeToast(result: TemplateResult, locale?: string): ToastText {
-  return {
-    type: result.errors.length > 0 ? "warning" : "success",
-    message: `Organized ${formatCount(result.organized, locale)} files, ${formatCount(result.skipped, locale)} already in place`,
-  };
+  const done = `Organized ${formatCount(result.organized, locale)} files, ${formatCount(result.skipped, locale)} already in place`;
+  const failed = result.errors.length;
+  if (failed > 0) return { type: "warning", message: `${done}, ${formatCount(failed, locale)} failed` };
+  return { type: "success", message: done };
 }
 
 export interface CrossDriveTotals {

@@ -1,9 +1,11 @@
 import { useEffect, useState } from "react";
 import { LayoutGrid } from "lucide-react";
+import { FailedItemsList } from "@/components/failed-items-list";
 import { ProfileChoice } from "@/components/profile-choice";
 import { PrimaryButton } from "@/components/ui/primary-button";
 import { useRounds } from "@/hooks/use-rounds";
 import { useToast } from "@/hooks/use-toast";
+import { failedLines, type FailedItem } from "@/lib/failed-items";
 import { ask } from "@/shell/dialog";
 import { isInShell } from "@/shell/in-shell";
 import { invoke, rejectionText } from "@/shell/invoke";
@@ -29,6 +31,8 @@ export function OrganizeTab({ profiles }: OrganizeTabProps) {
   const [choice, setChoice] = useState<number | null>(null);
   const [templateId, setTemplateId] = useState("");
   const [busy, setBusy] = useState(false);
+  // The files the last template could not place, with the command's reasons.
+  const [failures, setFailures] = useState<FailedItem[]>([]);
 
   useEffect(() => {
     if (!isInShell()) return;
@@ -53,6 +57,7 @@ export function OrganizeTab({ profiles }: OrganizeTabProps) {
     try {
       const confirmed = await ask(organizeQuestion(profile), { title: "Organize Files", kind: "warning" });
       if (!confirmed || !current()) return;
+      setFailures([]);
       const result = await invoke("apply_folder_template", {
         scanId: profile.scan_id,
         driveName: profile.drive_name,
@@ -62,6 +67,7 @@ export function OrganizeTab({ profiles }: OrganizeTabProps) {
       if (!current()) return;
       const shown = organizeToast(result);
       toast(shown.type, shown.message);
+      setFailures(failedLines(result.errors));
     } catch (reason) {
       if (current()) toast("error", rejectionText(reason));
     } finally {
@@ -112,6 +118,7 @@ export function OrganizeTab({ profiles }: OrganizeTabProps) {
             Organize Files
           </PrimaryButton>
         </div>
+        <FailedItemsList title="Failed items" items={failures} />
       </div>
     </TabPanel>
   );
