@@ -317,4 +317,29 @@ describe("clean up wizard", () => {
     expect(await readdir(join(drive, from))).toEqual(["one.zip"]);
     expect((await readFile(join(drive, into, "one.zip"), "utf8")).length).toBe(from === "karaoke old" ? 1 : 11);
   });
+
+  test("a typo fixed where the corrected name exists is a merge: reported as one, each file left behind listed", async () => {
+    const drive = join(fixtures, "TYPO TAKEN DRIVE");
+    await writeTree(drive, {
+      "virutal dj/a.xml": "the new a",
+      "virutal dj/b.xml": "b",
+      "virtual dj/a.xml": "the old a",
+    });
+    const { page } = await suite.open({ storage: ONBOARDED });
+    await openWizard(page);
+    await survey(page, drive);
+    await next(page, "Organize Loose Files");
+    await next(page, "Folder Issues");
+
+    const typos = page.getByRole("region", { name: "Typos" });
+    await typos.getByRole("button", { name: "Fix" }).click();
+    await toast(page, "warning", "Merged 1 files into existing folder virtual dj; 1 left behind").waitFor();
+    const left = typos.getByRole("region", { name: "Left behind" });
+    expect((await left.getByRole("listitem").allInnerTexts()).map((text) => text.split("\n"))).toEqual([
+      [join(drive, "virutal dj", "a.xml"), `Name already taken in ${join(drive, "virtual dj")}`],
+    ]);
+    expect((await readdir(join(drive, "virtual dj"))).sort()).toEqual(["a.xml", "b.xml"]);
+    expect(await readFile(join(drive, "virtual dj", "a.xml"), "utf8")).toBe("the old a");
+    expect(await readFile(join(drive, "virutal dj", "a.xml"), "utf8")).toBe("the new a");
+  });
 });

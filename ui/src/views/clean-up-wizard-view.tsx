@@ -2,13 +2,16 @@ import { useEffect, useRef, useState } from "react";
 import { FolderOpen, Play } from "lucide-react";
 import { useAppVersion } from "@/hooks/use-app-version";
 import { useToast } from "@/hooks/use-toast";
+import { readLeftBehind } from "@/components/merge-left-behind";
 import { downloadText } from "@/lib/download";
 import type { FailedItem } from "@/lib/failed-items";
+import { isMergeAnswer, mergeReport } from "@/lib/merge-report";
+import { joinPath, parentPath } from "@/lib/picker";
 import { ask, openOne } from "@/shell/dialog";
 import { invoke, rejectionText } from "@/shell/invoke";
 import type { OutdatedFormat, TypoFolder, WizardActionResult, WizardScanResult } from "@/types/records";
 import type { ViewProps } from "@/views/view-props";
-import { FoldersStep, FormatsStep, JunkStep, LooseStep, SpeedStep, type StepContext } from "@/views/wizard/review-steps";
+import { FoldersStep, FormatsStep, JunkStep, LooseStep, SpeedStep, TYPOS_KEY, type StepContext } from "@/views/wizard/review-steps";
 import { SummaryPanel } from "@/views/wizard/summary-panel";
 import {
   formatFilesCsv,
@@ -97,10 +100,19 @@ export default function CleanUpWizardView(_props: ViewProps) {
     }
   };
 
+  // A folder of the corrected name may exist already: the command then merges
+  // into it, and what stayed behind is read and listed as Merge All does.
   const renameTypo = async (typo: TypoFolder) => {
+    setFailures(null);
     try {
-      await invoke("wizard_rename_folder", { drivePath, oldPath: typo.path, newName: typo.suggested_name });
-      if (live.current) toast("success", `Renamed → ${typo.suggested_name}`);
+      const answer = await invoke("wizard_rename_folder", { drivePath, oldPath: typo.path, newName: typo.suggested_name });
+      const parent = parentPath(typo.path);
+      const leftBehind =
+        isMergeAnswer(answer) && parent !== null ? await readLeftBehind(typo.path, joinPath(parent, typo.suggested_name)) : [];
+      if (!live.current) return;
+      const shown = mergeReport([answer], leftBehind.length, 0, "");
+      toast(shown.type, shown.message);
+      setFailures({ key: TYPOS_KEY, items: leftBehind });
     } catch (reason) {
       if (live.current) toast("error", rejectionText(reason));
     }

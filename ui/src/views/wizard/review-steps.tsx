@@ -47,6 +47,11 @@ export interface StepContext {
   ) => Promise<void>;
   /** The failed items of the last action, when it was the one kept under `key`. */
   failuresOf: (key: string) => FailedItem[];
+  /**
+   * Renames a typo's folder to its suggested name, or merges it into the
+   * folder of that name when one exists; what the merge left behind is kept
+   * under TYPOS_KEY.
+   */
   renameTypo: (typo: TypoFolder) => Promise<void>;
   exportFormat: (format: OutdatedFormat) => Promise<void>;
 }
@@ -140,6 +145,9 @@ export function LooseStep(context: StepContext) {
     </StepPanel>
   );
 }
+
+/** The key under which a typo's fix keeps what its merge left behind. */
+export const TYPOS_KEY = "typos";
 
 const sectionButton =
   "rounded-md bg-kelv-danger/15 px-3 py-1 text-xs font-semibold text-kelv-danger hover:bg-kelv-danger/25 disabled:opacity-50";
@@ -272,6 +280,7 @@ export function FoldersStep(context: StepContext) {
               </li>
             ))}
           </ul>
+          <FailedItemsList title="Left behind" items={context.failuresOf(TYPOS_KEY)} />
         </section>
       )}
       <FolderSection
