@@ -217,6 +217,34 @@ test("failures: a vanished merge folder stops the merge, a vanished file fails i
   expect(await exists(join(drive, "music videos", "c.mp4"))).toBe(false);
 });
 
+test("a later folder that fails stops the merge: what the earlier one merged is reported with the failed folder and its reason", async () => {
+  const drive = await scannedDrive("HALF DRIVE", {
+    "Karaoke/SC1 - Artist - One.zip": 20_000,
+    "Karaoke/SC2 - Artist - Two.zip": 20_000,
+    "Karaoke 2019/SC3 - Artist - Three.zip": 20_000,
+    "karaoke_old/SC4 - Artist - Four.zip": 20_000,
+  });
+  const { page } = await suite.open({ storage: ONBOARDED });
+  await analyze(page, "HALF DRIVE");
+
+  const group = page.getByRole("group", { name: /folders with similar name "karaoke"/ });
+  await group.getByText("2 folders will merge into the largest").waitFor();
+  // The folders merge in the card's order: the last one is removed before the merge.
+  const [first = "", last = ""] = await group
+    .getByRole("listitem")
+    .evaluateAll((rows) => rows.filter((row) => !(row.textContent ?? "").includes("KEEP")).map((row) => row.getAttribute("title") ?? ""));
+  await rm(last, { recursive: true });
+
+  await group.getByRole("button", { name: 'Merge All into "Karaoke"' }).click();
+  const report = "Merged 1 files into existing folder Karaoke, 1 failed";
+  await toast(page, "warning", report).waitFor();
+  await group.getByRole("status").getByText(report, { exact: true }).waitFor();
+  const left = group.getByRole("region", { name: "Left behind" });
+  expect((await left.getByRole("listitem").allInnerTexts()).map((text) => text.split("\n"))).toEqual([[last, "Folder not found"]]);
+  expect(await exists(first)).toBe(false);
+  expect((await readdir(join(drive, "Karaoke"))).length).toBe(3);
+});
+
 test("a merge whose names are all taken says so: nothing merged, each file left behind with its reason", async () => {
   const drive = await scannedDrive("TAKEN DRIVE", {
     "Karaoke/SC1 - Artist - One.zip": 20_000,

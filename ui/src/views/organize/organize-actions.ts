@@ -27,7 +27,7 @@ const REVERSIBLE = "This is reversible — files go to .kelv_trash on the drive.
 
 /**
  * A card's outcome: the message it shows (a warning when the merge left
- * something behind, listed in `items`), or the error.
+ * something behind or a folder failed, listed in `items`), or the error.
  */
 export type CardOutcome = { message: string; warning: boolean; items: FailedItem[] } | { error: string };
 
@@ -42,7 +42,9 @@ export interface OrganizeActions {
   trashFolder: (path: string) => Promise<CardOutcome>;
   /**
    * Merges the folders, one by one, into the kept folder's name, and reads
-   * what each left behind; the first failure stops.
+   * what each left behind; the first failure stops. A failure after some
+   * folder merged is reported with what was done, the failed folder listed
+   * with its reason.
    */
   mergeFolders: (folders: readonly FolderInfo[], keptName: string) => Promise<CardOutcome>;
 }
@@ -165,6 +167,7 @@ export function useOrganizeActions(profile: ScanProfile, onTrashed: (drivePath: 
       async mergeFolders(folders, keptName) {
         const answers: string[] = [];
         const leftBehind: FailedItem[] = [];
+        const failed: FailedItem[] = [];
         for (const folder of folders) {
           try {
             const answer = await invoke("wizard_rename_folder", { drivePath, oldPath: folder.path, newName: keptName });
@@ -173,12 +176,15 @@ export function useOrganizeActions(profile: ScanProfile, onTrashed: (drivePath: 
               leftBehind.push(...(await readLeftBehind(folder.path, joinPath(parentOf(folder.path), keptName))));
             }
           } catch (reason) {
-            return { error: rejectionText(reason) };
+            // Nothing done yet: the error alone. Else what the earlier folders did is reported with it.
+            if (answers.length === 0) return { error: rejectionText(reason) };
+            failed.push({ name: folder.path, reason: rejectionText(reason) });
+            break;
           }
         }
-        const shown = mergeReport(answers, leftBehind.length, 0, `Merged 0 folders into ${keptName}`);
+        const shown = mergeReport(answers, leftBehind.length, failed.length, `Merged 0 folders into ${keptName}`);
         toast(shown.type, shown.message);
-        return { message: shown.message, warning: shown.type === "warning", items: leftBehind };
+        return { message: shown.message, warning: shown.type === "warning", items: [...failed, ...leftBehind] };
       },
     };
   }, [profile, toast, onTrashed]);
