@@ -193,6 +193,25 @@ describe("clean up wizard", () => {
 
     const similar = page.getByRole("region", { name: "Similar Folders" });
     await similar.getByText("Consider merging 2 'karaoke' folders into one").waitFor();
+    // No: nothing merges.
+    const asked = (await suite.host().questions()).length;
+    await suite.host().queueDialogAnswer(false);
+    await similar.getByRole("button", { name: "Merge All" }).click();
+    await expect.poll(async () => (await suite.host().questions()).length).toBe(asked + 1);
+    expect((await suite.host().questions()).at(-1)).toMatchObject({
+      title: "Merge All",
+      kind: "warning",
+      buttons: "YesNo",
+      // One folder merges into the other, whichever the survey listed first.
+      message: expect.stringMatching(
+        /^Merge 1 folder into "(Karaoke Hits|karaoke old)"\?\n\nTheir files move into it; a file whose name is taken there stays where it is\. Undo Last Action does not reverse a merge\.$/,
+      ),
+    });
+    await similar.getByRole("button", { name: "Merge All", disabled: false }).waitFor();
+    expect((await readdir(join(drive, "Karaoke Hits"))).sort()).toEqual(["one.zip"]);
+    expect((await readdir(join(drive, "karaoke old"))).sort()).toEqual(["two.zip"]);
+
+    await suite.host().queueDialogAnswer(true);
     await similar.getByRole("button", { name: "Merge All" }).click();
     await page.locator("[data-toast-type=success]").getByText(/^Merged 1 files into existing folder /).waitFor();
     const merged = (await readdir(drive)).filter((name) => name.toLowerCase().startsWith("karaoke"));
@@ -303,6 +322,7 @@ describe("clean up wizard", () => {
     await next(page, "Organize Loose Files");
     await next(page, "Folder Issues");
     const similar = page.getByRole("region", { name: "Similar Folders" });
+    await suite.host().queueDialogAnswer(true);
     await similar.getByRole("button", { name: "Merge All" }).click();
     await page.locator("[data-toast-type=warning]").getByText(/ left behind$/).waitFor();
 

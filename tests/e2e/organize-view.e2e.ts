@@ -168,6 +168,28 @@ test("a scattered video joins the drive's existing folder of another case; Merge
   const group = page.getByRole("group", { name: /folders with similar name "karaoke"/ });
   await group.getByText("KEEP").waitFor();
   await group.getByText("2 folders will merge into the largest").waitFor();
+  const merges: unknown[] = [];
+  page.on("request", (request) => {
+    if (request.url().endsWith("/ipc/wizard_rename_folder")) merges.push(request.postDataJSON());
+  });
+  // No: nothing merges, and the button stays.
+  const asked = (await suite.host().questions()).length;
+  await suite.host().queueDialogAnswer(false);
+  await group.getByRole("button", { name: 'Merge All into "Karaoke"' }).click();
+  await expect.poll(async () => (await suite.host().questions()).length).toBe(asked + 1);
+  expect((await suite.host().questions()).at(-1)).toMatchObject({
+    title: "Merge All",
+    kind: "warning",
+    buttons: "YesNo",
+    message:
+      'Merge 2 folders into "Karaoke"?\n\nTheir files move into it; a file whose name is taken there stays where it is. ' +
+      "Undo Last Action does not reverse a merge.",
+  });
+  await group.getByRole("button", { name: 'Merge All into "Karaoke"', disabled: false }).waitFor();
+  expect(merges).toEqual([]);
+  expect(await exists(join(drive, "Karaoke 2019", "SC4 - Artist - Four.zip"))).toBe(true);
+
+  await suite.host().queueDialogAnswer(true);
   await group.getByRole("button", { name: 'Merge All into "Karaoke"' }).click();
   // The command's own answer for each folder merged.
   const answers = "Merged 1 files into existing folder Karaoke; Merged 1 files into existing folder Karaoke";
@@ -201,6 +223,7 @@ test("failures: a vanished merge folder stops the merge, a vanished file fails i
   await rm(join(drive, "Downloads", "c.mp4"));
 
   const group = page.getByRole("group", { name: /folders with similar name "karaoke"/ });
+  await suite.host().queueDialogAnswer(true);
   await group.getByRole("button", { name: 'Merge All into "Karaoke"' }).click();
   await group.getByRole("alert").getByText("Folder not found", { exact: true }).waitFor();
   expect(await group.getByRole("button", { name: /Merge All/ }).count()).toBe(0);
@@ -235,6 +258,7 @@ test("a later folder that fails stops the merge: what the earlier one merged is 
     .evaluateAll((rows) => rows.filter((row) => !(row.textContent ?? "").includes("KEEP")).map((row) => row.getAttribute("title") ?? ""));
   await rm(last, { recursive: true });
 
+  await suite.host().queueDialogAnswer(true);
   await group.getByRole("button", { name: 'Merge All into "Karaoke"' }).click();
   const report = "Merged 1 files into existing folder Karaoke, 1 failed";
   await toast(page, "warning", report).waitFor();
@@ -255,6 +279,7 @@ test("a merge whose names are all taken says so: nothing merged, each file left 
   await analyze(page, "TAKEN DRIVE");
 
   const group = page.getByRole("group", { name: /folders with similar name "karaoke"/ });
+  await suite.host().queueDialogAnswer(true);
   await group.getByRole("button", { name: 'Merge All into "Karaoke"' }).click();
   const answer = "Merged 0 files into existing folder Karaoke; 1 left behind";
   await toast(page, "warning", answer).waitFor();

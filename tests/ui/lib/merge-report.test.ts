@@ -1,5 +1,5 @@
 import { describe, expect, test } from "vitest";
-import { isMergeAnswer, leftBehindItems, mergeAnswerText, mergeReport } from "@/lib/merge-report";
+import { isMergeAnswer, leftBehindItems, mergeAnswerText, mergeQuestion, mergeReport } from "@/lib/merge-report";
 
 describe("a merge's answers", () => {
   test.each([
@@ -48,5 +48,16 @@ describe("what a merge left behind", () => {
     expect(leftBehindItems("/d/rock", "/d/Rock", [], ["a.mp3"])).toEqual([
       { name: "/d/rock", reason: "Not emptied: sub-folders stayed, not moved into /d/Rock" },
     ]);
+  });
+});
+
+describe("the question before a merge", () => {
+  const tail = "Their files move into it; a file whose name is taken there stays where it is. Undo Last Action does not reverse a merge.";
+  test.each([
+    [1, "Karaoke", `Merge 1 folder into "Karaoke"?\n\n${tail}`],
+    [2, "rock", `Merge 2 folders into "rock"?\n\n${tail}`],
+    [1234, "Music Videos", `Merge 1,234 folders into "Music Videos"?\n\n${tail}`],
+  ])("%i folders into %j", (count, target, question) => {
+    expect(mergeQuestion(count, target, "en-US")).toBe(question);
   });
 });

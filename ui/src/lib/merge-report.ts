@@ -2,6 +2,7 @@
 // it: the command's own answers, and what stayed behind in a merged folder
 // because its name was taken in the folder merged into.
 import type { FailedItem } from "@/lib/failed-items";
+import { formatCount } from "@/lib/format";
 import { baseName, joinPath } from "@/lib/picker";
 
 const MERGED_INTO_EXISTING = /^Merged \d+ files into existing folder /u;
@@ -9,6 +10,19 @@ const MERGED_INTO_EXISTING = /^Merged \d+ files into existing folder /u;
 /** True when a rename-or-merge answer reports a merge into an existing folder (not a rename). */
 export function isMergeAnswer(answer: string): boolean {
   return MERGED_INTO_EXISTING.test(answer);
+}
+
+/**
+ * The question asked before a batch of folders is merged into the folder
+ * named `target`: how many folders merge, what happens to a name already
+ * taken, and that the merge is not undone.
+ */
+export function mergeQuestion(count: number, target: string, locale?: string): string {
+  return (
+    `Merge ${formatCount(count, locale)} folder${count === 1 ? "" : "s"} into "${target}"?\n\n` +
+    "Their files move into it; a file whose name is taken there stays where it is. " +
+    "Undo Last Action does not reverse a merge."
+  );
 }
 
 /** One rename-or-merge answer as shown: a merge's own text; a rename (answered with the new path) as "Renamed → {name}". */

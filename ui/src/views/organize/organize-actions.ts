@@ -6,7 +6,7 @@ import { useMemo } from "react";
 import { readLeftBehind } from "@/components/merge-left-behind";
 import { useToast } from "@/hooks/use-toast";
 import { batchToast, failedLines, type FailedItem } from "@/lib/failed-items";
-import { isMergeAnswer, mergeReport } from "@/lib/merge-report";
+import { isMergeAnswer, mergeQuestion, mergeReport } from "@/lib/merge-report";
 import { joinPath } from "@/lib/picker";
 import { ask } from "@/shell/dialog";
 import { invoke, rejectionText } from "@/shell/invoke";
@@ -41,12 +41,12 @@ export interface OrganizeActions {
   /** Trashes one folder of a duplicate group (no question: the card's own button). */
   trashFolder: (path: string) => Promise<CardOutcome>;
   /**
-   * Merges the folders, one by one, into the kept folder's name, and reads
-   * what each left behind; the first failure stops. A failure after some
-   * folder merged is reported with what was done, the failed folder listed
-   * with its reason.
+   * Asks first, then merges the folders, one by one, into the kept folder's
+   * name, and reads what each left behind; the first failure stops. A failure
+   * after some folder merged is reported with what was done, the failed
+   * folder listed with its reason. Null after No.
    */
-  mergeFolders: (folders: readonly FolderInfo[], keptName: string) => Promise<CardOutcome>;
+  mergeFolders: (folders: readonly FolderInfo[], keptName: string) => Promise<CardOutcome | null>;
 }
 
 /**
@@ -165,6 +165,7 @@ export function useOrganizeActions(profile: ScanProfile, onTrashed: (drivePath: 
       },
 
       async mergeFolders(folders, keptName) {
+        if (!(await ask(mergeQuestion(folders.length, keptName), { title: "Merge All", kind: "warning" }))) return null;
         const answers: string[] = [];
         const leftBehind: FailedItem[] = [];
         const failed: FailedItem[] = [];

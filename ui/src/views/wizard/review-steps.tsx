@@ -5,7 +5,7 @@ import { FailedItemsList } from "@/components/failed-items-list";
 import { readLeftBehind } from "@/components/merge-left-behind";
 import { failedLines, type FailedItem } from "@/lib/failed-items";
 import { formatCount, formatSize } from "@/lib/format";
-import { mergeReport } from "@/lib/merge-report";
+import { mergeQuestion, mergeReport } from "@/lib/merge-report";
 import { joinPath, parentPath } from "@/lib/picker";
 import { invoke } from "@/shell/invoke";
 import type { OutdatedFormat, SimilarFolderGroup, TypoFolder, WizardActionResult, WizardScanResult } from "@/types/records";
@@ -17,6 +17,7 @@ import {
   junkQuestion,
   lastComponent,
   looseQuestion,
+  mergedFolders,
   mergeTargetName,
   trashQuestion,
   type ActionReport,
@@ -159,9 +160,9 @@ const sectionButton =
  * again: their line says why.
  */
 async function similarMergeReport(group: SimilarFolderGroup, target: string, result: WizardActionResult): Promise<ActionReport> {
-  const merged = group.folders.filter((folder) => {
+  const merged = mergedFolders(group, target).filter((folder) => {
     const name = lastComponent(folder);
-    return name !== target && !result.errors.some((line) => line.startsWith(`${name}: `));
+    return !result.errors.some((line) => line.startsWith(`${name}: `));
   });
   const left = await Promise.all(
     merged.map((folder) => {
@@ -221,6 +222,7 @@ export function FoldersStep(context: StepContext) {
                             targetName: target,
                           }),
                         (result) => similarMergeReport(group, target, result),
+                        { title: "Merge All", text: mergeQuestion(mergedFolders(group, target).length, target) },
                       )
                     }
                   >

@@ -79,6 +79,11 @@ export function mergeTargetName(group: SimilarFolderGroup): string {
   return first === "" ? group.category : first;
 }
 
+/** The folders of a similar group that merge into `target`: those not already named so. */
+export function mergedFolders(group: SimilarFolderGroup, target: string): string[] {
+  return group.folders.filter((folder) => lastComponent(folder) !== target);
+}
+
 /** What an action shows once its command answered: a toast, and the items it could not do. */
 export interface ActionReport {
   type: "success" | "warning";
