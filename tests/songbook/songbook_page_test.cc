@@ -3,6 +3,7 @@
 #include <fmt/format.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -205,6 +206,134 @@ TEST(SongbookPageTest, CountsOfAThousandAndMoreAreGrouped) {
   EXPECT_TRUE(contains(page, "<div class=\"stat-value\">1,234</div>"));
   EXPECT_TRUE(contains(page, "<div class=\"stat-value\">1,000</div>"));
   EXPECT_TRUE(contains(page, "<p style=\"margin-top:8px\">1,234 songs &middot; 1,000 artists</p>"));
+}
+
+// A page of over three mebibytes: it goes to the writer in several pieces of
+// about a mebibyte that together are the page, every row whole and in place
+// across the cuts. The expected text is built here from the entries.
+TEST(SongbookPageTest, ALargePageComesInPiecesOfAboutAMebibyteThatMakeThePageWhole) {
+  // 28 letter groups of 54 artists with 10 songs each, in songbook order.
+  struct Group {
+    std::string key;
+    std::string first;        // how the group's artists begin
+    std::string first_lower;  // the same, lower-cased
+  };
+  std::vector<Group> groups = {{"#", "10", "10"}};
+  for (char letter = 'A'; letter <= 'Z'; ++letter) {
+    groups.push_back({std::string(1, letter), std::string(1, letter) + "mber",
+                      std::string(1, static_cast<char>(letter - 'A' + 'a')) + "mber"});
+  }
+  groups.push_back({"Ö", "Ölund", "ölund"});
+  std::vector<SongbookEntry> entries;
+  std::string content = "<div class=\"content\" id=\"songContent\">\n";
+  std::string navigation = "<div class=\"az-nav\" id=\"azNav\">\n";
+  for (const Group& group : groups) {
+    navigation += "<a href=\"#letter-" + group.key + "\" class=\"az-link\">" + group.key + "</a>\n";
+    content += "<div id=\"letter-" + group.key + "\" class=\"letter-section\">\n  <h2 class=\"letter-header\">" +
+               group.key + "</h2>\n  <div class=\"song-grid\">\n";
+    for (int a = 0; a < 54; ++a) {
+      const bool pair = a % 5 == 0;  // "X & Y": escaped
+      const std::string artist = group.first + (pair ? " & Sons " : " Band ") + std::to_string(a);
+      const std::string artist_html = group.first + (pair ? " &amp; Sons " : " Band ") + std::to_string(a);
+      const std::string artist_lower = group.first_lower + (pair ? " &amp; sons " : " band ") + std::to_string(a);
+      for (int t = 0; t < 10; ++t) {
+        const int n = static_cast<int>(entries.size());
+        const bool quoted = n % 7 == 0;  // a title with <, > and "
+        const std::string title =
+            "Midnight Song " + std::to_string(n) + (quoted ? " <\"Live\">" : "") + " (Extended Karaoke Version)";
+        const std::string title_html = "Midnight Song " + std::to_string(n) +
+                                       (quoted ? " &lt;&quot;Live&quot;&gt;" : "") + " (Extended Karaoke Version)";
+        const std::string title_lower = "midnight song " + std::to_string(n) +
+                                        (quoted ? " &lt;&quot;live&quot;&gt;" : "") + " (extended karaoke version)";
+        entries.push_back({artist, title});
+        content += "    <div class=\"song-row\" data-artist=\"" + artist_lower + "\" data-title=\"" + title_lower +
+                   "\">\n      <span class=\"artist\">" + artist_html + "</span>\n      <span class=\"title\">" +
+                   title_html + "</span>\n    </div>\n";
+      }
+    }
+    content += "  </div>\n</div>\n";
+  }
+  content += "</div>\n";
+  navigation += "</div>\n";
+
+  std::vector<std::string> pieces;
+  ASSERT_TRUE(write_songbook_page(entries, {"DJ Co", "", ""}, [&](std::string_view piece) {
+                pieces.emplace_back(piece);
+                return Ok();
+              }).has_value());
+  std::string page;
+  for (const std::string& piece : pieces) page += piece;
+
+  constexpr std::size_t kMebibyte = std::size_t{1} << 20;
+  ASSERT_GT(page.size(), 3 * kMebibyte);
+  ASSERT_GE(pieces.size(), 4u);
+  for (std::size_t i = 0; i < pieces.size(); ++i) {
+    SCOPED_TRACE("piece " + std::to_string(i));
+    EXPECT_LE(pieces[i].size(), kMebibyte + 64 * 1024);
+    if (i + 1 < pieces.size()) {
+      EXPECT_GE(pieces[i].size(), kMebibyte - 64 * 1024);
+    }
+  }
+
+  // The start, the header and the letter bar.
+  const std::string start =
+      "<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n<meta charset=\"UTF-8\">\n"
+      "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1.0\">\n"
+      "<title>DJ Co — Karaoke Songbook</title>\n<style>\n* { box-sizing: border-box; margin: 0; padding: 0; }\n";
+  EXPECT_EQ(page.substr(0, start.size()), start);
+  EXPECT_EQ(slice(page, "<div class=\"header\">\n", "</div>\n</div>\n"),
+            "<div class=\"header\">\n  <h1>DJ Co</h1>\n  <p class=\"subtitle\">Karaoke Songbook</p>\n"
+            "  <div class=\"stats\">\n"
+            "    <div class=\"stat\">\n      <div class=\"stat-value\">15,120</div>\n"
+            "      <div class=\"stat-label\">Songs</div>\n    </div>\n"
+            "    <div class=\"stat\">\n      <div class=\"stat-value\">1,512</div>\n"
+            "      <div class=\"stat-label\">Artists</div>\n    </div>\n"
+            "  </div>\n</div>\n");
+  EXPECT_EQ(slice(page, "<div class=\"az-nav\"", "</div>\n"), navigation);
+  // Rows in the middle, as they must read: the first two of the M group.
+  EXPECT_TRUE(contains(page,
+                       "  <h2 class=\"letter-header\">M</h2>\n"
+                       "  <div class=\"song-grid\">\n"
+                       "    <div class=\"song-row\" data-artist=\"mmber &amp; sons 0\" "
+                       "data-title=\"midnight song 7020 (extended karaoke version)\">\n"
+                       "      <span class=\"artist\">Mmber &amp; Sons 0</span>\n"
+                       "      <span class=\"title\">Midnight Song 7020 (Extended Karaoke Version)</span>\n"
+                       "    </div>\n"
+                       "    <div class=\"song-row\" data-artist=\"mmber &amp; sons 0\" "
+                       "data-title=\"midnight song 7021 &lt;&quot;live&quot;&gt; (extended karaoke version)\">\n"
+                       "      <span class=\"artist\">Mmber &amp; Sons 0</span>\n"
+                       "      <span class=\"title\">Midnight Song 7021 &lt;&quot;Live&quot;&gt; "
+                       "(Extended Karaoke Version)</span>\n"
+                       "    </div>\n"));
+  // Every row, once, in order.
+  const std::string shown =
+      slice(page, "<div class=\"content\" id=\"songContent\">\n", "</div>\n<div class=\"no-results\"");
+  const std::string wanted = content + "<div class=\"no-results\"";
+  const std::size_t same = std::ranges::mismatch(shown, wanted).in1 - shown.begin();
+  EXPECT_TRUE(shown == wanted) << "the rows differ from byte " << same << " on: \"" << shown.substr(same, 120)
+                               << "\" instead of \"" << wanted.substr(same, 120) << "\"";
+  // The end.
+  const std::string end =
+      "    <div class=\"song-row\" data-artist=\"ölund band 53\" "
+      "data-title=\"midnight song 15119 (extended karaoke version)\">\n"
+      "      <span class=\"artist\">Ölund Band 53</span>\n"
+      "      <span class=\"title\">Midnight Song 15119 (Extended Karaoke Version)</span>\n"
+      "    </div>\n"
+      "  </div>\n</div>\n</div>\n"
+      "<div class=\"no-results\" id=\"noResults\" style=\"display:none\">\n"
+      "  <p>No songs match your search.</p>\n"
+      "  <p style=\"font-size:12px\">Try a different spelling or search for just the artist name.</p>\n"
+      "</div>\n"
+      "<div class=\"footer\">\n"
+      "  <p>Songbook by <span class=\"brand\">DJ Co</span></p>\n"
+      "  <p style=\"margin-top:4px\">DJ Co</p>\n"
+      "  <p style=\"margin-top:8px\">15,120 songs &middot; 1,512 artists</p>\n"
+      "</div>\n"
+      "<script>\n";
+  const std::size_t script = page.rfind("<script>\n");
+  ASSERT_NE(script, std::string::npos);
+  EXPECT_EQ(page.substr(script + 9 - end.size(), end.size()), end);
+  EXPECT_TRUE(page.ends_with("  });\n});\n</script>\n</body>\n</html>\n"));
 }
 
 TEST(SongbookPageTest, LoadsNothingFromOutside) {
