@@ -6,7 +6,10 @@
 #include <cerrno>
 #include <filesystem>
 #include <map>
+#include <optional>
+#include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "core/fs/fault_injecting_file_system.h"
@@ -171,6 +174,65 @@ TEST_F(WriteSongbookHtmlTest, AFailedWriteKeepsTheEarlierFileWhole) {
     std::size_t entries = 0;
     for (const auto& entry : std::filesystem::directory_iterator(home_)) entries += entry.path() != home_ / ".velmaris";
     EXPECT_EQ(entries, 1u);  // no temporary file left beside it
+  }
+}
+
+TEST_F(WriteSongbookHtmlTest, AWriteFailingAfterTheFirstPieceLeavesNoTemporaryFileAndNoPartialPage) {
+  // 12,000 songs: a page of about three mebibytes, written in several pieces.
+  std::vector<std::string> names;
+  for (int i = 0; i < 12000; ++i) {
+    names.push_back("Artist " + std::to_string(i % 900) + " - Midnight Song " + std::to_string(i) +
+                    " (Extended Karaoke Version).cdg");
+  }
+  std::vector<db::ScanFileRow> rows;
+  for (const std::string& name : names) {
+    db::ScanFileRow file;
+    file.filename = name;
+    file.path = name;
+    file.extension = "cdg";
+    file.media_type = "karaoke";
+    rows.push_back(file);
+  }
+  store_scan(kDrive, "large-scan", rows);
+  SongbookRequest large = request((home_ / "book.html").string());
+  large.scan_id = "large-scan";
+
+  struct Case {
+    const char* name;
+    std::optional<std::string> earlier;  // the page at the path before, if any
+  };
+  const Case cases[] = {
+      {"an earlier page stays as it was", "<html>the earlier songbook</html>"},
+      {"no page where there was none", std::nullopt},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::filesystem::remove(home_ / "book.html");
+    if (c.earlier) testing::write_test_file(home_ / "book.html", *c.earlier);
+    fs::FaultInjectingFileSystem file_system;
+    // What the file written to held at each write.
+    std::vector<std::pair<std::filesystem::path, std::uintmax_t>> written;
+    file_system.before(fs::FsOp::kWrite, [&](const std::filesystem::path& file, const std::filesystem::path&) {
+      written.emplace_back(file, std::filesystem::file_size(file));
+    });
+    file_system.fail_nth(fs::FsOp::kWrite, 2, ENOSPC);
+
+    EXPECT_ERR(write_songbook_html(large, file_system),
+               "Failed to write songbook: No space left on device (os error 28)");
+    // The first piece went to a temporary file beside the page, and the
+    // failed write was the last one.
+    ASSERT_EQ(written.size(), 2u);
+    EXPECT_EQ(written[0].first.parent_path(), home_);
+    EXPECT_TRUE(written[0].first.filename().string().starts_with(".book.html.velmaris-tmp-")) << written[0].first;
+    EXPECT_EQ(written[1].first, written[0].first);
+    EXPECT_GE(written[1].second, std::uintmax_t{1} << 20);
+    std::set<std::string> left;
+    for (const auto& entry : std::filesystem::directory_iterator(home_)) left.insert(entry.path().filename());
+    left.erase(".velmaris");
+    EXPECT_EQ(left, c.earlier ? std::set<std::string>{"book.html"} : std::set<std::string>{});
+    if (c.earlier) {
+      EXPECT_EQ(testing::read_test_file(home_ / "book.html"), *c.earlier);
+    }
   }
 }
 
