@@ -1,5 +1,6 @@
 // The sync view's own rules: which statuses count as what, and the texts
 // made from them.
+import { moreFailedText } from "@/lib/failed-items";
 import { formatCount } from "@/lib/format";
 import type { PackageFile, ScanProfile, SyncPackagePreview, SyncStatus } from "@/types/records";
 
@@ -63,7 +64,7 @@ export function unreadableWarning(count: number): string {
 
 /** "… and {n} more" below `listed` lines of `total`; null when every one is listed. */
 export function moreLines(listed: number, total: number): string | null {
-  return total > listed ? `… and ${formatCount(total - listed)} more` : null;
+  return moreFailedText(total - listed);
 }
 
 /** The current file's percentage as shown beside it ("5%"); empty before rsync gives one. */
