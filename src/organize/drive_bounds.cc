@@ -8,6 +8,7 @@
 
 #include "core/text/file_names.h"
 #include "core/text/utf8_lossy.h"
+#include "organize/organize_paths.h"
 
 namespace velmaris::organize {
 namespace {
@@ -22,13 +23,6 @@ std::optional<std::vector<std::string>> normal_parts(const path& file) {
     parts.push_back(part.native());
   }
   return parts;
-}
-
-// `file` without the separators at its end ("/" stays "/").
-path without_trailing_slashes(const path& file) {
-  std::string text = file.native();
-  while (text.size() > 1 && text.back() == '/') text.pop_back();
-  return path(std::move(text));
 }
 
 constexpr std::string_view kOutside = "Outside the drive: ";
@@ -56,7 +50,7 @@ Status DriveBounds::check_contents(std::string_view folder) const {
 
 bool DriveBounds::contains(const path& item) const {
   if (!real_drive_ || !lies_below(drive_, item)) return false;
-  return folder_inside(without_trailing_slashes(item).parent_path());
+  return folder_inside(trimmed_path(item).parent_path());
 }
 
 bool DriveBounds::folder_inside(const path& folder) const {
@@ -77,7 +71,7 @@ std::optional<path> DriveBounds::resolved_existing(path folder) const {
     auto real = file_system_.real_path(folder);
     if (real) return std::move(*real);
     if (real.error_code() != ENOENT && real.error_code() != ENOTDIR) return std::nullopt;
-    const path trimmed = without_trailing_slashes(folder);
+    const path trimmed = trimmed_path(folder);
     if (trimmed.filename() == "..") return std::nullopt;
     const path above = trimmed.parent_path();
     if (above == folder || folder == ".") return std::nullopt;

@@ -1,12 +1,9 @@
 #include "organize/organize_paths.h"
 
+#include <string>
+
 namespace velmaris::organize {
 namespace {
-
-std::string_view without_trailing_slashes(std::string_view path) {
-  while (path.size() > 1 && path.back() == '/') path.remove_suffix(1);
-  return path;
-}
 
 // The next non-empty component of `path` from `position`, which moves past it.
 std::optional<std::string_view> next_component(std::string_view path, std::size_t& position) {
@@ -19,6 +16,15 @@ std::optional<std::string_view> next_component(std::string_view path, std::size_
 }
 
 }  // namespace
+
+std::string_view without_trailing_slashes(std::string_view path) {
+  while (path.size() > 1 && path.back() == '/') path.remove_suffix(1);
+  return path;
+}
+
+std::filesystem::path trimmed_path(const std::filesystem::path& path) {
+  return std::filesystem::path(std::string(without_trailing_slashes(path.native())));
+}
 
 std::optional<std::string_view> parent_folder(std::string_view path) {
   path = without_trailing_slashes(path);

@@ -4,10 +4,15 @@
 // compared and cut byte for byte, "/" the only separator.
 
 #include <cstdint>
+#include <filesystem>
 #include <optional>
 #include <string_view>
 
 namespace velmaris::organize {
+
+// `path` without the "/"s at its end ("/" stays "/").
+std::string_view without_trailing_slashes(std::string_view path);
+std::filesystem::path trimmed_path(const std::filesystem::path& path);
 
 // The folder holding `path`: the text before its last "/" (trailing "/"s of
 // `path` and of the result ignored), "/" for a path directly below the root.

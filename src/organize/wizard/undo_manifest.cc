@@ -10,6 +10,7 @@
 #include "core/store_file.h"
 #include "core/store_lock.h"
 #include "organize/drive_bounds.h"
+#include "organize/organize_paths.h"
 
 namespace velmaris::organize {
 namespace {
@@ -18,13 +19,6 @@ namespace {
 constexpr json::DuplicateKeys kRepeatedKeys = json::DuplicateKeys::kFail;
 
 fs::path manifest_path(std::string_view drive_path) { return fs::path(std::string(drive_path)) / kUndoManifestName; }
-
-// `file` without the separators at its end ("/" stays "/").
-fs::path without_trailing_slashes(const fs::path& file) {
-  std::string text = file.native();
-  while (text.size() > 1 && text.back() == '/') text.pop_back();
-  return fs::path(std::move(text));
-}
 
 // Ok when undo may act on both paths of `entry`; else the reason, naming
 // the path that lies outside.
@@ -89,8 +83,8 @@ Result<std::string> wizard_undo_last(fs::FileSystem& file_system, std::string_vi
   const fs::path moved(entry.new_path);
   // lstat: a trashed link is there even when it leads nowhere. A folder
   // renamed to its own name is back where it was already.
-  if (without_trailing_slashes(moved) != without_trailing_slashes(original) && file_system.lstat(moved)) {
-    if (entry.action == "trash") (void)file_system.create_folders(without_trailing_slashes(original).parent_path());
+  if (trimmed_path(moved) != trimmed_path(original) && file_system.lstat(moved)) {
+    if (entry.action == "trash") (void)file_system.create_folders(trimmed_path(original).parent_path());
     if (auto back = fs::rename_without_replacing(file_system, moved, original); !back) {
       return Err("{}: {}", prefix, back.error().text);
     }

@@ -13,6 +13,7 @@
 #include "core/text/utf8_lossy.h"
 #include "core/time_format.h"
 #include "organize/drive_bounds.h"
+#include "organize/organize_paths.h"
 #include "organize/wizard/drive_walks.h"
 #include "organize/wizard/undo_manifest.h"
 #include "profiles/activity_log.h"
@@ -185,8 +186,7 @@ Result<std::string> rename_or_merge_folder(const WizardSeams& seams, std::string
   const fs::path folder = path_of(folder_path);
   if (!exists(file_system, folder)) return Err("Folder not found");
 
-  std::string trimmed(folder_path);
-  while (trimmed.size() > 1 && trimmed.back() == '/') trimmed.pop_back();
+  const std::string_view trimmed = without_trailing_slashes(folder_path);
   const fs::path new_path = path_of(trimmed).parent_path() / std::string(new_name);
   const bool same = same_path(path_of(trimmed), new_path);
 
@@ -297,7 +297,7 @@ WizardActionResult wizard_merge_similar(const WizardSeams& seams, std::string_vi
     Result<std::string> done = rename_or_merge_folder(seams, drive_path, folder, target_name);
     if (!done) {
       result.errors.push_back(DriveBounds::is_outside_error(done.error()) ? std::move(done.error())
-                                                                         : fmt::format("{}: {}", name, done.error()));
+                                                                          : fmt::format("{}: {}", name, done.error()));
       continue;
     }
     bounds.forget();
