@@ -83,7 +83,9 @@ Result<PhaseResult> execute_reorg_phase(fs::FileSystem& file_system, const Reorg
       continue;
     }
     const fs::path source(move.source_path);
-    if (!file_system.stat(source)) {
+    // One look for a plain file; a link is missing when it leads nowhere.
+    const auto kind = file_system.lstat(source);
+    if (!kind || (kind->type == fs::FileType::kSymlink && !file_system.stat(source))) {
       fail("Source missing: " + move.filename);
       continue;
     }
@@ -93,8 +95,7 @@ Result<PhaseResult> execute_reorg_phase(fs::FileSystem& file_system, const Reorg
     }
     // A source that is not a plain file (a link, a folder the plan names)
     // may change what the folders found inside so far lead to once moved.
-    const auto kind = file_system.lstat(source);
-    const bool plain_file = kind && kind->type == fs::FileType::kRegular;
+    const bool plain_file = kind->type == fs::FileType::kRegular;
     const fs::path folder(move.destination_folder);
     const bool folder_assumed = ready_folder == move.destination_folder;
     Status moved = move_into(move, source, folder, !folder_assumed);
