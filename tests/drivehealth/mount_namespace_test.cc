@@ -25,22 +25,13 @@
 #include "drivehealth/diskutil_info.h"
 #include "drivehealth/mounted_drives.h"
 #include "support/assert_ok.h"
+#include "support/child_process.h"
 #include "support/temp_folder.h"
 
 namespace velmaris::drivehealth {
 namespace {
 
 constexpr int kSkipped = 77;
-
-void write_all(int fd, const std::string& text) {
-  std::size_t done = 0;
-  while (done < text.size()) {
-    const ssize_t count = ::write(fd, text.data() + done, text.size() - done);
-    if (count < 0 && errno == EINTR) continue;
-    if (count <= 0) return;
-    done += static_cast<std::size_t>(count);
-  }
-}
 
 bool write_file(const char* file, const std::string& text) {
   const int fd = ::open(file, O_WRONLY | O_CLOEXEC);
@@ -57,17 +48,17 @@ int child(int out, const std::string& stick) {
   const uid_t uid = ::getuid();
   const gid_t gid = ::getgid();
   if (::unshare(CLONE_NEWUSER | CLONE_NEWNS) != 0) {
-    write_all(out, fmt::format("unshare: {}", std::strerror(errno)));
+    testing::write_all_to(out, fmt::format("unshare: {}", std::strerror(errno)));
     return kSkipped;
   }
   if (!write_file("/proc/self/setgroups", "deny") || !write_file("/proc/self/uid_map", fmt::format("0 {} 1", uid)) ||
       !write_file("/proc/self/gid_map", fmt::format("0 {} 1", gid))) {
-    write_all(out, fmt::format("id maps: {}", std::strerror(errno)));
+    testing::write_all_to(out, fmt::format("id maps: {}", std::strerror(errno)));
     return kSkipped;
   }
   if (::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
       ::mount("velmaris-test", "/mnt", "tmpfs", 0, "size=4m") != 0) {
-    write_all(out, fmt::format("mount: {}", std::strerror(errno)));
+    testing::write_all_to(out, fmt::format("mount: {}", std::strerror(errno)));
     return kSkipped;
   }
   if (::mkdir("/mnt/DJ Gigs", 0755) != 0 || ::mkdir("/mnt/Locked", 0755) != 0 ||
@@ -75,7 +66,7 @@ int child(int out, const std::string& stick) {
       ::mount("velmaris-locked", "/mnt/Locked", "tmpfs", MS_RDONLY, "size=2m") != 0 ||
       ::mkdir("/mnt/DJ Gigs/Karaoke", 0755) != 0 || ::mkdir("/mnt/Stick", 0755) != 0 ||
       ::mount(stick.c_str(), "/mnt/Stick", nullptr, MS_BIND, nullptr) != 0) {
-    write_all(out, fmt::format("mounts below /mnt: {}", std::strerror(errno)));
+    testing::write_all_to(out, fmt::format("mounts below /mnt: {}", std::strerror(errno)));
     return 1;
   }
 
@@ -93,7 +84,7 @@ int child(int out, const std::string& stick) {
     if (::statvfs(path, &info) != 0) return 1;
     report += fmt::format("{} {}\n", info.f_blocks * info.f_frsize, info.f_bavail * info.f_frsize);
   }
-  write_all(out, report);
+  testing::write_all_to(out, report);
   return 0;
 }
 
@@ -116,26 +107,11 @@ TEST(MountNamespaceTest, TheProbeAndTheListAgreeWithTheKernel) {
   struct stat stick_status {};
   ASSERT_EQ(::stat(stick.path().c_str(), &stick_status), 0);
   const bool stick_on_a_disk = major(stick_status.st_dev) != 0;
-  int pipe_fds[2];
-  ASSERT_EQ(::pipe2(pipe_fds, O_CLOEXEC), 0);
-  const pid_t pid = ::fork();
-  ASSERT_GE(pid, 0);
-  if (pid == 0) {
-    ::close(pipe_fds[0]);
-    ::_exit(child(pipe_fds[1], stick.path().string()));
-  }
-  ::close(pipe_fds[1]);
-  std::string report;
-  char buffer[4096];
-  for (;;) {
-    const ssize_t count = ::read(pipe_fds[0], buffer, sizeof buffer);
-    if (count < 0 && errno == EINTR) continue;
-    if (count <= 0) break;
-    report.append(buffer, static_cast<std::size_t>(count));
-  }
-  ::close(pipe_fds[0]);
-  int status = 0;
-  ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+  const testing::ChildOutcome outcome =
+      testing::run_in_child([&](int out) { return child(out, stick.path().string()); });
+  const int status = outcome.status;
+  const std::string& report = outcome.output;
+  ASSERT_NE(status, -1);
   ASSERT_TRUE(WIFEXITED(status));
   if (WEXITSTATUS(status) == kSkipped) GTEST_SKIP() << "no user and mount namespaces here: " << report;
   ASSERT_EQ(WEXITSTATUS(status), 0) << report;

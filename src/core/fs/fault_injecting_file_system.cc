@@ -36,6 +36,7 @@ std::string_view fs_op_name(FsOp op) {
     case FsOp::kSyncFileSystem: return "sync_file_system";
     case FsOp::kRealPath: return "real_path";
     case FsOp::kTryLock: return "try_lock";
+    case FsOp::kIsMountRoot: return "is_mount_root";
   }
   return "?";
 }
@@ -207,6 +208,11 @@ FsStatus FaultInjectingFileSystem::sync_file_system(const path& any_path) {
 FsStatus FaultInjectingFileSystem::try_lock(File& file) {
   if (const int error = begin(FsOp::kTryLock, path_of(file))) return fs_error(error);
   return target_.try_lock(file);
+}
+
+FsResult<bool> FaultInjectingFileSystem::is_mount_root(const path& file) {
+  if (const int error = begin(FsOp::kIsMountRoot, file)) return fs_error(error);
+  return target_.is_mount_root(file);
 }
 
 FsStatus FaultInjectingFileSystem::rename_no_replace(const path& from, const path& to) {

@@ -55,6 +55,7 @@ enum class FsOp {
   kSyncFileSystem,
   kRealPath,
   kTryLock,
+  kIsMountRoot,
 };
 
 // The operation's name as the FileSystem method is called ("rename_no_replace").
@@ -113,6 +114,7 @@ class FaultInjectingFileSystem final : public FileSystem {
   FsStatus set_permissions(File& file, mode_t mode) override;
   FsStatus sync_file_system(const path& any_path) override;
   FsStatus try_lock(File& file) override;
+  FsResult<bool> is_mount_root(const path& file) override;
   FsStatus rename_no_replace(const path& from, const path& to) override;
   FsStatus rename(const path& from, const path& to) override;
   FsStatus link(const path& existing, const path& new_name) override;

@@ -11,6 +11,8 @@ FsResult<std::size_t> FileSystem::copy_range(File&, File&, std::size_t) { return
 
 FsStatus FileSystem::try_lock(File&) { return fs_error(ENOLCK); }
 
+FsResult<bool> FileSystem::is_mount_root(const path&) { return fs_error(ENOTSUP); }
+
 FsResult<std::vector<ListedEntry>> FileSystem::list_folder_entries(const path& folder) {
   auto names = list_folder(folder);
   if (!names) return std::unexpected(names.error());

@@ -103,6 +103,12 @@ class FileSystem {
   // holds the lock. The lock ends when the file is closed. This default (a
   // file system without locks) answers ENOLCK.
   virtual FsStatus try_lock(File& file);
+  // statx(2) of `file`, a link not followed: whether it is the root of a
+  // mount (STATX_ATTR_MOUNT_ROOT): another file system mounted there, or a
+  // bind mount, even of a folder of the same file system (same device). A
+  // kernel that cannot tell (before Linux 5.8) answers ENOTSUP, and so does
+  // this default.
+  virtual FsResult<bool> is_mount_root(const path& file);
 
   // renameat2(2) with RENAME_NOREPLACE: fails with EEXIST when `to` exists.
   // File systems without the flag (FUSE, NFS) fail with EINVAL or ENOSYS.

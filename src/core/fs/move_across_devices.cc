@@ -7,6 +7,7 @@
 
 #include "core/fs/copy_file.h"
 #include "core/fs/rename_without_replacing.h"
+#include "core/fs/temporary_files.h"
 #include "core/fs/temporary_name.h"
 
 namespace velmaris::fs {
@@ -62,6 +63,29 @@ FsStatus copy_symlink(FileSystem& file_system, const path& source, const path& c
   return file_system.symlink(*link_text, copy);
 }
 
+FsStatus copy_entry(FileSystem& file_system, const path& source, const FileStatus& status, const path& copy,
+                    std::uint64_t tree_device, std::vector<CopiedEntry>& copied);
+
+// Copies what the folder `source` holds into the folder `copy`, made a
+// moment ago, and fsyncs `copy`; then appends `source` to `copied`.
+FsStatus copy_folder_contents(FileSystem& file_system, const path& source, const path& copy, std::uint64_t tree_device,
+                              std::vector<CopiedEntry>& copied) {
+  auto names = file_system.list_folder(source);
+  if (!names) return std::unexpected(names.error());
+  for (const std::string& name : *names) {
+    auto child = file_system.lstat(source / name);
+    if (!child) return std::unexpected(child.error());
+    auto done = copy_entry(file_system, source / name, *child, copy / name, tree_device, copied);
+    if (!done) return done;
+  }
+  auto synced = file_system.sync_folder(copy);
+  if (!synced) return synced;
+  copied.push_back({source, true});
+  return fs_ok();
+}
+
+mode_t folder_copy_mode(const FileStatus& status) { return (status.permissions & 0777) | 0700; }
+
 // Copies one entry of the tree; appends what it copied to `copied`.
 FsStatus copy_entry(FileSystem& file_system, const path& source, const FileStatus& status,
                     const path& copy, std::uint64_t tree_device, std::vector<CopiedEntry>& copied) {
@@ -80,21 +104,9 @@ FsStatus copy_entry(FileSystem& file_system, const path& source, const FileStatu
     }
     case FileType::kFolder: {
       if (status.device != tree_device) return fs_error(EXDEV);
-      auto created = file_system.create_folder(copy, (status.permissions & 0777) | 0700);
+      auto created = file_system.create_folder(copy, folder_copy_mode(status));
       if (!created) return created;
-      auto names = file_system.list_folder(source);
-      if (!names) return std::unexpected(names.error());
-      for (const std::string& name : *names) {
-        auto child = file_system.lstat(source / name);
-        if (!child) return std::unexpected(child.error());
-        auto done =
-            copy_entry(file_system, source / name, *child, copy / name, tree_device, copied);
-        if (!done) return done;
-      }
-      auto synced = file_system.sync_folder(copy);
-      if (!synced) return synced;
-      copied.push_back({source, true});
-      return fs_ok();
+      return copy_folder_contents(file_system, source, copy, tree_device, copied);
     }
     case FileType::kOther: return fs_error(EXDEV);
   }
@@ -139,20 +151,34 @@ FsStatus move_across_devices(FileSystem& file_system, const path& source,
 
   path copy;
   std::vector<CopiedEntry> copied;
-  std::optional<TemporaryFile> held;  // open until the move is over
+  // The temporary file or folder, open (and so locked) until the move is
+  // over: a sweep never takes a half-made copy for a leftover.
+  std::optional<TemporaryFile> held_file;
+  std::optional<TemporaryFolder> held_folder;
   if (source_status.type == FileType::kRegular) {
     auto done = copy_regular_file_beside(file_system, source, source_status, target);
     if (!done) return std::unexpected(done.error());
     copy = done->name;
-    held = std::move(*done);
+    held_file = std::move(*done);
     copied.push_back({source, false});
-  } else {
-    copy = temporary_sibling(target);
-    auto done = copy_entry(file_system, source, source_status, copy, source_status.device, copied);
+  } else if (source_status.type == FileType::kFolder) {
+    auto made = create_temporary_folder_beside(file_system, target, folder_copy_mode(source_status));
+    if (!made) return std::unexpected(made.error());
+    copy = made->name;
+    held_folder = std::move(*made);
+    auto done = copy_folder_contents(file_system, source, copy, source_status.device, copied);
     if (!done) {
       remove_created_tree(file_system, copy);
       return done;
     }
+  } else {
+    copy = temporary_sibling(target);
+    auto done = copy_symlink(file_system, source, copy);
+    if (!done) {
+      remove_created_tree(file_system, copy);
+      return done;
+    }
+    copied.push_back({source, false});
   }
   auto placed = rename_without_replacing(file_system, copy, target);
   if (!placed) {

@@ -180,6 +180,14 @@ FsStatus PosixFileSystem::try_lock(File& file) {
   return status_of(result);
 }
 
+FsResult<bool> PosixFileSystem::is_mount_root(const path& file) {
+  if (has_nul(file)) return fs_error(EINVAL);
+  struct statx info {};
+  if (::statx(AT_FDCWD, file.c_str(), AT_SYMLINK_NOFOLLOW | AT_NO_AUTOMOUNT, 0, &info) != 0) return fs_error(errno);
+  if ((info.stx_attributes_mask & STATX_ATTR_MOUNT_ROOT) == 0) return fs_error(ENOTSUP);
+  return (info.stx_attributes & STATX_ATTR_MOUNT_ROOT) != 0;
+}
+
 FsStatus PosixFileSystem::sync_folder(const path& folder) {
   auto opened = open(folder, O_RDONLY | O_DIRECTORY);
   if (!opened) return std::unexpected(opened.error());

@@ -25,6 +25,7 @@ class PosixFileSystem final : public FileSystem {
   FsStatus set_permissions(File& file, mode_t mode) override;
   FsStatus sync_file_system(const path& any_path) override;
   FsStatus try_lock(File& file) override;
+  FsResult<bool> is_mount_root(const path& file) override;
   FsStatus rename_no_replace(const path& from, const path& to) override;
   FsStatus rename(const path& from, const path& to) override;
   FsStatus link(const path& existing, const path& new_name) override;

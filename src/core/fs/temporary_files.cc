@@ -3,6 +3,8 @@
 #include <fcntl.h>
 
 #include <cerrno>
+#include <mutex>
+#include <optional>
 #include <string>
 #include <unordered_set>
 #include <utility>
@@ -22,52 +24,146 @@ bool same_file(const FileStatus& a, const FileStatus& b) { return a.device == b.
 thread_local int sweep_depth = 0;
 thread_local std::unordered_set<std::string> swept_folders;
 
-// Removes one candidate: `file` whose listed kind was `kind`.
-bool remove_if_leftover(FileSystem& file_system, const path& file, ListedEntry::Kind kind) {
-  if (kind != ListedEntry::Kind::kRegular && kind != ListedEntry::Kind::kUnknown) return false;
-  auto examined = file_system.lstat(file);
-  if (!examined || examined->type != FileType::kRegular) return false;
-  // O_NONBLOCK: should the name have become a FIFO meanwhile, the open still
-  // returns, and the check below refuses it.
-  auto opened = file_system.open(file, O_RDONLY | O_NOFOLLOW | O_NONBLOCK);
-  if (!opened) return false;
-  auto held = file_system.file_status(*opened);
-  if (!held || held->type != FileType::kRegular || !same_file(*held, *examined)) return false;
-  if (!file_system.try_lock(*opened)) return false;  // being written, or no locks here
-  return file_system.unlink(file).has_value();
+// The folders swept once for the whole process (sweep_once_per_process).
+std::mutex process_swept_mutex;
+std::unordered_set<std::string> process_swept_folders;
+
+// `folder` as one text whatever its spelling ("a/./b/", "a/b"): lexically
+// normal, without a trailing separator.
+std::string normal_folder(const path& folder) {
+  path normal = (folder.empty() ? path(".") : folder).lexically_normal();
+  if (!normal.has_filename() && normal.has_relative_path()) normal = normal.parent_path();
+  return normal.native();
 }
 
-// Gives up a temporary file that could not be checked: removes it (ours,
-// just created) and fails with `error`.
-FsResult<TemporaryFile> remove_after(FileSystem& file_system, TemporaryFile& temporary, FsError error) {
-  temporary.file.reset();
-  (void)file_system.unlink(temporary.name);
-  return std::unexpected(std::move(error));
+// Opens the entry at `name`, examined as `examined`, without following a
+// link or blocking (should the name have become a FIFO meanwhile, the open
+// still returns), and takes its lock; none when it is not the entry examined
+// or its lock is held (being written, or no locks here).
+std::optional<File> lock_examined(FileSystem& file_system, const path& name, const FileStatus& examined, int flags) {
+  auto opened = file_system.open(name, flags | O_NOFOLLOW | O_NONBLOCK);
+  if (!opened) return std::nullopt;
+  auto held = file_system.file_status(*opened);
+  if (!held || held->type != examined.type || !same_file(*held, examined)) return std::nullopt;
+  if (!file_system.try_lock(*opened)) return std::nullopt;
+  return std::move(*opened);
+}
+
+// Removes what `folder` (on `device`) holds, then the folder itself; returns
+// whether the folder is gone. A link is removed as a link; an entry on
+// another device, or a folder that is (or may be) the root of a mount, stays
+// where it is, and so do the folders holding it.
+bool remove_tree_on_device(FileSystem& file_system, const path& folder, std::uint64_t device) {
+  if (auto names = file_system.list_folder(folder)) {
+    for (const std::string& name : *names) {
+      const path entry = folder / name;
+      auto status = file_system.lstat(entry);
+      if (!status || status->device != device) continue;
+      if (status->type != FileType::kFolder) {
+        (void)file_system.unlink(entry);
+        continue;
+      }
+      auto mounted = file_system.is_mount_root(entry);
+      if (mounted && !*mounted) (void)remove_tree_on_device(file_system, entry, device);
+    }
+  }
+  return file_system.remove_folder(folder).has_value();
+}
+
+// Removes one candidate: `entry` whose listed kind was `kind`.
+bool remove_if_leftover(FileSystem& file_system, const path& entry, ListedEntry::Kind kind) {
+  if (kind != ListedEntry::Kind::kRegular && kind != ListedEntry::Kind::kFolder &&
+      kind != ListedEntry::Kind::kUnknown) {
+    return false;
+  }
+  auto examined = file_system.lstat(entry);
+  if (!examined) return false;
+  if (examined->type == FileType::kRegular) {
+    if (!lock_examined(file_system, entry, *examined, O_RDONLY)) return false;
+    return file_system.unlink(entry).has_value();
+  }
+  if (examined->type != FileType::kFolder) return false;
+  // A file system mounted at that name is not ours to empty.
+  auto mounted = file_system.is_mount_root(entry);
+  if (!mounted || *mounted) return false;
+  const std::optional<File> lock = lock_examined(file_system, entry, *examined, O_RDONLY | O_DIRECTORY);
+  if (!lock) return false;
+  return remove_tree_on_device(file_system, entry, examined->device);
+}
+
+// The writer's side of the lock: takes the lock of `file`, just created at
+// `name`, and checks that `name` still names it. True when held (or handed
+// out unlocked on a file system without locks), false when a sweep took it
+// first: that sweep has removed the name by then, or is about to.
+FsResult<bool> hold_new_temporary(FileSystem& file_system, const path& name, File& file) {
+  auto locked = file_system.try_lock(file);
+  if (!locked) return locked.error_code() != EWOULDBLOCK;  // true: a file system without locks
+  auto named = file_system.lstat(name);
+  if (!named) {
+    if (named.error_code() == ENOENT) return false;
+    return std::unexpected(named.error());
+  }
+  auto created = file_system.file_status(file);
+  if (!created) return std::unexpected(created.error());
+  return same_file(*named, *created);
+}
+
+// Draws temporary names beside `target` until one is made that this process
+// holds: make_at(name) creates the file or folder there and opens it (none:
+// a sweep removed it first); remove_at(name) takes away one that could not
+// be checked. A draw lost to a sweep draws again; a sweep that wins every
+// draw is taken as holding every name we try.
+template <class MakeAt, class RemoveAt>
+FsResult<std::pair<path, File>> create_held(FileSystem& file_system, const path& target, MakeAt make_at,
+                                            RemoveAt remove_at) {
+  for (int attempt = 1; attempt <= kCreateAttempts; ++attempt) {
+    path name = temporary_sibling(target);
+    FsResult<std::optional<File>> made = make_at(name);
+    if (!made) return std::unexpected(made.error());
+    if (!*made) continue;
+    File& file = **made;
+    auto held = hold_new_temporary(file_system, name, file);
+    if (!held) {
+      file.reset();
+      remove_at(name);
+      return std::unexpected(held.error());
+    }
+    if (*held) return std::pair<path, File>(std::move(name), std::move(file));
+  }
+  return fs_error(EAGAIN);
 }
 
 }  // namespace
 
 FsResult<TemporaryFile> create_temporary_beside(FileSystem& file_system, const path& target, mode_t mode) {
-  for (int attempt = 1;; ++attempt) {
-    path name = temporary_sibling(target);
-    auto file = file_system.open(name, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW, mode);
-    if (!file) return std::unexpected(file.error());
-    TemporaryFile temporary{std::move(name), std::move(*file)};
-    auto locked = file_system.try_lock(temporary.file);
-    if (!locked && locked.error_code() != EWOULDBLOCK) return temporary;  // a file system without locks
-    if (locked) {
-      // A sweep that took the lock before us has removed the name by now.
-      auto named = file_system.lstat(temporary.name);
-      if (!named && named.error_code() != ENOENT) return remove_after(file_system, temporary, named.error());
-      if (named) {
-        auto created = file_system.file_status(temporary.file);
-        if (!created) return remove_after(file_system, temporary, created.error());
-        if (same_file(*named, *created)) return temporary;
-      }
-    }
-    // Otherwise a sweep holds the lock and removes the name: draw another.
-    if (attempt == kCreateAttempts) return fs_error(EAGAIN);
-  }
+  auto created = create_held(
+      file_system, target,
+      [&](const path& name) -> FsResult<std::optional<File>> {
+        auto file = file_system.open(name, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW, mode);
+        if (!file) return std::unexpected(file.error());
+        return std::optional<File>(std::move(*file));
+      },
+      [&](const path& name) { (void)file_system.unlink(name); });
+  if (!created) return std::unexpected(created.error());
+  return TemporaryFile{std::move(created->first), std::move(created->second)};
+}
+
+FsResult<TemporaryFolder> create_temporary_folder_beside(FileSystem& file_system, const path& target, mode_t mode) {
+  auto created = create_held(
+      file_system, target,
+      [&](const path& name) -> FsResult<std::optional<File>> {
+        if (auto made = file_system.create_folder(name, mode); !made) return std::unexpected(made.error());
+        auto folder = file_system.open(name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW);
+        if (!folder && folder.error_code() == ENOENT) return std::optional<File>();  // a sweep was quicker
+        if (!folder) {
+          (void)file_system.remove_folder(name);
+          return std::unexpected(folder.error());
+        }
+        return std::optional<File>(std::move(*folder));
+      },
+      [&](const path& name) { (void)file_system.remove_folder(name); });
+  if (!created) return std::unexpected(created.error());
+  return TemporaryFolder{std::move(created->first), std::move(created->second)};
 }
 
 std::size_t remove_temporary_leftovers(FileSystem& file_system, const path& folder) {
@@ -89,8 +185,17 @@ LeftoverSweep::~LeftoverSweep() {
 
 void sweep_before_writing_into(FileSystem& file_system, const path& folder) {
   if (sweep_depth == 0) return;
-  const path normal = (folder.empty() ? path(".") : folder).lexically_normal();
-  if (!swept_folders.insert(normal.native()).second) return;
+  std::string normal = normal_folder(folder);
+  if (!swept_folders.insert(normal).second) return;
+  (void)remove_temporary_leftovers(file_system, normal);
+}
+
+void sweep_once_per_process(FileSystem& file_system, const path& folder) {
+  std::string normal = normal_folder(folder);
+  {
+    const std::lock_guard lock(process_swept_mutex);
+    if (!process_swept_folders.insert(normal).second) return;
+  }
   (void)remove_temporary_leftovers(file_system, normal);
 }
 

@@ -1,23 +1,25 @@
 #pragma once
 
-// Our temporary files, and the leftovers of those a killed process never
-// finished.
+// Our temporary files and folders, and the leftovers of those a killed
+// process never finished.
 //
 // Every temporary file written beside its target (a copy on its way into
 // place, a store or report being rewritten) is created by
-// create_temporary_beside, which locks it (FileSystem::try_lock); its writer
-// keeps it open, and so locked, until it has been renamed into place or
-// removed. A process that ends in the middle leaves the file behind,
+// create_temporary_beside, and every temporary folder (a folder on its way to
+// another device) by create_temporary_folder_beside; both are locked
+// (FileSystem::try_lock, a folder through a descriptor of its own), and their
+// writer keeps them open, and so locked, until they have been renamed into
+// place or removed. A process that ends in the middle leaves them behind,
 // unlocked. Such a leftover is what remove_temporary_leftovers removes, and
-// only while it holds the file's lock itself: a temporary file that a running
-// command (or another instance of the application) is still writing is never
-// taken for one.
+// only while it holds the leftover's lock itself: a temporary file or folder
+// that a running command (or another instance of the application) is still
+// writing is never taken for one.
 //
-// A leftover is a regular file whose name has exactly the form of
+// A leftover is a regular file or a folder whose name has exactly the form of
 // temporary_sibling (is_temporary_name): ".", a name, ".velmaris-tmp-" and 16
-// lower-case hexadecimal digits. Nothing else is ever removed: not a folder,
-// link, FIFO or device of that name, not a name that only resembles it. On a
-// file system without locks nothing is removed at all.
+// lower-case hexadecimal digits. Nothing else is ever removed: not a link,
+// FIFO or device of that name, not a name that only resembles it. On a file
+// system without locks nothing is removed at all.
 
 #include <sys/types.h>
 
@@ -32,6 +34,11 @@ struct TemporaryFile {
   File file;  // open for writing; holds the lock while open
 };
 
+struct TemporaryFolder {
+  path name;  // the folder's path: temporary_sibling of the target
+  File lock;  // the folder, open read-only; holds the lock while open
+};
+
 // Creates a new, empty file at temporary_sibling(`target`) (O_WRONLY |
 // O_CREAT | O_EXCL | O_NOFOLLOW, `mode` before the umask) and locks it. A
 // file that a sweep removed between its creation and its locking is given up
@@ -40,12 +47,28 @@ struct TemporaryFile {
 // lock (the file is removed again then); never replaces anything.
 FsResult<TemporaryFile> create_temporary_beside(FileSystem& file_system, const path& target, mode_t mode);
 
+// The same for a folder: creates a new, empty folder at
+// temporary_sibling(`target`) (mkdir with `mode` before the umask), opens it
+// (O_DIRECTORY | O_NOFOLLOW) and locks it. Fails with the OS error of the
+// mkdir or open (the folder is removed again then); never replaces anything.
+FsResult<TemporaryFolder> create_temporary_folder_beside(FileSystem& file_system, const path& target, mode_t mode);
+
 // Removes the leftovers directly in `folder` (not below it) and returns how
 // many it removed. Each candidate is examined without following links, opened
-// without blocking, checked to be the file that was examined, and removed
-// only once its lock was taken. Best effort and silent: a folder that cannot
-// be listed, and a file that cannot be opened, locked or removed, are passed
-// over.
+// without blocking (O_NOFOLLOW), checked to be the file or folder that was
+// examined, and removed only once its lock was taken.
+//
+// A leftover folder goes with everything in it, and nothing outside it: a
+// link inside is removed as a link, never followed; an entry on another
+// device than the leftover folder, or a folder that is the root of a mount
+// (is_mount_root: a bind mount of the same device too), is never entered or
+// removed, and neither are the folders holding it then. A leftover folder
+// that is itself the root of a mount, or where the kernel cannot tell mount
+// roots, is left as it is.
+//
+// Best effort and silent: a folder that cannot be listed, and an entry that
+// cannot be opened, locked or removed, are passed over (a leftover counts as
+// removed only when its name is gone).
 std::size_t remove_temporary_leftovers(FileSystem& file_system, const path& folder);
 
 // Opened by a command that copies or moves files into folders, for its whole
@@ -67,5 +90,14 @@ class LeftoverSweep {
 // paths); does nothing otherwise. Called by the primitives named above
 // before they put anything into `folder`.
 void sweep_before_writing_into(FileSystem& file_system, const path& folder);
+
+// Removes the leftovers in `folder` the first time this process calls it for
+// that folder (folders compared as lexically normal paths), from any thread;
+// later calls do nothing. For the writers of single files (AtomicFileWriter),
+// which run outside any LeftoverSweep and on many threads at once: each
+// folder they write into is cleaned once per run. Thread-safe; a caller that
+// finds the folder already met does not wait for the sweep to end (the locks
+// keep its own temporary file safe from it).
+void sweep_once_per_process(FileSystem& file_system, const path& folder);
 
 }  // namespace velmaris::fs

@@ -11,6 +11,7 @@ namespace velmaris::fs {
 namespace {
 
 constexpr std::string_view kMarker = ".velmaris-tmp-";
+constexpr std::string_view kDownloadMarker = ".velmaris-download-";
 // The random suffix: 64 bits in lower-case hexadecimal, always 16 digits.
 constexpr std::size_t kSuffixDigits = 16;
 // The part of the target's name kept in the temporary name, so that the whole
@@ -34,11 +35,17 @@ std::uint64_t random_suffix() {
   return generator();
 }
 
+std::filesystem::path hidden_sibling(const std::filesystem::path& target, std::string_view marker) {
+  const std::string name = cut_name(target.filename().string(), kMaxKeptNameBytes);
+  return target.parent_path() / fmt::format(".{}{}{:0{}x}", name, marker, random_suffix(), kSuffixDigits);
+}
+
 }  // namespace
 
-std::filesystem::path temporary_sibling(const std::filesystem::path& target) {
-  const std::string name = cut_name(target.filename().string(), kMaxKeptNameBytes);
-  return target.parent_path() / fmt::format(".{}{}{:0{}x}", name, kMarker, random_suffix(), kSuffixDigits);
+std::filesystem::path temporary_sibling(const std::filesystem::path& target) { return hidden_sibling(target, kMarker); }
+
+std::filesystem::path download_sibling(const std::filesystem::path& target) {
+  return hidden_sibling(target, kDownloadMarker);
 }
 
 bool is_temporary_name(const std::filesystem::path& file_name) {
@@ -52,6 +59,18 @@ bool is_temporary_file_name(std::string_view name) {
   const std::string_view marker = name.substr(name.size() - kSuffixDigits - kMarker.size(), kMarker.size());
   return marker == kMarker &&
          std::ranges::all_of(suffix, [](char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'); });
+}
+
+bool passes_through_temporary_name(std::string_view path_text) {
+  // Most paths hold no marker at all: one search settles them.
+  if (path_text.find(kMarker) == std::string_view::npos) return false;
+  while (!path_text.empty()) {
+    const std::size_t slash = path_text.find('/');
+    if (is_temporary_file_name(path_text.substr(0, slash))) return true;
+    if (slash == std::string_view::npos) break;
+    path_text.remove_prefix(slash + 1);
+  }
+  return false;
 }
 
 }  // namespace velmaris::fs
