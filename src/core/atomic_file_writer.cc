@@ -29,6 +29,7 @@ Result<AtomicFileWriter> AtomicFileWriter::create(fs::FileSystem& file_system, c
 
   // The umask can only narrow a replaced file's permissions.
   const mode_t mode = existing ? (existing->permissions & 0777) : 0666;
+  fs::sweep_once_per_process(file_system, folder_of(target));
   auto temporary = fs::create_temporary_beside(file_system, target, mode);
   if (!temporary) return fs::to_error(temporary);
   return AtomicFileWriter(file_system, target, std::move(temporary->name), std::move(temporary->file));

@@ -11,9 +11,12 @@
 //   if (auto done = out->commit(); !done) return ...;
 //
 // A writer dropped before commit (or whose append or commit failed) removes
-// its temporary file; the target keeps its old bytes. Errors are the OS text
-// alone ("No space left on device (os error 28)"); callers add their prefix.
-// Not thread-safe.
+// its temporary file; the target keeps its old bytes. A process killed
+// meanwhile leaves it behind: the first writer of a run that writes into
+// that folder removes such leftovers (fs::sweep_once_per_process; never a
+// temporary file or folder that another writer still holds). Errors are the
+// OS text alone ("No space left on device (os error 28)"); callers add their
+// prefix. One writer is not thread-safe; any number may run at once.
 
 #include <filesystem>
 #include <optional>

@@ -9,9 +9,12 @@
 #include <string>
 
 #include "core/fs/fault_injecting_file_system.h"
+#include "core/fs/posix_file_system.h"
+#include "core/fs/temporary_files.h"
 #include "db/comparison_report_page.h"
 #include "db/profile_test_fixture.h"
 #include "support/assert_ok.h"
+#include "support/killed_child.h"
 #include "support/temp_folder.h"
 
 namespace velmaris::db {
@@ -88,6 +91,32 @@ TEST_F(ExportComparisonReportTest, AFailedWriteLeavesTheOldPageAndNoPartOfTheNew
     EXPECT_ERR(export_comparison_report(small_result(), clock_, file_system_), c.text);
     EXPECT_EQ(testing::tree_snapshot(desktop()), (std::map<std::string, std::string>{{kFileName, "file:old page"}}));
   }
+}
+
+// A report killed before its page was put in place leaves the page under
+// its temporary name; the next report written on the desktop removes it,
+// but never the temporary file of a write still going on there.
+TEST_F(ExportComparisonReportTest, TheNextReportRemovesWhatAKilledOneLeft) {
+  std::filesystem::create_directory(desktop());
+  ASSERT_TRUE(testing::killed_in_child([&] {
+    fs::FaultInjectingFileSystem file_system;
+    file_system.before(fs::FsOp::kSync,
+                       [](const std::filesystem::path&, const std::filesystem::path&) { testing::kill_now(); });
+    (void)export_comparison_report(small_result(), clock_, file_system);
+  }));
+  const std::string page = render_comparison_page(small_result(), "2025-03-14");
+  std::map<std::string, std::string> left = testing::tree_snapshot(desktop());
+  ASSERT_EQ(left.size(), 1u);
+  EXPECT_TRUE(left.begin()->first.starts_with("." + std::string(kFileName) + ".velmaris-tmp-")) << left.begin()->first;
+  EXPECT_EQ(left.begin()->second, "file:" + page);
+
+  auto writing = fs::create_temporary_beside(fs::PosixFileSystem::instance(), desktop() / "songbook.html", 0644);
+  ASSERT_OK(writing);
+  ASSERT_OK(export_comparison_report(small_result(), clock_, file_system_));
+  EXPECT_EQ(testing::tree_snapshot(desktop()), (std::map<std::string, std::string>{
+                                                   {kFileName, "file:" + page},
+                                                   {writing->name.filename().string(), "file:"},
+                                               }));
 }
 
 TEST_F(ExportComparisonReportTest, ALinkOrFolderAtTheReportsNameIsLeftAlone) {

@@ -13,9 +13,12 @@
 #include <vector>
 
 #include "core/fs/fault_injecting_file_system.h"
+#include "core/fs/posix_file_system.h"
+#include "core/fs/temporary_files.h"
 #include "db/profile_test_fixture.h"
 #include "songbook/songbook_entries.h"
 #include "support/assert_ok.h"
+#include "support/killed_child.h"
 #include "support/temp_folder.h"
 
 namespace velmaris::songbook {
@@ -234,6 +237,32 @@ TEST_F(WriteSongbookHtmlTest, AWriteFailingAfterTheFirstPieceLeavesNoTemporaryFi
       EXPECT_EQ(testing::read_test_file(home_ / "book.html"), *c.earlier);
     }
   }
+}
+
+// A songbook killed before its page was put in place leaves the page under
+// its temporary name; the next songbook written into that folder removes it,
+// but never the temporary file of a write still going on there.
+TEST_F(WriteSongbookHtmlTest, TheNextSongbookRemovesWhatAKilledOneLeft) {
+  const std::filesystem::path books = home_ / "Books";
+  std::filesystem::create_directories(books);
+  ASSERT_TRUE(testing::killed_in_child([&] {
+    fs::FaultInjectingFileSystem file_system;
+    file_system.before(fs::FsOp::kSync,
+                       [](const std::filesystem::path&, const std::filesystem::path&) { testing::kill_now(); });
+    (void)write_songbook_html(request((books / "book.html").string()), file_system);
+  }));
+  std::map<std::string, std::string> left = testing::tree_snapshot(books);
+  ASSERT_EQ(left.size(), 1u);
+  EXPECT_TRUE(left.begin()->first.starts_with(".book.html.velmaris-tmp-")) << left.begin()->first;
+  EXPECT_EQ(left.begin()->second, "file:" + expected_page());
+
+  auto writing = fs::create_temporary_beside(fs::PosixFileSystem::instance(), books / "other.html", 0644);
+  ASSERT_OK(writing);
+  ASSERT_OK(write_songbook_html(request((books / "book.html").string()), file_system_));
+  EXPECT_EQ(testing::tree_snapshot(books), (std::map<std::string, std::string>{
+                                               {"book.html", "file:" + expected_page()},
+                                               {writing->name.filename().string(), "file:"},
+                                           }));
 }
 
 TEST_F(WriteSongbookHtmlTest, AnUnreadableRowEndsTheCommand) {
