@@ -38,6 +38,8 @@ void walk(fs::FileSystem& file_system, const path& folder, std::string& relative
   const std::size_t kept = relative.size();
   for (const fs::FolderEntry& entry : *entries) {
     if (entry.type != fs::FileType::kFolder && entry.type != fs::FileType::kRegular) continue;
+    // A temporary folder of ours holds a killed move's half-made copy.
+    if (entry.type == fs::FileType::kFolder && fs::is_temporary_file_name(entry.name)) continue;
     if (!relative.empty()) relative += '/';
     relative += entry.name;
     if (entry.type == fs::FileType::kFolder) {

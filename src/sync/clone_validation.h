@@ -62,11 +62,11 @@ class PathList {
 // root (a link is neither entered nor listed) and skips, without a word,
 // entries and folders it cannot read. Files named ".DS_Store", "Thumbs.db",
 // ".Trashes", ".Spotlight-V100" or ".fseventsd", or whose name is two bytes
-// or longer and begins with "._", are left out, and so are our own
-// temporary files (fs::is_temporary_name: what a killed copy leaves behind,
-// never a file of the user's); folders of those names are
-// entered like any other, on both sides alike. A root that is itself a
-// regular file gives one empty path. Never fails.
+// or longer and begins with "._", are left out; folders of those names are
+// entered like any other, on both sides alike. Our own temporary files and
+// folders (fs::is_temporary_name: what a killed copy or move leaves behind,
+// never the user's) are left out with everything below them. A root that is
+// itself a regular file gives one empty path. Never fails.
 PathList list_relative_files(fs::FileSystem& file_system, const fs::path& root);
 
 // Fills the counts, the missing and extra lists, the percentage and

@@ -14,6 +14,7 @@
 #include "core/fs/copy_file_into_place.h"
 #include "core/fs/path_containment.h"
 #include "core/fs/temporary_files.h"
+#include "core/fs/temporary_name.h"
 #include "core/text/unicode.h"
 #include "core/text/utf8_lossy.h"
 #include "sync/destination_inside_source.h"
@@ -143,6 +144,7 @@ void copy_tree(Walk& walk, const path& folder, const std::string& relative, cons
   WayDown entered(walk, folder);
   for (const fs::FolderEntry& listed : *entries) {
     const std::string& name = listed.name;
+    if (fs::is_temporary_file_name(name)) continue;  // ours, half made: never the user's
     const path entry = folder / name;
     const std::string entry_relative = relative.empty() ? name : relative + "/" + name;
     const path target = destination_root / entry_relative;
@@ -178,6 +180,7 @@ void merge_tree(Walk& walk, const path& folder, const path& destination_folder, 
   WayDown entered(walk, folder);
   for (const fs::FolderEntry& listed : *entries) {
     const std::string& name = listed.name;
+    if (fs::is_temporary_file_name(name)) continue;  // ours, half made: never the user's
     const path entry = folder / name;
     const path target = destination_folder / name;
     switch (kind_of(walk, entry, listed.type)) {

@@ -16,13 +16,17 @@
 // when the whole call is done.
 //
 // Both run as a LeftoverSweep (core/fs/temporary_files.h): the leftovers of
-// a copy that was killed (hidden ".NAME.velmaris-tmp-…" files of our own) are
-// removed from each destination folder the walk comes to, once per call.
+// a copy or move that was killed (hidden ".NAME.velmaris-tmp-…" files and
+// folders of our own) are removed from each destination folder the walk
+// comes to, once per call.
 //
 // Left out by name, without being counted: for the clone a file whose name
 // begins with "." or is exactly "desktop.ini" or "Thumbs.db"; for the merge
 // a name beginning with "." only. Names are compared as text (invalid UTF-8
-// replaced). Folders are never left out by name.
+// replaced). Folders are never left out by name, except our own temporary
+// ones: every entry below a source whose name has the exact form of ours
+// (fs::is_temporary_name: what a killed copy or move leaves behind), a
+// folder with everything in it, is left out of both, uncounted.
 //
 // Runaway walks: a destination that is a source folder or lies inside one
 // (compared by real paths with fs::is_same_or_inside, before anything is

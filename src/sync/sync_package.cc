@@ -10,6 +10,7 @@
 #include "core/atomic_file_writer.h"
 #include "core/fs/copy_file_into_place.h"
 #include "core/fs/temporary_files.h"
+#include "core/fs/temporary_name.h"
 #include "core/rounding.h"
 #include "core/time_format.h"
 #include "db/profile_db.h"
@@ -17,11 +18,19 @@
 namespace velmaris::sync {
 namespace {
 
-constexpr std::string_view kTargetNames = "SELECT filename FROM media_files WHERE scan_id = ?1";
+constexpr std::string_view kTargetNames = "SELECT filename, path FROM media_files WHERE scan_id = ?1";
 // The last column tells the files a package takes (is_corrupt = 0) from the
 // ones it leaves out, which are only counted.
 constexpr std::string_view kSourceFiles =
     "SELECT filename, path, size_bytes, media_type, is_corrupt = 0 FROM media_files WHERE scan_id = ?1";
+
+// Whether the row's path (column 1) passes through a temporary file or
+// folder of ours: what a killed copy or move left on the drive, recorded by
+// an older scan, is neither a file the target holds nor one to package.
+bool recorded_in_temporary(const db::Statement& query) {
+  Result<std::string_view> path = query.text_view(1);
+  return path && fs::passes_through_temporary_name(*path);
+}
 
 Result<std::unordered_set<std::string>> target_names(db::Connection& database, std::string_view scan_id) {
   Result<db::Statement> query = database.prepare(kTargetNames);
@@ -34,6 +43,7 @@ Result<std::unordered_set<std::string>> target_names(db::Connection& database, s
     Result<bool> row = query->step();
     if (!row) return Err("Row error: {}", row.error());
     if (!*row) return names;
+    if (recorded_in_temporary(*query)) continue;
     Result<std::string> name = query->text(0);
     if (name) names.insert(std::move(*name));
   }
@@ -50,6 +60,7 @@ Result<MissingPackageFiles> source_files(db::Connection& database, std::string_v
     Result<bool> row = query->step();
     if (!row) return Err("Row error: {}", row.error());
     if (!*row) return missing;
+    if (recorded_in_temporary(*query)) continue;
     if (Result<std::int64_t> packaged = query->int64(4); !packaged || *packaged == 0) {
       Result<std::string_view> name = query->text_view(0);
       if (name && !present.contains(std::string(*name))) ++missing.corrupt_left_out;

@@ -83,7 +83,9 @@ struct MissingPackageFiles {
 // prepared or bound) or "Row error: {}" (a non-corrupt source row that cannot
 // be read, or a failure while stepping through either scan's rows). A target
 // row whose name cannot be read is skipped, and so is a corrupt source row
-// whose name cannot be read.
+// whose name cannot be read. A row of either scan whose stored path passes
+// through a temporary file or folder of ours (fs::passes_through_temporary_name:
+// what a killed copy or move left, recorded by an older scan) counts nowhere.
 [[nodiscard]] Result<MissingPackageFiles> missing_package_files(std::string_view source_scan_id,
                                                                 std::string_view source_drive_name,
                                                                 std::string_view target_scan_id,

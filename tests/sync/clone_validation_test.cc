@@ -96,6 +96,16 @@ TEST_F(CloneValidationTest, Figures) {
        {".a.mp3.velmaris-tmp-XYZ"},
        50.0,
        false},
+      // A killed move's half-made folder is ours with everything in it; a
+      // folder whose name only resembles it is the user's.
+      {"our temporary folders on either side",
+       {"Live/1.mp3", ".Live.velmaris-tmp-0123456789abcdef/1.mp3", ".Live.velmaris-tmp-0123456789abcdef/Deep/2.mp3"},
+       {"Live/1.mp3", "Pop/.x.velmaris-tmp-fedcba9876543210/3.mp3", ".Live.velmaris-tmp-XYZ/1.mp3"},
+       1,
+       {},
+       {".Live.velmaris-tmp-XYZ/1.mp3"},
+       50.0,
+       false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

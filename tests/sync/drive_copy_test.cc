@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <ctime>
 #include <filesystem>
@@ -15,9 +16,13 @@
 #include <vector>
 
 #include "core/fs/fault_injecting_file_system.h"
+#include "core/fs/move_file.h"
 #include "core/fs/posix_file_system.h"
+#include "core/fs/temporary_name.h"
 #include "core/process/posix_process_runner.h"
+#include "scanner/walker/walk_drive.h"
 #include "support/assert_ok.h"
+#include "support/killed_child.h"
 #include "support/temp_folder.h"
 #include "sync/clone_validation.h"
 #include "sync/sync_dry_run.h"
@@ -218,34 +223,127 @@ TEST_F(DriveCopyTest, CopiesKeepTimesSoRsyncFindsAFreshCloneCurrent) {
   EXPECT_EQ(dry_run->files_to_transfer, 1u);
 }
 
-// A copy killed half-way leaves a hidden temporary file. Validation never
-// reports it, and the next clone through that folder removes it (even one
-// that copies nothing there); names that only resemble it stay.
+// A copy or move killed half-way leaves a hidden temporary file or folder.
+// Validation never reports it, and the next clone through that folder
+// removes it (even one that copies nothing there); names that only resemble
+// it stay.
 TEST_F(DriveCopyTest, TheNextCloneRemovesTheLeftoversOfAKilledCopy) {
   write_files(source(), {{"a.mp3", "a"}, {"Pop/b.mp3", "b"}});
   ASSERT_OK(clone_drive(fs::PosixFileSystem::instance(), source().string(), destination().string(), true));
   const std::map<std::string, std::string> planted = {
-      {".b.mp3.velmaris-tmp-0123456789abcdef", ""},                 // ours: removed
-      {"Pop/.b.mp3.velmaris-tmp-fedcba9876543210", "half a song"},  // ours: removed
+      {".b.mp3.velmaris-tmp-0123456789abcdef", ""},                             // ours: removed
+      {"Pop/.b.mp3.velmaris-tmp-fedcba9876543210", "half a song"},              // ours: removed
+      {"Pop/.Live.velmaris-tmp-0123456789abcdef/Deep/1.mp3", "half an album"},  // ours: removed
       {"Pop/.b.mp3.velmaris-tmp-XYZ", "the user's"},
       {"Pop/b.velmaris-tmp-0123456789abcdef", "the user's"},
-      {"Pop/.b.mp3.velmaris-tmp-0123456789abcdef/inside.mp3", "a folder of that name"},
+      {"Pop/.Live.velmaris-tmp-XYZ/inside.mp3", "a folder of the user's"},
   };
   write_files(destination(), planted);
   Snapshot expected = tree_snapshot(destination());
-  expected.erase(".b.mp3.velmaris-tmp-0123456789abcdef");
-  expected.erase("Pop/.b.mp3.velmaris-tmp-fedcba9876543210");
+  for (const char* ours : {".b.mp3.velmaris-tmp-0123456789abcdef", "Pop/.b.mp3.velmaris-tmp-fedcba9876543210",
+                           "Pop/.Live.velmaris-tmp-0123456789abcdef", "Pop/.Live.velmaris-tmp-0123456789abcdef/Deep",
+                           "Pop/.Live.velmaris-tmp-0123456789abcdef/Deep/1.mp3"}) {
+    ASSERT_EQ(expected.erase(ours), 1u) << ours;
+  }
 
   auto validation = validate_clone(fs::PosixFileSystem::instance(), source().string(), destination().string());
   ASSERT_OK(validation);
   EXPECT_EQ(validation->extra_on_clone,
-            (std::vector<std::string>{"Pop/.b.mp3.velmaris-tmp-0123456789abcdef/inside.mp3",
-                                      "Pop/.b.mp3.velmaris-tmp-XYZ", "Pop/b.velmaris-tmp-0123456789abcdef"}));
+            (std::vector<std::string>{"Pop/.Live.velmaris-tmp-XYZ/inside.mp3", "Pop/.b.mp3.velmaris-tmp-XYZ",
+                                      "Pop/b.velmaris-tmp-0123456789abcdef"}));
 
   auto again = clone_drive(fs::PosixFileSystem::instance(), source().string(), destination().string(), true);
   ASSERT_OK(again);
   EXPECT_EQ(again->files_skipped, 2u);
   EXPECT_EQ(tree_snapshot(destination()), expected);
+}
+
+// The names directly in `folder`, sorted.
+std::vector<std::string> names_in(const path& folder) {
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(folder)) names.push_back(entry.path().filename());
+  return sorted(std::move(names));
+}
+
+// A folder moved to another drive goes through a hidden temporary folder
+// beside its target; killed half-way, that half-made copy stays (the source
+// is still whole). No scan, clone, merge or validation counts it, and the
+// next clone into its folder removes it, but never the temporary folder of a
+// move that is still running.
+TEST_F(DriveCopyTest, AKilledFolderMoveIsCountedNowhereAndTheNextCloneIntoItsFolderRemovesIt) {
+  const path drive = source();
+  write_files(drive, {{"Album/a.mp3", "a"}, {"Album/b.mp3", "b"}, {"Album/c.mp3", "c"}});
+  const path other_drive = temp_ / "other drive";
+  write_files(other_drive, {{"Live/1.mp3", "one"},
+                            {"Live/2.mp3", "two"},
+                            {"Live/3.mp3", "three"},
+                            {"Encore/4.mp3", "four"},
+                            {"Encore/5.mp3", "five"}});
+  const Snapshot live = tree_snapshot(other_drive / "Live");
+  const Snapshot encore = tree_snapshot(other_drive / "Encore");
+
+  // To another drive (the rename refused with EXDEV), killed at the second
+  // file's first write.
+  ASSERT_TRUE(testing::killed_in_child([&] {
+    FaultInjectingFileSystem file_system;
+    file_system.fail_nth(FsOp::kRenameNoReplace, 1, EXDEV);
+    int writes = 0;
+    file_system.before(FsOp::kWrite, [&](const path&, const path&) {
+      if (++writes == 2) testing::kill_now();
+    });
+    (void)fs::move_file(file_system, other_drive / "Live", drive / "Live");
+  }));
+  EXPECT_EQ(tree_snapshot(other_drive / "Live"), live);
+  const std::vector<std::string> left = names_in(drive);
+  ASSERT_EQ(left.size(), 2u);
+  ASSERT_EQ(left[1], "Album");
+  const path half = drive / left[0];
+  EXPECT_TRUE(left[0].starts_with(".Live.velmaris-tmp-")) << left[0];
+  EXPECT_TRUE(fs::is_temporary_name(half));
+  EXPECT_EQ(tree_snapshot(half).size(), 2u);  // one song copied, one begun
+
+  // Counted nowhere.
+  scanner::NullScanProgressSink no_progress;
+  const std::atomic<bool> no_cancel{false};
+  auto scanned = scanner::walk_drive(drive.string(), no_progress, no_cancel);
+  ASSERT_OK(scanned);
+  EXPECT_EQ(scanned->summary.total_files, 3u);
+  write_files(temp_ / "album only", {{"Album/a.mp3", "a"}, {"Album/b.mp3", "b"}, {"Album/c.mp3", "c"}});
+  auto validation = validate_clone(fs::PosixFileSystem::instance(), drive.string(), (temp_ / "album only").string());
+  ASSERT_OK(validation);
+  EXPECT_EQ(validation->source_file_count, 3u);
+  EXPECT_TRUE(validation->is_identical);
+  auto cloned = clone_drive(fs::PosixFileSystem::instance(), drive.string(), destination().string(), false);
+  ASSERT_OK(cloned);
+  EXPECT_EQ(cloned->files_copied, 3u);
+  EXPECT_EQ(tree_snapshot(destination()), tree_snapshot(temp_ / "album only"));
+  auto merged = merge_drives(fs::PosixFileSystem::instance(), {drive.string()}, (temp_ / "merged").string(), false);
+  ASSERT_OK(merged);
+  EXPECT_EQ(merged->files_copied, 3u);
+  EXPECT_EQ(tree_snapshot(temp_ / "merged"), tree_snapshot(temp_ / "album only"));
+
+  // Another move to the drive, paused half-way while a clone into the drive
+  // runs: the clone removes the killed move's folder, never the running one's.
+  write_files(temp_ / "more", {{"new.mp3", "new"}});
+  std::vector<std::string> during;
+  FaultInjectingFileSystem file_system;
+  file_system.fail_nth(FsOp::kRenameNoReplace, 1, EXDEV);
+  int writes = 0;
+  file_system.before(FsOp::kWrite, [&](const path&, const path&) {
+    if (++writes != 2) return;
+    auto clone = clone_drive(fs::PosixFileSystem::instance(), (temp_ / "more").string(), drive.string(), false);
+    EXPECT_TRUE(clone.has_value());
+    during = names_in(drive);
+  });
+  ASSERT_OK(fs::move_file(file_system, other_drive / "Encore", drive / "Encore"));
+  ASSERT_EQ(during.size(), 3u);
+  EXPECT_TRUE(during[0].starts_with(".Encore.velmaris-tmp-")) << during[0];
+  EXPECT_EQ(during[1], "Album");
+  EXPECT_EQ(during[2], "new.mp3");
+  EXPECT_EQ(names_in(drive), (std::vector<std::string>{"Album", "Encore", "new.mp3"}));
+  EXPECT_EQ(tree_snapshot(drive / "Encore"), encore);
+  EXPECT_FALSE(std::filesystem::exists(other_drive / "Encore"));
+  EXPECT_EQ(tree_snapshot(other_drive / "Live"), live);
 }
 
 TEST_F(DriveCopyTest, CloneCallErrorsAndFileSource) {

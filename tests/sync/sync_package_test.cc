@@ -102,6 +102,22 @@ TEST_F(SyncPackageTest, ListsByNameAloneInBytewisePathOrder) {
   EXPECT_EQ(result->files[2].size_bytes, 10u);
 }
 
+// What a killed copy or move left on a drive, recorded by an older scan, is
+// neither a file to package nor one the target holds; a name that only
+// resembles ours is the user's.
+TEST_F(SyncPackageTest, RowsOfOurTemporaryFilesAndFoldersCountNowhere) {
+  store("Source", "s1",
+        {file("/m/Live/1.mp3"), file("/m/.Live.velmaris-tmp-0123456789abcdef/2.mp3"),
+         file("/m/.Live.velmaris-tmp-0123456789abcdef/Deep/bad.mp3", 1, 1),
+         file("/m/.a.mp3.velmaris-tmp-fedcba9876543210"), file("/m/.Live.velmaris-tmp-XYZ/3.mp3")});
+  store("Target", "t1", {file("/t/.x.velmaris-tmp-0123456789abcdef/1.mp3")});
+  auto result = preview();
+  ASSERT_OK(result);
+  EXPECT_EQ(paths(*result), (std::vector<std::string>{"/m/.Live.velmaris-tmp-XYZ/3.mp3", "/m/Live/1.mp3"}));
+  EXPECT_EQ(result->files_to_copy, 2u);
+  EXPECT_EQ(result->corrupt_left_out, 0u);
+}
+
 TEST_F(SyncPackageTest, CountsCoverAllWhileTheListHoldsTheFirstFiveHundred) {
   std::vector<Row> rows;
   for (int i = 699; i >= 0; --i) rows.push_back(file(fmt::format("/m/{:03}.mp3", i), 1024));

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "core/ascending_uuid_source.h"
+#include "core/fs/temporary_name.h"
 #include "core/text/file_names.h"
 #include "core/text/utf8_lossy.h"
 #include "scanner/parser/content_tag.h"
@@ -117,6 +118,9 @@ class Walk {
   Status visit(Frame& parent, std::size_t index) {
     const std::string_view raw_name = parent.listing.name(index);
     if (is_skipped_dir_name(raw_name)) return Ok();
+    // Our own temporary files and folders (what a killed copy or move left)
+    // are not the user's: dropped with everything below them, uncounted.
+    if (fs::is_temporary_file_name(raw_name)) return Ok();
 
     ListedType type = parent.listing.type(index);
     std::optional<EntryStatus> status;

@@ -11,7 +11,10 @@
 //
 // Links are never followed, except the scanned path itself: a link is an
 // entry of its own, recorded like a file. The walk enters other file systems
-// mounted below the root.
+// mounted below the root. An entry below the root whose name has the exact
+// form of our temporary files and folders (fs::is_temporary_name: a killed
+// copy or move left it) is dropped with everything below it, without a
+// warning and counted nowhere, as the skipped folder names are.
 //
 // Thread safety: a walk keeps its state to itself; any number may run at
 // once. It blocks for the whole walk: run it on a blocking worker.

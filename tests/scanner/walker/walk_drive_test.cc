@@ -118,6 +118,34 @@ TEST_F(WalkDriveTest, SkippedFolderNamesDropEverythingBelowThemWithoutWarnings) 
   for (const std::string& call : fs_.calls) EXPECT_EQ(call.find("inside"), std::string::npos) << call;
 }
 
+// What a killed copy or move left on the drive (our temporary files and
+// folders) is not the user's: dropped with everything below it, counted
+// nowhere, without a warning. Names that only resemble ours are the user's.
+TEST_F(WalkDriveTest, OurTemporaryFilesAndFoldersAreNotCounted) {
+  fs_.folder("/r");
+  fs_.folder("/r/.Live.velmaris-tmp-0123456789abcdef");
+  fs_.file("/r/.Live.velmaris-tmp-0123456789abcdef/1.mp3", 60000);
+  fs_.folder("/r/.Live.velmaris-tmp-0123456789abcdef/Bad  Name ");
+  fs_.file("/r/.Live.velmaris-tmp-0123456789abcdef/Bad  Name /2.mp3", 60000);
+  fs_.folder("/r/Pop");
+  fs_.file("/r/Pop/.b.mp3.velmaris-tmp-fedcba9876543210", 60000);
+  fs_.file("/r/Pop/b.mp3", 60000);
+  fs_.folder("/r/Pop/.Live.velmaris-tmp-XYZ");
+  fs_.file("/r/Pop/.Live.velmaris-tmp-XYZ/3.mp3", 60000);
+  fs_.folder("/r/Live.velmaris-tmp-0123456789abcdef");
+  fs_.file("/r/Live.velmaris-tmp-0123456789abcdef/4.mp3", 60000);
+
+  Result<WalkSummary> summary = walk();
+  ASSERT_OK(summary);
+  EXPECT_THAT(files_.paths(), ::testing::UnorderedElementsAre("/r/Pop/b.mp3", "/r/Pop/.Live.velmaris-tmp-XYZ/3.mp3",
+                                                              "/r/Live.velmaris-tmp-0123456789abcdef/4.mp3"));
+  EXPECT_EQ(summary->total_files, 3u);
+  for (const FolderWarning& warning : summary->folder_warnings) {
+    EXPECT_FALSE(warning.path.starts_with("/r/.Live.velmaris-tmp-0123456789abcdef")) << warning.path;
+  }
+  for (const std::string& call : fs_.calls) EXPECT_EQ(call.find("Bad"), std::string::npos) << call;
+}
+
 TEST_F(WalkDriveTest, RootNamedLikeASkippedFolderRecordsNothing) {
   fs_.folder("/media/VirtualDJ");
   fs_.file("/media/VirtualDJ/song.mp3", 60000);
