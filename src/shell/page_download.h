@@ -4,8 +4,9 @@
 // report card...): the page builds the text and hands it over as a link to a
 // `blob:` address of our own origin, or a `data:` address, with the name to
 // save it under. The desktop host saves such a download in the user's
-// download folder, written under a temporary name and moved into place when
-// complete, never replacing a file.
+// download folder, written under a hidden name of its own
+// (fs::download_sibling, which no sweep of leftovers removes) and moved into
+// place when complete, never replacing a file.
 
 #include <filesystem>
 #include <string>

@@ -8,6 +8,9 @@
 #include <string>
 
 #include "core/fs/posix_file_system.h"
+#include "core/fs/rename_without_replacing.h"
+#include "core/fs/temporary_files.h"
+#include "core/fs/temporary_name.h"
 #include "support/assert_ok.h"
 #include "support/temp_folder.h"
 
@@ -118,6 +121,29 @@ TEST(PageDownloadTest, ACompleteDownloadTakesTheFirstFreeNameAndReplacesNothing)
   EXPECT_ERR(place_download(fs::PosixFileSystem::instance(), temporary, folder / "missing", "report.txt"),
              "No such file or directory (os error 2)");
   EXPECT_TRUE(std::filesystem::exists(temporary));
+}
+
+// A download on its way is written by the web view, which holds none of our
+// locks; its name is one that no sweep takes, so a copy or move into the
+// download folder meanwhile leaves it (and removes a real leftover).
+TEST(PageDownloadTest, ADownloadOnItsWaySurvivesTheSweepOfAMoveIntoItsFolder) {
+  TempFolder folder;
+  const std::filesystem::path downloading = fs::download_sibling(folder / "report.txt");
+  write_test_file(downloading, "the report so far");
+  write_test_file(folder / ".song.mp3.velmaris-tmp-0123456789abcdef", "a killed copy's");
+  write_test_file(folder / "from" / "song.mp3", "song");
+  {
+    const fs::LeftoverSweep sweep;
+    ASSERT_OK(fs::rename_without_replacing(fs::PosixFileSystem::instance(), folder / "from" / "song.mp3",
+                                           folder / "song.mp3"));
+  }
+  EXPECT_FALSE(std::filesystem::exists(folder / ".song.mp3.velmaris-tmp-0123456789abcdef"));
+  EXPECT_EQ(read_test_file(downloading), "the report so far");
+
+  Result<std::filesystem::path> placed =
+      place_download(fs::PosixFileSystem::instance(), downloading, folder.path(), "report.txt");
+  ASSERT_OK(placed);
+  EXPECT_EQ(read_test_file(folder / "report.txt"), "the report so far");
 }
 
 }  // namespace

@@ -83,8 +83,11 @@ void remove_file(const std::filesystem::path& file) {
   std::filesystem::remove(file, ignored);
 }
 
-// The page's name decides the file's; the bytes go to a hidden temporary
-// name beside it until the download is complete.
+// The page's name decides the file's; the bytes go to a hidden name beside
+// it until the download is complete. The web view writes that file, so it
+// cannot hold our temporary files' lock: its name is one that no sweep of
+// leftovers takes (download_sibling), or a copy or move into the download
+// folder meanwhile would remove the download.
 gboolean on_decide_destination(WebKitDownload* download, gchar* suggested_filename, gpointer) {
   auto state = std::make_unique<PageDownload>();
   state->folder = download_folder(g_get_user_special_dir(G_USER_DIRECTORY_DOWNLOAD));
@@ -95,7 +98,7 @@ gboolean on_decide_destination(WebKitDownload* download, gchar* suggested_filena
     webkit_download_cancel(download);
     return TRUE;
   }
-  state->temporary = fs::temporary_sibling(state->folder / state->name);
+  state->temporary = fs::download_sibling(state->folder / state->name);
   webkit_download_set_allow_overwrite(download, FALSE);
   webkit_download_set_destination(download, state->temporary.c_str());
   g_object_set_data_full(G_OBJECT(download), kPageDownloadKey, state.release(),
