@@ -46,7 +46,8 @@
 // are counted in `files_failed` with one error line for the link,
 // "{relative path of the first of them}: the destination holds a link at
 // {link's path}". A link in place of a file fails that file's copy with
-// "File exists (os error 17)" and is left as it is (copy_file_replacing).
+// "File exists (os error 17)" and is left as it is (copy_file_replacing),
+// unless the skip rules pass that file over first.
 // A race remains: the copies go into a folder by its path, so a folder
 // swapped for a link by another process after the walk looked at it would
 // be followed.
