@@ -6,6 +6,7 @@
 #include <utility>
 #include <vector>
 
+#include "core/fs/path_containment.h"
 #include "core/text/file_names.h"
 #include "core/text/utf8_lossy.h"
 #include "organize/organize_paths.h"
@@ -66,17 +67,7 @@ bool DriveBounds::folder_inside(const path& folder) const {
 // do not exist yet cannot be links, so what lies in `folder` is (or will be)
 // reached through this one.
 std::optional<path> DriveBounds::resolved_existing(path folder) const {
-  for (;;) {
-    if (folder.empty()) folder = ".";
-    auto real = file_system_.real_path(folder);
-    if (real) return std::move(*real);
-    if (real.error_code() != ENOENT && real.error_code() != ENOTDIR) return std::nullopt;
-    const path trimmed = trimmed_path(folder);
-    if (trimmed.filename() == "..") return std::nullopt;
-    const path above = trimmed.parent_path();
-    if (above == folder || folder == ".") return std::nullopt;
-    folder = above;
-  }
+  return fs::resolve_existing_part(file_system_, std::move(folder));
 }
 
 bool DriveBounds::is_outside_error(std::string_view error) { return error.starts_with(kOutside); }

@@ -28,15 +28,33 @@
 // (fs::is_temporary_name: what a killed copy or move leaves behind), a
 // folder with everything in it, is left out of both, uncounted.
 //
-// Runaway walks: a destination that is a source folder or lies inside one
-// (compared by real paths with fs::is_same_or_inside, before anything is
-// created) fails the call with "The destination lies inside the source:
-// {destination}" (the destination as given). A folder
-// reached through a link is not entered when it is the destination, a folder
-// on the current way down, or one that holds the source root (compared by
-// device and inode): the clone reports it as "Cannot read {path}: Too many
-// levels of symbolic links (os error 40)", the merge skips it silently as it
-// skips folders it cannot list.
+// Overlaps: a source and its destination that overlap are refused before
+// anything is made or copied (destination_inside_source.h, judged on real
+// paths and by device and inode): a destination inside a source (or equal
+// to it) fails the call with "The destination lies inside the source:
+// {destination}"; a source inside the destination fails the clone with "The
+// source lies inside the destination: {source}" and is that source's error
+// line in a merge (the other sources go on). The walk itself never enters a
+// folder that is the destination or one of the folders it has made or
+// written into, the source root or a folder holding it, or a folder on its
+// current way down, whether a link or a folder mounted a second time leads
+// there (compared by device and inode): the clone reports it as "Cannot
+// read {path}: Too many levels of symbolic links (os error 40)", the merge
+// skips it silently as it skips folders it cannot list.
+//
+// Links in the destination: below the destination folder (which may itself
+// be a link) no link is written through. Each destination folder is looked
+// at without following links as the walk comes to it, and made there when
+// missing; where a symbolic link stands in its place, the link is left as
+// it is and nothing goes below it: the files that would have gone there
+// are counted in `files_failed` with one error line for the link,
+// "{relative path of the first of them}: the destination holds a link at
+// {link's path}". A link in place of a file fails that file's copy with
+// "File exists (os error 17)" and is left as it is (copy_file_replacing),
+// unless the skip rules pass that file over first.
+// A race remains: the copies go into a folder by its path, so a folder
+// swapped for a link by another process after the walk looked at it would
+// be followed.
 
 #include <cstdint>
 #include <string>
@@ -85,11 +103,12 @@ inline constexpr std::size_t kCopyErrorsKept = 50;
 // replaced.
 //
 // Fails with "Source not found: {source}" (its metadata cannot be read,
-// links followed), "The destination lies inside the source: {destination}"
-// or "Cannot create destination: {}" (the OS text). Item
-// errors: "Cannot read {folder}: {}" for a folder that cannot be listed
-// (a source that is a file gives one), "{relative path}: {}" for a failed
-// copy.
+// links followed), "The destination lies inside the source: {destination}",
+// "The source lies inside the destination: {source}" or "Cannot create
+// destination: {}" (the OS text). Item errors: "Cannot read {folder}: {}"
+// for a folder that cannot be listed (a source that is a file gives one),
+// "{relative path}: {}" for a failed copy, "{relative path}: the
+// destination holds a link at {link}" for the files below a link.
 [[nodiscard]] Result<CloneResult> clone_drive(fs::FileSystem& file_system, std::string_view source,
                                               std::string_view destination, bool skip_existing);
 
@@ -101,10 +120,12 @@ inline constexpr std::size_t kCopyErrorsKept = 50;
 // (a file or a folder), or when its destination path exists already.
 //
 // Fails with "The destination lies inside the source: {destination}" (inside
-// any of the sources) or "Cannot create destination: {}". Item errors: "Source not
-// found: {source}" for a source that cannot be examined (the others go on),
-// "{file name}: {}" for a failed copy. Folders that cannot be listed are
-// skipped without a word.
+// any of the sources) or "Cannot create destination: {}". Item errors, the
+// other sources going on: "Source not found: {source}" for a source that
+// cannot be examined, "The source lies inside the destination: {source}";
+// "{file name}: {}" for a failed copy, "{relative path}: the destination
+// holds a link at {link}" for the files below a link. Folders that cannot
+// be listed are skipped without a word.
 [[nodiscard]] Result<MergeResult> merge_drives(fs::FileSystem& file_system, const std::vector<std::string>& sources,
                                                std::string_view destination, bool skip_duplicates);
 

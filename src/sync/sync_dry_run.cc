@@ -138,7 +138,7 @@ DryRunFigures read_dry_run_statistics(std::string_view output) {
 
 Result<SyncDryRun> sync_dry_run(fs::FileSystem& file_system, process::ProcessRunner& runner, std::string_view source,
                                 std::string_view destination) {
-  if (Status outside = check_destination_outside_source(file_system, source, destination); !outside) {
+  if (Status outside = check_no_overlap(file_system, source, destination); !outside) {
     return Err(std::move(outside.error()));
   }
   Result<process::ProcessOutput> output =

@@ -62,9 +62,9 @@ struct DryRunFigures {
 // not read so, or does not fit 64 bits, is 0.
 DryRunFigures read_dry_run_statistics(std::string_view output);
 
-// Refuses a destination that is the source folder or lies inside it
-// (check_destination_outside_source: "The destination lies inside the
-// source: {destination}"), then runs `rsync -avhn --stats -- {source}/
+// Refuses a source and destination that overlap (check_no_overlap: "The
+// destination lies inside the source: {destination}" or "The source lies
+// inside the destination: {source}"), then runs `rsync -avhn --stats -- {source}/
 // {destination}` (the paths as rsync_paths.h makes them, rsync_environment()
 // set) through `runner`, waits for it and reads its statistics.
 //

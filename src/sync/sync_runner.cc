@@ -35,7 +35,7 @@ std::filesystem::path destination_parent(const std::string& destination) {
 
 Result<SyncOperation> start_as(const SyncSeams& seams, std::string_view source, std::string_view destination,
                                SyncStatus status) {
-  if (Status outside = check_destination_outside_source(seams.file_system, source, destination); !outside) {
+  if (Status outside = check_no_overlap(seams.file_system, source, destination); !outside) {
     return Err(std::move(outside.error()));
   }
   const std::string source_argument = rsync_source_argument(source);

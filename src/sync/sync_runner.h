@@ -50,9 +50,9 @@ SyncSeams real_sync_seams();
 // Starts syncing `source` onto `destination` and records the new operation
 // (status `running`) in the sync store, replacing any earlier record (whose
 // rsync, if it still runs, goes on unrecorded). Steps and their failures:
-//   1. a destination that is the source folder or lies inside it is refused
-//      (check_destination_outside_source): "The destination lies inside the
-//      source: {destination}"
+//   1. a source and destination that overlap are refused (check_no_overlap):
+//      "The destination lies inside the source: {destination}" (the source
+//      folder itself too), "The source lies inside the destination: {source}"
 //   2. the destination's parent folder is created with its missing parents
 //      (not the destination itself; rsync makes it):
 //      "Failed to create destination directory: {}"
@@ -77,8 +77,8 @@ SyncSeams real_sync_seams();
 // `resumed`, whatever the recorded status is and whether or not its rsync
 // still runs (that one is neither checked nor stopped). Fails with the
 // store's read texts, "No interrupted sync found to resume" when nothing is
-// recorded, or start_rsync's texts (a recorded destination inside its source
-// is refused too).
+// recorded, or start_rsync's texts (a recorded source and destination that
+// overlap are refused too).
 [[nodiscard]] Result<SyncOperation> sync_resume(const SyncSeams& seams);
 
 // The recorded sync that the interface may offer to resume, or nullopt. A

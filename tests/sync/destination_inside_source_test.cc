@@ -68,13 +68,18 @@ TEST(DestinationInsideSourceTest, RefusesTheSourceAndWhatLiesBelowItWhateverLink
   EXPECT_OK(check_destination_outside_source(fs::PosixFileSystem::instance(), "small", "backup"));
 }
 
-TEST(DestinationInsideSourceTest, OnlyLooksAtTheSource) {
+TEST(DestinationInsideSourceTest, OnlyLooksAtThePaths) {
   testing::TempFolder temp;
-  std::filesystem::create_directories(temp / "small");
+  std::filesystem::create_directories(temp / "small" / "Music");
   fs::FaultInjectingFileSystem file_system;
-  EXPECT_ERR(check_destination_outside_source(file_system, (temp / "small").string(), (temp / "small/x").string()),
+  EXPECT_ERR(check_no_overlap(file_system, (temp / "small").string(), (temp / "small/x").string()),
              "The destination lies inside the source: " + (temp / "small/x").string());
-  for (const fs::FsCall& call : file_system.calls()) EXPECT_EQ(call.op, fs::FsOp::kStat) << fs::fs_op_name(call.op);
+  EXPECT_ERR(check_no_overlap(file_system, (temp / "small/Music").string(), (temp / "small").string()),
+             "The source lies inside the destination: " + (temp / "small/Music").string());
+  EXPECT_OK(check_no_overlap(file_system, (temp / "small/Music").string(), (temp / "other").string()));
+  for (const fs::FsCall& call : file_system.calls()) {
+    EXPECT_TRUE(call.op == fs::FsOp::kStat || call.op == fs::FsOp::kRealPath) << fs::fs_op_name(call.op);
+  }
 }
 
 }  // namespace

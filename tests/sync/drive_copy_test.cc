@@ -24,6 +24,7 @@
 #include "support/assert_ok.h"
 #include "support/killed_child.h"
 #include "support/temp_folder.h"
+#include "sync/alias_file_system.h"
 #include "sync/clone_validation.h"
 #include "sync/sync_dry_run.h"
 #include "sync/sync_test_fixture.h"
@@ -468,6 +469,96 @@ TEST_F(DriveCopyTest, MergeGoesOnPastAMissingSourceAndNamesFailedFilesAlone) {
   ASSERT_OK(empty);
   EXPECT_EQ(empty->files_copied + empty->files_skipped + empty->files_failed, 0u);
   EXPECT_TRUE(std::filesystem::is_directory(temp_ / "new" / "dest"));
+}
+
+// Links in the destination lead elsewhere (another drive, typically, as
+// rsync's copies keep links): nothing is written through them. The user's
+// destination may itself be a link; below it, a link in place of a folder
+// fails the files that would go below it, and a link in place of a file
+// fails that file; every link stays as it was, and so does what it leads to.
+TEST_F(DriveCopyTest, CopiesNeverWriteThroughALinkInTheDestination) {
+  write_files(source(), {{"Music/Deep/b.mp3", "b"},
+                         {"Music/Deep/c.mp3", "c"},
+                         {"Music/.DS_Store", "-"},
+                         {"Video/v.mp4", "v"},
+                         {"Gone/g.mp3", "g"},
+                         {"track.mp3", "new track"},
+                         {"song.mp3", "song"}});
+  const path other = temp_ / "other drive";
+  write_files(other, {{"Deep/b.mp3", "the other drive's b"}, {"track.mp3", "the other drive's track"}});
+  const path real_destination = temp_ / "real destination";
+  const path chosen = temp_ / "chosen";  // the destination the user chose: a link
+  std::filesystem::create_directories(real_destination);
+  std::filesystem::create_directory_symlink(real_destination, chosen);
+
+  for (const bool merge : {false, true}) {
+    SCOPED_TRACE(merge ? "merge" : "clone");
+    std::filesystem::remove_all(real_destination);
+    std::filesystem::create_directories(real_destination);
+    std::filesystem::create_directory_symlink(other, real_destination / "Music");
+    std::filesystem::create_symlink(other / "track.mp3", real_destination / "track.mp3");
+    std::filesystem::create_directory_symlink(temp_ / "nowhere", real_destination / "Gone");
+    const Snapshot other_before = tree_snapshot(other);
+
+    std::uint64_t failed = 0;
+    std::vector<std::string> errors;
+    if (merge) {
+      auto merged = merge_drives(fs::PosixFileSystem::instance(), {source().string()}, chosen.string(), false);
+      ASSERT_OK(merged);
+      EXPECT_EQ(merged->files_copied, 2u);
+      failed = merged->files_failed;
+      errors = merged->errors;
+    } else {
+      auto cloned = clone_drive(fs::PosixFileSystem::instance(), source().string(), chosen.string(), false);
+      ASSERT_OK(cloned);
+      EXPECT_EQ(cloned->files_copied, 2u);
+      failed = cloned->files_failed;
+      errors = cloned->errors;
+    }
+    EXPECT_EQ(failed, 4u);  // Music/Deep/b.mp3, Music/Deep/c.mp3, Gone/g.mp3, track.mp3
+    ASSERT_EQ(errors.size(), 3u);
+    const std::string music_link = " the destination holds a link at " + (chosen / "Music").string();
+    errors = sorted(errors);
+    EXPECT_EQ(errors[0], "Gone/g.mp3: the destination holds a link at " + (chosen / "Gone").string());
+    EXPECT_TRUE(errors[1] == "Music/Deep/b.mp3:" + music_link || errors[1] == "Music/Deep/c.mp3:" + music_link)
+        << errors[1];
+    EXPECT_EQ(errors[2], "track.mp3: File exists (os error 17)");
+
+    EXPECT_EQ(tree_snapshot(other), other_before);
+    EXPECT_FALSE(std::filesystem::exists(std::filesystem::symlink_status(temp_ / "nowhere")));
+    EXPECT_EQ(tree_snapshot(real_destination), (Snapshot{{"Gone", "link:" + (temp_ / "nowhere").string()},
+                                                         {"Music", "link:" + other.string()},
+                                                         {"Video", "folder"},
+                                                         {"Video/v.mp4", "file:v"},
+                                                         {"song.mp3", "file:song"},
+                                                         {"track.mp3", "link:" + (other / "track.mp3").string()}}));
+  }
+}
+
+// The walk's own guard, for what the checks before it cannot see: a folder
+// of the source that is the destination mounted a second time (no link
+// says so), and a link in a later source to a folder the merge has made.
+TEST_F(DriveCopyTest, TheWalkNeverEntersTheDestinationOrAFolderItHasWritten) {
+  write_files(source(), {{"a.mp3", "a"}});
+  std::filesystem::create_directories(source() / "X");
+  std::filesystem::create_directories(destination());
+  AliasFileSystem destination_at_x(destination(), source() / "X");
+  auto cloned = clone_drive(destination_at_x, source().string(), destination().string(), false);
+  ASSERT_OK(cloned);
+  EXPECT_EQ(cloned->files_copied, 1u);
+  EXPECT_EQ(cloned->errors, std::vector<std::string>{"Cannot read " + (source() / "X").string() +
+                                                     ": Too many levels of symbolic links (os error 40)"});
+  EXPECT_EQ(tree_snapshot(destination()), (Snapshot{{"a.mp3", "file:a"}}));
+
+  std::filesystem::remove_all(destination());
+  write_files(temp_ / "first", {{"Music/b.mp3", "b"}});
+  std::filesystem::create_directories(temp_ / "second");
+  std::filesystem::create_directory_symlink(destination() / "Music", temp_ / "second" / "to copy");
+  auto merged = merge_drives(fs::PosixFileSystem::instance(), {(temp_ / "first").string(), (temp_ / "second").string()},
+                             destination().string(), false);
+  ASSERT_OK(merged);
+  EXPECT_EQ(merged->files_copied, 1u);
+  EXPECT_EQ(tree_snapshot(destination()), (Snapshot{{"Music", "folder"}, {"Music/b.mp3", "file:b"}}));
 }
 
 }  // namespace

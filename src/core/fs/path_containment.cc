@@ -1,7 +1,10 @@
 #include "core/fs/path_containment.h"
 
 #include <algorithm>
+#include <cerrno>
+#include <string_view>
 #include <system_error>
+#include <utility>
 
 namespace velmaris::fs {
 
@@ -25,6 +28,22 @@ bool is_same_or_inside(const path& candidate, const path& folder) {
   const path outer = resolved_path(folder);
   if (inner.empty() || outer.empty()) return false;
   return std::mismatch(outer.begin(), outer.end(), inner.begin(), inner.end()).first == outer.end();
+}
+
+std::optional<path> resolve_existing_part(FileSystem& file_system, path file) {
+  for (;;) {
+    if (file.empty()) file = ".";
+    auto real = file_system.real_path(file);
+    if (real) return std::move(*real);
+    if (real.error_code() != ENOENT && real.error_code() != ENOTDIR) return std::nullopt;
+    std::string_view text = file.native();
+    while (text.size() > 1 && text.ends_with('/')) text.remove_suffix(1);
+    const path trimmed(text);
+    if (trimmed.filename() == "..") return std::nullopt;
+    const path above = trimmed.parent_path();
+    if (above == file || file == ".") return std::nullopt;
+    file = above;
+  }
 }
 
 }  // namespace velmaris::fs

@@ -3,6 +3,9 @@
 // Whether one path lies inside another on disk, whatever links lead there.
 
 #include <filesystem>
+#include <optional>
+
+#include "core/fs/file_system.h"
 
 namespace velmaris::fs {
 
@@ -17,5 +20,16 @@ std::filesystem::path resolved_path(const std::filesystem::path& file);
 // compared component by component ("/a/bc" is not inside "/a/b"). A path
 // that cannot be resolved lies inside nothing and holds nothing.
 bool is_same_or_inside(const std::filesystem::path& candidate, const std::filesystem::path& folder);
+
+// What `file` is, or will be, reached through: the real path (real_path)
+// of `file` itself or, when it does not exist, of the deepest part of it
+// that does (its last components taken off one by one, trailing "/"s
+// ignored; an empty path is the working folder). Folders that do not exist
+// yet cannot be links, so whatever is made at `file` later lies below this
+// one. None when that cannot be judged: a ".." below a component that does
+// not exist (once that folder is made, ".." leads wherever it was made),
+// or real_path failing otherwise than with ENOENT or ENOTDIR (a link loop,
+// no permission).
+std::optional<std::filesystem::path> resolve_existing_part(FileSystem& file_system, std::filesystem::path file);
 
 }  // namespace velmaris::fs

@@ -4,8 +4,10 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <optional>
 #include <string>
 
+#include "core/fs/posix_file_system.h"
 #include "support/temp_folder.h"
 
 namespace velmaris::fs {
@@ -52,6 +54,45 @@ TEST(PathContainmentTest, InsideOrTheSameAfterResolvingLinks) {
   std::filesystem::current_path(temp.path());
   EXPECT_TRUE(is_same_or_inside("small/backup", source));
   EXPECT_TRUE(is_same_or_inside(source / "x", "link-to-source"));
+  std::filesystem::current_path(saved);
+}
+
+// What a path that may not exist yet is reached through, and when that
+// cannot be told.
+TEST(PathContainmentTest, ResolveExistingPartStopsAtTheDeepestFolderThatExists) {
+  testing::TempFolder temp;
+  std::filesystem::create_directories(temp / "drive" / "Music");
+  testing::write_test_file(temp / "drive" / "a.mp3", "a");
+  std::filesystem::create_directories(temp / "elsewhere");
+  std::filesystem::create_directory_symlink(temp / "elsewhere", temp / "drive" / "out");
+  std::filesystem::create_symlink("loop", temp / "drive" / "loop");
+  const path real = std::filesystem::canonical(temp.path());
+
+  struct Case {
+    path file;
+    std::optional<path> reached;
+  };
+  const Case cases[] = {
+      {temp / "drive" / "Music", real / "drive" / "Music"},
+      {temp / "drive" / "Music" / "new" / "deeper/", real / "drive" / "Music"},
+      {temp / "drive" / "out" / "new", real / "elsewhere"},
+      {temp / "drive" / "Music" / ".." / "out" / "new", real / "elsewhere"},
+      {temp / "drive" / "new" / "." / "x", real / "drive"},
+      {temp / "drive" / "a.mp3" / "x", real / "drive" / "a.mp3"},
+      // Cannot be told: where ".." leads once "new" is made, or a loop.
+      {temp / "drive" / "new" / ".." / "out" / "x", std::nullopt},
+      {temp / "drive" / "new" / "../", std::nullopt},
+      {temp / "drive" / "a.mp3" / "..", std::nullopt},
+      {temp / "drive" / "loop" / "x", std::nullopt},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.file);
+    EXPECT_EQ(resolve_existing_part(PosixFileSystem::instance(), c.file), c.reached);
+  }
+  const path saved = std::filesystem::current_path();
+  std::filesystem::current_path(temp / "drive");
+  EXPECT_EQ(resolve_existing_part(PosixFileSystem::instance(), ""), real / "drive");
+  EXPECT_EQ(resolve_existing_part(PosixFileSystem::instance(), "new/x"), real / "drive");
   std::filesystem::current_path(saved);
 }
 
