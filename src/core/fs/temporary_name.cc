@@ -7,6 +7,8 @@
 
 #include <fmt/format.h>
 
+#include "core/text/file_names.h"
+
 namespace velmaris::fs {
 namespace {
 
@@ -16,15 +18,6 @@ constexpr std::size_t kSuffixDigits = 16;
 // The part of the target's name kept in the temporary name, so that the whole
 // stays well under the 255-byte limit of a name on Linux file systems.
 constexpr std::size_t kMaxKeptNameBytes = 200;
-
-// `name` cut to at most `limit` bytes, never inside a UTF-8 sequence.
-std::string cut_name(std::string name, std::size_t limit) {
-  if (name.size() <= limit) return name;
-  std::size_t end = limit;
-  while (end > 0 && (static_cast<unsigned char>(name[end]) & 0xC0) == 0x80) --end;
-  name.resize(end);
-  return name;
-}
 
 std::uint64_t random_suffix() {
   thread_local std::mt19937_64 generator([] {
@@ -37,7 +30,7 @@ std::uint64_t random_suffix() {
 }  // namespace
 
 std::filesystem::path temporary_sibling(const std::filesystem::path& target) {
-  const std::string name = cut_name(target.filename().string(), kMaxKeptNameBytes);
+  const std::string name(text::utf8_prefix(target.filename().native(), kMaxKeptNameBytes));
   return target.parent_path() / fmt::format(".{}{}{:0{}x}", name, kMarker, random_suffix(), kSuffixDigits);
 }
 
