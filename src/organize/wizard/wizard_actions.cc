@@ -85,8 +85,6 @@ std::string unrecorded(std::string_view name, std::string_view reason) {
   return fmt::format("{}{}: {}", kUnrecordedPrefix, name, reason);
 }
 
-bool is_unrecorded_error(std::string_view error) { return error.starts_with(kUnrecordedPrefix); }
-
 // Moves `item` into `trash` under the first free trash name, its undo entry
 // (action "trash", stamped `timestamp`) recorded first. The trash path, or
 // the item's error line.
@@ -349,8 +347,8 @@ WizardActionResult wizard_merge_similar(const WizardSeams& seams, std::string_vi
     if (name == target_name) continue;
     Result<std::string> done = rename_or_merge_folder(seams, drive_path, folder, target_name);
     if (!done) {
-      const bool stands = DriveBounds::is_outside_error(done.error()) || is_unrecorded_error(done.error());
-      result.errors.push_back(stands ? std::move(done.error()) : fmt::format("{}: {}", name, done.error()));
+      result.errors.push_back(DriveBounds::is_outside_error(done.error()) ? std::move(done.error())
+                                                                          : fmt::format("{}: {}", name, done.error()));
       continue;
     }
     bounds.forget();

@@ -123,8 +123,10 @@ WizardActionResult wizard_move_loose_files(const WizardSeams& seams, std::string
 // rename_or_merge_folder of each existing path not already named
 // `target_name`, within its own parent. Each path is first checked (errors
 // "Not a plain name: {target_name}" and DriveBounds' texts); then errors
-// "{name}: {error}" (DriveBounds' texts and "Could not record the undo ..."
-// as they stand); details the replies. Activity "wizard_merge_similar"
+// "{name}: {error}" (DriveBounds' texts as they stand; the folder's name
+// leads "Could not record the undo for {name}: ...", so that each line
+// begins with the name of the folder it is about); details the replies.
+// Activity "wizard_merge_similar"
 // "Merged {n} folders into '{target}' on {drive_path}" unless
 // `folder_paths` is empty. bytes_freed is 0.
 WizardActionResult wizard_merge_similar(const WizardSeams& seams, std::string_view drive_path,

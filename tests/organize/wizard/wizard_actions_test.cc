@@ -138,29 +138,30 @@ TEST_F(WizardActionsTest, AnItemWhoseUndoCannotBeRecordedIsLeftWhereItWas) {
     std::string action;
     std::string item;  // relative to the drive; made with `content` below it
     std::function<WizardActionResult(const WizardSeams&, const std::string& drive, const std::string& item)> run;
-    std::string name;  // as the error names the item
+    std::string error;  // the item's error line
   };
   const std::vector<Case> cases = {
       {"remove_junk", "Thumbs.db",
        [](const WizardSeams& s, const std::string& d, const std::string& item) {
          return wizard_remove_junk(s, d, {item}).value();
        },
-       "Thumbs.db"},
+       "Could not record the undo for Thumbs.db: No space left on device (os error 28)"},
       {"delete_folders", "Junk Folder",
        [](const WizardSeams& s, const std::string& d, const std::string& item) {
          return wizard_delete_folders(s, d, {item}).value();
        },
-       "Junk Folder"},
+       "Could not record the undo for Junk Folder: No space left on device (os error 28)"},
       {"move_loose_files", "song.mp3",
        [](const WizardSeams& s, const std::string& d, const std::string& item) {
          return wizard_move_loose_files(s, d, {{"song.mp3", item, 3, "mp3", "Audio"}});
        },
-       "song.mp3"},
+       "Could not record the undo for song.mp3: No space left on device (os error 28)"},
       {"merge_similar, renaming", "karaoke old",
        [](const WizardSeams& s, const std::string& d, const std::string& item) {
          return wizard_merge_similar(s, d, {item}, "Karaoke");
        },
-       "karaoke old"},
+       // The merge's lines begin with the folder's name, as the view reads them.
+       "karaoke old: Could not record the undo for karaoke old: No space left on device (os error 28)"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.action);
@@ -181,8 +182,7 @@ TEST_F(WizardActionsTest, AnItemWhoseUndoCannotBeRecordedIsLeftWhereItWas) {
     const WizardActionResult result = c.run(seams(), drive.string(), item.string());
     file_system_.clear_failures();
 
-    EXPECT_THAT(result.errors,
-                ElementsAre("Could not record the undo for " + c.name + ": No space left on device (os error 28)"));
+    EXPECT_THAT(result.errors, ElementsAre(c.error));
     EXPECT_EQ(result.items_processed, 0u);
     EXPECT_THAT(result.details, IsEmpty());
     EXPECT_EQ(result.bytes_freed, 0u);
