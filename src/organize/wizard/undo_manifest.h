@@ -83,6 +83,9 @@ Status append_undo_entries(fs::FileSystem& file_system, std::string_view drive_p
 // moved. Its undo finds nothing at `new_path`, moves nothing and marks it
 // undone, and the item is where the user had it. The other order would leave
 // an item in the trash (or under its new name) that no entry brings back.
+// (A loose file moved across devices, killed once its copy was placed, stands
+// in both places; its undo then fails on the clash, as an undo across
+// devices fails in any case: it only renames.)
 //
 // REQUIRES: `change` does not use the manifest of `drive_path`.
 Result<fs::FsStatus> make_recorded_change(fs::FileSystem& file_system, std::string_view drive_path,
