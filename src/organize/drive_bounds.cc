@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <climits>
 #include <string>
 #include <utility>
 #include <vector>
@@ -27,8 +28,25 @@ std::optional<std::vector<std::string>> normal_parts(const path& file) {
 }
 
 constexpr std::string_view kOutside = "Outside the drive: ";
+constexpr std::string_view kNotPlain = "Not a plain name: ";
+constexpr std::string_view kTooLong = "Path too long: ";
 
 Status outside(std::string_view item) { return Err("{}{}", kOutside, text::utf8_lossy(item)); }
+Status too_long(std::string_view item) { return Err("{}{}", kTooLong, text::utf8_lossy(item)); }
+
+// The answer for an item that passed the text check, from what its folder
+// was found to be.
+Status answer(DriveBounds::Verdict verdict, std::string_view item) {
+  switch (verdict) {
+    case DriveBounds::Verdict::kInside:
+      return Ok();
+    case DriveBounds::Verdict::kTooLong:
+      return too_long(item);
+    case DriveBounds::Verdict::kOutside:
+      break;
+  }
+  return outside(item);
+}
 
 }  // namespace
 
@@ -38,42 +56,51 @@ DriveBounds::DriveBounds(fs::FileSystem& file_system, std::string_view drive_pat
 }
 
 Status DriveBounds::check(std::string_view item) const {
-  if (!contains(path(std::string(item)))) return outside(item);
-  return Ok();
+  const path item_path{std::string(item)};
+  if (!real_drive_ || !lies_below(drive_, item_path)) return outside(item);
+  // "." or ".." names no entry of the folder above: the item would be that
+  // folder, or the one above it, whatever the text says.
+  const path trimmed = trimmed_path(item_path);
+  if (trimmed.filename() == "." || trimmed.filename() == "..") return Err("{}{}", kNotPlain, text::utf8_lossy(item));
+  if (item.size() >= PATH_MAX) return too_long(item);
+  return answer(folder_verdict(trimmed.parent_path()), item);
 }
 
 Status DriveBounds::check_contents(std::string_view folder) const {
   if (Status checked = check(folder); !checked) return checked;
   auto real = file_system_.real_path(path(std::string(folder)));
+  if (!real && real.error_code() == ENAMETOOLONG) return too_long(folder);
   if (!real || !lies_below(*real_drive_, *real)) return outside(folder);
   return Ok();
 }
 
-bool DriveBounds::contains(const path& item) const {
-  if (!real_drive_ || !lies_below(drive_, item)) return false;
-  return folder_inside(trimmed_path(item).parent_path());
-}
-
-bool DriveBounds::folder_inside(const path& folder) const {
+DriveBounds::Verdict DriveBounds::folder_verdict(const path& folder) const {
   const auto known = folders_.find(folder.native());
   if (known != folders_.end()) return known->second;
-  const std::optional<path> real = resolved_existing(folder);
-  const bool inside = real && (*real == *real_drive_ || lies_below(*real_drive_, *real));
-  folders_.emplace(folder.native(), inside);
-  return inside;
+  const fs::FsResult<path> real = resolved_existing(folder);
+  Verdict verdict = Verdict::kOutside;
+  if (real && (*real == *real_drive_ || lies_below(*real_drive_, *real))) verdict = Verdict::kInside;
+  if (!real && real.error_code() == ENAMETOOLONG) verdict = Verdict::kTooLong;
+  folders_.emplace(folder.native(), verdict);
+  return verdict;
 }
 
 // The deepest folder at or above `folder` that exists, resolved. Folders that
 // do not exist yet cannot be links, so what lies in `folder` is (or will be)
-// reached through this one.
-std::optional<path> DriveBounds::resolved_existing(path folder) const {
+// reached through this one. Fails with realpath's error when a folder cannot
+// be resolved for another reason than being missing (ENAMETOOLONG: the path
+// or what it resolves to is too long), and with ENOENT when no folder can be
+// judged (a ".." below a missing one).
+fs::FsResult<path> DriveBounds::resolved_existing(path folder) const {
   return fs::resolve_existing_part(file_system_, std::move(folder));
 }
 
-bool DriveBounds::is_outside_error(std::string_view error) { return error.starts_with(kOutside); }
+bool DriveBounds::is_outside_error(std::string_view error) {
+  return error.starts_with(kOutside) || error.starts_with(kNotPlain) || error.starts_with(kTooLong);
+}
 
 Status check_plain_name(std::string_view name) {
-  if (!text::is_plain_name(name)) return Err("Not a plain name: {}", text::utf8_lossy(name));
+  if (!text::is_plain_name(name)) return Err("{}{}", kNotPlain, text::utf8_lossy(name));
   return Ok();
 }
 

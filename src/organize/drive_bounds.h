@@ -40,7 +40,18 @@ class DriveBounds {
   // folders made later cannot be links; a ".." below a missing folder lies
   // outside (once the folder is made, ".." would lead where the text does
   // not say).
-  // Fails with "Outside the drive: {item}" (invalid UTF-8 replaced).
+  // The item's last component (trailing "/"s aside) must be a name: an
+  // item ending in "." or ".." would be the folder above it or the one above
+  // that (through a link, the drive itself or what holds it), so it is
+  // refused, whatever it leads to.
+  // Fails (texts with invalid UTF-8 replaced) with:
+  //   "Outside the drive: {item}"   below nothing, or not on disk;
+  //   "Not a plain name: {item}"    below the drive by its text, but its
+  //                                 last component is "." or "..";
+  //   "Path too long: {item}"       the item is PATH_MAX bytes or more, or
+  //                                 its folder cannot be resolved for length
+  //                                 (ENAMETOOLONG: a component over NAME_MAX,
+  //                                 or links that resolve too long).
   Status check(std::string_view item) const;
 
   // Ok when `folder` passes check() and what it leads to, resolved whole
@@ -48,25 +59,28 @@ class DriveBounds {
   // whose entries are acted on. Fails as check() does.
   Status check_contents(std::string_view folder) const;
 
+  // What the folder of an item was found to be.
+  enum class Verdict { kInside, kOutside, kTooLong };
+
   // Forgets the folders found so far. To be called after an action that
   // may have put a link or folder where the remembered answers were found
   // (any move of something that is not a regular file): a folder missing a
   // moment ago, judged by the one above it, may now be a link leading out.
   void forget() const { folders_.clear(); }
 
-  // Whether `error` is one of the texts check() and check_contents() fail
-  // with, which callers pass on as they stand, naming the item.
+  // Whether `error` is one of the texts check(), check_contents() and
+  // check_plain_name() fail with, which callers pass on as they stand,
+  // naming the item.
   static bool is_outside_error(std::string_view error);
 
  private:
-  bool contains(const std::filesystem::path& item) const;
-  bool folder_inside(const std::filesystem::path& folder) const;
-  std::optional<std::filesystem::path> resolved_existing(std::filesystem::path folder) const;
+  Verdict folder_verdict(const std::filesystem::path& folder) const;
+  fs::FsResult<std::filesystem::path> resolved_existing(std::filesystem::path folder) const;
 
   fs::FileSystem& file_system_;
   std::filesystem::path drive_;
   std::optional<std::filesystem::path> real_drive_;
-  mutable std::unordered_map<std::string, bool> folders_;  // folder text → whether it leads inside
+  mutable std::unordered_map<std::string, Verdict> folders_;  // folder text → where it leads
 };
 
 // Ok when `name` names one entry of a folder (text::is_plain_name); else

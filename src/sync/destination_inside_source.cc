@@ -56,7 +56,7 @@ Status check_destination_outside_source(fs::FileSystem& file_system, std::string
   if (!usable(destination)) return Ok();
   const std::optional<Folder> source_folder_found = source_folder(file_system, source);
   if (!source_folder_found) return Ok();
-  const std::optional<path> reached = fs::resolve_existing_part(file_system, path(destination));
+  const fs::FsResult<path> reached = fs::resolve_existing_part(file_system, path(destination));
   if (!reached || same_or_below(*reached, source_folder_found->real) ||
       holds(ids_up_from(file_system, *reached), source_folder_found->id)) {
     return Err("The destination lies inside the source: {}", destination);

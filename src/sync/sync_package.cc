@@ -177,21 +177,25 @@ Result<SyncPackageResult> build_sync_package(fs::FileSystem& file_system, const 
   result.corrupt_left_out = missing->corrupt_left_out;
   // The manifest's own name is never given to a packaged file, even before
   // the first manifest is written (kManifestName reserved below).
+  const auto failed = [&result](const PackageFile& file, std::string_view reason) {
+    ++result.files_failed;
+    if (result.errors.size() < kCopyErrorsKept) result.errors.push_back(fmt::format("{}: {}", file.path, reason));
+  };
   std::vector<std::string> lines;
   for (const PackageFile& file : missing->files) {
     const std::string_view name = package_name(file.path);
     if (name.empty()) {
-      ++result.files_failed;
+      failed(file, "No file name");
       continue;
     }
     const fs::path source = fs::path(request.source_drive_path) / file.path;
-    if (!file_system.stat(source)) {
-      ++result.files_failed;
+    if (auto status = file_system.stat(source); !status) {
+      failed(file, status.error().text);
       continue;
     }
     auto placed = fs::copy_file_under_free_name(file_system, source, output, name, kManifestName);
     if (!placed) {
-      ++result.files_failed;
+      failed(file, placed.error().text);
       continue;
     }
     ++result.files_copied;

@@ -24,6 +24,7 @@
 #include "core/fs/file_system.h"
 #include "core/json/record.h"
 #include "core/result.h"
+#include "sync/drive_copy.h"  // kCopyErrorsKept
 
 namespace velmaris {
 
@@ -56,9 +57,12 @@ struct SyncPackageResult {
   std::uint64_t total_bytes_copied = 0;
   std::string manifest_path;           // output_dir joined with SYNC_MANIFEST.txt
   std::uint64_t corrupt_left_out = 0;  // as in the preview: neither copied nor failed
+  // "{stored path}: {reason}" for the first kCopyErrorsKept failed files, in
+  // copy order (files_failed counts them all).
+  std::vector<std::string> errors;
 };
 VELMARIS_RECORD(SyncPackageResult, output_dir, files_copied, files_failed, total_bytes_copied, manifest_path,
-                corrupt_left_out);
+                corrupt_left_out, errors);
 
 }  // namespace velmaris
 
@@ -118,8 +122,10 @@ struct PackageRequest {
 // free-name rule when that is taken (by a user's file, an earlier file of
 // this build, the manifest's name); the manifest line names it as it lies in
 // the package. A stored path without such a name ("", "/", ".", "..") counts
-// as failed, as does a file that is missing or cannot be copied; no message
-// is kept for them.
+// as failed ("{stored path}: No file name"), as does a file that is missing
+// or cannot be copied ("{stored path}: {OS text}", e.g. "No space left on
+// device (os error 28)" on a full output drive); the first kCopyErrorsKept
+// of these lines are kept in `errors`.
 //
 // Fails with diff's texts, "Failed to create output dir: {}" (nothing
 // copied), "Failed to write manifest: {}" (the copies stay).

@@ -55,7 +55,7 @@ TEST_F(DriveCopyCommandsTest, ResultsReachThePageInTheirFieldOrder) {
                                            quoted(package) + "}"),
             R"({"output_dir":)" + quoted(package) +
                 R"(,"files_copied":0,"files_failed":0,"total_bytes_copied":0,"manifest_path":)" +
-                quoted(package / "SYNC_MANIFEST.txt") + R"(,"corrupt_left_out":0})");
+                quoted(package / "SYNC_MANIFEST.txt") + R"(,"corrupt_left_out":0,"errors":[]})");
 }
 
 TEST_F(DriveCopyCommandsTest, ArgumentsAreCheckedBeforeAnyWork) {

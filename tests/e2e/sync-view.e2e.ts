@@ -2,7 +2,8 @@
 // nohup and polls to "Sync Complete", Dismiss; a recorded interrupted sync
 // resumed from its banner; a resumed sync that still runs when the view
 // opens; Dismiss on a running sync; a sync that fails, with rsync's lines,
-// resumed from its panel; and the package tab's drive choices and preview.
+// resumed from its panel; the package tab's drive choices and preview; and a
+// built package that lists the file it could not copy, with the reason.
 // The tests share one data folder and run in order; each begins with nothing
 // recorded.
 import { spawn } from "node:child_process";
@@ -348,4 +349,51 @@ test("the package tab offers each profile once per side, an imported copy apart 
   // The full sync's state stays while the other tab is shown.
   await page.getByRole("tab", { name: "Full Sync" }).click();
   await page.getByRole("button", { name: "Source", exact: true }).getByText(gigA, { exact: true }).waitFor();
+});
+
+test("a built package lists the file it could not copy with the reason, and the corrupt files it left out", async () => {
+  // The source's scan holds a file that is gone from the drive by the time
+  // the package is built, and an empty file the scan marked corrupt (as it
+  // marks an MP3 below 50 KiB).
+  const song = "s".repeat(60 * 1024);
+  const source = join(fixtures, "PKG SOURCE");
+  await mkdir(join(source, "Karaoke"), { recursive: true });
+  await writeFile(join(source, "a.mp3"), song);
+  await writeFile(join(source, "gone.mp3"), song);
+  await writeFile(join(source, "empty.mp3"), "");
+  await writeFile(join(source, "Karaoke", "b.cdg"), "graphics");
+  const target = join(fixtures, "PKG TARGET");
+  await mkdir(target, { recursive: true });
+  await writeFile(join(target, "b.cdg"), "graphics");
+  await suite.host().invoke("scan_drive", { path: source });
+  await suite.host().invoke("scan_drive", { path: target });
+  const output = join(fixtures, "package out");
+
+  const { page } = await suite.open({ storage: ONBOARDED });
+  await openSyncView(page);
+  await page.getByRole("tab", { name: "Sync Package" }).click();
+  const sourceChoice = page.getByLabel("Source (copy from)");
+  await sourceChoice.getByRole("option", { name: /^PKG SOURCE — / }).waitFor({ state: "attached" });
+  const label = async (choice: typeof sourceChoice, name: string) =>
+    (await choice.getByRole("option", { name: new RegExp(`^${name} — `) }).textContent()) ?? "";
+  await sourceChoice.selectOption({ label: await label(sourceChoice, "PKG SOURCE") });
+  const targetChoice = page.getByLabel("Target (missing from)");
+  await targetChoice.selectOption({ label: await label(targetChoice, "PKG TARGET") });
+  await page.getByRole("button", { name: "Preview Package" }).click();
+  const preview = page.getByRole("region", { name: "Sync Package Preview" });
+  await preview.getByText("1 missing file marked corrupt is left out of the package.").waitFor();
+
+  await rm(join(source, "gone.mp3"));
+  await suite.host().queueDialogAnswer(output);
+  await preview.getByRole("button", { name: "Build Package (select output folder)" }).click();
+  const built = page.getByRole("region", { name: "Package Built" });
+  await built.getByText("Files Copied: 1", { exact: true }).waitFor();
+  await built.getByText("Failed: 1", { exact: true }).waitFor();
+  await built.getByText("1 missing file marked corrupt is left out of the package.").waitFor();
+  const failed = built.getByRole("region", { name: "Failed files" });
+  await failed.getByText(join(source, "gone.mp3"), { exact: true }).waitFor();
+  await failed.getByText("No such file or directory (os error 2)", { exact: true }).waitFor();
+  expect(await failed.getByRole("listitem").count()).toBe(1);
+  expect(await readFile(join(output, "a.mp3"), "utf8")).toBe(song);
+  expect(await page.getByRole("alert").count()).toBe(0);
 });

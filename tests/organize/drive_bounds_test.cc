@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <climits>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -105,6 +106,45 @@ TEST_F(DriveBoundsTest, ItemsStrictlyBelowTheDriveOnDiskPass) {
       EXPECT_OK(bounds.check(c.item));
     } else {
       EXPECT_ERR(bounds.check(c.item), "Outside the drive: " + c.item);
+    }
+  }
+}
+
+// An item ending in "." or ".." is the folder above it (or the one above
+// that): through a link, the drive itself or what holds it. Whatever it
+// leads to, it is refused by its name, and a path too long to be resolved
+// is told apart from one leading out.
+TEST_F(DriveBoundsTest, ItemsEndingInDotsOrTooLongAreRefusedByTheirOwnText) {
+  stdfs::create_directories(drive_ / "sub");
+  stdfs::create_directory_symlink(drive_, drive_ / "sub" / "toDrive");
+  std::string deep = at("Inner");
+  while (deep.size() < PATH_MAX) deep += "/" + std::string(250, 'n');
+  const std::string overlong(NAME_MAX + 1, 'o');
+  const DriveBounds bounds(file_system_, drive_.string());
+  struct Case {
+    std::string label;
+    std::string item;
+    std::string error;  // empty: inside
+  };
+  for (const Case& c : std::vector<Case>{
+           {"a dot inside the path", at("Inner/./a.mp3"), ""},
+           {"a folder inside, then /.", at("Inner/."), "Not a plain name: " + at("Inner/.")},
+           {"a folder inside, then /./", at("Inner/./"), "Not a plain name: " + at("Inner/./")},
+           {"a link to the drive, then /.", at("sub/toDrive/."), "Not a plain name: " + at("sub/toDrive/.")},
+           {"a link to the drive, then /..", at("sub/toDrive/.."), "Not a plain name: " + at("sub/toDrive/..")},
+           {"a folder not made yet, then /..", at("New/sub/.."), "Not a plain name: " + at("New/sub/..")},
+           {"PATH_MAX bytes and more", deep, "Path too long: " + deep},
+           {"below a name longer than NAME_MAX", at(overlong + "/a.mp3"), "Path too long: " + at(overlong + "/a.mp3")},
+           {"too long and outside by its text", at("../Outside/" + overlong),
+            "Outside the drive: " + at("../Outside/" + overlong)},
+       }) {
+    SCOPED_TRACE(c.label);
+    if (c.error.empty()) {
+      EXPECT_OK(bounds.check(c.item));
+    } else {
+      EXPECT_ERR(bounds.check(c.item), c.error);
+      EXPECT_ERR(bounds.check_contents(c.item), c.error);
+      EXPECT_TRUE(DriveBounds::is_outside_error(c.error));
     }
   }
 }

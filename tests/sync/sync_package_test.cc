@@ -3,15 +3,18 @@
 #include <fmt/format.h>
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <chrono>
 #include <filesystem>
 #include <string>
 #include <vector>
 
 #include "core/clock.h"
+#include "core/fs/fault_injecting_file_system.h"
 #include "core/fs/posix_file_system.h"
 #include "db/profile_test_fixture.h"
 #include "support/assert_ok.h"
+#include "support/small_tmpfs.h"
 #include "support/temp_folder.h"
 
 namespace velmaris::sync {
@@ -162,11 +165,11 @@ class SyncPackageBuildTest : public SyncPackageTest {
     output_ = home_ / "package";
   }
 
-  Result<SyncPackageResult> build() {
+  Result<SyncPackageResult> build(fs::FileSystem& file_system = fs::PosixFileSystem::instance()) {
     FixedClock clock(std::chrono::sys_days(std::chrono::year_month_day(std::chrono::year(2026), std::chrono::month(3),
                                                                        std::chrono::day(5))) +
                      std::chrono::hours(14) + std::chrono::minutes(7) + std::chrono::seconds(9));
-    return build_sync_package(fs::PosixFileSystem::instance(), clock,
+    return build_sync_package(file_system, clock,
                               PackageRequest{"s1", "Source", drive_.string(), "t1", "Target", output_.string()});
   }
 
@@ -195,6 +198,8 @@ TEST_F(SyncPackageBuildTest, NeverOverwritesAndNamesFilesAsTheyLie) {
   EXPECT_EQ(result->manifest_path, (output_ / "SYNC_MANIFEST.txt").string());
   EXPECT_EQ(result->files_copied, 5u);
   EXPECT_EQ(result->files_failed, 3u);  // gone.mp3, the empty path, "x/.."
+  EXPECT_EQ(result->errors, (std::vector<std::string>{": No file name", "gone.mp3: No such file or directory (os error 2)",
+                                                      "x/..: No file name"}));
   EXPECT_EQ(result->corrupt_left_out, 2u);
   EXPECT_EQ(result->total_bytes_copied, 5u + 6u + 12u + 15u + 8u);
 
@@ -212,6 +217,50 @@ TEST_F(SyncPackageBuildTest, NeverOverwritesAndNamesFilesAsTheyLie) {
                                               {"dup.mp3", "file:first"},
                                               {"dup_dup.mp3", "file:second"},
                                               {"SYNC_MANIFEST.txt", "file:" + manifest}}));
+}
+
+// Every failed file is counted; the first kCopyErrorsKept are listed with
+// their reasons, in copy order, and the files after them are still copied.
+TEST_F(SyncPackageBuildTest, FailedFilesAreListedWithTheirReasons) {
+  std::vector<Row> rows{file("a/locked.mp3", 4), file("b/fine.mp3", 4)};
+  for (int i = 0; i < 60; ++i) rows.push_back(file(fmt::format("gone/{:02}.mp3", i)));
+  store("Source", "s1", rows);
+  write_test_file(drive_ / "a" / "locked.mp3", "lock");
+  write_test_file(drive_ / "b" / "fine.mp3", "fine");
+  fs::FaultInjectingFileSystem file_system;
+  file_system.fail_path(fs::FsOp::kOpen, drive_ / "a" / "locked.mp3", EIO);
+
+  auto result = build(file_system);
+  ASSERT_OK(result);
+  EXPECT_EQ(result->files_copied, 1u);
+  EXPECT_EQ(result->files_failed, 61u);
+  ASSERT_EQ(result->errors.size(), kCopyErrorsKept);
+  EXPECT_EQ(result->errors[0], "a/locked.mp3: Input/output error (os error 5)");
+  EXPECT_EQ(result->errors[1], "gone/00.mp3: No such file or directory (os error 2)");
+  EXPECT_EQ(result->errors.back(), fmt::format("gone/{:02}.mp3: No such file or directory (os error 2)",
+                                               kCopyErrorsKept - 2));
+  EXPECT_EQ(read_test_file(output_ / "fine.mp3"), "fine");
+}
+
+// A real output drive that fills up: the file that does not fit fails with
+// the drive's own reason and leaves nothing behind; the others are copied.
+TEST_F(SyncPackageBuildTest, AFullOutputDriveNamesTheFileThatDidNotFit) {
+  output_ = home_ / "usb stick";
+  const testing::SmallTmpfs tmpfs(output_, "64k");
+  if (!tmpfs.mounted()) GTEST_SKIP() << "no tmpfs to fill: " << tmpfs.refusal();
+  write_test_file(drive_ / "a.mp3", "small");
+  write_test_file(drive_ / "big.mp4", std::string(256 * 1024, 'v'));
+  write_test_file(drive_ / "z.mp3", "small too");
+  store("Source", "s1", {file("a.mp3", 5), file("big.mp4", 256 * 1024), file("z.mp3", 9)});
+
+  auto result = build();
+  ASSERT_OK(result);
+  EXPECT_EQ(result->files_copied, 2u);
+  EXPECT_EQ(result->files_failed, 1u);
+  EXPECT_EQ(result->errors, std::vector<std::string>{"big.mp4: No space left on device (os error 28)"});
+  const Snapshot package = tree_snapshot(output_);
+  EXPECT_EQ(package.size(), 3u) << "a.mp3, z.mp3 and the manifest, no part of big.mp4";
+  EXPECT_EQ(package.count("big.mp4"), 0u);
 }
 
 TEST_F(SyncPackageBuildTest, NothingMissingGivesAnEmptyManifest) {

@@ -30,18 +30,18 @@ bool is_same_or_inside(const path& candidate, const path& folder) {
   return std::mismatch(outer.begin(), outer.end(), inner.begin(), inner.end()).first == outer.end();
 }
 
-std::optional<path> resolve_existing_part(FileSystem& file_system, path file) {
+FsResult<path> resolve_existing_part(FileSystem& file_system, path file) {
   for (;;) {
     if (file.empty()) file = ".";
     auto real = file_system.real_path(file);
-    if (real) return std::move(*real);
-    if (real.error_code() != ENOENT && real.error_code() != ENOTDIR) return std::nullopt;
+    if (real) return real;
+    if (real.error_code() != ENOENT && real.error_code() != ENOTDIR) return real;
     std::string_view text = file.native();
     while (text.size() > 1 && text.ends_with('/')) text.remove_suffix(1);
     const path trimmed(text);
-    if (trimmed.filename() == "..") return std::nullopt;
+    if (trimmed.filename() == "..") return fs_error(ENOENT);
     const path above = trimmed.parent_path();
-    if (above == file || file == ".") return std::nullopt;
+    if (above == file || file == ".") return fs_error(ENOENT);
     file = above;
   }
 }

@@ -26,10 +26,11 @@ bool is_same_or_inside(const std::filesystem::path& candidate, const std::filesy
 // that does (its last components taken off one by one, trailing "/"s
 // ignored; an empty path is the working folder). Folders that do not exist
 // yet cannot be links, so whatever is made at `file` later lies below this
-// one. None when that cannot be judged: a ".." below a component that does
-// not exist (once that folder is made, ".." leads wherever it was made),
-// or real_path failing otherwise than with ENOENT or ENOTDIR (a link loop,
-// no permission).
-std::optional<std::filesystem::path> resolve_existing_part(FileSystem& file_system, std::filesystem::path file);
+// one. Fails with ENOENT when that cannot be judged: a ".." below a
+// component that does not exist (once that folder is made, ".." leads
+// wherever it was made); and with real_path's own error when it fails
+// otherwise than with ENOENT or ENOTDIR (a link loop, no permission,
+// ENAMETOOLONG for a path or resolution too long).
+FsResult<std::filesystem::path> resolve_existing_part(FileSystem& file_system, std::filesystem::path file);
 
 }  // namespace velmaris::fs

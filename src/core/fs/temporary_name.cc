@@ -7,6 +7,8 @@
 
 #include <fmt/format.h>
 
+#include "core/text/file_names.h"
+
 namespace velmaris::fs {
 namespace {
 
@@ -18,15 +20,6 @@ constexpr std::size_t kSuffixDigits = 16;
 // stays well under the 255-byte limit of a name on Linux file systems.
 constexpr std::size_t kMaxKeptNameBytes = 200;
 
-// `name` cut to at most `limit` bytes, never inside a UTF-8 sequence.
-std::string cut_name(std::string name, std::size_t limit) {
-  if (name.size() <= limit) return name;
-  std::size_t end = limit;
-  while (end > 0 && (static_cast<unsigned char>(name[end]) & 0xC0) == 0x80) --end;
-  name.resize(end);
-  return name;
-}
-
 std::uint64_t random_suffix() {
   thread_local std::mt19937_64 generator([] {
     std::random_device device;
@@ -36,7 +29,7 @@ std::uint64_t random_suffix() {
 }
 
 std::filesystem::path hidden_sibling(const std::filesystem::path& target, std::string_view marker) {
-  const std::string name = cut_name(target.filename().string(), kMaxKeptNameBytes);
+  const std::string name(text::utf8_prefix(target.filename().native(), kMaxKeptNameBytes));
   return target.parent_path() / fmt::format(".{}{}{:0{}x}", name, marker, random_suffix(), kSuffixDigits);
 }
 

@@ -26,4 +26,9 @@ std::optional<std::string_view> last_path_component(std::string_view path);
 // not "." or "..", and without a "/" or a NUL byte.
 bool is_plain_name(std::string_view name);
 
+// The longest prefix of `name` of at most `limit` bytes that does not end
+// inside a UTF-8 sequence: the cut falls before a continuation byte, never
+// after it, so a valid UTF-8 name stays valid. `name` itself when it fits.
+std::string_view utf8_prefix(std::string_view name, std::size_t limit);
+
 }  // namespace velmaris::text

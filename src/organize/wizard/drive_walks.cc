@@ -76,16 +76,21 @@ void count_in(Walk& walk, const fs::path& folder, std::uint64_t& files, std::uin
   });
 }
 
-std::uint64_t size_in(Walk& walk, const fs::path& folder) {
-  std::uint64_t total = 0;
+struct TreeTotals {
+  std::uint64_t files = 0;
+  std::uint64_t bytes = 0;
+};
+
+// The regular files below `folder` at any depth, hidden ones included.
+void totals_in(Walk& walk, const fs::path& folder, TreeTotals& totals) {
   walk.for_each_entry(folder, [&](std::string_view, const fs::path& entry, const fs::FileStatus& status) {
     if (is_regular(status)) {
-      total += status.size;
+      ++totals.files;
+      totals.bytes += status.size;
     } else if (is_folder(status) && walk.enter(status)) {
-      total += size_in(walk, entry);
+      totals_in(walk, entry, totals);
     }
   });
-  return total;
 }
 
 // Whether a listed entry is surely not a folder (a link may lead to one).
@@ -138,6 +143,14 @@ bool is_link(fs::FileSystem& file_system, const fs::path& file) {
   return status && status->type == fs::FileType::kSymlink;
 }
 
+TreeTotals tree_totals(fs::FileSystem& file_system, const fs::path& folder) {
+  TreeTotals totals;
+  if (is_link(file_system, folder)) return totals;
+  Walk walk(file_system, folder);
+  totals_in(walk, folder, totals);
+  return totals;
+}
+
 }  // namespace
 
 void count_files_and_bytes(fs::FileSystem& file_system, const fs::path& folder, std::uint64_t& files,
@@ -148,9 +161,11 @@ void count_files_and_bytes(fs::FileSystem& file_system, const fs::path& folder, 
 }
 
 std::uint64_t dir_size(fs::FileSystem& file_system, const fs::path& folder) {
-  if (is_link(file_system, folder)) return 0;
-  Walk walk(file_system, folder);
-  return size_in(walk, folder);
+  return tree_totals(file_system, folder).bytes;
+}
+
+std::uint64_t dir_file_count(fs::FileSystem& file_system, const fs::path& folder) {
+  return tree_totals(file_system, folder).files;
 }
 
 std::uint64_t DirSizes::of(const fs::path& folder) {

@@ -42,6 +42,10 @@ void count_files_and_bytes(fs::FileSystem& file_system, const fs::path& folder, 
 // and for a link.
 std::uint64_t dir_size(fs::FileSystem& file_system, const fs::path& folder);
 
+// The number of the files dir_size adds up: the regular files below
+// `folder`, at any depth, hidden ones included. 0 as dir_size gives 0.
+std::uint64_t dir_file_count(fs::FileSystem& file_system, const fs::path& folder);
+
 // dir_size that remembers each folder's answer, by (device, inode), for as
 // long as the object lives (one survey): a folder reported under several
 // headings is walked once. Not thread-safe.

@@ -35,6 +35,26 @@ const char* undo_error_prefix(std::string_view action) {
   return nullptr;
 }
 
+// Puts `entry` at the front of `manifest`; the manifest's bytes before
+// (none when there was no file), or the OS text of the read or the write.
+// REQUIRES: the caller holds lock_store(manifest).
+Result<std::optional<std::string>> record_locked(fs::FileSystem& file_system, const fs::path& manifest,
+                                                 const UndoEntry& entry) {
+  Result<std::optional<std::string>> bytes = read_store_file(file_system, manifest);
+  if (!bytes) return bytes;  // there, but unreadable: never replaced
+  std::vector<UndoEntry> entries;
+  if (bytes->has_value()) {
+    if (Result<std::vector<UndoEntry>> parsed = parse_undo_manifest(**bytes)) entries = std::move(*parsed);
+  }
+  entries.insert(entries.begin(), entry);
+  if (entries.size() > kUndoManifestCap) entries.resize(kUndoManifestCap);
+  // The manifest's folder is the drive path; a missing one is never created.
+  if (Status written = replace_file_atomic(file_system, manifest, serialize_undo_entries(entries)); !written) {
+    return Err(std::move(written.error()));
+  }
+  return bytes;
+}
+
 }  // namespace
 
 Result<std::vector<UndoEntry>> parse_undo_manifest(std::string_view bytes) {
@@ -43,19 +63,31 @@ Result<std::vector<UndoEntry>> parse_undo_manifest(std::string_view bytes) {
 
 std::string serialize_undo_entries(const std::vector<UndoEntry>& entries) { return json::write_pretty(entries); }
 
-void append_undo_entries(fs::FileSystem& file_system, std::string_view drive_path, const UndoEntry& entry) {
+Status append_undo_entries(fs::FileSystem& file_system, std::string_view drive_path, const UndoEntry& entry) {
   const fs::path manifest = manifest_path(drive_path);
   std::unique_lock<std::mutex> lock = lock_store(manifest);
-  Result<std::optional<std::string>> bytes = read_store_file(file_system, manifest);
-  if (!bytes) return;  // there, but unreadable: never replaced
-  std::vector<UndoEntry> entries;
-  if (bytes->has_value()) {
-    if (Result<std::vector<UndoEntry>> parsed = parse_undo_manifest(**bytes)) entries = std::move(*parsed);
+  Result<std::optional<std::string>> before = record_locked(file_system, manifest, entry);
+  if (!before) return Err(std::move(before.error()));
+  return Ok();
+}
+
+Result<fs::FsStatus> make_recorded_change(fs::FileSystem& file_system, std::string_view drive_path,
+                                          const UndoEntry& entry, const std::function<fs::FsStatus()>& change) {
+  const fs::path manifest = manifest_path(drive_path);
+  std::unique_lock<std::mutex> lock = lock_store(manifest);
+  Result<std::optional<std::string>> before = record_locked(file_system, manifest, entry);
+  if (!before) return Err(std::move(before.error()));
+  fs::FsStatus changed = change();
+  if (!changed) {
+    // An entry left behind would be harmless (its undo moves nothing), but
+    // would answer the next undo for an item that never moved.
+    if (before->has_value()) {
+      (void)replace_file_atomic(file_system, manifest, **before);
+    } else {
+      (void)file_system.unlink(manifest);
+    }
   }
-  entries.insert(entries.begin(), entry);
-  if (entries.size() > kUndoManifestCap) entries.resize(kUndoManifestCap);
-  // The manifest's folder is the drive path; a missing one is never created.
-  (void)replace_file_atomic(file_system, manifest, serialize_undo_entries(entries));
+  return changed;
 }
 
 Result<std::string> wizard_undo_last(fs::FileSystem& file_system, std::string_view drive_path) {

@@ -22,6 +22,7 @@
 // both its paths lie below the drive (DriveBounds; see wizard_undo_last).
 
 #include <cstddef>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -60,10 +61,35 @@ std::string serialize_undo_entries(const std::vector<UndoEntry>& entries);
 
 // Puts `entry` at the front of the manifest in `drive_path`, keeping at most
 // kUndoManifestCap entries. A missing or malformed manifest counts as empty.
-// Reports nothing: a manifest that exists but cannot be read is left alone
-// (the entry is not recorded), and a failed write leaves the old manifest
-// whole. Never creates a folder: a drive path that is gone records nothing.
-void append_undo_entries(fs::FileSystem& file_system, std::string_view drive_path, const UndoEntry& entry);
+// Fails with the OS text (the manifest's folder is never created, so a drive
+// path that is gone fails too) when the entry is not recorded: a manifest
+// that exists but cannot be read is left alone, and a failed write (a full
+// drive) leaves the old manifest whole.
+Status append_undo_entries(fs::FileSystem& file_system, std::string_view drive_path, const UndoEntry& entry);
+
+// Makes the change that `entry` describes, recorded: an action says it
+// changed an item only when the undo can bring it back.
+//
+// Under the manifest's lock (so no undo runs in between), first records
+// `entry` as append_undo_entries does, then calls `change`:
+//   - the entry cannot be recorded: `change` is never called, nothing has
+//     changed, and the reason is the error (the OS text);
+//   - the entry is recorded: the change's own result. When the change
+//     fails, the manifest is put back as it was (its old bytes, or no file
+//     when there was none), as far as that write succeeds.
+//
+// Why the record comes first: whatever stops the call between the two steps
+// (a kill, a crash, the put-back failing) leaves an entry whose item never
+// moved. Its undo finds nothing at `new_path`, moves nothing and marks it
+// undone, and the item is where the user had it. The other order would leave
+// an item in the trash (or under its new name) that no entry brings back.
+// (A loose file moved across devices, killed once its copy was placed, stands
+// in both places; its undo then fails on the clash, as an undo across
+// devices fails in any case: it only renames.)
+//
+// REQUIRES: `change` does not use the manifest of `drive_path`.
+Result<fs::FsStatus> make_recorded_change(fs::FileSystem& file_system, std::string_view drive_path,
+                                          const UndoEntry& entry, const std::function<fs::FsStatus()>& change);
 
 // Reverts the newest entry of the manifest in `drive_path` whose `undoable`
 // is true, moving its item from `new_path` back to `original_path` by a
@@ -75,9 +101,9 @@ void append_undo_entries(fs::FileSystem& file_system, std::string_view drive_pat
 //
 // An entry is acted on only when both its paths pass DriveBounds::check of
 // `drive_path`. Any other entry is set aside: it is marked not undoable (and
-// only it), the manifest rewritten, and the call fails with "Outside the
-// drive: {path}" naming the path that lies outside, so the next call goes
-// on with the entries recorded before it.
+// only it), the manifest rewritten, and the call fails with check's text
+// ("Outside the drive: {path}", ...) naming the path it refused, so the next
+// call goes on with the entries recorded before it.
 //
 // Fails with: "No undo history" (no manifest, or one that cannot be read),
 // "Nothing to undo" (none undoable, or a malformed manifest), "Unknown action

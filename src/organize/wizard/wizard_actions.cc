@@ -3,6 +3,7 @@
 #include <fmt/format.h>
 
 #include <cerrno>
+#include <climits>
 #include <optional>
 
 #include "core/fs/move_across_devices.h"
@@ -23,6 +24,10 @@ namespace {
 
 // Enough for any trash name a person would make by hand.
 constexpr int kMaxTrashSuffix = 10000;
+// The longest name of a folder entry (bytes) on the drives' file systems.
+constexpr std::size_t kMaxNameBytes = NAME_MAX;
+
+constexpr std::string_view kUnrecordedPrefix = "Could not record the undo for ";
 
 fs::path path_of(std::string_view text) { return fs::path(std::string(text)); }
 
@@ -66,17 +71,43 @@ Result<fs::path> trash_folder(fs::FileSystem& file_system, std::string_view driv
   return trash;
 }
 
-// Moves `item` into `trash` as `name`, or `name` + "_2", "_3", ... when taken.
-fs::FsResult<fs::path> move_into_trash(fs::FileSystem& file_system, const fs::path& item, const fs::path& trash,
-                                       const std::string& name) {
-  if (name.empty()) return fs::fs_error(EINVAL);
-  for (int suffix = 1; suffix <= kMaxTrashSuffix; ++suffix) {
-    fs::path target = trash / (suffix == 1 ? name : fmt::format("{}_{}", name, suffix));
-    auto moved = fs::rename_without_replacing(file_system, item, target);
-    if (moved) return target;
-    if (moved.error_code() != EEXIST) return std::unexpected(moved.error());
+// The name under which an item called `raw_name` goes into the trash at
+// `attempt` (1, 2, ...): the name, `stamp`, and "_{attempt}" from the second
+// attempt on, the name cut (never inside a UTF-8 sequence) so that the whole
+// is one name the file system takes.
+std::string trash_name(std::string_view raw_name, std::string_view stamp, int attempt) {
+  std::string suffix(stamp);
+  if (attempt > 1) suffix += fmt::format("_{}", attempt);
+  return std::string(text::utf8_prefix(raw_name, kMaxNameBytes - suffix.size())) + suffix;
+}
+
+std::string unrecorded(std::string_view name, std::string_view reason) {
+  return fmt::format("{}{}: {}", kUnrecordedPrefix, name, reason);
+}
+
+// Moves `item` into `trash` under the first free trash name, its undo entry
+// (action "trash", stamped `timestamp`) recorded first. The trash path, or
+// the item's error line.
+Result<fs::path> trash_recorded(fs::FileSystem& file_system, std::string_view drive_path, const std::string& item_text,
+                                const fs::path& trash, std::string_view stamp, const std::string& timestamp) {
+  const fs::path item = path_of(item_text);
+  const std::string raw_name = raw_name_of(item_text);
+  const std::string name = text::utf8_lossy(raw_name);
+  if (raw_name.empty()) return Err("{}: {}", name, fs::fs_error(EINVAL).error().text);
+  for (int attempt = 1; attempt <= kMaxTrashSuffix; ++attempt) {
+    const fs::path target = trash / trash_name(raw_name, stamp, attempt);
+    auto taken = file_system.lstat(target);
+    if (taken) continue;
+    if (taken.error_code() != ENOENT) return Err("{}: {}", name, taken.error().text);
+    Result<fs::FsStatus> moved =
+        make_recorded_change(file_system, drive_path, UndoEntry{timestamp, "trash", item_text, text_of(target), true},
+                             [&] { return fs::rename_without_replacing(file_system, item, target); });
+    if (!moved) return Err(unrecorded(name, moved.error()));
+    if (*moved) return target;
+    // EEXIST: the name was taken since it was looked at.
+    if (moved->error_code() != EEXIST) return Err("{}: {}", name, moved->error().text);
   }
-  return fs::fs_error(EEXIST);
+  return Err("{}: {}", name, fs::fs_error(EEXIST).error().text);
 }
 
 // "HHMMSS" of the local time now.
@@ -94,13 +125,25 @@ std::optional<std::pair<std::uint64_t, std::uint64_t>> identity_of(fs::FileSyste
   return std::pair{status->device, status->inode};
 }
 
+// The files an entry moved by a merge brings along: one for a file (or a
+// link to one), those of a sub-folder at any depth, none for anything else.
+std::uint64_t files_of(fs::FileSystem& file_system, const fs::path& entry) {
+  auto status = file_system.lstat(entry);
+  if (status && status->type == fs::FileType::kFolder) return dir_file_count(file_system, entry);
+  if (status && status->type == fs::FileType::kSymlink) status = file_system.stat(entry);
+  return status && status->type == fs::FileType::kRegular ? 1 : 0;
+}
+
+// Moves the entries of `folder` whose names `target` lacks into it; the
+// number of files they brought along.
 std::uint64_t merge_entries(fs::FileSystem& file_system, const fs::path& folder, const fs::path& target) {
   std::uint64_t moved = 0;
   auto names = file_system.list_folder(folder);
   if (!names) return 0;
   for (const std::string& name : *names) {
     if (file_system.lstat(target / name)) continue;
-    if (fs::rename_without_replacing(file_system, folder / name, target / name)) ++moved;
+    if (fs::rename_without_replacing(file_system, folder / name, target / name))
+      moved += files_of(file_system, target / name);
   }
   return moved;
 }
@@ -125,28 +168,27 @@ Result<WizardActionResult> trash_items(const WizardSeams& seams, std::string_vie
     const fs::path item = path_of(item_text);
     auto status = file_system.stat(item);
     if (!status) continue;
-    const std::string name = name_of(item_text);
-    std::string trash_name = raw_name_of(item_text);
+    std::string stamp;
     std::uint64_t size = 0;
     if (naming == TrashNaming::kOwnName) {
       size = status->type == fs::FileType::kFolder ? sizes.of(item) : status->size;
     } else {
       size = sizes.of(item);
-      if (!trash_name.empty()) trash_name += "_" + local_time_digits(seams.clock);
+      stamp = "_" + local_time_digits(seams.clock);
     }
-    fs::FsResult<fs::path> moved = move_into_trash(file_system, item, *trash, trash_name);
+    Result<fs::path> moved = trash_recorded(file_system, drive_path, item_text, *trash, stamp, timestamp);
     if (!moved) {
-      result.errors.push_back(fmt::format("{}: {}", name, moved.error().text));
+      result.errors.push_back(std::move(moved.error()));
       continue;
     }
     // What was moved may have been a link or folder that an item further on
     // reaches through.
     bounds.forget();
+    const std::string name = name_of(item_text);
     ++result.items_processed;
     result.details.push_back(naming == TrashNaming::kOwnName
                                  ? fmt::format("Trashed: {}", name)
                                  : fmt::format("Trashed: {} ({})", name, format_size_short(size)));
-    append_undo_entries(file_system, drive_path, UndoEntry{timestamp, "trash", item_text, text_of(*moved), true});
     result.bytes_freed += size;
   }
   return result;
@@ -207,15 +249,13 @@ Result<std::string> rename_or_merge_folder(const WizardSeams& seams, std::string
     return fmt::format("Merged {} files into existing folder {}", moved, new_name);
   }
 
-  if (!same) {
-    if (auto renamed = fs::rename_without_replacing(file_system, folder, new_path); !renamed) {
-      return Err("Rename failed: {}", renamed.error().text);
-    }
-  }
   const std::string new_path_text = text_of(new_path);
-  append_undo_entries(
+  Result<fs::FsStatus> renamed = make_recorded_change(
       file_system, drive_path,
-      UndoEntry{format_local_date_time(seams.clock.now()), "rename", std::string(folder_path), new_path_text, true});
+      UndoEntry{format_local_date_time(seams.clock.now()), "rename", std::string(folder_path), new_path_text, true},
+      [&] { return same ? fs::fs_ok() : fs::rename_without_replacing(file_system, folder, new_path); });
+  if (!renamed) return Err(unrecorded(name_of(folder_path), renamed.error()));
+  if (!*renamed) return Err("Rename failed: {}", renamed->error().text);
   log(seams, "wizard_rename", fmt::format("Renamed {} \u2192 {}", folder_path, new_name));
   return new_path_text;
 }
@@ -264,16 +304,27 @@ WizardActionResult wizard_move_loose_files(const WizardSeams& seams, std::string
       continue;
     }
     if (exists(file_system, destination)) continue;
-    fs::FsResult<std::uint64_t> moved = move_loose_file(file_system, file, destination);
+    std::uint64_t bytes = 0;
+    Result<fs::FsStatus> moved = make_recorded_change(
+        file_system, drive_path, UndoEntry{timestamp, "move", file.path, text_of(destination), true},
+        [&]() -> fs::FsStatus {
+          fs::FsResult<std::uint64_t> done = move_loose_file(file_system, file, destination);
+          if (!done) return std::unexpected(done.error());
+          bytes = *done;
+          return fs::fs_ok();
+        });
     if (!moved) {
-      result.errors.push_back(fmt::format("{}: {}", file.filename, moved.error().text));
+      result.errors.push_back(unrecorded(file.filename, moved.error()));
+      continue;
+    }
+    if (!*moved) {
+      result.errors.push_back(fmt::format("{}: {}", file.filename, moved->error().text));
       continue;
     }
     bounds.forget();  // a "loose file" may have been a link
     ++result.items_processed;
     result.details.push_back(fmt::format("{} \u2192 {}", file.filename, file.suggested_folder));
-    append_undo_entries(file_system, drive_path, UndoEntry{timestamp, "move", file.path, text_of(destination), true});
-    result.bytes_freed += *moved;
+    result.bytes_freed += bytes;
   }
   log(seams, "wizard_move_files", fmt::format("Moved {} files into folders on {}", result.items_processed, drive_path));
   return result;

@@ -10,16 +10,28 @@
 // Nothing is ever replaced: every move is rename_without_replacing, and only
 // the loose-file move copies (across devices, through the copy half of
 // move_file). A trash name already taken gets the first free name with "_2",
-// "_3", ... appended, and the undo entry records the real new path. The
-// trash folder and the suggested folders are created only inside a drive
-// path that exists, never its missing parents.
+// "_3", ... appended, and the undo entry records the real new path. A name
+// too long to take its suffixes is cut (never inside a UTF-8 sequence) so
+// that the trash name stays within NAME_MAX bytes: any item can be trashed,
+// and the undo brings back its own name from the entry. The trash folder and
+// the suggested folders are created only inside a drive path that exists,
+// never its missing parents.
+//
+// An item is reported done only when the undo can bring it back: each
+// change is made through make_recorded_change (undo_manifest.h), its entry
+// written first. When the entry cannot be written (a full drive, a manifest
+// that cannot be read), the item is left as it was and fails with "Could not
+// record the undo for {name}: {reason}" (the loose file's `filename`, else
+// the item's name; the reason the OS text); the others go on. A cross-device
+// loose-file copy holds the manifest's lock while it runs.
 //
 // Every item is checked before anything acts on it: each path given must
 // pass DriveBounds::check of the drive path (resolved through its links, it
 // lies strictly below the drive, never the drive itself), and each name
 // given for a new file or folder must be one path component. An item that
-// fails gets its own error line, "Outside the drive: {path}" or "Not a plain
-// name: {name}", and the others go on.
+// fails gets its own error line with DriveBounds' text ("Outside the drive:
+// {path}", "Not a plain name: {path or name}", "Path too long: {path}"), and
+// the others go on.
 //
 // "Exists" means that the path's metadata can be read (links followed). An
 // item's name is its last path component as text (invalid UTF-8 replaced),
@@ -61,14 +73,17 @@ std::string format_size_short(std::uint64_t bytes);
 // Replies with the new path after a rename (undo entry "rename", activity
 // "wizard_rename" "Renamed {folder_path} → {new_name}"), or "Merged {n} files
 // into existing folder {new_name}" after a merge (no undo entry; activity
-// "wizard_merge" "Merged {folder_path} into {new_name} ({n} files moved)").
+// "wizard_merge" "Merged {folder_path} into {new_name} ({n} files moved)"),
+// where n counts the files moved in: a moved file (or link to one) is one,
+// a moved sub-folder brings its files at any depth (dir_file_count).
 // A new name equal to the folder's own renames nothing and still records.
 //
-// Fails, before anything is touched, with "Outside the drive: {folder_path}"
-// (the drive folder itself included), "Not a plain name: {new_name}", or
-// "Folder not found"; a merge whose folder or target leads out of the drive
-// (a link) fails with "Outside the drive: {that path}". A failed rename gives
-// "Rename failed: {OS text}".
+// Fails, before anything is touched, with DriveBounds' text for
+// `folder_path` (the drive folder itself included), "Not a plain name:
+// {new_name}", or "Folder not found"; a merge whose folder or target leads
+// out of the drive (a link) fails with "Outside the drive: {that path}". A
+// rename fails with "Could not record the undo for {name}: {reason}"
+// (nothing renamed) or "Rename failed: {OS text}".
 Result<std::string> rename_or_merge_folder(const WizardSeams& seams, std::string_view drive_path,
                                            std::string_view folder_path, std::string_view new_name);
 
@@ -107,9 +122,13 @@ WizardActionResult wizard_move_loose_files(const WizardSeams& seams, std::string
 
 // rename_or_merge_folder of each existing path not already named
 // `target_name`, within its own parent. Each path is first checked (errors
-// "Not a plain name: {target_name}", "Outside the drive: {path}"); then
-// errors "{name}: {error}"; details the replies. Activity "wizard_merge_similar" "Merged {n} folders into '{target}'
-// on {drive_path}" unless `folder_paths` is empty. bytes_freed is 0.
+// "Not a plain name: {target_name}" and DriveBounds' texts); then errors
+// "{name}: {error}" (DriveBounds' texts as they stand; the folder's name
+// leads "Could not record the undo for {name}: ...", so that each line
+// begins with the name of the folder it is about); details the replies.
+// Activity "wizard_merge_similar"
+// "Merged {n} folders into '{target}' on {drive_path}" unless
+// `folder_paths` is empty. bytes_freed is 0.
 WizardActionResult wizard_merge_similar(const WizardSeams& seams, std::string_view drive_path,
                                         const std::vector<std::string>& folder_paths, std::string_view target_name);
 

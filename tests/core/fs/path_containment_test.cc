@@ -87,12 +87,13 @@ TEST(PathContainmentTest, ResolveExistingPartStopsAtTheDeepestFolderThatExists) 
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.file);
-    EXPECT_EQ(resolve_existing_part(PosixFileSystem::instance(), c.file), c.reached);
+    auto reached = resolve_existing_part(PosixFileSystem::instance(), c.file);
+    EXPECT_EQ(reached ? std::optional<path>(*reached) : std::nullopt, c.reached);
   }
   const path saved = std::filesystem::current_path();
   std::filesystem::current_path(temp / "drive");
-  EXPECT_EQ(resolve_existing_part(PosixFileSystem::instance(), ""), real / "drive");
-  EXPECT_EQ(resolve_existing_part(PosixFileSystem::instance(), "new/x"), real / "drive");
+  EXPECT_EQ(resolve_existing_part(PosixFileSystem::instance(), "").value_or(path()), real / "drive");
+  EXPECT_EQ(resolve_existing_part(PosixFileSystem::instance(), "new/x").value_or(path()), real / "drive");
   std::filesystem::current_path(saved);
 }
 

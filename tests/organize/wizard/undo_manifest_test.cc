@@ -69,19 +69,19 @@ class UndoManifestTest : public testing::WizardTest {
     write_test_file(drive_ / kUndoManifestName, serialize_undo_entries(entries));
   }
   Result<std::string> undo() { return wizard_undo_last(file_system_, drive()); }
-  void append(const UndoEntry& added) { append_undo_entries(file_system_, drive(), added); }
+  Status append(const UndoEntry& added) { return append_undo_entries(file_system_, drive(), added); }
 };
 
 TEST_F(UndoManifestTest, AppendingPutsTheNewestFirstAndKeepsFiveHundred) {
-  append(entry("trash", at("a"), at(".kelv_trash/a")));
-  append(entry("move", at("b"), at("Audio/b")));
+  ASSERT_OK(append(entry("trash", at("a"), at(".kelv_trash/a"))));
+  ASSERT_OK(append(entry("move", at("b"), at("Audio/b"))));
   ASSERT_EQ(manifest().size(), 2u);
   EXPECT_EQ(manifest()[0].original_path, at("b"));
 
   std::vector<UndoEntry> full;
   for (int i = 0; i < 500; ++i) full.push_back(entry("move", at("f" + std::to_string(i)), at("Audio/f")));
   write_manifest(full);
-  append(entry("rename", at("new"), at("renamed")));
+  ASSERT_OK(append(entry("rename", at("new"), at("renamed"))));
   const std::vector<UndoEntry> kept = manifest();
   ASSERT_EQ(kept.size(), 500u);
   EXPECT_EQ(kept.front().original_path, at("new"));
@@ -90,19 +90,81 @@ TEST_F(UndoManifestTest, AppendingPutsTheNewestFirstAndKeepsFiveHundred) {
 
 TEST_F(UndoManifestTest, AppendingReplacesAMalformedManifestButNeverAnUnreadableOne) {
   write_test_file(drive_ / kUndoManifestName, "{not json");
-  append(entry("trash", at("a"), at(".kelv_trash/a")));
+  ASSERT_OK(append(entry("trash", at("a"), at(".kelv_trash/a"))));
   EXPECT_EQ(manifest(), std::vector<UndoEntry>{entry("trash", at("a"), at(".kelv_trash/a"))});
 
   write_test_file(drive_ / kUndoManifestName, "kept as it is");
   file_system_.fail_path(FsOp::kReadFile, drive_ / kUndoManifestName, EACCES);
   file_system_.fail_path(FsOp::kOpen, drive_ / kUndoManifestName, EACCES);
-  append(entry("trash", at("b"), at(".kelv_trash/b")));
+  EXPECT_ERR(append(entry("trash", at("b"), at(".kelv_trash/b"))), "Permission denied (os error 13)");
   EXPECT_EQ(read_test_file(drive_ / kUndoManifestName), "kept as it is");
 }
 
 TEST_F(UndoManifestTest, AppendingNeverCreatesAMissingDrive) {
-  append_undo_entries(file_system_, (temp_ / "Unplugged").string(), entry("trash", "/x", "/y"));
+  EXPECT_ERR(append_undo_entries(file_system_, (temp_ / "Unplugged").string(), entry("trash", "/x", "/y")),
+             "No such file or directory (os error 2)");
   EXPECT_FALSE(stdfs::exists(temp_ / "Unplugged"));
+}
+
+// The change an entry describes is made only once the entry is written, and
+// a change that fails leaves the manifest as it found it.
+TEST_F(UndoManifestTest, ARecordedChangeIsMadeOnlyAfterItsEntryIsWritten) {
+  const UndoEntry older = entry("move", at("older"), at("Audio/older"));
+  const UndoEntry added = entry("trash", at("a"), at(".kelv_trash/a"));
+  struct Case {
+    std::string name;
+    bool manifest_before;
+    FsOp failing_op;  // kSync: nothing fails
+    int change_error;
+    bool recorded;  // the call gets as far as the change
+    bool entry_kept;
+  };
+  for (const Case& c : std::vector<Case>{
+           {"done", true, FsOp::kSync, 0, true, true},
+           {"done on a drive without a manifest", false, FsOp::kSync, 0, true, true},
+           {"the drive is full", true, FsOp::kWrite, 0, false, false},
+           {"the manifest cannot be read", true, FsOp::kReadFile, 0, false, false},
+           {"the change fails", true, FsOp::kSync, EXDEV, true, false},
+           {"the change fails on a drive without a manifest", false, FsOp::kSync, EXDEV, true, false},
+       }) {
+    SCOPED_TRACE(c.name);
+    file_system_.clear_failures();
+    stdfs::remove(drive_ / kUndoManifestName);
+    if (c.manifest_before) write_manifest({older});
+    const bool had_manifest = stdfs::exists(drive_ / kUndoManifestName);
+    const std::string before = had_manifest ? read_test_file(drive_ / kUndoManifestName) : "";
+    if (c.failing_op == FsOp::kWrite) file_system_.fail_always(FsOp::kWrite, ENOSPC);
+    if (c.failing_op == FsOp::kReadFile) {
+      file_system_.fail_path(FsOp::kReadFile, drive_ / kUndoManifestName, EIO);
+      file_system_.fail_path(FsOp::kOpen, drive_ / kUndoManifestName, EIO);
+    }
+
+    int changes = 0;
+    Result<fs::FsStatus> made = make_recorded_change(file_system_, drive(), added, [&]() -> fs::FsStatus {
+      ++changes;
+      // The entry is on the drive before the change begins.
+      EXPECT_EQ(manifest().front(), added);
+      if (c.change_error != 0) return fs::fs_error(c.change_error);
+      return fs::fs_ok();
+    });
+    file_system_.clear_failures();
+
+    EXPECT_EQ(made.has_value(), c.recorded);
+    EXPECT_EQ(changes, c.recorded ? 1 : 0);
+    if (c.recorded) {
+      EXPECT_EQ(made->error_code(), c.change_error);
+    }
+    if (c.entry_kept) {
+      std::vector<UndoEntry> expected{added};
+      if (c.manifest_before) expected.push_back(older);
+      EXPECT_EQ(manifest(), expected);
+    } else {
+      ASSERT_EQ(stdfs::exists(drive_ / kUndoManifestName), had_manifest);
+      if (had_manifest) {
+        EXPECT_EQ(read_test_file(drive_ / kUndoManifestName), before);
+      }
+    }
+  }
 }
 
 TEST_F(UndoManifestTest, UndoWithoutAnythingToUndo) {

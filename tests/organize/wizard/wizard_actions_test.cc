@@ -4,7 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <climits>
 #include <filesystem>
+#include <functional>
 #include <latch>
 #include <set>
 #include <string>
@@ -14,6 +16,7 @@
 #include "core/fs/fault_injecting_file_system.h"
 #include "organize/wizard/wizard_fixture.h"
 #include "support/assert_ok.h"
+#include "support/small_tmpfs.h"
 
 namespace velmaris::organize {
 namespace {
@@ -125,6 +128,140 @@ TEST_F(WizardActionsTest, TrashingFailsItemByItemAndNeverMakesAMissingDrive) {
   EXPECT_THAT(none.errors, ElementsAre("Outside the drive: " + (temp_ / "elsewhere").string()));
   EXPECT_EQ(read_test_file(temp_ / "elsewhere"), "x");
   EXPECT_FALSE(stdfs::exists(temp_ / "Unplugged"));
+}
+
+// Each action that records its changes, on a drive whose manifest cannot be
+// written: the item stays where it was and fails with the reason, and the
+// undo still reaches the entries recorded before.
+TEST_F(WizardActionsTest, AnItemWhoseUndoCannotBeRecordedIsLeftWhereItWas) {
+  struct Case {
+    std::string action;
+    std::string item;  // relative to the drive; made with `content` below it
+    std::function<WizardActionResult(const WizardSeams&, const std::string& drive, const std::string& item)> run;
+    std::string error;  // the item's error line
+  };
+  const std::vector<Case> cases = {
+      {"remove_junk", "Thumbs.db",
+       [](const WizardSeams& s, const std::string& d, const std::string& item) {
+         return wizard_remove_junk(s, d, {item}).value();
+       },
+       "Could not record the undo for Thumbs.db: No space left on device (os error 28)"},
+      {"delete_folders", "Junk Folder",
+       [](const WizardSeams& s, const std::string& d, const std::string& item) {
+         return wizard_delete_folders(s, d, {item}).value();
+       },
+       "Could not record the undo for Junk Folder: No space left on device (os error 28)"},
+      {"move_loose_files", "song.mp3",
+       [](const WizardSeams& s, const std::string& d, const std::string& item) {
+         return wizard_move_loose_files(s, d, {{"song.mp3", item, 3, "mp3", "Audio"}});
+       },
+       "Could not record the undo for song.mp3: No space left on device (os error 28)"},
+      {"merge_similar, renaming", "karaoke old",
+       [](const WizardSeams& s, const std::string& d, const std::string& item) {
+         return wizard_merge_similar(s, d, {item}, "Karaoke");
+       },
+       // The merge's lines begin with the folder's name, as the view reads them.
+       "karaoke old: Could not record the undo for karaoke old: No space left on device (os error 28)"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.action);
+    file_system_.clear_failures();
+    const stdfs::path drive = temp_ / c.action;
+    write_test_file(drive / "Old" / "old.mp3", "old");
+    ASSERT_EQ(wizard_remove_junk(seams(), drive.string(), {(drive / "Old").string()}).value().items_processed, 1u);
+    const stdfs::path item = drive / c.item;
+    if (c.item.ends_with(".mp3") || c.item.ends_with(".db")) {
+      write_test_file(item, "mine");
+    } else {
+      write_test_file(item / "x.bin", std::string(300, 'x'));
+    }
+    // The whole drive: the item, the manifest and the trash.
+    const auto before = velmaris::testing::tree_snapshot(drive);
+
+    file_system_.fail_always(FsOp::kWrite, ENOSPC);
+    const WizardActionResult result = c.run(seams(), drive.string(), item.string());
+    file_system_.clear_failures();
+
+    EXPECT_THAT(result.errors, ElementsAre(c.error));
+    EXPECT_EQ(result.items_processed, 0u);
+    EXPECT_THAT(result.details, IsEmpty());
+    EXPECT_EQ(result.bytes_freed, 0u);
+    auto after = velmaris::testing::tree_snapshot(drive);
+    after.erase("Audio");  // the loose file's folder is made before the move
+    EXPECT_EQ(after, before) << "the item is where it was, the manifest as it was";
+
+    EXPECT_EQ(wizard_undo_last(file_system_, drive.string()), "Undone: trash \u2192 " + (drive / "Old").string());
+    EXPECT_EQ(read_test_file(drive / "Old" / "old.mp3"), "old");
+  }
+}
+
+// The same on a real drive that is full: a tmpfs too small for another
+// manifest, mounted in a mount namespace of the test's own.
+TEST_F(WizardActionsTest, AFullDriveTrashesNothingItCannotRecordAndKeepsTheOlderUndo) {
+  const stdfs::path mount_point = temp_ / "small drive";
+  const velmaris::testing::SmallTmpfs tmpfs(mount_point, "256k");
+  if (!tmpfs.mounted()) GTEST_SKIP() << "no tmpfs to fill: " << tmpfs.refusal();
+  const stdfs::path drive = mount_point / "DJ Drive";
+  write_test_file(drive / "Old Junk" / "old.mp3", "old");
+  write_test_file(drive / "Junk Folder" / "x.bin", std::string(300, 'x'));
+  ASSERT_EQ(wizard_delete_folders(seams(), drive.string(), {(drive / "Old Junk").string()}).value().items_processed,
+            1u);
+  const std::string manifest_before = read_test_file(drive / kUndoManifestName);
+  ASSERT_TRUE(velmaris::testing::fill_file_system(drive / "filler"));
+
+  const WizardActionResult result =
+      wizard_delete_folders(seams(), drive.string(), {(drive / "Junk Folder").string()}).value();
+  EXPECT_THAT(result.errors,
+              ElementsAre("Could not record the undo for Junk Folder: No space left on device (os error 28)"));
+  EXPECT_EQ(result.items_processed, 0u);
+  EXPECT_EQ(read_test_file(drive / "Junk Folder" / "x.bin"), std::string(300, 'x'));
+  EXPECT_EQ(read_test_file(drive / kUndoManifestName), manifest_before);
+
+  EXPECT_EQ(wizard_undo_last(file_system_, drive.string()), "Undone: trash \u2192 " + (drive / "Old Junk").string());
+  EXPECT_EQ(read_test_file(drive / "Old Junk" / "old.mp3"), "old");
+  EXPECT_TRUE(stdfs::is_empty(drive / ".kelv_trash"));
+}
+
+// A name that leaves no room for its trash suffix within NAME_MAX is cut in
+// the trash (never inside a UTF-8 sequence), and the undo restores it whole.
+TEST_F(WizardActionsTest, ANameTooLongForItsTrashSuffixIsCutInTheTrashAndRestoredWhole) {
+  std::string accented = "x";
+  for (int i = 0; i < 124; ++i) accented += "\u00e9";
+  accented += "y";  // 250 bytes; the cut at 248 falls inside the last "é"
+  std::string accented_cut = "x";
+  for (int i = 0; i < 123; ++i) accented_cut += "\u00e9";
+  const std::string full(NAME_MAX, 'f');
+  struct Case {
+    std::string label;
+    std::string name;
+    bool by_folder;
+    bool taken;  // the own name is taken in the trash
+    std::string trash_name;
+  };
+  for (const Case& c : std::vector<Case>{
+           {"250 bytes and the time", std::string(250, 'a'), true, false, std::string(248, 'a') + "_140509"},
+           {"250 bytes of UTF-8 and the time", accented, true, false, accented_cut + "_140509"},
+           {"NAME_MAX bytes, taken in the trash", full, false, true, std::string(NAME_MAX - 2, 'f') + "_2"},
+       }) {
+    SCOPED_TRACE(c.label);
+    ASSERT_EQ(accented.size(), 250u);
+    const stdfs::path item = drive_ / c.name;
+    write_test_file(item / "song.mp3", "song");
+    if (c.taken) write_test_file(drive_ / ".kelv_trash" / c.name, "trashed before");
+    const WizardActionResult result = c.by_folder ? wizard_delete_folders(seams(), drive(), {item.string()}).value()
+                                                  : wizard_remove_junk(seams(), drive(), {item.string()}).value();
+    EXPECT_THAT(result.errors, IsEmpty());
+    EXPECT_EQ(result.items_processed, 1u);
+    const stdfs::path trashed = drive_ / ".kelv_trash" / c.trash_name;
+    EXPECT_EQ(read_test_file(trashed / "song.mp3"), "song");
+    ASSERT_FALSE(manifest().empty());
+    EXPECT_EQ(manifest().front().new_path, trashed.string());
+    EXPECT_EQ(manifest().front().original_path, item.string());
+
+    ASSERT_OK(wizard_undo_last(file_system_, drive()));
+    EXPECT_EQ(read_test_file(item / "song.mp3"), "song") << "the original name is back";
+    EXPECT_FALSE(stdfs::exists(trashed));
+  }
 }
 
 TEST_F(WizardActionsTest, MoveLooseFilesIntoTheirSuggestedFolders) {
@@ -240,6 +377,19 @@ TEST_F(RenameTest, MergesIntoAnExistingSiblingLeavingClashesBehind) {
   write_test_file(drive_ / "Emptied" / "b.zip", "b");
   EXPECT_EQ(rename(at("Emptied"), "Karaoke"), "Merged 1 files into existing folder Karaoke");
   EXPECT_FALSE(stdfs::exists(drive_ / "Emptied")) << "an emptied folder is removed";
+}
+
+TEST_F(RenameTest, AMergeCountsTheFilesItMovesNotTheFolders) {
+  write_test_file(drive_ / "karaoke" / "a.zip", "a");
+  write_test_file(drive_ / "karaoke" / "Pack" / "b.zip", "b");
+  write_test_file(drive_ / "karaoke" / "Pack" / "Deeper" / "c.zip", "c");
+  make_folder(drive_ / "karaoke" / "Empty");
+  write_test_file(drive_ / "Karaoke" / "theirs.zip", "theirs");
+  EXPECT_EQ(rename(at("karaoke"), "Karaoke"), "Merged 3 files into existing folder Karaoke");
+  EXPECT_EQ(read_test_file(drive_ / "Karaoke" / "Pack" / "Deeper" / "c.zip"), "c");
+  EXPECT_TRUE(stdfs::is_directory(drive_ / "Karaoke" / "Empty"));
+  EXPECT_THAT(activity_lines(activity()),
+              ElementsAre("wizard_merge: Merged " + at("karaoke") + " into Karaoke (3 files moved)"));
 }
 
 TEST_F(RenameTest, AMergeIntoTheFolderItselfMovesAndRemovesNothing) {

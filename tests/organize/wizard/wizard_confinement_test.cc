@@ -29,7 +29,8 @@ using Tree = std::map<std::string, std::string>;
 namespace stdfs = std::filesystem;
 
 // A drive beside a folder outside it, with a link inside the drive leading
-// there. Each case gets a scene of its own.
+// there and one leading back to the drive itself. Each case gets a scene of
+// its own.
 class Scene {
  public:
   Scene() {
@@ -41,6 +42,8 @@ class Scene {
     write_test_file(outside_ / "secret.mp3", "secret");
     write_test_file(outside_ / "New Folder" / "x.mp3", "x");
     stdfs::create_directory_symlink(outside_, drive_ / "link_out");
+    stdfs::create_directories(drive_ / "sub");
+    stdfs::create_directory_symlink(drive_, drive_ / "sub" / "toDrive");
   }
 
   WizardSeams seams() { return WizardSeams{file_system_, clock_, data_ / "activity_log.json"}; }
@@ -93,6 +96,16 @@ struct ItemCase {
   std::string error;  // empty: the item is done
 };
 
+// Components enough to make a path longer than PATH_MAX, each a plain name.
+std::string too_long_tail() {
+  std::string tail;
+  for (int i = 0; i < 20; ++i) tail += "/" + std::string(250, 'n');
+  return tail;
+}
+// A name longer than any file system takes (a path whose folder cannot be
+// resolved for length, though the whole is short).
+const std::string kOverlongName(300, 'o');
+
 TEST(WizardConfinement, TrashActionsTakeOnlyItemsBelowTheDrive) {
   const std::vector<ItemCase> cases = {
       {"inside", "{D}/Junk", ""},
@@ -104,6 +117,13 @@ TEST(WizardConfinement, TrashActionsTakeOnlyItemsBelowTheDrive) {
       {"the drive folder itself", "{D}", "Outside the drive: {D}"},
       {"the drive folder with a trailing slash", "{D}/", "Outside the drive: {D}/"},
       {"a name climbing back with ..", "{D}/Junk/..", "Outside the drive: {D}/Junk/.."},
+      {"a folder inside, then /.", "{D}/Junk/.", "Not a plain name: {D}/Junk/."},
+      {"a link to the drive, then /.", "{D}/sub/toDrive/.", "Not a plain name: {D}/sub/toDrive/."},
+      {"a link to the drive, then /./", "{D}/sub/toDrive/./", "Not a plain name: {D}/sub/toDrive/./"},
+      {"a link to the drive, then /..", "{D}/sub/toDrive/..", "Not a plain name: {D}/sub/toDrive/.."},
+      {"longer than PATH_MAX", "{D}/Junk" + too_long_tail(), "Path too long: {D}/Junk" + too_long_tail()},
+      {"below a name too long for the file system", "{D}/" + kOverlongName + "/a.mp3",
+       "Path too long: {D}/" + kOverlongName + "/a.mp3"},
   };
   for (const bool by_folder : {false, true}) {
     for (const ItemCase& c : cases) {
@@ -183,6 +203,18 @@ TEST(WizardConfinement, LooseFilesMoveOnlyWithinTheDriveUnderPlainNames) {
       {"a suggested folder that is a link pointing out",
        {"song.mp3", "{D}/song.mp3", 4, "mp3", "link_out"},
        "Outside the drive: {D}/link_out/song.mp3"},
+      {"a source through a link to the drive, then /.",
+       {"toDrive", "{D}/sub/toDrive/.", 0, "", "Audio"},
+       "Not a plain name: {D}/sub/toDrive/."},
+      {"a source through a link to the drive, then /..",
+       {"sub", "{D}/sub/toDrive/..", 0, "", "Audio"},
+       "Not a plain name: {D}/sub/toDrive/.."},
+      {"a source longer than PATH_MAX",
+       {"song.mp3", "{D}/Folder" + too_long_tail() + "/song.mp3", 4, "mp3", "Audio"},
+       "Path too long: {D}/Folder" + too_long_tail() + "/song.mp3"},
+      {"a suggested folder too long for the file system",
+       {"song.mp3", "{D}/song.mp3", 4, "mp3", kOverlongName},
+       "Path too long: {D}/" + kOverlongName + "/song.mp3"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.label);
@@ -226,6 +258,10 @@ TEST(WizardConfinement, RenameActsOnlyOnFoldersBelowTheDrive) {
       {"a new name of ..", "{D}/Folder", "..", "error: Not a plain name: .."},
       {"a merge into a link pointing out", "{D}/Folder", "link_out", "error: Outside the drive: {D}/link_out"},
       {"a merge of a link pointing out", "{D}/link_out", "Karaoke", "error: Outside the drive: {D}/link_out"},
+      {"a link to the drive, then /.", "{D}/sub/toDrive/.", "Renamed", "error: Not a plain name: {D}/sub/toDrive/."},
+      {"a link to the drive, then /..", "{D}/sub/toDrive/..", "Renamed", "error: Not a plain name: {D}/sub/toDrive/.."},
+      {"a folder longer than PATH_MAX", "{D}/Folder" + too_long_tail(), "Renamed",
+       "error: Path too long: {D}/Folder" + too_long_tail()},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.label);

@@ -1,5 +1,12 @@
 import { describe, expect, test } from "vitest";
-import { batchToast, cutFailedItems, moreFailedText, pairFailures, type FailedItem } from "@/lib/failed-items";
+import {
+  batchToast,
+  cutFailedItems,
+  moreFailedText,
+  pairFailures,
+  pathReasonLines,
+  type FailedItem,
+} from "@/lib/failed-items";
 
 function items(count: number): FailedItem[] {
   return Array.from({ length: count }, (_, index) => ({ name: `f${index}`, reason: `r${index}` }));
@@ -20,6 +27,18 @@ describe("the list's cut", () => {
     expect(cut.shown[0]).toEqual(held > 0 ? { name: "f0", reason: "r0" } : undefined);
     expect(cut.more).toBe(more);
     expect(moreFailedText(cut.more, "en-US")).toBe(line);
+  });
+});
+
+describe("lines that name their path", () => {
+  test.each([
+    ["Music/a.mp3: No space left on device (os error 28)", "Music/a.mp3", "No space left on device (os error 28)"],
+    // A path may hold ": "; the reason never does.
+    ["Live: 1999/b.mp3: Input/output error (os error 5)", "Live: 1999/b.mp3", "Input/output error (os error 5)"],
+    [": No file name", "", "No file name"],
+    ["a line without a path", "", "a line without a path"],
+  ])("%j reads as %j and %j", (line, name, reason) => {
+    expect(pathReasonLines([line])).toEqual([{ name, reason }]);
   });
 });
 

@@ -76,6 +76,17 @@ export function failedLines(lines: readonly string[]): FailedItem[] {
   return lines.map((reason) => ({ name: "", reason }));
 }
 
+/**
+ * Error lines of the form "{path}: {reason}" as failed items, split at the
+ * last ": " (a reason holds none, a path may); a line without one is all reason.
+ */
+export function pathReasonLines(lines: readonly string[]): FailedItem[] {
+  return lines.map((line) => {
+    const split = line.lastIndexOf(": ");
+    return split < 0 ? { name: "", reason: line } : { name: line.slice(0, split), reason: line.slice(split + 2) };
+  });
+}
+
 export interface BatchToast {
   type: "success" | "warning";
   message: string;

@@ -560,6 +560,8 @@ export interface SyncPackageResult {
   manifest_path: string;
   /** As in the preview: neither copied nor failed. */
   corrupt_left_out: number;
+  /** "{stored path}: {reason}" for the first failed files (files_failed counts them all). */
+  errors: string[];
 }
 
 export interface CloneResult {

@@ -152,7 +152,7 @@ test.each([
   [0, 1, "Copied 1,234 files (1.5 KB); 1 missing file marked corrupt was left out"],
   [2, 20, "Copied 1,234 files (1.5 KB), 2 errors; 20 missing files marked corrupt were left out"],
 ])("a copy with %i failed and %i left out reads %s", (files_failed, corrupt_left_out, text) => {
-  const copied = { output_dir: "/b", files_copied: 1234, total_bytes_copied: 1536, manifest_path: "/b/m" };
+  const copied = { output_dir: "/b", files_copied: 1234, total_bytes_copied: 1536, manifest_path: "/b/m", errors: [] };
   expect(copyResultText({ ...copied, files_failed, corrupt_left_out }, "en-US")).toBe(text);
 });
 

@@ -1,11 +1,13 @@
 import { describe, expect, test } from "vitest";
-import type { PackageFile, SyncPackagePreview, SyncStatus } from "@/types/records";
+import type { PackageFile, SyncPackagePreview, SyncPackageResult, SyncStatus } from "@/types/records";
 import { scanProfile } from "../../support/scan-profile";
 import {
   alreadyCopiedLine,
+  corruptLeftOutNote,
   hasEnded,
   isInProgress,
   moreLines,
+  packageFailures,
   packageFileList,
   packageProfileLabel,
   processNote,
@@ -104,5 +106,37 @@ describe("packageFileList", () => {
     expect(list.listed).toHaveLength(listed);
     expect(list.listed[0]?.filename).toBe(listed > 0 ? "0.mp3" : undefined);
     expect(list.more).toBe(more);
+  });
+});
+
+describe("a built package's failures", () => {
+  const built = (failed: number, errors: string[]): SyncPackageResult => ({
+    output_dir: "/usb",
+    files_copied: 3,
+    files_failed: failed,
+    total_bytes_copied: 0,
+    manifest_path: "/usb/SYNC_MANIFEST.txt",
+    corrupt_left_out: 0,
+    errors,
+  });
+
+  test.each([
+    [0, [], 0],
+    [1, ["big.mp4: No space left on device (os error 28)"], 1],
+    // The answer keeps the first lines only: the list counts every failure.
+    [75, Array.from({ length: 50 }, (_, i) => `gone/${i}.mp3: No such file or directory (os error 2)`), 75],
+  ])("%i failed, %j listed: %i in all", (failed, errors, total) => {
+    const failures = packageFailures(built(failed, errors));
+    expect(failures.total).toBe(total);
+    expect(failures.items).toHaveLength(errors.length);
+    if (errors.length > 0) expect(failures.items[0]?.name).toMatch(/\.mp[34]$/);
+  });
+
+  test.each([
+    [0, null],
+    [1, "1 missing file marked corrupt is left out of the package."],
+    [1200, "1,200 missing files marked corrupt are left out of the package."],
+  ])("%i left out as corrupt read %j", (count, note) => {
+    expect(corruptLeftOutNote(count, "en-US")).toBe(note);
   });
 });

@@ -1,4 +1,5 @@
 import { useEffect, useRef, useState } from "react";
+import { FailedItemsList } from "@/components/failed-items-list";
 import { ProfileChoice, useProfileList } from "@/components/profile-choice";
 import { StatCard } from "@/components/ui/stat-card";
 import { formatCount, formatSize } from "@/lib/format";
@@ -6,7 +7,13 @@ import { openOne } from "@/shell/dialog";
 import { invoke, rejectionText } from "@/shell/invoke";
 import type { ScanProfile, SyncPackagePreview, SyncPackageResult } from "@/types/records";
 import { buttonSpinner, primaryButton } from "@/views/sync/buttons";
-import { direction, packageFileList, packageProfileLabel } from "@/views/sync/sync-figures";
+import {
+  corruptLeftOutNote,
+  direction,
+  packageFailures,
+  packageFileList,
+  packageProfileLabel,
+} from "@/views/sync/sync-figures";
 
 export interface PackageTabProps {
   /** Shows a failed action's text in the view's error panel (null clears it). */
@@ -25,6 +32,7 @@ function PreviewPanel({
   onBuild: () => void;
 }) {
   const { listed, more } = packageFileList(preview);
+  const leftOut = corruptLeftOutNote(preview.corrupt_left_out);
   return (
     <section aria-label="Sync Package Preview" className="mb-6 rounded-lg border border-kelv-surface-lighter bg-kelv-surface p-6">
       <h2 className="mb-4 text-lg font-semibold text-kelv-text">Sync Package Preview</h2>
@@ -33,6 +41,7 @@ function PreviewPanel({
         <StatCard label="Total Size" value={preview.total_display} accent="blue" />
         <StatCard label="Direction" value={direction(preview.source_drive, preview.target_drive)} accent="muted" />
       </div>
+      {leftOut !== null && <p className="mb-4 text-sm text-kelv-muted">{leftOut}</p>}
       {listed.length > 0 && (
         <ul aria-label="Files to copy" className="mb-4 max-h-80 overflow-y-auto rounded-md bg-kelv-surface-light p-3 text-sm">
           {listed.map((file, index) => (
@@ -55,6 +64,7 @@ function PreviewPanel({
 }
 
 function ResultPanel({ result }: { result: SyncPackageResult }) {
+  const leftOut = corruptLeftOutNote(result.corrupt_left_out);
   return (
     <section aria-label="Package Built" className="mb-6 rounded-lg border border-kelv-success/40 bg-kelv-success/10 p-6 text-sm">
       <h2 className="mb-3 text-lg font-semibold text-kelv-success">Package Built</h2>
@@ -63,6 +73,8 @@ function ResultPanel({ result }: { result: SyncPackageResult }) {
       <p>Total: {formatSize(result.total_bytes_copied)}</p>
       <p className="truncate font-mono">Output: {result.output_dir}</p>
       <p className="truncate font-mono">Manifest: {result.manifest_path}</p>
+      {leftOut !== null && <p className="text-kelv-muted">{leftOut}</p>}
+      <FailedItemsList title="Failed files" {...packageFailures(result)} />
     </section>
   );
 }

@@ -1,8 +1,8 @@
 // The sync view's own rules: which statuses count as what, and the texts
 // made from them.
-import { moreFailedText } from "@/lib/failed-items";
+import { moreFailedText, pathReasonLines, type FailedItem } from "@/lib/failed-items";
 import { formatCount } from "@/lib/format";
-import type { PackageFile, ScanProfile, SyncPackagePreview, SyncStatus } from "@/types/records";
+import type { PackageFile, ScanProfile, SyncPackagePreview, SyncPackageResult, SyncStatus } from "@/types/records";
 
 /** Files of a package preview listed by name; the rest are counted. */
 export const PACKAGE_FILES_LISTED = 100;
@@ -98,4 +98,17 @@ export function packageFileList(preview: SyncPackagePreview): PackageFileList {
   const listed = preview.files.slice(0, PACKAGE_FILES_LISTED);
   const total = Math.max(preview.files_to_copy, preview.files.length);
   return { listed, more: Math.max(0, total - listed.length) };
+}
+
+/** The files a package build could not copy, each with its reason; `total` counts those not listed too. */
+export function packageFailures(result: SyncPackageResult): { items: FailedItem[]; total: number } {
+  const items = pathReasonLines(result.errors);
+  return { items, total: Math.max(items.length, result.files_failed) };
+}
+
+/** The missing files a package leaves out because the scan marked them corrupt; null when none. */
+export function corruptLeftOutNote(count: number, locale?: string): string | null {
+  if (count === 0) return null;
+  const files = count === 1 ? "file" : "files";
+  return `${formatCount(count, locale)} missing ${files} marked corrupt ${count === 1 ? "is" : "are"} left out of the package.`;
 }
