@@ -64,9 +64,13 @@ Status each_row(db::Connection& database, const char* sql, std::string_view scan
 
 Result<KaraokePairs> read_karaoke_pairs(db::Connection& database, std::string_view scan_id) {
   KaraokePairs pairs;
+  // Through the extension index (every spelling of "cdg"; "+" keeps the
+  // scan's index out), so that a drive without karaoke graphics costs no
+  // pass over its rows.
   Status graphics = each_row(database,
                              "SELECT filename, path, extension FROM media_files"
-                             " WHERE scan_id = ?1 AND lower(extension) = 'cdg'",
+                             " WHERE +scan_id = ?1"
+                             " AND extension IN ('cdg', 'cdG', 'cDg', 'cDG', 'Cdg', 'CdG', 'CDg', 'CDG')",
                              scan_id, [&pairs](auto... file) { pairs.add_graphics(file...); });
   if (!graphics) return Err(std::move(graphics.error()));
   if (!pairs.has_graphics()) return pairs;

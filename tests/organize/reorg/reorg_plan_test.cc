@@ -230,7 +230,7 @@ TEST_F(ReorgPlanTest, NeitherHalfOfAKaraokePairIsPlannedWhilePlainAudioIs) {
       paired_row("Downloads/Loose Song.MP3"),
       // Both halves tagged: neither goes to a promo folder on its own.
       paired_row("Promo/p.mp3", "promo_pack"),
-      paired_row("Promo/p.cdg", "promo_pack"),
+      paired_row("Promo/p.CDG", "promo_pack"),  // the extension stored in capitals
       // A .cdg flagged corrupt still holds its audio in place.
       paired_row("Other/c.flac", {}, false),
       paired_row("Other/c.cdg", {}, true),
