@@ -92,7 +92,11 @@ std::vector<std::vector<std::size_t>> scattered_tracks(const std::vector<FileMov
     std::string key = track_key(move.source_path, final_name(move.source_path));
     key.push_back('\0');
     key += move.destination_folder;
-    by_key[std::move(key)].push_back(i);
+    std::vector<std::size_t>& members = by_key[std::move(key)];
+    // A source listed again is a request of its own, which finds it gone.
+    const bool again = std::any_of(members.begin(), members.end(),
+                                   [&](std::size_t member) { return moves[member].source_path == move.source_path; });
+    if (!again) members.push_back(i);
   }
   for (const auto& [key, members] : by_key) {
     if (members.size() < 2) continue;
@@ -183,11 +187,6 @@ BulkMoveResult bulk_move_files(fs::FileSystem& file_system, const std::vector<Mo
 
 BatchResult move_scattered_files(fs::FileSystem& file_system, const std::vector<FileMove>& moves) {
   const std::vector<std::vector<std::size_t>> tracks = scattered_tracks(moves);
-  if (std::all_of(tracks.begin(), tracks.end(), [](const auto& track) { return track.empty(); })) {
-    BatchResult result;
-    move_all(file_system, moves, kScatteredMoveTexts, result.succeeded, result, AsSpelt(file_system));
-    return result;
-  }
   const fs::LeftoverSweep sweep;
   AsSpelt folder_of(file_system);
   std::vector<std::string> messages(moves.size());

@@ -77,7 +77,6 @@ Result<TemplateFile> read_template_row(const db::Statement& row) {
                       *corrupt != 0};
 }
 
-
 // The moves of one template run and what they add up to.
 class TemplateMoves {
  public:

@@ -73,7 +73,8 @@ std::string fill_template(std::string_view pattern, const TemplateFile& file);
 // .cdg: all of them or none. When a half is corrupt or cannot be reached, or
 // any half's name is taken at the destination, every readable half stays
 // and counts as skipped (one that cannot be reached as not found too); a
-// move that fails after another half moved puts that half back.
+// move that fails after another half moved puts that half back (skipped; one
+// that cannot go back stays moved and counts as organised).
 TemplateResult apply_template_to_files(fs::FileSystem& file_system, const std::vector<TemplateFile>& files,
                                        std::string_view drive_path, std::string_view pattern);
 
