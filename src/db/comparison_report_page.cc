@@ -193,7 +193,7 @@ std::string render_comparison_page(const ComparisonResult& result, std::string_v
       fmt::format(R"(<div class="pct">{}%</div>)", format_fixed(result.match_percentage, 1)),
       fmt::format(R"(<div class="info">{} matching files out of {} unique files across both drives</div>)",
                   format_count(result.matching_files),
-                  format_count(result.master_total_files + result.extra_on_compare_count)),
+                  format_count(result.total_unique_files)),
       "</div>",
       R"(<div class="summary-grid">)",
       fmt::format("{}", fmt::join(cards, "\n")),

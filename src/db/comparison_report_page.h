@@ -28,7 +28,9 @@ std::string render_comparison_section(std::string_view title, std::string_view s
 std::string_view match_colour(double match_percentage);
 
 // The whole page; `date` ("YYYY-MM-DD") is shown in the header and footer.
-// Every text of `result` shown goes through html_escape.
+// Every text of `result` shown goes through html_escape. The banner's
+// sentence counts out of `total_unique_files`, the distinct names the
+// percentage above it divides by.
 std::string render_comparison_page(const ComparisonResult& result, std::string_view date);
 
 // "VELMARIS_Comparison_{master}_vs_{compare}_{date}.html", both drive names

@@ -384,6 +384,7 @@ Result<ComparisonResult> compare_drives(std::string_view master_scan_id, std::st
   result.master_total_bytes = master->total_size_bytes;
   result.compare_total_bytes = compare->total_size_bytes;
   result.matching_files = matching;
+  result.total_unique_files = either;
   result.missing_from_compare_count = *missing;
   result.extra_on_compare_count = *extra;
   result.match_percentage =

@@ -59,12 +59,13 @@ struct ComparisonResult {
   std::vector<ExtensionDelta> extra_by_extension;
   std::vector<FileEntry> missing_from_compare;  // the first kComparisonFileCap, in master order
   std::vector<FileEntry> extra_on_compare;      // the first kComparisonFileCap, in compared order
+  std::uint64_t total_unique_files = 0;         // distinct names in either scan: what the percentage divides by
 };
 VELMARIS_RECORD(ComparisonResult, master_name, master_path, master_scan_id, compare_name, compare_path, compare_scan_id,
                 master_total_files, compare_total_files, master_total_bytes, compare_total_bytes, matching_files,
                 match_percentage, missing_from_compare_count, extra_on_compare_count, type_comparison,
                 missing_by_folder, extra_by_folder, missing_by_extension, extra_by_extension, missing_from_compare,
-                extra_on_compare);
+                extra_on_compare, total_unique_files);
 
 }  // namespace velmaris
 

@@ -31,6 +31,7 @@ ComparisonResult hostile_result() {
   result.extra_by_folder = {{"", 2}};
   result.extra_by_extension = {{"(no ext)", 2}};
   result.extra_on_compare = {{"a", "", 1, "other", "/Volumes/G/a"}, {"b", "", 2, "other", "/Volumes/G/b"}};
+  result.total_unique_files = 1100;
   return result;
 }
 
@@ -55,8 +56,8 @@ TEST(ComparisonReportPageTest, HeaderBannerCardsAndFooter) {
           R"(<meta name="viewport" content="width=device-width, initial-scale=1.0">)",
           R"(<p class="meta">Generated 2025-03-14 &middot; Read-only comparison &middot; No files were modified</p>)",
           R"(<div class="pct">97.5%</div>)",
-          // 4 matching of 1,234 master files plus 2 extra.
-          R"(<div class="info">4 matching files out of 1,236 unique files across both drives</div>)",
+          // Out of the distinct names, not the 1,234 master files plus 2 extra.
+          R"(<div class="info">4 matching files out of 1,100 unique files across both drives</div>)",
           R"(<div class="summary-card"><div class="value">1,234</div><div class="label">Master &lt;&amp;&quot; Files</div></div>)",
           R"(<div class="summary-card"><div class="value blue">5</div><div class="label">Gig &lt;&amp;&quot; Files</div></div>)",
           R"(<div class="summary-card"><div class="value">1.5 KB</div><div class="label">Master &lt;&amp;&quot; Size</div></div>)",

@@ -152,7 +152,7 @@ TEST_F(CompareDrivesTest, TheWholeResultOfTwoLinuxMountedDrives) {
       R"({"filename":"readme","extension":"","size_bytes":5,"media_type":"other","path":"/media/dj/KJ Master/readme"}],)"
       R"("extra_on_compare":[)"
       R"({"filename":"new.mp3","extension":"mp3","size_bytes":9,"media_type":"audio","path":"/run/media/dj/Gig/Music/new.mp3"},)"
-      R"({"filename":"x.mp4","extension":"mp4","size_bytes":1,"media_type":"audio","path":"/elsewhere/x.mp4"}]})");
+      R"({"filename":"x.mp4","extension":"mp4","size_bytes":1,"media_type":"audio","path":"/elsewhere/x.mp4"}],"total_unique_files":6})");
 }
 
 TEST_F(CompareDrivesTest, ALibraryInAnyFolderIsCountedByTheFoldersBelowIt) {
@@ -190,6 +190,51 @@ TEST_F(CompareDrivesTest, AScanComparedWithItselfMatchesWhole) {
   for (const TypeComparison& row : result->type_comparison) EXPECT_EQ(row.delta, 0) << row.media_type;
   EXPECT_TRUE(result->missing_by_folder.empty() && result->extra_by_folder.empty() &&
               result->missing_by_extension.empty() && result->extra_by_extension.empty());
+}
+
+TEST_F(CompareDrivesTest, TheReportSentenceCountsOutOfTheDistinctNamesThePercentageDividesBy) {
+  // Totals from the scans rows and entries with repeated names: neither the
+  // files of both drives nor the master's files plus the extra ones are the
+  // distinct names.
+  struct Case {
+    const char* name;
+    std::vector<TestFile> master;
+    std::vector<TestFile> other;
+    std::uint64_t master_total;
+    const char* banner;
+    const char* sentence;
+  };
+  const std::vector<Case> cases{
+      {"names repeated on both sides",
+       {{"/Volumes/M/a/a.mp3"}, {"/Volumes/M/b/a.mp3"}, {"/Volumes/M/b.mp3"}, {"/Volumes/M/c.mp3"}},
+       {{"/Volumes/C/a.mp3"}, {"/Volumes/C/b.mp3"}, {"/Volumes/C/x/d.mp3"}, {"/Volumes/C/y/d.mp3"}, {"/Volumes/C/e.mp3"}},
+       4,
+       "40.0%",
+       "2 matching files out of 5 unique files across both drives"},
+      {"a scans row counting more files than it lists",
+       {{"/Volumes/M/a.mp3"}, {"/Volumes/M/b.mp3"}},
+       {{"/Volumes/C/a.mp3"}, {"/Volumes/C/b.mp3"}, {"/Volumes/C/c.mp3"}},
+       1200,
+       "66.7%",
+       "2 matching files out of 3 unique files across both drives"},
+      {"no file on either side", {}, {}, 0, "100.0%", "0 matching files out of 0 unique files across both drives"},
+  };
+  int round = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string suffix = std::to_string(round++);
+    ScanRow master_counts;
+    master_counts.total_files = c.master_total;
+    ScanRow other_counts;
+    other_counts.total_files = c.other.size() + 7;
+    store("M" + suffix, "m", "/Volumes/M", c.master, master_counts);
+    store("C" + suffix, "c", "/Volumes/C", c.other, other_counts);
+    Result<ComparisonResult> result = compare_drives("m", "M" + suffix, "c", "C" + suffix);
+    ASSERT_OK(result);
+    const std::string page = render_comparison_page(*result, "2025-03-14");
+    EXPECT_NE(page.find(std::string(R"(<div class="pct">)") + c.banner + "</div>"), std::string::npos);
+    EXPECT_NE(page.find(std::string(R"(<div class="info">)") + c.sentence + "</div>"), std::string::npos);
+  }
 }
 
 TEST_F(CompareDrivesTest, ListsStopAt200WhileTheCountsCoverEveryFile) {

@@ -190,7 +190,7 @@ describe("organize by template", () => {
     await page.getByRole("button", { name: "Organize Files" }).click();
     // clip.mpeg and notes.txt move; MOV/song.mov is in place, and Music/song.mov
     // finds its name taken there.
-    await toast(page, "success", "Organized 2 files, 2 already in place").waitFor();
+    await toast(page, "success", "Organized 2 files, 1 already in place, 1 left where it was").waitFor();
     expect(await readFile(join(drive, "MPEG", "clip.mpeg"), "utf8")).toBe("clip");
     expect(await readFile(join(drive, "TXT", "notes.txt"), "utf8")).toBe("notes");
     expect(await readFile(join(drive, "MOV", "song.mov"), "utf8")).toBe("the old song");
@@ -215,6 +215,31 @@ describe("organize by template", () => {
     expect(await failed.getByRole("listitem").allInnerTexts()).toEqual([`Cannot create ${join(drive, "MPEG")}: Not a directory (os error 20)`]);
     expect(await readFile(join(drive, "Videos", "clip.mpeg"), "utf8")).toBe("clip");
     expect(await readFile(join(drive, "MOV", "song.mov"), "utf8")).toBe("song");
+  });
+
+  test("a karaoke pair moves as one track; files no longer on the drive are told apart from files in place", async () => {
+    const drive = join(fixtures, "PAIRS TEMPLATE DRIVE");
+    const audio = "a".repeat(60_000);
+    const graphics = "g".repeat(4_000);
+    await writeTree(drive, {
+      "Karaoke/SC/SC01 - Artist - Song.mp3": audio,
+      "Karaoke/SC/SC01 - Artist - Song.cdg": graphics,
+      "Music/plain.mp3": audio,
+      "Gone/gone.mp4": "v".repeat(600_000),
+    });
+    await scan(drive);
+    await rm(join(drive, "Gone"), { recursive: true });
+    const { page } = await suite.open({ storage: ONBOARDED });
+    await openView(page, "Organize");
+    await page.getByLabel("Drive", { exact: true }).selectOption({ label: "PAIRS TEMPLATE DRIVE — 4 files" });
+    await page.getByLabel("Template", { exact: true }).selectOption({ label: "By File Format — MP4/ MP3/ CDG/" });
+    await suite.host().queueDialogAnswer(true);
+    await page.getByRole("button", { name: "Organize Files" }).click();
+    await toast(page, "warning", "Organized 3 files, 0 already in place, 1 not found").waitFor();
+    expect(await readFile(join(drive, "CDG", "SC01 - Artist - Song.mp3"), "utf8")).toBe(audio);
+    expect(await readFile(join(drive, "CDG", "SC01 - Artist - Song.cdg"), "utf8")).toBe(graphics);
+    expect(await readFile(join(drive, "MP3", "plain.mp3"), "utf8")).toBe(audio);
+    expect(await exists(join(drive, "MP3", "SC01 - Artist - Song.mp3"))).toBe(false);
   });
 });
 

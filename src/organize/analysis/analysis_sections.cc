@@ -10,7 +10,9 @@
 
 #include "core/text/unicode.h"
 #include "core/text/white_space.h"
+#include "organize/karaoke_pairs.h"
 #include "organize/organize_paths.h"
+#include "scanner/walker/classification.h"
 
 namespace velmaris::organize {
 namespace {
@@ -58,6 +60,16 @@ class SortedPaths {
   std::vector<std::pair<std::string_view, std::uint64_t>> entries_;
   std::vector<std::uint64_t> sums_;  // sums_[i]: the sizes of entries_[0, i), wrapping like every size sum
 };
+
+// The extension of a row's file name, as the scan stores it.
+std::string extension_of(const FileRow& file) { return scanner::extension_of(file.filename); }
+
+// A cheap first look: whether the name ends in ".cdg", ASCII case ignored
+// (no other letter lower-cases to c, d or g).
+bool may_be_graphics(const FileRow& file) {
+  const std::string_view name = file.filename;
+  return name.size() > 4 && equals_ignoring_ascii_case(name.substr(name.size() - 4), ".cdg");
+}
 
 ScatteredFile scattered_file(const FileRow& file, std::string_view folder) {
   return ScatteredFile{std::string(file.path), std::string(file.filename), std::string(file.media_type), size_of(file),
@@ -173,6 +185,35 @@ std::vector<ScatteredGroup> scattered_content(const ScanFiles& files) {
     ++group.total_files;
   };
 
+  // The halves of MP3+G pairs (karaoke_pairs.h), by track in row order: a
+  // track is karaoke as a whole. It is listed, all its halves together or
+  // none of them, with the karaoke files where its first .cdg comes, and its
+  // audio is never listed as audio: moving the listed files never parts a
+  // pair.
+  KaraokePairs pairs;
+  for (const FileRow& file : files.rows) {
+    if (may_be_graphics(file)) pairs.add_graphics(file.path, file.filename, extension_of(file));
+  }
+  std::unordered_map<std::string, std::vector<const FileRow*>> tracks;
+  if (pairs.has_graphics()) {
+    for (const FileRow& file : files.rows) pairs.add_audio(file.path, file.filename, extension_of(file));
+    for (const FileRow& file : files.rows) {
+      if (pairs.is_half(file.path, file.filename, extension_of(file))) {
+        tracks[track_key(file.path, file.filename)].push_back(&file);
+      }
+    }
+  }
+  auto add_track = [&karaoke, &tracks](const FileRow& file, std::string_view folder) {
+    const auto track = tracks.find(track_key(file.path, file.filename));
+    if (track == tracks.end()) return;  // listed with an earlier .cdg of its name
+    const std::vector<const FileRow*>& halves = track->second;
+    if (karaoke.scattered_files.size() + halves.size() <= kListedScatteredFiles) {
+      for (const FileRow* half : halves) karaoke.scattered_files.push_back(scattered_file(*half, folder));
+    }
+    karaoke.total_files += halves.size();
+    tracks.erase(track);
+  };
+
   // Few distinct top-level folders: lower-case each once.
   std::unordered_map<std::string_view, std::string> lowered;
   for (const FileRow& file : files.rows) {
@@ -185,9 +226,18 @@ std::vector<ScatteredGroup> scattered_content(const ScanFiles& files) {
     auto found = lowered.find(folder);
     if (found == lowered.end()) found = lowered.emplace(folder, text::to_lower(folder)).first;
     const std::string& lower = found->second;
+    const PairHalf half = pairs.has_graphics() && pairs.is_half(file.path, file.filename, extension_of(file))
+                              ? pair_half_of(extension_of(file))
+                              : PairHalf::kNone;
     if (is_video && !contains_any(lower, kVideoHomes)) add(videos, file, folder);
-    if (is_karaoke && lower.find("karaoke") == std::string::npos) add(karaoke, file, folder);
-    if (is_audio && contains_any(lower, kOddAudioPlaces)) add(audio, file, folder);
+    if (is_karaoke && lower.find("karaoke") == std::string::npos) {
+      if (half == PairHalf::kGraphics) {
+        add_track(file, folder);
+      } else {
+        add(karaoke, file, folder);
+      }
+    }
+    if (is_audio && half == PairHalf::kNone && contains_any(lower, kOddAudioPlaces)) add(audio, file, folder);
   }
   std::vector<ScatteredGroup> groups;
   for (ScatteredGroup* group : {&videos, &karaoke, &audio}) {

@@ -28,7 +28,9 @@ std::vector<EmptyFolder> empty_folders(const std::vector<FolderStat>& folders);
 
 // Music videos, karaoke and audio files lying outside the top-level folders
 // meant for them, in that group order; each group lists its first 100 files
-// and counts all.
+// and counts all. The halves of an MP3+G pair are karaoke together: listed
+// (all or none) and counted with the karaoke files where the track's first
+// .cdg comes, never as audio.
 std::vector<ScatteredGroup> scattered_content(const ScanFiles& files);
 
 // The DJ-service versions of one song ("song (clean).mp4", "song

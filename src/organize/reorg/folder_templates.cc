@@ -1,6 +1,8 @@
 #include "organize/reorg/folder_templates.h"
 
+#include <algorithm>
 #include <cerrno>
+#include <unordered_map>
 #include <utility>
 
 #include "core/fs/move_file.h"
@@ -9,6 +11,7 @@
 #include "core/text/unicode.h"
 #include "db/profile_db.h"
 #include "dedup/scan_rows.h"
+#include "organize/karaoke_pairs.h"
 
 namespace velmaris::organize {
 namespace {
@@ -63,13 +66,140 @@ Result<TemplateFile> read_template_row(const db::Statement& row) {
   if (!brand) return Err(brand.error());
   Result<std::string> extension = row.text(5);
   if (!extension) return Err(extension.error());
+  Result<std::int64_t> corrupt = row.int64(6);
+  if (!corrupt) return Err(corrupt.error());
   return TemplateFile{std::move(*filename),
                       std::move(*path),
                       std::move(*media_type),
                       artist->value_or("Unknown Artist"),
                       brand->value_or("Unknown Brand"),
-                      std::move(*extension)};
+                      std::move(*extension),
+                      *corrupt != 0};
 }
+
+// The moves of one template run and what they add up to.
+class TemplateMoves {
+ public:
+  TemplateMoves(fs::FileSystem& file_system, std::string_view drive_path, std::string_view pattern)
+      : file_system_(file_system), drive_path_(drive_path), pattern_(pattern) {}
+
+  void single(const TemplateFile& file) {
+    const fs::path source(file.path);
+    if (!file_system_.stat(source)) {
+      not_found();
+      return;
+    }
+    const fs::path folder = fs::path(drive_path_) / fill_template(pattern_, file);
+    if (in_folder(source, folder)) {
+      ++result.skipped;
+      ++result.already_in_place;
+      return;
+    }
+    if (!create(folder, 1)) return;
+    const fs::path target = folder / file.filename;
+    if (file_system_.lstat(target)) {
+      ++result.skipped;
+      return;
+    }
+    if (Status moved = fs::move_file(file_system_, source, target); !moved) {
+      failed(file, moved.error());
+      return;
+    }
+    ++result.organized;
+  }
+
+  // The halves of one MP3+G track (corrupt ones included), in row order.
+  void track(const std::vector<const TemplateFile*>& halves) {
+    std::vector<const TemplateFile*> readable;
+    bool whole = true;
+    for (const TemplateFile* half : halves) {
+      if (half->corrupt) {
+        whole = false;
+      } else if (!file_system_.stat(fs::path(half->path))) {
+        whole = false;
+        not_found();
+      } else {
+        readable.push_back(half);
+      }
+    }
+    if (readable.empty()) return;
+    if (!whole) {
+      result.skipped += readable.size();
+      return;
+    }
+    const auto graphics = std::find_if(halves.begin(), halves.end(), [](const TemplateFile* half) {
+      return pair_half_of(half->extension) == PairHalf::kGraphics;
+    });
+    const fs::path folder = fs::path(drive_path_) / fill_template(pattern_, **graphics);
+    if (in_folder(fs::path(readable.front()->path), folder)) {
+      result.skipped += readable.size();
+      result.already_in_place += readable.size();
+      return;
+    }
+    if (!create(folder, readable.size())) return;
+    for (const TemplateFile* half : readable) {
+      if (file_system_.lstat(folder / half->filename)) {
+        result.skipped += readable.size();
+        return;
+      }
+    }
+    for (std::size_t i = 0; i < readable.size(); ++i) {
+      const TemplateFile& half = *readable[i];
+      Status moved = fs::move_file(file_system_, fs::path(half.path), folder / half.filename);
+      if (moved) continue;
+      failed(half, moved.error());
+      // The halves moved so far go back beside the one that could not follow;
+      // one that cannot go back stays where the template put it.
+      for (std::size_t back = 0; back < i; ++back) {
+        const TemplateFile& other = *readable[back];
+        if (fs::move_file(file_system_, folder / other.filename, fs::path(other.path))) {
+          ++result.skipped;
+        } else {
+          ++result.organized;
+        }
+      }
+      result.skipped += readable.size() - i - 1;
+      return;
+    }
+    result.organized += readable.size();
+  }
+
+  TemplateResult result;
+
+ private:
+  void not_found() {
+    ++result.skipped;
+    ++result.not_found;
+  }
+
+  static bool in_folder(const fs::path& source, const fs::path& folder) {
+    return components(source.parent_path().string()) == components(folder.string());
+  }
+
+  // Makes `folder`; on failure one error for each of the `files` it was for.
+  bool create(const fs::path& folder, std::size_t files) {
+    auto created = file_system_.create_folders(folder);
+    if (created) return true;
+    for (std::size_t i = 0; i < files; ++i) {
+      result.errors.push_back("Cannot create " + folder.string() + ": " + created.error().text);
+    }
+    return false;
+  }
+
+  // A move that failed: a name taken between the look and the move is left
+  // alone, as a name taken before it.
+  void failed(const TemplateFile& file, const std::string& error) {
+    if (error == os_error_text(EEXIST)) {
+      ++result.skipped;
+    } else {
+      result.errors.push_back("Failed: " + file.path + " \u2014 " + error);
+    }
+  }
+
+  fs::FileSystem& file_system_;
+  std::string_view drive_path_;
+  std::string_view pattern_;
+};
 
 }  // namespace
 
@@ -96,39 +226,34 @@ std::string fill_template(std::string_view pattern, const TemplateFile& file) {
 TemplateResult apply_template_to_files(fs::FileSystem& file_system, const std::vector<TemplateFile>& files,
                                        std::string_view drive_path, std::string_view pattern) {
   const fs::LeftoverSweep sweep;
-  TemplateResult result;
-  for (const TemplateFile& file : files) {
-    const fs::path source(file.path);
-    if (!file_system.stat(source)) {
-      ++result.skipped;
-      continue;
-    }
-    const fs::path folder = fs::path(drive_path) / fill_template(pattern, file);
-    if (components(source.parent_path().string()) == components(folder.string())) {
-      ++result.skipped;
-      continue;
-    }
-    if (auto created = file_system.create_folders(folder); !created) {
-      result.errors.push_back("Cannot create " + folder.string() + ": " + created.error().text);
-      continue;
-    }
-    const fs::path target = folder / file.filename;
-    if (file_system.lstat(target)) {
-      ++result.skipped;
-      continue;
-    }
-    if (Status moved = fs::move_file(file_system, source, target); !moved) {
-      // A name taken between the look and the move is left alone, as above.
-      if (moved.error() == os_error_text(EEXIST)) {
-        ++result.skipped;
-      } else {
-        result.errors.push_back("Failed: " + file.path + " \u2014 " + moved.error());
-      }
-      continue;
-    }
-    ++result.organized;
+  TemplateMoves moves(file_system, drive_path, pattern);
+
+  // The halves of each pair, in row order; a track is moved when its first
+  // half comes up, and then forgotten.
+  KaraokePairs pairs;
+  for (const TemplateFile& file : files) pairs.add_graphics(file.path, file.filename, file.extension);
+  if (pairs.has_graphics()) {
+    for (const TemplateFile& file : files) pairs.add_audio(file.path, file.filename, file.extension);
   }
-  return result;
+  std::unordered_map<std::string, std::vector<const TemplateFile*>> tracks;
+  for (const TemplateFile& file : files) {
+    if (pairs.is_half(file.path, file.filename, file.extension)) {
+      tracks[track_key(file.path, file.filename)].push_back(&file);
+    }
+  }
+
+  for (const TemplateFile& file : files) {
+    if (pairs.is_half(file.path, file.filename, file.extension)) {
+      const auto track = tracks.find(track_key(file.path, file.filename));
+      if (track != tracks.end()) {
+        moves.track(track->second);
+        tracks.erase(track);
+      }
+    } else if (!file.corrupt) {
+      moves.single(file);
+    }
+  }
+  return std::move(moves.result);
 }
 
 Result<TemplateResult> apply_folder_template(fs::FileSystem& file_system, std::string_view scan_id,
@@ -144,8 +269,8 @@ Result<TemplateResult> apply_folder_template(fs::FileSystem& file_system, std::s
     }
     if (chosen == nullptr) return Err("Template not found: {}", template_id);
     files = dedup::read_scan_rows(*database,
-                                  "SELECT filename, path, media_type, artist, brand, extension FROM media_files"
-                                  " WHERE scan_id = ?1 AND is_corrupt = 0",
+                                  "SELECT filename, path, media_type, artist, brand, extension, is_corrupt"
+                                  " FROM media_files WHERE scan_id = ?1",
                                   scan_id, &read_template_row, "Query error");
   }  // every row is read, and the database closed, before the first move
   if (!files) return Err(files.error());

@@ -25,8 +25,15 @@ struct TemplateResult {
   std::uint64_t organized = 0;
   std::uint64_t skipped = 0;        // missing, already in place, or name taken
   std::vector<std::string> errors;  // one per file that could not be handled
+  // Of `skipped`: the files that already lay in their folder, and those the
+  // file system could not reach (gone, or the drive not connected). The rest
+  // of `skipped` was left where it was: its name, or that of the other half
+  // of its karaoke pair, taken at the destination, or that other half missing
+  // or flagged corrupt.
+  std::uint64_t already_in_place = 0;
+  std::uint64_t not_found = 0;
 };
-VELMARIS_RECORD(TemplateResult, organized, skipped, errors);
+VELMARIS_RECORD(TemplateResult, organized, skipped, errors, already_in_place, not_found);
 
 }  // namespace velmaris
 
@@ -44,6 +51,7 @@ struct TemplateFile {
   std::string artist;
   std::string brand;
   std::string extension;
+  bool corrupt = false;  // read only to keep a karaoke pair together
 };
 
 // The folder below the drive that `pattern` gives `file`: the placeholders
@@ -53,19 +61,28 @@ struct TemplateFile {
 std::string fill_template(std::string_view pattern, const TemplateFile& file);
 
 // Moves each of `files` (in order) to drive_path/fill_template(...)/filename:
-//   - a source that stat cannot reach, a file already in its folder (paths
-//     compared component by component) and a taken target are skipped;
+//   - a source that stat cannot reach (skipped, not found), a file already in
+//     its folder (paths compared component by component; skipped, already in
+//     place) and a taken target (skipped) are skipped;
 //   - a folder that cannot be created: "Cannot create {folder}: {os text}";
 //   - the move is move_file's (never replacing; a copy only across devices,
 //     the source removed or the move failed): "Failed: {path} — {os text}".
+// A corrupt file is passed over and counted nowhere, unless it is half of an
+// MP3+G pair. The halves of a pair (karaoke_pairs.h) move as one, at the
+// place of the first of them, to the folder the template gives the first
+// .cdg: all of them or none. When a half is corrupt or cannot be reached, or
+// any half's name is taken at the destination, every readable half stays
+// and counts as skipped (one that cannot be reached as not found too); a
+// move that fails after another half moved puts that half back (skipped; one
+// that cannot go back stays moved and counts as organised).
 TemplateResult apply_template_to_files(fs::FileSystem& file_system, const std::vector<TemplateFile>& files,
                                        std::string_view drive_path, std::string_view pattern);
 
 // apply_folder_template: the database of `drive_name` is opened first, then
-// the template looked up, then the scan's non-corrupt rows read (all before
-// the first move). Fails with open_profile_db's texts, "Template not found:
-// {}", or "Query error: {}" (prepare, bind or a failing step); unreadable
-// rows are passed over.
+// the template looked up, then the scan's rows read (all before the first
+// move; corrupt ones only for the pairs they complete). Fails with
+// open_profile_db's texts, "Template not found: {}", or "Query error: {}"
+// (prepare, bind or a failing step); unreadable rows are passed over.
 Result<TemplateResult> apply_folder_template(fs::FileSystem& file_system, std::string_view scan_id,
                                              std::string_view drive_name, std::string_view drive_path,
                                              std::string_view template_id);

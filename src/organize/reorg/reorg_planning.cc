@@ -12,6 +12,7 @@
 #include "core/text/unicode.h"
 #include "db/profile_db.h"
 #include "organize/folder_spelling.h"
+#include "organize/karaoke_pairs.h"
 #include "organize/organize_paths.h"
 
 namespace velmaris::organize {
@@ -123,8 +124,9 @@ struct TopFolder {
 // its folder costs no copy.
 class Planner {
  public:
-  Planner(fs::FileSystem& file_system, std::string_view drive_path, const std::vector<std::string>& excluded_folders)
-      : drive_path_(drive_path) {
+  Planner(fs::FileSystem& file_system, std::string_view drive_path, const std::vector<std::string>& excluded_folders,
+          KaraokePairs pairs)
+      : drive_path_(drive_path), pairs_(std::move(pairs)) {
     excluded_.reserve(excluded_folders.size());
     for (const std::string& entry : excluded_folders) excluded_.push_back(text::to_lower(entry));
     for (std::size_t i = 0; i < kTargetCount; ++i) {
@@ -135,10 +137,14 @@ class Planner {
   }
 
   // `path` is the stored path, moved into the plan when the file is planned.
+  // A half of an MP3+G pair is karaoke, whatever its own type: no category
+  // takes it, so the pair stays together where it is.
   template <class Path>
-  void add(std::string_view filename, Path&& path, std::uint64_t size, std::optional<Target> target) {
+  void add(std::string_view filename, Path&& path, std::string_view extension, std::uint64_t size,
+           std::optional<Target> target) {
+    if (!target || pairs_.is_half(path, filename, extension)) return;
     const TopFolder& top = top_folder(top_level_folder(path, drive_path_));
-    if (top.excluded || !target) return;
+    if (top.excluded) return;
     if (top.lower == lower_targets_[*target]) {
       ++already_organized_;
       return;
@@ -199,6 +205,7 @@ class Planner {
   }
 
   std::string drive_path_;
+  KaraokePairs pairs_;
   std::vector<std::string> excluded_;
   std::array<std::string, kTargetCount> lower_targets_;
   std::array<std::string, kTargetCount> destinations_;
@@ -214,10 +221,15 @@ class Planner {
 ReorgPlan plan_reorganisation(fs::FileSystem& file_system, std::span<db::MediaFileRow> files,
                               std::string_view drive_name, std::string_view drive_path, std::string_view scan_id,
                               const std::vector<std::string>& excluded_folders) {
-  Planner planner(file_system, drive_path, excluded_folders);
+  KaraokePairs pairs;
+  for (const db::MediaFileRow& file : files) pairs.add_graphics(file.path, file.filename, file.extension);
+  if (pairs.has_graphics()) {
+    for (const db::MediaFileRow& file : files) pairs.add_audio(file.path, file.filename, file.extension);
+  }
+  Planner planner(file_system, drive_path, excluded_folders, std::move(pairs));
   for (db::MediaFileRow& file : files) {
     if (file.size_bytes < 0) continue;
-    planner.add(file.filename, std::move(file.path), static_cast<std::uint64_t>(file.size_bytes),
+    planner.add(file.filename, std::move(file.path), file.extension, static_cast<std::uint64_t>(file.size_bytes),
                 target_of(file.media_type, file.content_tag));
   }
   return planner.finish(drive_name, scan_id, excluded_folders);
@@ -243,7 +255,9 @@ Result<ReorgPlan> generate_reorg_plan(fs::FileSystem& file_system, std::string_v
       " FROM media_files WHERE scan_id = ?1 AND is_corrupt = 0");
   if (!files) return Err("Query error: {}", files.error());
   if (Status bound = files->bind_text(1, scan_id); !bound) return Err("Query error: {}", bound.error());
-  Planner planner(file_system, *drive_path, excluded_folders);
+  Result<KaraokePairs> pairs = read_karaoke_pairs(*database, scan_id);
+  if (!pairs) return Err(std::move(pairs.error()));
+  Planner planner(file_system, *drive_path, excluded_folders, std::move(*pairs));
   while (true) {
     Result<bool> row = files->step();
     if (!row) return Err("Query error: {}", row.error());
@@ -251,7 +265,7 @@ Result<ReorgPlan> generate_reorg_plan(fs::FileSystem& file_system, std::string_v
     // A row that cannot be read, or with a negative size, is passed over.
     Result<db::MediaFileRowView> file = db::read_media_file_row_view(*files);
     if (!file || file->size_bytes < 0) continue;
-    planner.add(file->filename, file->path, static_cast<std::uint64_t>(file->size_bytes),
+    planner.add(file->filename, file->path, file->extension, static_cast<std::uint64_t>(file->size_bytes),
                 target_of(file->media_type, file->content_tag));
   }
   return planner.finish(drive_name, scan_id, excluded_folders);

@@ -30,14 +30,18 @@ namespace velmaris::organize {
 // with a negative size is passed over. The rows' paths are moved into the
 // plan. A folder's destination is "{drive_path}/{name}" as the drive already
 // spells it (existing_folder_spelling): a drive holding "music videos" gets
-// its music videos there, not in a new "Music Videos" beside it.
+// its music videos there, not in a new "Music Videos" beside it. Both halves
+// of an MP3+G pair among `files` (karaoke_pairs.h) are karaoke: neither is
+// planned nor counted, whatever its type or tag, so no phase splits a pair.
 ReorgPlan plan_reorganisation(fs::FileSystem& file_system, std::span<db::MediaFileRow> files,
                               std::string_view drive_name, std::string_view drive_path, std::string_view scan_id,
                               const std::vector<std::string>& excluded_folders);
 
 // generate_reorg_plan: reads the scan's drive path and its non-corrupt files
 // from the database of `drive_name` and plans them as plan_reorganisation
-// does, each row as it is read (only planned files are copied). Fails with
+// does, each row as it is read (only planned files are copied). The pairs
+// are found first (read_karaoke_pairs) among all the scan's rows, corrupt
+// ones included: a flagged .cdg still lies beside its audio. Fails with
 // open_profile_db's texts, "Scan not found: {}" (no scans row, or its read
 // fails) or "Query error: {}" (the file query cannot be prepared, bound or
 // stepped); a row that cannot be read (read_media_file_row refuses it, or a

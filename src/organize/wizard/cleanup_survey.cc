@@ -9,9 +9,11 @@
 #include "core/text/file_names.h"
 #include "core/text/utf8_lossy.h"
 #include "organize/junk_files.h"
+#include "organize/karaoke_pairs.h"
 #include "organize/wizard/cleanup_rules.h"
 #include "organize/wizard/drive_walks.h"
 #include "organize/wizard/undo_manifest.h"
+#include "scanner/walker/classification.h"
 
 namespace velmaris::organize {
 namespace {
@@ -81,11 +83,27 @@ JunkReport junk_of(const std::vector<RootEntry>& root, fs::FileSystem& file_syst
 }
 
 LooseFileReport loose_files_of(const std::vector<RootEntry>& root) {
+  // The audio half of an MP3+G pair goes where its .cdg goes, so that the
+  // move keeps the karaoke track in one folder. Names that are not valid
+  // UTF-8 pair with nothing.
+  KaraokePairs pairs;
+  auto pairable = [](const RootEntry& entry) {
+    return entry.is_regular() && !entry.raw_name.starts_with('.') && entry.name() == entry.raw_name;
+  };
+  for (const RootEntry& entry : root) {
+    if (pairable(entry)) pairs.add_graphics(entry.path_text(), entry.raw_name, scanner::extension_of(entry.raw_name));
+  }
+  if (pairs.has_graphics()) {
+    for (const RootEntry& entry : root) {
+      if (pairable(entry)) pairs.add_audio(entry.path_text(), entry.raw_name, scanner::extension_of(entry.raw_name));
+    }
+  }
   LooseFileReport report;
   for (const RootEntry& entry : root) {
     if (!entry.is_regular() || entry.raw_name.starts_with('.')) continue;
     std::string extension = loose_file_extension(entry.raw_name);
-    std::string folder(suggested_folder_for(extension));
+    const bool half = pairable(entry) && pairs.is_half(entry.path_text(), entry.raw_name, scanner::extension_of(entry.raw_name));
+    std::string folder(suggested_folder_for(half ? "cdg" : extension));
     report.files.push_back(
         LooseFile{entry.name(), entry.path_text(), entry.status.size, std::move(extension), std::move(folder)});
     ++report.total_count;

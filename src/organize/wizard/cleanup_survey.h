@@ -32,7 +32,9 @@ struct SurveySeams {
 //     `df -k` shows as available), 0 when it cannot be read;
 //   - junk: root entries named like system junk (their dir_size), root files
 //     that are partial downloads (their size), empty folders with depth 2;
-//   - loose files: the root's regular files not beginning with ".";
+//   - loose files: the root's regular files not beginning with "."; the
+//     audio half of an MP3+G pair (karaoke_pairs.h) is suggested its .cdg's
+//     folder;
 //   - folder issues over the root's folders not beginning with "$" or ".":
 //     similar names (groups in keyword order), stale, not DJ content,
 //     misspellings, and tiny folders: no sub-folder, and one or two direct

@@ -211,6 +211,38 @@ TEST_F(OrganizationAnalysisTest, ScatteredMediaByTopLevelFolder) {
   EXPECT_EQ(audio.scattered_files[0].folder, "My Downloads");
 }
 
+TEST_F(OrganizationAnalysisTest, AKaraokePairIsListedWholeWithTheKaraokeFilesAndNeverAsAudio) {
+  std::vector<StoredFile> files{
+      file("/Volumes/GIG/My Downloads/Song.MP3", "audio"),  // its .cdg comes later
+      file("/Volumes/GIG/My Downloads/song.cdg", "karaoke"),
+      file("/Volumes/GIG/My Downloads/plain.mp3", "audio"),
+      file("/Volumes/GIG/Karaoke Downloads/k.mp3", "audio"),  // the pair is in a karaoke folder
+      file("/Volumes/GIG/Karaoke Downloads/k.cdg", "karaoke"),
+  };
+  for (int i = 0; i < 97; ++i) files.push_back(file("/Volumes/GIG/Pop/z" + std::to_string(i) + ".zip", "karaoke"));
+  files.push_back(file("/Volumes/GIG/Pop/late.mp3", "audio"));  // two more would pass the hundred listed
+  files.push_back(file("/Volumes/GIG/Pop/late.cdg", "karaoke"));
+  files.push_back(file("/Volumes/GIG/Pop/last.zip", "karaoke"));
+  store("/Volumes/GIG", files);
+
+  const OrganizeAnalysis analysis = analyze();
+  ASSERT_EQ(analysis.scattered_content.size(), 2u);
+  const ScatteredGroup& karaoke = analysis.scattered_content[0];
+  EXPECT_EQ(karaoke.category, "Karaoke Files Outside Karaoke Folder");
+  EXPECT_EQ(karaoke.total_files, 102u);
+  ASSERT_EQ(karaoke.scattered_files.size(), 100u);
+  EXPECT_EQ(karaoke.scattered_files[0].path, "/Volumes/GIG/My Downloads/Song.MP3");
+  EXPECT_EQ(karaoke.scattered_files[0].media_type, "audio");
+  EXPECT_EQ(karaoke.scattered_files[1].path, "/Volumes/GIG/My Downloads/song.cdg");
+  EXPECT_EQ(karaoke.scattered_files[2].filename, "z0.zip");
+  EXPECT_EQ(karaoke.scattered_files[99].filename, "last.zip");
+  const ScatteredGroup& audio = analysis.scattered_content[1];
+  EXPECT_EQ(audio.category, "Audio Files in Odd Locations");
+  EXPECT_EQ(audio.total_files, 1u);
+  ASSERT_EQ(audio.scattered_files.size(), 1u);
+  EXPECT_EQ(audio.scattered_files[0].filename, "plain.mp3");
+}
+
 TEST_F(OrganizationAnalysisTest, VideoAtTheRootIsScatteredUnderItsOwnName) {
   store("/Volumes/GIG",
         {file("/Volumes/GIG/clip.mp4", "music_video"), file("/Volumes/GIG/top 40 clip.mp4", "music_video")});

@@ -126,5 +126,82 @@ TEST_F(FileMovesTest, ScatteredFilesJoinTheDrivesOwnSpellingOfTheirFolder) {
   EXPECT_EQ(tree.at("Music Videos/1.mp3"), "file:F") << "a bulk move goes where the user said";
 }
 
+TEST(ScatteredMovesTest, TheHalvesOfAKaraokePairMoveTogetherOrStayTogether) {
+  struct Case {
+    const char* name;
+    Tree before;  // besides the pair Loose/Song.MP3 + Loose/song.cdg and Loose/plain.mp3
+    std::vector<std::pair<const char*, const char*>> requests;  // source, folder
+    std::vector<std::pair<FsOp, const char*>> failing;          // EACCES on these paths
+    std::vector<std::string> errors;                            // with {} for the drive
+    Tree after;                                                 // the files only
+  };
+  const std::vector<Case> cases{
+      {"both names free",
+       {},
+       {{"Loose/song.cdg", "karaoke"}, {"Loose/plain.mp3", "karaoke"}, {"Loose/Song.MP3", "karaoke"}},
+       {},
+       {},
+       {{"karaoke/Song.MP3", "file:audio"}, {"karaoke/song.cdg", "file:graphics"}, {"karaoke/plain.mp3", "file:plain"}}},
+      {"the .cdg's name taken",
+       {{"karaoke/song.cdg", "file:taken"}},
+       {{"Loose/Song.MP3", "karaoke"}, {"Loose/plain.mp3", "karaoke"}, {"Loose/song.cdg", "karaoke"}},
+       {},
+       {"Destination exists: {}/karaoke/song.cdg", "Destination exists: {}/karaoke/song.cdg"},
+       {{"Loose/Song.MP3", "file:audio"},
+        {"Loose/song.cdg", "file:graphics"},
+        {"karaoke/song.cdg", "file:taken"},
+        {"karaoke/plain.mp3", "file:plain"}}},
+      {"the audio cannot move after the .cdg did",
+       {},
+       {{"Loose/song.cdg", "karaoke"}, {"Loose/Song.MP3", "karaoke"}},
+       {{FsOp::kRenameNoReplace, "Loose/Song.MP3"}},
+       {"Failed to move {}/Loose/Song.MP3: Permission denied (os error 13)",
+        "Failed to move {}/Loose/Song.MP3: Permission denied (os error 13)"},
+       {{"Loose/Song.MP3", "file:audio"}, {"Loose/song.cdg", "file:graphics"}, {"Loose/plain.mp3", "file:plain"}}},
+      {"a half gone since the analysis",
+       {},
+       {{"Loose/song.cdg", "karaoke"}, {"Loose/Song.MP3", "karaoke"}},
+       {{FsOp::kStat, "Loose/song.cdg"}},
+       {"Source not found: {}/Loose/song.cdg", "Source not found: {}/Loose/song.cdg"},
+       {{"Loose/Song.MP3", "file:audio"}, {"Loose/song.cdg", "file:graphics"}, {"Loose/plain.mp3", "file:plain"}}},
+      {"a half listed twice",
+       {},
+       {{"Loose/song.cdg", "karaoke"}, {"Loose/Song.MP3", "karaoke"}, {"Loose/song.cdg", "karaoke"}},
+       {},
+       {"Source not found: {}/Loose/song.cdg"},
+       {{"karaoke/Song.MP3", "file:audio"}, {"karaoke/song.cdg", "file:graphics"}, {"Loose/plain.mp3", "file:plain"}}},
+      {"halves sent to two folders are moved as asked",
+       {},
+       {{"Loose/song.cdg", "karaoke"}, {"Loose/Song.MP3", "audio"}},
+       {},
+       {},
+       {{"audio/Song.MP3", "file:audio"}, {"karaoke/song.cdg", "file:graphics"}, {"Loose/plain.mp3", "file:plain"}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    velmaris::testing::TempFolder temp;
+    const std::filesystem::path root = temp / "drive";
+    write_test_file(root / "Loose/Song.MP3", "audio");
+    write_test_file(root / "Loose/song.cdg", "graphics");
+    write_test_file(root / "Loose/plain.mp3", "plain");
+    for (const auto& [relative, entry] : c.before) write_test_file(root / relative, entry.substr(5));
+    FaultInjectingFileSystem file_system;
+    for (const auto& [op, relative] : c.failing) file_system.fail_path(op, root / relative, EACCES);
+    std::vector<FileMove> moves;
+    for (const auto& [source, folder] : c.requests) moves.push_back({(root / source).string(), (root / folder).string()});
+
+    const BatchResult result = move_scattered_files(file_system, moves);
+    std::vector<std::string> errors;
+    for (std::string error : c.errors) errors.push_back(error.replace(error.find("{}"), 2, root.string()));
+    EXPECT_EQ(result.errors, errors);
+    EXPECT_EQ(result.succeeded + result.failed, c.requests.size());
+    Tree files;
+    for (const auto& [relative, entry] : tree_snapshot(root)) {
+      if (entry != "folder") files.emplace(relative, entry);
+    }
+    EXPECT_EQ(files, c.after);
+  }
+}
+
 }  // namespace
 }  // namespace velmaris::organize

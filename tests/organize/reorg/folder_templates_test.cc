@@ -4,12 +4,14 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <filesystem>
 #include <map>
 #include <string>
 #include <vector>
 
 #include "core/fs/fault_injecting_file_system.h"
 #include "core/json/codec.h"
+#include "core/text/unicode.h"
 #include "dedup/dedup_test_fixture.h"
 #include "organize/reorg/small_files.h"
 #include "support/assert_ok.h"
@@ -64,6 +66,8 @@ TEST_F(ScanFileActionsTest, MovesEachFileOnceAndNeverOverATakenName) {
   ASSERT_OK(result);
   EXPECT_EQ(result->organized, 1u);
   EXPECT_EQ(result->skipped, 3u);
+  EXPECT_EQ(result->already_in_place, 1u);  // b; c finds its name taken
+  EXPECT_EQ(result->not_found, 1u);         // gone.mp3
   EXPECT_EQ(result->errors, std::vector<std::string>{"Failed: " + d + " \u2014 Permission denied (os error 13)"});
   EXPECT_EQ(tree_snapshot(drive_), (Tree{{"MP3", "folder"},
                                          {"MP3/a.mp3", "file:A"},
@@ -78,6 +82,121 @@ TEST_F(ScanFileActionsTest, MovesEachFileOnceAndNeverOverATakenName) {
   Result<TemplateResult> broken = apply_folder_template(file_system_, "s1", "Gig", drive_.string(), "by_type");
   ASSERT_FALSE(broken.has_value());
   EXPECT_THAT(broken.error(), ::testing::StartsWith("Query error: "));
+}
+
+// A stored row of a file made on the drive (or, with no bytes, of a file that
+// is gone): its extension from the name, its type from the extension.
+dedup::StoredFile drive_row(const std::string& path, bool corrupt = false) {
+  const std::string extension = path.substr(path.rfind('.') + 1);
+  const std::string lower = text::to_lower(extension);
+  return {path, 10, extension, corrupt, lower == "cdg" ? "karaoke" : lower == "mp4" ? "music_video" : "audio"};
+}
+
+TEST_F(ScanFileActionsTest, EveryTemplateMovesTheHalvesOfAKaraokePairTogetherOrNotAtAll) {
+  struct Case {
+    const char* template_id;
+    std::string pairs;   // the folder the .cdg, and so its audio, goes to
+    std::string audio;   // the folder of plain audio
+    std::string videos;  // the folder of videos
+  };
+  const std::vector<Case> cases{
+      {"by_type", "karaoke", "audio", "music_video"},
+      {"by_type_brand", "karaoke/Unknown Brand", "audio/Unknown Brand", "music_video/Unknown Brand"},
+      {"by_type_artist", "karaoke/Unknown Artist", "audio/Unknown Artist", "music_video/Unknown Artist"},
+      {"by_artist", "Unknown Artist", "Unknown Artist", "Unknown Artist"},
+      {"by_extension", "CDG", "MP3", "MP4"},
+  };
+  int round = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.template_id);
+    std::filesystem::remove_all(drive_);
+    Tree expected{{"Taken", "folder"}, {"Taken/t.mp3", "file:t"}, {"Taken/t.cdg", "file:t"},
+                  {"Taken2", "folder"}, {"Taken2/u.mp3", "file:u"}, {"Taken2/u.cdg", "file:u"}};
+    auto lands = [&expected](const std::string& folder, const std::string& name, const std::string& bytes) {
+      for (std::string at = folder; !at.empty(); at = std::filesystem::path(at).parent_path().string()) {
+        expected[at] = "folder";
+      }
+      expected[folder + "/" + name] = "file:" + bytes;
+    };
+    std::vector<dedup::StoredFile> rows;
+    for (const auto& [relative, bytes] : std::vector<std::pair<std::string, std::string>>{
+             {"Karaoke/SC Vol 1/SC8100-01 - Artist - Title.mp3", "audio half"},
+             {"Karaoke/SC Vol 1/SC8100-01 - Artist - Title.cdg", "graphics half"},
+             {"Downloads/loose song.cdg", "loose graphics"},  // stems differing in case, the .cdg first
+             {"Downloads/Loose Song.MP3", "loose audio"},
+             {"Taken/t.mp3", "t"},  // the .cdg's name is taken at the destination
+             {"Taken/t.cdg", "t"},
+             {"Taken2/u.mp3", "u"},  // the audio's name is taken there
+             {"Taken2/u.cdg", "u"},
+             {"Music/plain.mp3", "plain"},
+             {"Music/clip.mp4", "clip"},
+         }) {
+      rows.push_back(drive_row(make_file(relative, bytes)));
+    }
+    make_file(c.pairs + "/t.cdg", "taken");
+    make_file(c.pairs + "/u.mp3", "taken");
+    lands(c.pairs, "t.cdg", "taken");
+    lands(c.pairs, "u.mp3", "taken");
+    lands(c.pairs, "SC8100-01 - Artist - Title.mp3", "audio half");
+    lands(c.pairs, "SC8100-01 - Artist - Title.cdg", "graphics half");
+    lands(c.pairs, "loose song.cdg", "loose graphics");
+    lands(c.pairs, "Loose Song.MP3", "loose audio");
+    lands(c.audio, "plain.mp3", "plain");
+    lands(c.videos, "clip.mp4", "clip");
+    // The folders the moves emptied stay.
+    for (const char* emptied : {"Karaoke", "Karaoke/SC Vol 1", "Downloads", "Music"}) expected[emptied] = "folder";
+
+    const std::string drive_name = "Gig" + std::to_string(round++);
+    store_files(drive_name, "s1", rows);
+    Result<TemplateResult> result = apply_folder_template(file_system_, "s1", drive_name, drive_.string(), c.template_id);
+    ASSERT_OK(result);
+    EXPECT_EQ(json::write_compact(*result),
+              R"({"organized":6,"skipped":4,"errors":[],"already_in_place":0,"not_found":0})");
+    EXPECT_EQ(tree_snapshot(drive_), expected);
+  }
+}
+
+TEST_F(ScanFileActionsTest, APairStaysWholeWhenAHalfIsInPlaceGoneCorruptOrCannotMove) {
+  std::vector<dedup::StoredFile> rows{
+      drive_row(make_file("karaoke/a.mp3", "a")),  // the pair is in its folder already
+      drive_row(make_file("karaoke/a.cdg", "a")),
+      drive_row((drive_ / "Gone/g.mp3").string()),  // its audio is gone since the scan
+      drive_row(make_file("Gone/g.cdg", "g")),
+      drive_row(make_file("Bad/b.mp3", "b")),  // its .cdg is flagged corrupt
+      drive_row(make_file("Bad/b.cdg", "b"), true),
+      drive_row(make_file("Roll/r.cdg", "r")),  // moves, then comes back when its audio cannot follow
+      drive_row(make_file("Roll/r.mp3", "r")),
+      drive_row((drive_ / "gone.mp4").string()),
+      drive_row(make_file("music_video/v.mp4", "v")),
+      drive_row(make_file("Music/m.mp3", "m")),
+  };
+  store_files("Gig", "s1", rows);
+  file_system_.fail_path(fs::FsOp::kRenameNoReplace, drive_ / "Roll/r.mp3", EACCES);
+
+  Result<TemplateResult> result = apply_folder_template(file_system_, "s1", "Gig", drive_.string(), "by_type");
+  ASSERT_OK(result);
+  EXPECT_EQ(result->organized, 1u);
+  EXPECT_EQ(result->skipped, 8u);
+  EXPECT_EQ(result->already_in_place, 3u);
+  EXPECT_EQ(result->not_found, 2u);
+  EXPECT_EQ(result->errors, std::vector<std::string>{"Failed: " + (drive_ / "Roll/r.mp3").string() +
+                                                     " \u2014 Permission denied (os error 13)"});
+  EXPECT_EQ(tree_snapshot(drive_), (Tree{{"Bad", "folder"},
+                                         {"Bad/b.cdg", "file:b"},
+                                         {"Bad/b.mp3", "file:b"},
+                                         {"Gone", "folder"},
+                                         {"Gone/g.cdg", "file:g"},
+                                         {"Music", "folder"},
+                                         {"Roll", "folder"},
+                                         {"Roll/r.cdg", "file:r"},
+                                         {"Roll/r.mp3", "file:r"},
+                                         {"audio", "folder"},
+                                         {"audio/m.mp3", "file:m"},
+                                         {"karaoke", "folder"},
+                                         {"karaoke/a.cdg", "file:a"},
+                                         {"karaoke/a.mp3", "file:a"},
+                                         {"music_video", "folder"},
+                                         {"music_video/v.mp4", "file:v"}}));
 }
 
 TEST_F(ScanFileActionsTest, SmallFilesAreBelowAStrictBinaryThreshold) {

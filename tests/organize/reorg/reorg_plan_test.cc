@@ -7,6 +7,7 @@
 
 #include "core/fs/posix_file_system.h"
 #include "core/json/codec.h"
+#include "core/text/unicode.h"
 #include "db/media_file_row.h"
 #include "dedup/dedup_test_fixture.h"
 #include "organize/reorg/reorg_planning.h"
@@ -206,6 +207,60 @@ TEST(ReorgPlanning, ManyNamesKeepTheSizeOfTheirFirstFileInEachFolder) {
   EXPECT_EQ(audio[2 * kNames].collision_action, CollisionAction::kNone);
   EXPECT_EQ(audio[2 * kNames + 1].collision_action, CollisionAction::kSkipDuplicate);
   EXPECT_EQ(plan.summary.collision_count, kNames + 1u);
+}
+
+// A row of the pairs drive: the extension from the name, the type from the
+// extension.
+StoredFile paired_row(const std::string& path, std::optional<std::string> tag = {}, bool corrupt = false) {
+  const std::string extension = path.substr(path.rfind('.') + 1);
+  const std::string lower = text::to_lower(extension);
+  StoredFile file = row(path, 100, lower == "cdg" ? "karaoke" : lower == "mp4" ? "music_video" : "audio", tag);
+  file.extension = extension;
+  file.corrupt = corrupt;
+  return file;
+}
+
+TEST_F(ReorgPlanTest, NeitherHalfOfAKaraokePairIsPlannedWhilePlainAudioIs) {
+  store({
+      // In the karaoke folder, the audio tagged as a karaoke video by its producer.
+      paired_row("Karaoke/SC Vol 1/SC8100-01 - Artist - Title.mp3", "karaoke_video"),
+      paired_row("Karaoke/SC Vol 1/SC8100-01 - Artist - Title.cdg"),
+      // Loose in another folder, the stems differing in case, the .cdg first.
+      paired_row("Downloads/loose song.cdg"),
+      paired_row("Downloads/Loose Song.MP3"),
+      // Both halves tagged: neither goes to a promo folder on its own.
+      paired_row("Promo/p.mp3", "promo_pack"),
+      paired_row("Promo/p.CDG", "promo_pack"),  // the extension stored in capitals
+      // A .cdg flagged corrupt still holds its audio in place.
+      paired_row("Other/c.flac", {}, false),
+      paired_row("Other/c.cdg", {}, true),
+      // A pair lying in the audio folder is karaoke, not audio in place.
+      paired_row("Audio Music/in place.mp3"),
+      paired_row("Audio Music/in place.cdg"),
+      // Not pairs: a video beside a .cdg, a .cdg in another folder, another stem.
+      paired_row("Music/clip.mp4"),
+      paired_row("Music/clip.cdg"),
+      paired_row("Music/x.mp3"),
+      paired_row("Elsewhere/x.cdg"),
+      paired_row("Music/song.mp3"),
+      paired_row("Music/song (karaoke).cdg"),
+      paired_row("Promo/lone.cdg", "promo_pack"),
+      paired_row("Audio Music/kept.mp3"),
+  });
+  Result<ReorgPlan> plan = generate_reorg_plan(disk(), "s1", "Gig", {});
+  ASSERT_OK(plan);
+  std::vector<std::string> planned;
+  for (const ReorgPhase& phase : plan->phases) {
+    for (const PlannedMove& move : phase.moves) planned.push_back(phase.name + ": " + move.source_path);
+  }
+  EXPECT_EQ(planned, (std::vector<std::string>{
+                         "Consolidate Promo Packs: /Volumes/GIG/Promo/lone.cdg",
+                         "Consolidate Music Videos: /Volumes/GIG/Music/clip.mp4",
+                         "Consolidate Audio Music: /Volumes/GIG/Music/x.mp3",
+                         "Consolidate Audio Music: /Volumes/GIG/Music/song.mp3",
+                     }));
+  EXPECT_EQ(plan->summary.total_files_to_move, 4u);
+  EXPECT_EQ(plan->summary.files_already_organized, 1u);  // kept.mp3 alone
 }
 
 TEST_F(ReorgPlanTest, FailsForAnUnknownScanAndAFailingFileQuery) {

@@ -100,6 +100,19 @@ TEST_F(CleanupSurvey, FindsJunkAndLooseFilesInTheRoot) {
   EXPECT_EQ(result.loose_files.total_bytes, 21u);
 }
 
+TEST_F(CleanupSurvey, TheAudioHalfOfALooseKaraokePairGoesWhereItsCdgGoes) {
+  for (const char* name : {"Track.mp3", "track.CDG", "Plain.mp3", "Clip.mp4", "Clip.cdg", "Lone.cdg"}) {
+    write_test_file(drive_ / name, "x");
+  }
+  write_test_file(drive_ / "Music" / "Plain.cdg", "x");  // another folder: no pair
+  Result<WizardScanResult> result = survey();
+  ASSERT_OK(result);
+  std::vector<std::string> loose;
+  for (const LooseFile& file : result->loose_files.files) loose.push_back(file.filename + " " + file.suggested_folder);
+  EXPECT_THAT(loose, UnorderedElementsAre("Track.mp3 Karaoke", "track.CDG Karaoke", "Plain.mp3 Audio",
+                                          "Clip.mp4 Music Videos", "Clip.cdg Karaoke", "Lone.cdg Karaoke"));
+}
+
 TEST_F(CleanupSurvey, ReviewsTheTopLevelFolders) {
   write_test_file(drive_ / "Karaoke Hits" / "a.zip", "1");
   write_test_file(drive_ / "karaoke VIDEOS" / "b.mp4", "12");

@@ -28,6 +28,10 @@ export interface TemplateResult {
   /** Missing, already in place, or its name taken in the folder. */
   skipped: number;
   errors: string[];
+  /** Of `skipped`: the files that already lay in their folder. */
+  already_in_place: number;
+  /** Of `skipped`: the files that could not be reached (gone, or the drive not connected). */
+  not_found: number;
 }
 
 /** One copy of a file on one profiled drive. */

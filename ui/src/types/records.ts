@@ -256,6 +256,8 @@ export interface ComparisonResult {
   extra_by_extension: ExtensionDelta[];
   missing_from_compare: FileEntry[];
   extra_on_compare: FileEntry[];
+  /** Distinct names in either scan: what `match_percentage` divides by. */
+  total_unique_files: number;
 }
 
 export interface DriveInput {

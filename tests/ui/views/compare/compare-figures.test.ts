@@ -45,6 +45,7 @@ function comparison(fields: Partial<ComparisonResult> = {}): ComparisonResult {
     extra_by_extension: [],
     missing_from_compare: [file("/media/dj/KJ Master/Karaoke/a.mp3", 10), { ...file("", 1), filename: "b.mp3" }],
     extra_on_compare: [],
+    total_unique_files: 1200,
     ...fields,
   };
 }
@@ -64,6 +65,7 @@ describe("parseComparisonResult", () => {
     ["an empty object", {}],
     ["no master_name", without("master_name")],
     ["no extra_on_compare", without("extra_on_compare")],
+    ["no total_unique_files (a result stored before the field)", without("total_unique_files")],
     ["no match_percentage", without("match_percentage")],
     ["a count as text", { ...whole, matching_files: "850" }],
     ["a negative count", { ...whole, missing_from_compare_count: -1 }],

@@ -101,13 +101,28 @@ describe("organize texts", () => {
     );
   });
 
+  const done = { already_in_place: 0, not_found: 0 };
   test.each([
-    [{ organized: 4, skipped: 1, errors: [] }, "success", "Organized 4 files, 1 already in place"],
-    [{ organized: 4, skipped: 1, errors: ["Failed: /x — denied"] }, "warning", "Organized 4 files, 1 already in place, 1 failed"],
+    [{ ...done, organized: 4, skipped: 1, errors: [], already_in_place: 1 }, "success", "Organized 4 files, 1 already in place"],
     [
-      { organized: 0, skipped: 1200, errors: ["Cannot create /d/MP3: File exists (os error 17)", "Failed: /y — denied"] },
+      { ...done, organized: 4, skipped: 1, errors: ["Failed: /x — denied"], already_in_place: 1 },
+      "warning",
+      "Organized 4 files, 1 already in place, 1 failed",
+    ],
+    [
+      { ...done, organized: 0, skipped: 1200, errors: ["Cannot create /d/MP3: File exists (os error 17)", "Failed: /y — denied"], already_in_place: 1200 },
       "warning",
       "Organized 0 files, 1,200 already in place, 2 failed",
+    ],
+    // A drive that is not connected: nothing is in place, nothing moved.
+    [{ ...done, organized: 0, skipped: 372, errors: [], not_found: 372 }, "warning", "Organized 0 files, 0 already in place, 372 not found"],
+    // Names taken at the destination (and karaoke halves kept with them) are not in place.
+    [{ ...done, organized: 2, skipped: 2, errors: [], already_in_place: 1 }, "success", "Organized 2 files, 1 already in place, 1 left where it was"],
+    [{ ...done, organized: 0, skipped: 3, errors: [] }, "success", "Organized 0 files, 0 already in place, 3 left where they were"],
+    [
+      { organized: 5, skipped: 1206, errors: ["Failed: /z — denied"], already_in_place: 1000, not_found: 200 },
+      "warning",
+      "Organized 5 files, 1,000 already in place, 200 not found, 6 left where they were, 1 failed",
     ],
   ])("the toast of %j is a %s", (result, type, message) => {
     expect(organizeToast(result, "en-US")).toEqual({ type, message });

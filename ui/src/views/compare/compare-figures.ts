@@ -81,6 +81,7 @@ export function parseComparisonResult(value: unknown): ComparisonResult | null {
       "matching_files",
       "missing_from_compare_count",
       "extra_on_compare_count",
+      "total_unique_files",
     ]) &&
     typeof value.match_percentage === "number" &&
     Number.isFinite(value.match_percentage) &&

@@ -84,12 +84,22 @@ export function organizeQuestion(profile: ScanProfile, locale?: string): string 
   return `Reorganize ${formatCount(profile.total_files, locale)} files using this template? Files will be moved on disk.`;
 }
 
-/** The toast after a template was applied: with ", {n} failed" and a warning when any file failed. */
+/**
+ * The toast after a template was applied: "Organized {n} files, {m} already in
+ * place" counting only the files that lay in their folder, then the skipped
+ * files that were not found (a drive not connected, files gone since the
+ * scan) and those left where they were (a name taken at the destination, a
+ * karaoke half kept with its pair), each when there are any, and ", {n}
+ * failed". A warning when any file failed or was not found.
+ */
 export function organizeToast(result: TemplateResult, locale?: string): ToastText {
-  const done = `Organized ${formatCount(result.organized, locale)} files, ${formatCount(result.skipped, locale)} already in place`;
+  let message = `Organized ${formatCount(result.organized, locale)} files, ${formatCount(result.already_in_place, locale)} already in place`;
+  if (result.not_found > 0) message += `, ${formatCount(result.not_found, locale)} not found`;
+  const left = Math.max(0, result.skipped - result.already_in_place - result.not_found);
+  if (left > 0) message += `, ${formatCount(left, locale)} left where ${left === 1 ? "it was" : "they were"}`;
   const failed = result.errors.length;
-  if (failed > 0) return { type: "warning", message: `${done}, ${formatCount(failed, locale)} failed` };
-  return { type: "success", message: done };
+  if (failed > 0) message += `, ${formatCount(failed, locale)} failed`;
+  return { type: failed > 0 || result.not_found > 0 ? "warning" : "success", message };
 }
 
 export interface CrossDriveTotals {
