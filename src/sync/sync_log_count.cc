@@ -88,6 +88,11 @@ bool is_progress_line(std::string_view line) {
 // and a closing "(xfr#1, to-chk=2/4)"; empty when nothing does, or when the
 // segment is cut short.
 std::string_view text_after_figures(std::string_view segment) {
+  // Most segments are a copied file's last: nothing follows its closing ")".
+  if (segment.ends_with(')')) {
+    const std::size_t transfer = segment.rfind("(xfr#");
+    if (transfer != std::string_view::npos && segment.find(')', transfer) == segment.size() - 1) return {};
+  }
   std::size_t at = 0;
   std::string_view figures[4];
   for (std::string_view& figure : figures) {
@@ -295,30 +300,30 @@ void LogLineCounter::take_error(std::string_view trimmed) {
 }
 
 void LogLineCounter::remember_name(std::string_view name) {
-  while (recent_order_.size() >= kRecentNames) {
-    if (const auto found = recent_.find(std::string_view(recent_order_.front())); found != recent_.end()) {
-      recent_.erase(found);
-    }
-    recent_order_.pop_front();
+  if (recent_.size() < kRecentNames) {
+    recent_.emplace_back(name);
+  } else {
+    recent_[recent_next_].assign(name);
   }
-  if (recent_.emplace(name).second) recent_order_.emplace_back(name);
+  recent_next_ = (recent_next_ + 1) % kRecentNames;
 }
 
 void LogLineCounter::forget_failed_file(std::string_view trimmed_error) {
   const std::optional<std::string> file = file_not_placed(trimmed_error);
-  if (!file) return;
-  // The longest of the path's tails that names a file counted lately: "b.mp3"
-  // and "Karaoke/b.mp3" may both have been listed.
-  std::string_view tail = *file;
-  while (true) {
-    if (const auto found = recent_.find(tail); found != recent_.end()) {
-      recent_.erase(found);
-      if (count_.files > 0) --count_.files;
-      return;
-    }
-    const std::size_t slash = tail.find('/');
-    if (slash == std::string_view::npos) return;
-    tail.remove_prefix(slash + 1);
+  if (!file || recent_.empty()) return;
+  // The latest name that the path ends with, as a whole component: the
+  // receiver reports files in the order rsync listed them, a little later,
+  // so it is found among the last few.
+  const std::string_view path = *file;
+  const std::size_t size = recent_.size();
+  const std::size_t newest = (recent_next_ + size - 1) % size;
+  for (std::size_t age = 0; age < size; ++age) {
+    std::string& name = recent_[(newest + size - age) % size];
+    if (name.empty() || !path.ends_with(name)) continue;
+    if (path.size() != name.size() && path[path.size() - name.size() - 1] != '/') continue;
+    name.clear();
+    if (count_.files > 0) --count_.files;
+    return;
   }
 }
 

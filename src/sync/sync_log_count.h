@@ -62,12 +62,10 @@
 // Lines of that form that are not so placed, or that end with "/", are names.
 
 #include <cstdint>
-#include <deque>
 #include <filesystem>
 #include <optional>
 #include <string>
 #include <string_view>
-#include <unordered_set>
 #include <vector>
 
 #include "core/fs/file_system.h"
@@ -122,11 +120,6 @@ class LogLineCounter {
   const LogCount& count() const { return count_; }
 
  private:
-  struct NameHash {
-    using is_transparent = void;
-    std::size_t operator()(std::string_view name) const { return std::hash<std::string_view>()(name); }
-  };
-
   void take_line(std::string_view line);
   void take_progress(std::string_view line);
   void take_text(std::string_view trimmed);
@@ -137,10 +130,12 @@ class LogLineCounter {
   LogCount count_;
   std::string pending_;     // the start of a line whose line feed has not come yet
   std::string repaired_;    // a line whose bytes that are not UTF-8 were replaced
-  bool after_empty_ = false;  // the line before was empty
-  bool sent_seen_ = false;    // the summary's "sent" line, with no other line since but error lines
-  std::deque<std::string> recent_order_;  // the names in recent_, oldest first
-  std::unordered_set<std::string, NameHash, std::equal_to<>> recent_;
+  bool after_empty_ = false;   // the line before was empty
+  bool sent_seen_ = false;     // the summary's "sent" line, with no other line since but error lines
+  // The last kRecentNames counted names, a ring whose next slot is
+  // recent_next_ (its strings reused); a name taken off the count is emptied.
+  std::vector<std::string> recent_;
+  std::size_t recent_next_ = 0;
 };
 
 // The reading of the log at `log`, from its start in pieces of 8 KiB; a log

@@ -94,7 +94,7 @@ TEST(SyncLogCountTest, CountsTheFileNamesOfAnRsyncLogAndNamesTheFileBeingCopied)
       {"a file the receiver could not rename into place",
        "a.mp3\nb.mp3\nrsync: [receiver] rename \"/media/B/.a.mp3.Xy12Ab\" -> \"a.mp3\": Permission denied (13)\n", 1,
        "b.mp3", std::nullopt},
-      // The longest tail of the path that was listed: Karaoke/b.mp3, then b.mp3.
+      // The latest listed name the path ends with: Karaoke/b.mp3, then b.mp3.
       {"two files of one name",
        "b.mp3\nKaraoke/b.mp3\nc.mp3\n"
        "rsync: [receiver] mkstemp \"/media/B/Karaoke/.b.mp3.AAAAAA\" failed: Read-only file system (30)\n"
