@@ -98,7 +98,12 @@ std::string_view text_after_figures(std::string_view segment) {
   for (std::string_view& figure : figures) {
     while (at < segment.size() && segment[at] == ' ') ++at;
     const std::size_t start = at;
-    while (at < segment.size() && segment[at] != ' ') ++at;
+    // The time ("0:00:09", "??:??:??") ends at its last digit, whatever follows.
+    const bool time = &figure == &figures[3];
+    while (at < segment.size() && segment[at] != ' ' &&
+           (!time || std::string_view("0123456789:?").find(segment[at]) != std::string_view::npos)) {
+      ++at;
+    }
     figure = segment.substr(start, at - start);
   }
   if (!figures[1].ends_with('%')) {
@@ -261,10 +266,11 @@ void LogLineCounter::take_progress(std::string_view line) {
     if (counts_as_file(text::trim_white_space(line))) ++count_.files;
     return;
   }
-  // The file stopped where the message cut its progress: it is not counted.
+  // The file stopped where the message cut its progress: it is not counted,
+  // and what follows its figures is an error line, whatever its words.
   const std::string_view figures = line.substr(0, static_cast<std::size_t>(message.data() - line.data()));
   if (const std::optional<std::uint32_t> percent = last_percentage(figures)) count_.current_file_percent = percent;
-  take_text(message);
+  take_error(message);
 }
 
 void LogLineCounter::take_text(std::string_view trimmed) {

@@ -51,8 +51,8 @@
 // small however long the copy of one file takes. A message rsync writes while
 // a file's progress line is open ("\r 32.77K 1% 307.69kB/s 0:00:09  rsync:
 // [receiver] write failed on …") follows the last segment's figures: that
-// text is a line of its own, and the progress before it (of a file that
-// stopped there) is not counted.
+// text is an error line of its own, and the progress before it (of a file
+// that stopped there) is not counted.
 //
 // The closing summary. rsync ends a run that reached its end with an empty
 // line, "sent N bytes  received N bytes  N bytes/sec" and then "total size is

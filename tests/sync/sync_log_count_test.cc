@@ -109,6 +109,8 @@ TEST(SyncLogCountTest, CountsTheFileNamesOfAnRsyncLogAndNamesTheFileBeingCopied)
        "\r         32.77K   1%  307.69kB/s    0:00:09  rsync: [receiver] write failed on \"/media/B/b.mp4\": No "
        "space left on device (28)\n",
        1, "b.mp4", 1},
+      {"a message right after the time of a progress segment",
+       "b.mp4\n\r         32.77K   1%  307.69kB/s    0:00:09[receiver] write failed\n", 1, "b.mp4", 1},
       {"names that hold rsync's words",
        "Karaoke/could not make way for new regular file: x.mp3\nLive/rsync: [receiver] write failed.mp3\n"
        "failed to sync.mp3\nskipping intro.mp3\n",

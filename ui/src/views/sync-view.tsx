@@ -58,11 +58,12 @@ export default function SyncView(_props: ViewProps) {
           setSource(recorded.source);
           setDestination(recorded.destination);
           if (isInProgress(recorded.status)) startPolling();
-          // A sync that failed: its figures and rsync's lines, asked once.
+          // A sync that failed: its figures and rsync's lines, asked once
+          // (and dropped once a resume or a start polls a new sync).
           if (recorded.status === "failed") {
             invoke("sync_check_progress", {})
               .then((answer) => {
-                if (live.current) setProgress(answer);
+                if (live.current && currentRound.current === 0) setProgress(answer);
               })
               .catch(() => {
                 // As a failed poll: the panel shows without its lines.
