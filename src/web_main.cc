@@ -18,6 +18,7 @@
 #include "commands/all_commands.h"
 #include "commands/start_up.h"
 #include "core/fs/posix_file_system.h"
+#include "core/process/exit_status_keeper.h"
 #include "ipc/dispatch.h"
 #include "ipc/registry.h"
 #include "ipc/runtime.h"
@@ -144,4 +145,8 @@ int run(int argc, char** argv) {
 
 }  // namespace
 
-int main(int argc, char** argv) { return run(argc, argv); }
+int main(int argc, char** argv) {
+  // Started again as the waiting parent of a sync's rsync: that and nothing else.
+  if (const auto kept = velmaris::process::run_exit_status_keeper(argc, argv)) return *kept;
+  return run(argc, argv);
+}

@@ -68,7 +68,7 @@ void RsyncChildren::adopt(const std::string& operation_id, pid_t pid) {
     {
       std::lock_guard lock(state->mutex);
       state->exits.insert_or_assign(operation_id, exit);
-      // Reaped under the lock: fate() holds it across its liveness test, so
+      // Reaped under the lock: runs() holds it across its liveness test, so
       // it finds the end recorded, a process that runs, or (between the end
       // and this lock) a zombie of ours whose end it waits for.
       reap(pid);
@@ -90,18 +90,15 @@ RsyncExit RsyncChildren::wait_for_exit(const std::string& operation_id) const {
   return state_->exits.at(operation_id);
 }
 
-RsyncFate RsyncChildren::fate(const std::string& operation_id, std::uint32_t pid) const {
-  const auto fate_of = [](const RsyncExit& exit) {
-    if (!exit.known) return RsyncFate::kGone;
-    return exit.succeeded() ? RsyncFate::kSucceeded : RsyncFate::kFailed;
-  };
+bool RsyncChildren::runs(const std::string& operation_id, std::uint32_t pid) const {
   std::unique_lock lock(state_->mutex);
-  if (const auto found = state_->exits.find(operation_id); found != state_->exits.end()) return fate_of(found->second);
-  if (process::process_answers(pid)) return RsyncFate::kRunning;
-  if (!state_->adopted.contains(operation_id)) return RsyncFate::kGone;
+  if (state_->exits.contains(operation_id)) return false;
+  if (process::process_answers(pid)) return true;
   // Our child has ended and its waiter is about to record how.
-  state_->ended.wait(lock, [&] { return state_->exits.contains(operation_id); });
-  return fate_of(state_->exits.at(operation_id));
+  if (state_->adopted.contains(operation_id)) {
+    state_->ended.wait(lock, [&] { return state_->exits.contains(operation_id); });
+  }
+  return false;
 }
 
 RsyncExit RsyncChildren::stop(const std::string& operation_id, pid_t pid) {

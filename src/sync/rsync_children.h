@@ -1,13 +1,14 @@
 #pragma once
 
-// The rsync processes this run of the application started, each reaped by a
-// waiter thread of its own that keeps how it ended, keyed by the sync's
-// operation id, for the rest of the run. An exited child is therefore never
-// a zombie that still answers the liveness test, and a sync that ended while
-// the application ran is known to have completed or failed.
+// The syncs this run of the application started, each a waiting parent that
+// runs one rsync and writes how it ended (exit_status_keeper.h). Each is
+// reaped by a waiter thread of its own that keeps how it ended, keyed by the
+// sync's operation id, for the rest of the run. An exited one is therefore
+// never a zombie that still answers the liveness test, and once one is known
+// to have ended its status file is in place.
 //
 // A process that no one here started (a sync recorded by an earlier run) is
-// tested with process_answers alone; how it ended cannot be known.
+// tested with process_answers alone.
 //
 // Thread-safe. Waiters own their share of the state, so an RsyncChildren may
 // go away while its children still run.
@@ -21,22 +22,12 @@
 
 namespace velmaris::sync {
 
-// How a child ended, as its waiter saw it.
+// How a child ended, as its waiter saw it. The waiting parent exits with its
+// rsync's status (128 + the signal for a signal).
 struct RsyncExit {
   std::optional<int> exit_code;  // nullopt when a signal ended it, or when the status is unknown
   int signal = 0;                // the signal that ended it, else 0
   bool known = true;             // false when the waiter could not learn it
-
-  // Exited with status 0, or 24: files that vanished while the copy ran.
-  bool succeeded() const { return exit_code == 0 || exit_code == 24; }
-};
-
-// Where a recorded sync's process stands.
-enum class RsyncFate {
-  kRunning,    // the process answers
-  kSucceeded,  // this run saw it end with status 0 or 24
-  kFailed,     // this run saw it end with another status, or by a signal
-  kGone,       // it no longer answers, and how it ended is not known
 };
 
 class RsyncChildren {
@@ -59,16 +50,15 @@ class RsyncChildren {
   // REQUIRES: adopt() was called with `operation_id`.
   RsyncExit wait_for_exit(const std::string& operation_id) const;
 
-  // The fate of a recorded sync with process id `pid`: how its child ended
-  // when this run started it and has seen it end, else kRunning while
-  // process_answers(pid), else kGone. A child of this run is never reported
-  // kGone: its waiter records the end before it reaps the process, and a
-  // child that has ended (a zombie) but whose end is not recorded yet is
-  // waited for.
-  RsyncFate fate(const std::string& operation_id, std::uint32_t pid) const;
+  // Whether the recorded sync with process id `pid` still runs: false once
+  // this run has seen its child of that id end, else process_answers(pid). A
+  // child of this run that has ended (a zombie) but whose end is not recorded
+  // yet is waited for, so false means it is over and reaped.
+  bool runs(const std::string& operation_id, std::uint32_t pid) const;
 
-  // Ends a child adopted here (SIGTERM to its process group: rsync and the
-  // helpers it forked) and waits until its waiter has reaped it.
+  // Ends a child adopted here (SIGTERM to its process group: the waiting
+  // parent, its rsync and the helpers rsync forked) and waits until its
+  // waiter has reaped it.
   // REQUIRES: adopt(operation_id, pid).
   RsyncExit stop(const std::string& operation_id, pid_t pid);
 

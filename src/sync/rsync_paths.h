@@ -14,10 +14,11 @@ namespace velmaris::sync {
 // LC_ALL=C.UTF-8. rsync writes its figures in the locale's form ("222,96M",
 // "1.200" under de_DE), and the readers of its statistics and its log read
 // the C locale's ("222.96M", "1,200"); C.UTF-8 has the C locale's numbers and
-// keeps file names in UTF-8 (under plain "C" rsync would write "Café" as
-// "Caf\#303\#251" in its log and messages). Where C.UTF-8 is not installed,
-// rsync falls back to "C": the same figures. Only rsync's environment changes;
-// the application's locale stays.
+// keeps the names rsync lists in UTF-8 (under plain "C" rsync would write
+// "Café" as "Caf\#303\#251"). Its messages escape every byte above 127 in
+// any locale unless rsync runs with "-8", as every rsync we start does. Where
+// C.UTF-8 is not installed, rsync falls back to "C": the same figures. Only
+// rsync's environment changes; the application's locale stays.
 const process::EnvironmentOverrides& rsync_environment();
 
 // `path` made absolute against the application's working folder (a relative

@@ -142,24 +142,31 @@ Result<SyncDryRun> sync_dry_run(fs::FileSystem& file_system, process::ProcessRun
     return Err(std::move(outside.error()));
   }
   Result<process::ProcessOutput> output =
-      runner.run({"rsync", "-avhn", "--stats", "--", rsync_source_argument(source), rsync_path_argument(destination)},
+      runner.run({"rsync", "-8", "-avhn", "--stats", "--", rsync_source_argument(source),
+                  rsync_path_argument(destination)},
                  rsync_environment());
   if (!output) return Err("Failed to run rsync dry-run: {}", start_failure_reason(output.error()));
   const auto failed = [&output] { return Err("rsync dry-run failed: {}", text::utf8_lossy(output->standard_error)); };
   if (!output->success() && !left_entries_out(*output)) return failed();
 
-  const DryRunFigures figures = read_dry_run_statistics(text::utf8_lossy(output->standard_output));
+  const std::string streams[] = {text::utf8_lossy(output->standard_error),
+                                 text::utf8_lossy(output->standard_output)};
+  const DryRunFigures figures = read_dry_run_statistics(streams[1]);
+  // Nothing listed: not even the source folder could be read.
+  if (!output->success() && figures.files_listed == 0) return failed();
   SyncDryRun dry_run;
-  if (!output->success()) {
-    // Nothing listed: not even the source folder could be read.
-    if (figures.files_listed == 0) return failed();
-    const std::string errors = text::utf8_lossy(output->standard_error);
-    for_each_line(errors, [&dry_run](std::string_view line) {
-      const std::string_view trimmed = text::trim_white_space(line);
-      if (!is_rsync_error_line(trimmed) || is_rsync_closing_line(trimmed)) return;
-      ++dry_run.unreadable_entries;
-      if (dry_run.error_lines.size() < kDryRunErrorLines) dry_run.error_lines.emplace_back(trimmed);
-    });
+  // The lines about single entries; rsync's closing lines only when it wrote
+  // none of those.
+  for (const bool closing : {false, true}) {
+    for (const std::string& stream : streams) {
+      for_each_line(stream, [&dry_run, closing](std::string_view line) {
+        const std::string_view trimmed = text::trim_white_space(line);
+        if (!is_rsync_error_line(trimmed) || is_rsync_closing_line(trimmed) != closing) return;
+        ++dry_run.error_line_count;
+        if (dry_run.error_lines.size() < kDryRunErrorLines) dry_run.error_lines.emplace_back(trimmed);
+      });
+    }
+    if (dry_run.error_line_count > 0) break;
   }
   dry_run.source = std::string(source);
   dry_run.destination = std::string(destination);

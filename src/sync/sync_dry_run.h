@@ -22,21 +22,22 @@ struct SyncDryRun {
   std::uint64_t files_to_transfer = 0;
   std::uint64_t total_size_bytes = 0;
   std::string total_size_display;  // format_size_one_decimal(total_size_bytes)
-  // Entries of the source rsync could not read (or that vanished while it
-  // looked), which a sync would not copy either: their count and the first
-  // kDryRunErrorLines of rsync's lines about them. 0 and empty for a clean run.
-  std::uint64_t unreadable_entries = 0;
+  // What a sync would meet too: rsync's lines about entries it could not
+  // read, place or remove (a folder it cannot open, a folder in the way of a
+  // file), the first kDryRunErrorLines of them, and how many there are. 0 and
+  // empty for a clean run.
+  std::uint64_t error_line_count = 0;
   std::vector<std::string> error_lines;
 };
 VELMARIS_RECORD(SyncDryRun, source, destination, files_to_transfer, total_size_bytes, total_size_display,
-                unreadable_entries, error_lines);
+                error_line_count, error_lines);
 
 }  // namespace velmaris
 
 namespace velmaris::sync {
 
-// Lines about unreadable entries a dry run's reply keeps; the rest are counted.
-inline constexpr std::size_t kDryRunErrorLines = 5;
+// rsync's error lines a dry run's reply keeps; the rest are counted.
+inline constexpr std::size_t kDryRunErrorLines = 100;
 
 struct DryRunFigures {
   std::uint64_t files_to_transfer = 0;
@@ -64,17 +65,19 @@ DryRunFigures read_dry_run_statistics(std::string_view output);
 
 // Refuses a source and destination that overlap (check_no_overlap: "The
 // destination lies inside the source: {destination}" or "The source lies
-// inside the destination: {source}"), then runs `rsync -avhn --stats -- {source}/
+// inside the destination: {source}"), then runs `rsync -8 -avhn --stats -- {source}/
 // {destination}` (the paths as rsync_paths.h makes them, rsync_environment()
 // set) through `runner`, waits for it and reads its statistics.
 //
-// rsync ends with 23 (some entries could not be read) or 24 (some vanished)
-// and still prints its statistics when it could read the source folder but
-// not everything in it: when its statistics list at least one entry, the
-// reply carries the figures of what it could read, with `unreadable_entries`
-// the count of its standard error's lines about single entries (those that
-// begin with "rsync: " or "file has vanished: ") and `error_lines` the first
-// kDryRunErrorLines of them. Otherwise it fails with
+// The reply carries, beside the figures, the error lines rsync wrote on
+// either stream (is_rsync_error_line; invalid UTF-8 replaced), standard error's
+// first: those about single entries, or, when it wrote none of those, its
+// closing "rsync error:" and "rsync warning:" lines. rsync ends with 23 (some
+// entries could not be read or placed) or 24 (some vanished) and still
+// prints its statistics when it could read the source folder but not
+// everything in it, or found something in the way at the destination: when
+// its statistics list at least one entry, the reply carries the figures of
+// what it could read with those lines. Otherwise it fails with
 //   "Failed to run rsync dry-run: {}"  rsync cannot be started (the OS text)
 //   "rsync dry-run failed: {}"         it ended with another status, by a
 //                                      signal, or with 23 or 24 having listed
@@ -82,7 +85,8 @@ DryRunFigures read_dry_run_statistics(std::string_view output);
 //                                      read): its standard error, whole and
 //                                      untrimmed (invalid UTF-8 replaced)
 // Whether the paths exist is not checked first: rsync's own message says
-// what is wrong.
+// what is wrong. A dry run writes nothing at the destination, so a
+// destination that refuses writes shows only once a sync tries.
 [[nodiscard]] Result<SyncDryRun> sync_dry_run(fs::FileSystem& file_system, process::ProcessRunner& runner,
                                               std::string_view source, std::string_view destination);
 

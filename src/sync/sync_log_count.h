@@ -1,15 +1,32 @@
 #pragma once
 
-// Reading the log of an rsync run with "-avh --progress": the files it has
-// listed so far, the file it copies now with its percentage, whether it ended
-// with its closing summary, and the lines in which it reported errors.
+// Reading the log of an rsync run with "-8 -avh --progress": the files it has
+// listed so far, the file it copies now with its percentage, the lines in
+// which it reported errors, and (for a log of a sync whose end was not
+// written down) whether it ended with its closing summary.
 //
 // The log is read line by line: a line ends at a line feed, which is dropped
 // together with one carriage return right before it; the last line may lack
-// its line feed. Reading stops at the first line that is not valid UTF-8 (the
-// lines before it count).
+// its line feed. With "-8" rsync writes names as their bytes are on disk, so a
+// line may hold bytes that are not UTF-8: each such byte sequence is read as
+// U+FFFD, and reading goes on.
 //
-// Counting. Each line is trimmed of Unicode white space and counted unless it
+// Error lines: the trimmed lines in one of rsync's message forms, by how they
+// begin (a file name that holds such words elsewhere is no message):
+//   - "rsync: ", "rsync error: " or "rsync warning: " (rsync's own prefix);
+//   - the messages rsync writes bare about an entry it could not read, place
+//     or remove: "file has vanished: ", "could not make way for ", "cannot
+//     delete non-empty directory: ", "cannot delete mount point: ", "*** Skipping
+//     any contents from this failed directory ***", "skipping non-regular file
+//     \"", "skipping socket (creation unsupported here): ", "skipping overly
+//     long name: ", "skipping file with bogus (zero) st_mode: ", "skipping
+//     symlink with 0-length value: ", "symlink has no referent: ", "cannot send
+//     file with empty name in ", "IO error encountered -- skipping file
+//     deletion", "ERROR: ".
+// An error line is never counted.
+//
+// Counting. Each other line is trimmed of Unicode white space and counted
+// unless it
 //   - is empty;
 //   - begins with "sending", "sent ", "total ", "rsync", "Number", "Total",
 //     "File list", "Literal" or "Matched" (header, summary and statistics);
@@ -18,7 +35,12 @@
 //   - ends with "/" (a folder entry).
 // What remains are, as a rule, the names of the files (and rsync's "created
 // directory" lines). The progress figures of a file still being copied, with
-// no "xfr#" yet, count too: rsync writes them after its name.
+// no "xfr#" yet, count too: rsync writes them after its name. A name counted
+// earlier is taken off the count again when rsync's receiver reports that it
+// could not put that file in place ("mkstemp \"…/.NAME.XXXXXX\" failed",
+// "write failed on \"…/NAME\"", "rename \"…\" -> \"NAME\""), so that a file
+// listed but not copied is not counted; such a report is matched against the
+// last kRecentNames names counted.
 //
 // Progress lines. rsync writes a file's progress after its name as segments
 // that each begin with a carriage return ("\r 32.77K 0% 200.00kB/s 0:17:28\r
@@ -26,17 +48,18 @@
 // before its first carriage return is blank is such a progress line: it never
 // names a file (rsync writes a carriage return in a name escaped), and only
 // its last segment that holds a percentage is kept, so what is kept stays
-// small however long the copy of one file takes.
+// small however long the copy of one file takes. A message rsync writes while
+// a file's progress line is open ("\r 32.77K 1% 307.69kB/s 0:00:09  rsync:
+// [receiver] write failed on …") follows the last segment's figures: that
+// text is an error line of its own, and the progress before it (of a file
+// that stopped there) is not counted.
 //
-// The closing summary. rsync ends a run that reached its end with a line
-// "sent … bytes  received … bytes  … bytes/sec" and then "total size is …
-// speedup is …"; a run that ended in error writes an "rsync error: …" line
-// after them (a warning, such as files that vanished, writes "rsync warning:
-// …", which is not an error).
-//
-// Error lines: the trimmed lines that begin with "rsync: " (one entry rsync
-// could not read or write), "file has vanished: ", "rsync error: " or "rsync
-// warning: ".
+// The closing summary. rsync ends a run that reached its end with an empty
+// line, "sent N bytes  received N bytes  N bytes/sec" and then "total size is
+// N  speedup is N" (each N a figure such as "8.21M" or "1.00"); a run that
+// ended in error writes an "rsync error: …" line after them (a warning, such
+// as files that vanished, writes "rsync warning: …", which is not an error).
+// Lines of that form that are not so placed, or that end with "/", are names.
 
 #include <cstdint>
 #include <filesystem>
@@ -51,6 +74,9 @@ namespace velmaris::sync {
 
 // Error lines kept from one log; the rest are counted.
 inline constexpr std::size_t kKeptErrorLines = 20;
+
+// Counted names that a later receiver report may take off the count.
+inline constexpr std::size_t kRecentNames = 4096;
 
 // How a log ends.
 enum class LogEnding {
@@ -71,7 +97,8 @@ struct LogCount {
   std::uint64_t error_line_count = 0;    // every error line
 };
 
-// Whether one trimmed line counts by the rules above.
+// Whether one trimmed line that is not an error line counts by the rules
+// above.
 bool counts_as_file(std::string_view trimmed_line);
 
 // Whether a trimmed line is an error line by the rules above, and whether it
@@ -80,14 +107,13 @@ bool is_rsync_error_line(std::string_view trimmed_line);
 bool is_rsync_closing_line(std::string_view trimmed_line);
 
 // The rules above applied to a log handed over in pieces of any size. Holds
-// the count, the current file, the one line not yet ended and at most
-// kKeptErrorLines error lines.
+// the count, the current file, the one line not yet ended, at most
+// kKeptErrorLines error lines and the last kRecentNames names.
 class LogLineCounter {
  public:
-  // Takes the next bytes of the log. Returns false once reading has stopped
-  // at a line that is not UTF-8 (later bytes are then ignored).
-  bool add(std::string_view bytes);
-  // Takes the last line when it has no line feed (unless reading stopped).
+  // Takes the next bytes of the log.
+  void add(std::string_view bytes);
+  // Takes the last line when it has no line feed.
   void finish();
 
   // What was read; `found` is left false (count_log_files sets it).
@@ -96,12 +122,20 @@ class LogLineCounter {
  private:
   void take_line(std::string_view line);
   void take_progress(std::string_view line);
-  void take_message(std::string_view trimmed);
+  void take_text(std::string_view trimmed);
+  void take_error(std::string_view trimmed);
+  void remember_name(std::string_view name);
+  void forget_failed_file(std::string_view trimmed_error);
 
   LogCount count_;
   std::string pending_;     // the start of a line whose line feed has not come yet
-  bool sent_seen_ = false;  // the summary's "sent" line, with no file listed since
-  bool stopped_ = false;
+  std::string repaired_;    // a line whose bytes that are not UTF-8 were replaced
+  bool after_empty_ = false;   // the line before was empty
+  bool sent_seen_ = false;     // the summary's "sent" line, with no other line since but error lines
+  // The last kRecentNames counted names, a ring whose next slot is
+  // recent_next_ (its strings reused); a name taken off the count is emptied.
+  std::vector<std::string> recent_;
+  std::size_t recent_next_ = 0;
 };
 
 // The reading of the log at `log`, from its start in pieces of 8 KiB; a log

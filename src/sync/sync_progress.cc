@@ -3,30 +3,26 @@
 #include <optional>
 #include <utility>
 
+#include "sync/sync_end.h"
 #include "sync/sync_log_count.h"
 
 namespace velmaris::sync {
 namespace {
 
-// The status by the process alone; nullopt for a process that ended unseen,
-// which its log decides.
-std::optional<SyncStatus> status_by_process(const SyncSeams& seams, const SyncOperation& operation) {
+SyncStatus reported_status(const SyncSeams& seams, const SyncOperation& operation) {
   if (!operation.pid) return operation.status;
-  switch (seams.children.fate(operation.id, *operation.pid)) {
-    case RsyncFate::kRunning:
+  switch (judge_sync_end(seams, operation)) {
+    case SyncEnd::kRunning:
       return operation.status;
-    case RsyncFate::kSucceeded:
+    case SyncEnd::kCompleted:
+    case SyncEnd::kUnknown:
       return SyncStatus::kCompleted;
-    case RsyncFate::kFailed:
+    case SyncEnd::kFailed:
       return SyncStatus::kFailed;
-    case RsyncFate::kGone:
+    case SyncEnd::kInterrupted:
       break;
   }
-  return std::nullopt;
-}
-
-SyncStatus status_by_log(const LogCount& log) {
-  return !log.found || log.ending == LogEnding::kSummary ? SyncStatus::kCompleted : SyncStatus::kFailed;
+  return SyncStatus::kPaused;
 }
 
 }  // namespace
@@ -37,11 +33,10 @@ Result<SyncProgress> sync_check_progress(const SyncSeams& seams) {
   if (!recorded->has_value()) return Err("No active sync operation");
   const SyncOperation& operation = **recorded;
 
-  // The process first: a log read before a process found gone is whole.
-  const std::optional<SyncStatus> by_process = status_by_process(seams, operation);
-  LogCount log = count_log_files(seams.file_system, operation.log_path);
+  // The process first: a log read after a process found gone is whole.
   SyncProgress progress;
-  progress.status = by_process.value_or(status_by_log(log));
+  progress.status = reported_status(seams, operation);
+  LogCount log = count_log_files(seams.file_system, operation.log_path);
   progress.files_transferred = log.files;
   progress.current_file = std::move(log.current_file);
   progress.current_file_percent = log.current_file_percent;

@@ -39,14 +39,12 @@ namespace velmaris::sync {
 
 // The progress of the recorded sync. Its status:
 //   - without a pid: the recorded status, whatever the process does;
-//   - with a pid (RsyncChildren::fate): the recorded status while the process
-//     answers; `completed` when this run saw its rsync end with status 0 or
-//     24, `failed` when it saw another status or a signal;
-//   - a process that ended unseen (while the application was closed, or
-//     started by an earlier run), judged by its log: `completed` when the log
-//     ends with rsync's closing summary and no "rsync error:" line follows
-//     it; `failed` when one does, or when there is no summary (it stopped
-//     half-way); `completed` when there is no log at all.
+//   - with a pid, by judge_sync_end (sync_end.h): the recorded status while
+//     it runs; `completed` when rsync ended with status 0; `failed` when it
+//     ended with another status; `paused` when it stopped half-way without a
+//     failure (killed, or the machine went off); for a record of an earlier
+//     version, whose end only its log tells, `completed` also when there is
+//     no log at all.
 // The count, the current file and its percentage, and (for `failed`) the
 // error lines come from the log at `log_path` (count_log_files). Writes
 // nothing: neither the store nor the log, whatever it finds. Fails with the

@@ -12,12 +12,13 @@
 #include "core/fs/posix_file_system.h"
 #include "core/os_error.h"
 #include "core/process/detached_process.h"
+#include "core/process/exit_status_keeper.h"
 #include "core/store_lock.h"
 #include "core/time_format.h"
 #include "core/uuid.h"
 #include "sync/destination_inside_source.h"
 #include "sync/rsync_paths.h"
-#include "sync/sync_log_count.h"
+#include "sync/sync_end.h"
 
 namespace velmaris::sync {
 namespace {
@@ -52,20 +53,24 @@ Result<SyncOperation> start_as(const SyncSeams& seams, std::string_view source, 
   operation.id = new_uuid_v4();
   const std::filesystem::path logs = data_dir() / "sync_logs";
   (void)seams.file_system.create_folders(logs);
-  const std::filesystem::path log_path = logs / ("sync_" + operation.id.substr(0, 8) + ".log");
+  const std::string log_name = "sync_" + operation.id.substr(0, 8);
+  const std::filesystem::path log_path = logs / (log_name + ".log");
+  const std::filesystem::path status_path = logs / (log_name + ".status");
   operation.started_at = format_rfc3339_local(seams.clock.now());
 
   fs::FsResult<fs::File> log = seams.file_system.open(log_path, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
   if (!log) return Err("Failed to create sync log: {}", log.error().text);
   fs::File error_log(::fcntl(log->fd(), F_DUPFD_CLOEXEC, 0));
   if (!error_log.is_open()) return Err("Failed to clone sync log handle: {}", os_error_text(errno));
+  // An earlier sync whose id began alike: its end is not this one's.
+  (void)seams.file_system.unlink(status_path);
 
   // nohup would start without rsync and end at once, which would read as a
   // sync that completed.
   if (!process::program_on_path(kRsync)) return Err("Failed to start sync process: {}", os_error_text(ENOENT));
-  Result<pid_t> pid = seams.start_detached(
-      {"nohup", std::string(kRsync), "-avh", "--progress", "--", source_argument, destination_argument}, *log,
-      error_log, rsync_environment());
+  Result<pid_t> pid = seams.start_detached({"nohup", std::string(kRsync), "-8", "-avh", "--progress", "--",
+                                            source_argument, destination_argument},
+                                           *log, error_log, rsync_environment(), status_path);
   if (!pid) return Err("Failed to start sync process: {}", pid.error());
   seams.children.adopt(operation.id, *pid);
 
@@ -74,6 +79,7 @@ Result<SyncOperation> start_as(const SyncSeams& seams, std::string_view source, 
   operation.status = status;
   operation.pid = static_cast<std::uint32_t>(*pid);
   operation.log_path = log_path.string();
+  operation.exit_status_path = status_path.string();
 
   if (Status saved = save_sync_state(seams.file_system, operation); !saved) {
     seams.children.stop(operation.id, *pid);
@@ -86,7 +92,8 @@ Result<SyncOperation> start_as(const SyncSeams& seams, std::string_view source, 
 
 SyncSeams real_sync_seams() {
   static const SystemClock clock;
-  return SyncSeams{fs::PosixFileSystem::instance(), clock, RsyncChildren::instance(), process::start_detached};
+  return SyncSeams{fs::PosixFileSystem::instance(), clock, RsyncChildren::instance(),
+                   process::start_detached_keeping_status};
 }
 
 Result<SyncOperation> start_rsync(const SyncSeams& seams, std::string_view source, std::string_view destination) {
@@ -108,38 +115,36 @@ Result<std::optional<SyncOperation>> sync_get_resumable(const SyncSeams& seams) 
   if (!recorded) return Err(std::move(recorded.error()));
   if (!recorded->has_value()) return std::optional<SyncOperation>();
   SyncOperation operation = std::move(**recorded);
-  // Whether the recorded rsync runs, or finished well: the interface then
-  // shows it as it is, and its next poll how it ended.
-  const auto runs_or_finished = [&seams](const SyncOperation& recorded) {
-    switch (seams.children.fate(recorded.id, *recorded.pid)) {
-      case RsyncFate::kRunning:
-      case RsyncFate::kSucceeded:
-        return true;
-      case RsyncFate::kFailed:
-        return false;
-      case RsyncFate::kGone:
-        break;
-    }
-    return count_log_files(seams.file_system, recorded.log_path).ending == LogEnding::kSummary;
-  };
   switch (operation.status) {
     case SyncStatus::kPaused:
       return std::optional<SyncOperation>(std::move(operation));
+    case SyncStatus::kRunning:
+      if (!operation.pid) return std::optional<SyncOperation>(std::move(operation));
+      break;
     case SyncStatus::kResumed:
-      if (operation.pid && runs_or_finished(operation)) return std::optional<SyncOperation>(std::move(operation));
-      return std::optional<SyncOperation>();
-    case SyncStatus::kRunning: {
-      if (!operation.pid || runs_or_finished(operation)) return std::optional<SyncOperation>(std::move(operation));
-      operation.status = SyncStatus::kPaused;
-      operation.pid.reset();
-      if (Status saved = save_sync_state_locked(seams.file_system, operation); !saved) {
-        return Err(std::move(saved.error()));
-      }
-      return std::optional<SyncOperation>(std::move(operation));
-    }
+      if (!operation.pid) return std::optional<SyncOperation>();
+      break;
     default:
       return std::optional<SyncOperation>();
   }
+  switch (judge_sync_end(seams, operation)) {
+    case SyncEnd::kRunning:
+    case SyncEnd::kCompleted:
+      // The interface shows it as it is, and its next poll how it ended.
+      return std::optional<SyncOperation>(std::move(operation));
+    case SyncEnd::kFailed:
+      // Shown as failed, with Resume, until the user resumes or dismisses it.
+      operation.status = SyncStatus::kFailed;
+      return std::optional<SyncOperation>(std::move(operation));
+    case SyncEnd::kInterrupted:
+    case SyncEnd::kUnknown:
+      break;
+  }
+  if (operation.status == SyncStatus::kResumed) return std::optional<SyncOperation>();
+  operation.status = SyncStatus::kPaused;
+  operation.pid.reset();
+  if (Status saved = save_sync_state_locked(seams.file_system, operation); !saved) return Err(std::move(saved.error()));
+  return std::optional<SyncOperation>(std::move(operation));
 }
 
 Status sync_clear_state(fs::FileSystem& file_system) {

@@ -4,12 +4,16 @@
 // sync store), starting the recorded one again, finding an interrupted one,
 // and forgetting the record.
 //
-// A sync runs `nohup rsync -avh --progress -- {source}/ {destination}` in a
-// session of its own, its output in `sync_logs/sync_{id prefix}.log` in the
-// data folder. It outlives the application; within one run the application
-// reaps it and knows how it ended (RsyncChildren). Nothing here ever stops a
-// sync that was reported started, touches the files being copied, or removes
-// a log.
+// A sync runs `nohup rsync -8 -avh --progress -- {source}/ {destination}` in
+// a session of its own under a waiting parent (exit_status_keeper.h), its
+// output in `sync_logs/sync_{id prefix}.log` in the data folder and how rsync
+// ended, once it has, in `sync_logs/sync_{id prefix}.status` beside it. "-8"
+// has rsync write names in its messages as they are ("Café", not
+// "Caf\#303\#251"). A sync outlives the application; within one run the
+// application reaps its waiting parent (RsyncChildren), and any later run
+// reads how it ended from the status file. Nothing here ever stops a sync
+// that was reported started, touches the files being copied, or removes a
+// log.
 
 #include <sys/types.h>
 
@@ -29,11 +33,13 @@
 
 namespace velmaris::sync {
 
-// How a detached child is started: process::start_detached, or a test's
+// How a detached child is started under a waiting parent that writes its end
+// to the status file: process::start_detached_keeping_status, or a test's
 // wrapper around it.
 using DetachedStarter =
     std::function<Result<pid_t>(const std::vector<std::string>& argv, const fs::File& output, const fs::File& error,
-                                const process::EnvironmentOverrides& environment)>;
+                                const process::EnvironmentOverrides& environment,
+                                const std::filesystem::path& status_file)>;
 
 // What a sync works through. REQUIRES: each outlives the calls it is used in.
 struct SyncSeams {
@@ -44,7 +50,7 @@ struct SyncSeams {
 };
 
 // The real seams: the real file system, the system clock, the application's
-// RsyncChildren and process::start_detached.
+// RsyncChildren and process::start_detached_keeping_status.
 SyncSeams real_sync_seams();
 
 // Starts syncing `source` onto `destination` and records the new operation
@@ -59,11 +65,13 @@ SyncSeams real_sync_seams();
 //   3. `sync_logs` is created (a failure shows in step 4); the log
 //      `sync_logs/sync_{first 8 characters of the id}.log` is created or
 //      truncated: "Failed to create sync log: {}"; a second descriptor of
-//      the same open file: "Failed to clone sync log handle: {}"
-//   4. rsync is looked up on PATH and `nohup` started detached (both streams
-//      on the log, rsync_environment() set): "Failed to start sync process:
-//      {}", for example "... No such file or directory (os error 2)" when
-//      rsync is missing
+//      the same open file: "Failed to clone sync log handle: {}"; a status
+//      file of that name left by an earlier sync is removed
+//   4. rsync is looked up on PATH and `nohup` started detached under its
+//      waiting parent (both streams on the log, rsync_environment() set):
+//      "Failed to start sync process: {}", for example "... No such file or
+//      directory (os error 2)" when rsync is missing; the record's `pid` is
+//      the waiting parent's, which lives as long as rsync does
 //   5. the record is saved: "Failed to write sync state: {}"; the rsync just
 //      started is then stopped and reaped first, so a failure leaves nothing
 //      copying.
@@ -81,21 +89,20 @@ SyncSeams real_sync_seams();
 // overlap are refused too).
 [[nodiscard]] Result<SyncOperation> sync_resume(const SyncSeams& seams);
 
-// The recorded sync that the interface may offer to resume, or nullopt. A
-// recorded rsync "finished well" when this run saw it end with success, or
-// when it ended unseen (it no longer answers, a zombie included) and its log
-// ends with rsync's closing summary with no "rsync error:" line after it
-// (sync_log_count.h); the next progress poll then reports it completed.
+// The recorded sync that the interface may offer to resume, or show as
+// failed, or nullopt. A recorded sync with a pid is judged by judge_sync_end
+// (sync_end.h): still running, or ended completed, failed or interrupted.
 //   - `paused`, or `running` without a pid: as stored;
-//   - `running` with a pid: as stored while its process answers or when it
-//     finished well; otherwise (it failed, stopped half-way, or is gone
-//     without a log that says it finished) the record is saved as `paused`
-//     with a null pid, every other field kept, and returned so;
-//   - `resumed` with a pid: as stored while its process answers or when it
-//     finished well, so that the interface shows a resumed sync that still
-//     copies or has ended; otherwise (gone, failed, or no pid) nullopt: a
-//     resumed sync is never offered to be resumed again;
-//   - any other status: nullopt.
+//   - `running` with a pid: as stored while it runs or when it completed
+//     (the next progress poll then reports it completed); a copy with status
+//     `failed` when it failed, every time it is asked until the record is
+//     replaced or cleared (the store keeps `running`); otherwise (interrupted,
+//     or gone with nothing to tell how it ended) the record is saved as
+//     `paused` with a null pid, every other field kept, and returned so;
+//   - `resumed` with a pid: as stored while it runs or when it completed; a
+//     copy with status `failed` when it failed; otherwise nullopt: a resumed
+//     sync is never offered to be resumed again;
+//   - any other status (`resumed` without a pid among them): nullopt.
 // Fails with the store's texts. Holds the store's lock from reading to
 // writing.
 [[nodiscard]] Result<std::optional<SyncOperation>> sync_get_resumable(const SyncSeams& seams);

@@ -23,7 +23,8 @@
 //     "log_path": "/home/dj/.velmaris/sync_logs/sync_3f2a9c1e.log",
 //     "started_at": "2026-03-05T21:14:07.123+01:00",
 //     "completed_at": null,
-//     "error": null
+//     "error": null,
+//     "exit_status_path": "/home/dj/.velmaris/sync_logs/sync_3f2a9c1e.status"
 //   }
 //
 // Reading: undeclared keys are ignored (and gone after the next save); `id`,
@@ -31,7 +32,8 @@
 // `files_skipped` and `log_path` are required, a missing optional reads as
 // null; `status` is one of the seven names below, each count a non-negative
 // integer of its width (`pid` u32, the others u64); a repeated key: the later
-// value counts.
+// value counts. `exit_status_path` is appended to the record's first form: a
+// record written before it existed reads with it null.
 //
 // The file is replaced whole and atomically (store_file.h); a change that
 // reads the record first holds the store's lock (lock_store) around both
@@ -50,8 +52,9 @@ namespace velmaris {
 
 // What a sync is doing. Written as its lower snake case name. This system
 // stores `running` (a start), `resumed` (a resume) and `paused` (a running
-// sync found gone); `completed` and `failed` are only reported by the
-// progress poll; `pending` and `dry_run` are only accepted when read.
+// sync found interrupted); `completed` and `failed` are only reported (by the
+// progress poll, and `failed` by the resumable check), never stored;
+// `pending` and `dry_run` are only accepted when read.
 enum class SyncStatus { kPending, kDryRun, kRunning, kPaused, kCompleted, kFailed, kResumed };
 VELMARIS_ENUM_NAMED(SyncStatus, (kPending, "pending"), (kDryRun, "dry_run"), (kRunning, "running"), (kPaused, "paused"),
                     (kCompleted, "completed"), (kFailed, "failed"), (kResumed, "resumed"));
@@ -69,16 +72,21 @@ struct SyncOperation {
   std::uint64_t bytes_transferred = 0;
   std::optional<std::uint64_t> total_bytes;
   std::uint64_t files_skipped = 0;
-  std::optional<std::uint32_t> pid;       // the rsync process; null once found gone
+  std::optional<std::uint32_t> pid;       // the rsync's waiting parent (see sync_runner.h); null once found gone
   std::string log_path;                   // {data folder}/sync_logs/sync_{first 8 characters of id}.log
   std::optional<std::string> started_at;  // local RFC 3339 with the local offset
   std::optional<std::string> completed_at;
   std::optional<std::string> error;
+  // Where the waiting parent of the rsync writes how it ended
+  // (exit_status_keeper.h): {data folder}/sync_logs/sync_{first 8 characters
+  // of id}.status. Null in a record of an earlier version, whose end only its
+  // log can tell.
+  std::optional<std::string> exit_status_path;
 
   bool operator==(const SyncOperation&) const = default;
 };
 VELMARIS_RECORD(SyncOperation, id, source, destination, status, total_files, files_transferred, bytes_transferred,
-                total_bytes, files_skipped, pid, log_path, started_at, completed_at, error);
+                total_bytes, files_skipped, pid, log_path, started_at, completed_at, error, exit_status_path);
 
 }  // namespace velmaris
 

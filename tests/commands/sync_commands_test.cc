@@ -37,7 +37,7 @@ TEST_F(SyncCommandsTest, AStartRecordsTheSyncAndItsProgressReachesTheEnd) {
   ASSERT_OK(dry_run);
   EXPECT_EQ(*dry_run, R"({"source":")" + source + R"(","destination":")" + destination +
                           R"(","files_to_transfer":1,"total_size_bytes":4,"total_size_display":"4.0 B",)"
-                          R"("unreadable_entries":0,"error_lines":[]})");
+                          R"("error_line_count":0,"error_lines":[]})");
 
   Result<std::string> started =
       call("sync_start", R"({"source":")" + source + R"(","destination":")" + destination + R"("})");

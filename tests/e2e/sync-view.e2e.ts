@@ -2,8 +2,10 @@
 // nohup and polls to "Sync Complete", Dismiss; a recorded interrupted sync
 // resumed from its banner; a resumed sync that still runs when the view
 // opens; Dismiss on a running sync; a sync that fails, with rsync's lines,
-// resumed from its panel; the package tab's drive choices and preview; and a
-// built package that lists the file it could not copy, with the reason.
+// resumed from its panel and shown failed again after leaving the view; a
+// dry run that warns of a folder in the way; the package tab's drive choices
+// and preview; and a built package that lists the file it could not copy,
+// with the reason.
 // The tests share one data folder and run in order; each begins with nothing
 // recorded.
 import { spawn } from "node:child_process";
@@ -298,6 +300,63 @@ test("a failed sync lists rsync's error lines, and Resume on its panel copies it
   expect(await panel.getByRole("list", { name: "rsync errors" }).count()).toBe(0);
   expect(await readFile(join(destination, "Karaoke", "b.cdg"), "utf8")).toBe("graphics");
   expect((await storedSync())?.status).toBe("resumed");
+  expect(await page.getByRole("alert").count()).toBe(0);
+});
+
+test("a failed sync is shown failed, with its lines, Resume and Dismiss, after leaving the view and coming back", async () => {
+  const { page } = await suite.open({ storage: ONBOARDED });
+  const { destination } = await startASyncThatFails(page, "library six");
+
+  for (const round of [1, 2]) {
+    await page.getByRole("navigation", { name: "Main navigation" }).getByRole("button", { name: "Scan Drive", exact: true }).click();
+    await page.getByRole("heading", { level: 1, name: "Sync Drives" }).waitFor({ state: "detached" });
+    await openSyncView(page);
+    const panel = progressPanel(page);
+    await panel.getByText("Sync Failed").waitFor();
+    await panel
+      .getByRole("list", { name: "rsync errors" })
+      .getByText(/^rsync: .*change_dir .*library six.* failed: No such file or directory/)
+      .waitFor();
+    await panel.getByRole("button", { name: "Dismiss" }).waitFor();
+    await panel.getByRole("button", { name: "Resume" }).waitFor();
+    expect(await page.getByRole("region", { name: "Interrupted Sync" }).count(), `round ${round}`).toBe(0);
+    expect(await panel.getByText(/^Process running via nohup/).count()).toBe(0);
+  }
+  // Shown, never stored: the record stays as it was started.
+  expect((await storedSync())?.status).toBe("running");
+
+  await makeLibrary("library six");
+  await progressPanel(page).getByRole("button", { name: "Resume" }).click();
+  await progressPanel(page).getByText("Sync Complete").waitFor();
+  expect(await readFile(join(destination, "a.mp3"), "utf8")).toBe("first song");
+
+  await progressPanel(page).getByRole("button", { name: "Dismiss" }).click();
+  await page.getByRole("button", { name: "Source", exact: true }).waitFor();
+  expect(await storedSync()).toBeNull();
+});
+
+test("a dry run onto a folder in the way of a file lists rsync's lines under its figures, and Start stays", async () => {
+  const source = await makeLibrary("library seven");
+  const destination = join(fixtures, "backup seven");
+  // A folder with something in it where the library has a.mp3.
+  await mkdir(join(destination, "a.mp3"), { recursive: true });
+  await writeFile(join(destination, "a.mp3", "kept.txt"), "mine");
+  const { page } = await suite.open({ storage: ONBOARDED });
+  await openSyncView(page);
+  await pickFolders(page, source, destination);
+
+  await page.getByRole("button", { name: "Preview (Dry Run)" }).click();
+  const warning = dryRunPanel(page).getByRole("status", { name: "Dry run warning" });
+  await warning
+    .getByText("rsync reported 2 problems: what they name is not counted above and will not be copied.")
+    .waitFor();
+  const lines = warning.getByRole("region", { name: "rsync errors" });
+  await lines.getByText("rsync errors (2)").waitFor();
+  await lines.getByText("could not make way for new regular file: a.mp3", { exact: true }).waitFor();
+  await lines.getByText("cannot delete non-empty directory: a.mp3", { exact: true }).waitFor();
+  // Karaoke/b.cdg can still be copied.
+  await dryRunPanel(page).getByText("1", { exact: true }).waitFor();
+  await dryRunPanel(page).getByRole("button", { name: "Start Sync (nohup)", disabled: false }).waitFor();
   expect(await page.getByRole("alert").count()).toBe(0);
 });
 

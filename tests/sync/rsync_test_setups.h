@@ -1,18 +1,22 @@
 #pragma once
 
 // Setups for tests that run the real rsync in conditions a user's machine
-// has: a locale that writes numbers with a decimal comma, and a user that
-// cannot read every folder of the source.
+// has: a locale that writes numbers with a decimal comma, a user that cannot
+// read every folder of the source, and a drive that is read-only or full.
 
 #include <gtest/gtest.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "core/process/detached_process.h"
 #include "core/process/posix_process_runner.h"
@@ -78,5 +82,34 @@ inline std::string run_rsync_as_a_user_that_cannot_read(const std::filesystem::p
   EXPECT_EQ(::chmod((bin / "rsync").c_str(), 0755), 0);
   return "";
 }
+
+// A tmpfs mounted on `folder` (made if missing) for the life of the object,
+// with `flags` (MS_RDONLY for a read-only drive) and `options` ("size=1m"
+// for a small one). Where mounting is refused (no privilege, as in most
+// containers), refused() says why and the test skips.
+class ScopedTmpfs {
+ public:
+  ScopedTmpfs(std::filesystem::path folder, unsigned long flags, const std::string& options)
+      : folder_(std::move(folder)) {
+    std::filesystem::create_directories(folder_);
+    if (::mount("velmaris-test", folder_.c_str(), "tmpfs", flags, options.c_str()) == 0) {
+      mounted_ = true;
+    } else {
+      refused_ = std::string("mounting a tmpfs is refused here: ") + std::strerror(errno);
+    }
+  }
+  ~ScopedTmpfs() {
+    if (mounted_) ::umount2(folder_.c_str(), MNT_DETACH);
+  }
+  ScopedTmpfs(const ScopedTmpfs&) = delete;
+  ScopedTmpfs& operator=(const ScopedTmpfs&) = delete;
+
+  const std::string& refused() const { return refused_; }
+
+ private:
+  std::filesystem::path folder_;
+  bool mounted_ = false;
+  std::string refused_;
+};
 
 }  // namespace velmaris::sync

@@ -68,11 +68,11 @@ TEST(SyncDryRunTest, RunsRsyncOnAbsolutePathsInTheCLocaleAndRepliesWithThePathsA
   ASSERT_OK(dry_run);
   EXPECT_EQ(json::write_compact(*dry_run),
             R"({"source":"Live:2024","destination":"Backup","files_to_transfer":3,"total_size_bytes":1500,)"
-            R"("total_size_display":"1.5 KB","unreadable_entries":0,"error_lines":[]})");
+            R"("total_size_display":"1.5 KB","error_line_count":0,"error_lines":[]})");
   ASSERT_OK(sync_dry_run(real_files(), runner, "/media/A/", "/media/B"));
   EXPECT_EQ(runner.calls(), (std::vector<std::vector<std::string>>{
-                                {"rsync", "-avhn", "--stats", "--", cwd + "/Live:2024/", cwd + "/Backup"},
-                                {"rsync", "-avhn", "--stats", "--", "/media/A/", "/media/B"},
+                                {"rsync", "-8", "-avhn", "--stats", "--", cwd + "/Live:2024/", cwd + "/Backup"},
+                                {"rsync", "-8", "-avhn", "--stats", "--", "/media/A/", "/media/B"},
                             }));
   const process::EnvironmentOverrides c_locale = {{"LC_ALL", "C.UTF-8"}};
   EXPECT_EQ(runner.environments(), (std::vector<process::EnvironmentOverrides>{c_locale, c_locale}));
@@ -96,38 +96,55 @@ constexpr std::string_view kLockedFolderErrors =
     "rsync error: some files/attrs were not transferred (see previous errors) (code 23) at main.c(1338) "
     "[sender=3.2.7]\n";
 
-TEST(SyncDryRunTest, EntriesRsyncCouldNotReadComeAsAWarningBesideTheFigures) {
+TEST(SyncDryRunTest, WhatASyncWouldMeetComesAsAWarningBesideTheFigures) {
   const std::string statistics =
       "Number of files: 5 (reg: 2, dir: 3)\nNumber of regular files transferred: 2\nTotal file size: 4 bytes\n";
   std::string many_errors;
-  for (int i = 1; i <= 7; ++i) many_errors += "rsync: [sender] opendir \"/A/" + std::to_string(i) + "\" failed\n";
+  std::vector<std::string> first_hundred;
+  for (int i = 1; i <= 103; ++i) {
+    const std::string line = "rsync: [sender] opendir \"/A/" + std::to_string(i) + "\" failed";
+    many_errors += line + "\n";
+    if (i <= 100) first_hundred.push_back(line);
+  }
   many_errors += "rsync error: some files/attrs were not transferred (code 23)\n";
   const struct {
     std::string_view name;
     process::ProcessOutput output;
-    std::uint64_t files;
-    std::uint64_t unreadable;
+    std::uint64_t count;
     std::vector<std::string> lines;
   } cases[] = {
       {"an unreadable folder",
        process::exited_with(23, statistics, std::string(kLockedFolderErrors)),
-       2,
        1,
        {"rsync: [sender] opendir \"/media/A/locked\" failed: Permission denied (13)"}},
       {"a file that vanished",
        process::exited_with(24, statistics,
                             "file has vanished: \"/media/A/b.mp3\"\nrsync warning: some files vanished before they "
                             "could be transferred (code 24)\n"),
-       2,
        1,
        {"file has vanished: \"/media/A/b.mp3\""}},
-      {"more lines than are kept",
-       process::exited_with(23, statistics, many_errors),
+      {"more lines than are kept", process::exited_with(23, statistics, many_errors), 103, first_hundred},
+      // rsync writes one of the two lines about a folder in the way of a file
+      // on standard output.
+      {"a folder in the way",
+       process::exited_with(23,
+                            "sending incremental file list\ncannot delete non-empty directory: a.mp3\n\n" + statistics,
+                            "could not make way for new regular file: a.mp3\nrsync error: some files/attrs were not "
+                            "transferred (see previous errors) (code 23)\n"),
        2,
-       7,
-       {"rsync: [sender] opendir \"/A/1\" failed", "rsync: [sender] opendir \"/A/2\" failed",
-        "rsync: [sender] opendir \"/A/3\" failed", "rsync: [sender] opendir \"/A/4\" failed",
-        "rsync: [sender] opendir \"/A/5\" failed"}},
+       {"could not make way for new regular file: a.mp3", "cannot delete non-empty directory: a.mp3"}},
+      // Names that hold such words are no messages: only the line's start tells.
+      {"names that look like messages",
+       process::exited_with(0,
+                            "sending incremental file list\nKaraoke/could not make way for new regular file: x.mp3\n"
+                            "Live/rsync: [receiver] write failed.mp3\nfailed to sync.mp3\nskipping intro.mp3\n" +
+                                statistics),
+       0,
+       {}},
+      {"23 with no line about an entry",
+       process::exited_with(23, statistics, "rsync error: some files/attrs were not transferred (code 23)\n"),
+       1,
+       {"rsync error: some files/attrs were not transferred (code 23)"}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -135,9 +152,9 @@ TEST(SyncDryRunTest, EntriesRsyncCouldNotReadComeAsAWarningBesideTheFigures) {
     runner.queue(c.output);
     Result<SyncDryRun> dry_run = sync_dry_run(real_files(), runner, "/media/A", "/media/B");
     ASSERT_OK(dry_run);
-    EXPECT_EQ(dry_run->files_to_transfer, c.files);
+    EXPECT_EQ(dry_run->files_to_transfer, 2u);
     EXPECT_EQ(dry_run->total_size_bytes, 4u);
-    EXPECT_EQ(dry_run->unreadable_entries, c.unreadable);
+    EXPECT_EQ(dry_run->error_line_count, c.count);
     EXPECT_EQ(dry_run->error_lines, c.lines);
   }
 }

@@ -33,6 +33,7 @@ constexpr std::string_view kTwoFileLog =
     "\r          4.10M 100%  120.00MB/s    0:00:00 (xfr#1, to-chk=1/3)\n"
     "Karaoke/\n"
     "Karaoke/b.mp3\n"
+    "\n"
     "sent 8.21M bytes  received 54 bytes  5.47M bytes/sec\n"
     "total size is 8.20M  speedup is 1.00\n";
 
@@ -74,8 +75,46 @@ TEST(SyncLogCountTest, CountsTheFileNamesOfAnRsyncLogAndNamesTheFileBeingCopied)
        "Number of files: 5\nTotal file size: 2.50M bytes\nFile list size: 0\nLiteral data: 0 bytes\n"
        "Matched data: 0 bytes\nrsync error: some files vanished\n",
        0, "", std::nullopt},
-      // Counted, as any line that is not skipped, but names no file in copy.
-      {"a vanished file", "a.mp3\nfile has vanished: \"/media/A/b.mp3\"\n", 2, "a.mp3", std::nullopt},
+      // rsync's messages are never counted.
+      {"a vanished file", "a.mp3\nfile has vanished: \"/media/A/b.mp3\"\n", 1, "a.mp3", std::nullopt},
+      {"a folder in the way",
+       "sending incremental file list\ncould not make way for new regular file: a.mp3\n"
+       "cannot delete non-empty directory: a.mp3\nc.mp3\n"
+       "\r              2 100%    0.00kB/s    0:00:00 (xfr#1, to-chk=2/5)\n",
+       1, "c.mp3", 100},
+      {"a folder rsync could not make",
+       "Karaoke/\nrsync: [generator] recv_generator: mkdir \"/media/B/Karaoke\" failed: Read-only file system (30)\n"
+       "*** Skipping any contents from this failed directory ***\n",
+       0, "", std::nullopt},
+      // A file listed, then refused by the receiver: not copied, not counted.
+      {"a file the receiver could not create",
+       "Beyonc\u00e9 - Caf\u00e9.mp3\n\r              1 100%    0.00kB/s    0:00:00 (xfr#1, to-chk=2/4)\n"
+       "rsync: [receiver] mkstemp \"/media/B/.Beyonc\u00e9 - Caf\u00e9.mp3.HbvNaF\" failed: Read-only file system (30)\n",
+       0, "Beyonc\u00e9 - Caf\u00e9.mp3", 100},
+      {"a file the receiver could not rename into place",
+       "a.mp3\nb.mp3\nrsync: [receiver] rename \"/media/B/.a.mp3.Xy12Ab\" -> \"a.mp3\": Permission denied (13)\n", 1,
+       "b.mp3", std::nullopt},
+      // The latest listed name the path ends with: Karaoke/b.mp3, then b.mp3.
+      {"two files of one name",
+       "b.mp3\nKaraoke/b.mp3\nc.mp3\n"
+       "rsync: [receiver] mkstemp \"/media/B/Karaoke/.b.mp3.AAAAAA\" failed: Read-only file system (30)\n"
+       "rsync: [receiver] mkstemp \"/media/B/.b.mp3.BBBBBB\" failed: Read-only file system (30)\n",
+       1, "c.mp3", std::nullopt},
+      {"a failure about a file not listed", "a.mp3\nrsync: [receiver] write failed on \"/media/B/z.mp3\": Bad (5)\n", 1,
+       "a.mp3", std::nullopt},
+      // A full disk: rsync writes its message after the progress figures of
+      // the file it stopped in.
+      {"a message after progress figures",
+       "a.mp3\n\r   3.00M 100%   28.88MB/s    0:00:00 (xfr#1, to-chk=1/3)\nb.mp4\n"
+       "\r         32.77K   1%  307.69kB/s    0:00:09  rsync: [receiver] write failed on \"/media/B/b.mp4\": No "
+       "space left on device (28)\n",
+       1, "b.mp4", 1},
+      {"a message right after the time of a progress segment",
+       "b.mp4\n\r         32.77K   1%  307.69kB/s    0:00:09[receiver] write failed\n", 1, "b.mp4", 1},
+      {"names that hold rsync's words",
+       "Karaoke/could not make way for new regular file: x.mp3\nLive/rsync: [receiver] write failed.mp3\n"
+       "failed to sync.mp3\nskipping intro.mp3\n",
+       4, "skipping intro.mp3", std::nullopt},
       {"prefixes are case-sensitive", "number one.mp3\ntotally.mp3\nsending.mp3\n", 2, "totally.mp3", std::nullopt},
       {"a CRLF line", "a.mp3\r\nb.mp3\r\n", 2, "b.mp3", std::nullopt},
       {"no line feed at the end", "a.mp3\nb.mp3", 2, "b.mp3", std::nullopt},
@@ -83,9 +122,13 @@ TEST(SyncLogCountTest, CountsTheFileNamesOfAnRsyncLogAndNamesTheFileBeingCopied)
       {"Unicode white space beyond ASCII", "\u00a0\u3000Caf\u00e9.mp3\u2003\n\u2028\n", 1, "Caf\u00e9.mp3",
        std::nullopt},
       {"a folder entry after trimming", "Karaoke/ \u00a0\n", 0, "", std::nullopt},
-      // Reading stops at the first line that is not UTF-8; the lines before it count.
-      {"cut at invalid UTF-8", "a.mp3\nb\xff.mp3\nc.mp3\n", 1, "a.mp3", std::nullopt},
-      {"invalid UTF-8 in the last unended line", "a.mp3\nb\xc3", 1, "a.mp3", std::nullopt},
+      // rsync writes names as they are on disk: bytes that are not UTF-8 read
+      // as U+FFFD, and reading goes on.
+      {"a name that is not UTF-8", "a.mp3\nCaf\xe9.mp3\nc.mp3\n", 3, "c.mp3", std::nullopt},
+      {"invalid UTF-8 in the last unended line", "a.mp3\nb\xc3", 2, "b\uFFFD", std::nullopt},
+      {"a failure about a name that is not UTF-8",
+       "Caf\xe9.mp3\nrsync: [receiver] mkstemp \"/media/B/.Caf\xe9.mp3.HbvNaF\" failed: Read-only file system (30)\n", 0,
+       "Caf\uFFFD.mp3", std::nullopt},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -157,6 +200,37 @@ TEST(SyncLogCountTest, TellsHowTheRunEndedAndKeepsItsErrorLines) {
        1,
        1},
       {"a total without the sent line", "a.mp3\ntotal size is 3  speedup is 0.07\n", LogEnding::kUnfinished, {}, 0, 0},
+      {"the summary's lines without the empty line before them",
+       "a.mp3\nsent 9 bytes  received 35 bytes  88.00 bytes/sec\ntotal size is 3  speedup is 0.07\n",
+       LogEnding::kUnfinished,
+       {},
+       0,
+       0},
+      // rsync was killed right after listing them.
+      {"folders named like the summary",
+       "a.mp3\n\nsent 1 bytes  received 2 bytes  3 bytes/sec/\ntotal size is 4  speedup is 1.00/\n",
+       LogEnding::kUnfinished,
+       {},
+       0,
+       0},
+      {"a full disk",
+       "b.mp4\n\r         32.77K   1%  307.69kB/s    0:00:09  rsync: [receiver] write failed on \"/media/B/b.mp4\": No "
+       "space left on device (28)\nrsync error: error in file IO (code 11) at receiver.c(657) [receiver=3.5.0]\n\n"
+       "rsync: [sender] write error: Broken pipe (32)\n",
+       LogEnding::kUnfinished,
+       {"rsync: [receiver] write failed on \"/media/B/b.mp4\": No space left on device (28)",
+        "rsync error: error in file IO (code 11) at receiver.c(657) [receiver=3.5.0]"},
+       3,
+       3},
+      {"a folder in the way",
+       "sending incremental file list\ncould not make way for new regular file: a.mp3\n"
+       "cannot delete non-empty directory: a.mp3\nc.mp3\n\nsent 186 bytes  received 134 bytes  640.00 bytes/sec\n"
+       "total size is 6  speedup is 0.02\nrsync error: some files/attrs were not transferred (see previous errors) "
+       "(code 23) at main.c(1394) [sender=3.5.0]\n",
+       LogEnding::kSummaryAndError,
+       {"could not make way for new regular file: a.mp3", "cannot delete non-empty directory: a.mp3"},
+       3,
+       3},
       {"a file listed after a summary", std::string(kTwoFileLog) + "c.mp3\n", LogEnding::kUnfinished, {}, 0, 0},
       {"a statistics line that only looks like the summary",
        "a.mp3\nsent 3 files\ntotal size is 3  speedup is 1\n",

@@ -19,19 +19,8 @@ namespace {
 
 class SyncRunnerTest : public SyncTest {
  protected:
-  std::optional<SyncOperation> resumable() {
-    Result<std::optional<SyncOperation>> found = sync_get_resumable(seams());
-    EXPECT_TRUE(found.has_value()) << found.error();
-    return found.value_or(std::nullopt);
-  }
-
-  SyncOperation stored() {
-    Result<std::optional<SyncOperation>> loaded = load_sync_state(fs::PosixFileSystem::instance());
-    EXPECT_TRUE(loaded.has_value() && loaded->has_value());
-    return loaded && *loaded ? **loaded : SyncOperation{};
-  }
-
-  // A record of a sync that ran under an earlier start of the application.
+  // A record of a sync that ran under an earlier version of the application,
+  // which wrote no status file: only its log tells how it ended.
   SyncOperation earlier_record(SyncStatus status, std::optional<std::uint32_t> pid) const {
     SyncOperation operation;
     operation.id = "0badc0de-0000-4000-8000-000000000000";
@@ -57,15 +46,19 @@ TEST_F(SyncRunnerTest, AStartCopiesTheTreeInTheBackgroundAndRecordsIt) {
   EXPECT_EQ(started->destination, destination.string());
   EXPECT_EQ(started->status, SyncStatus::kRunning);
   EXPECT_EQ(started->log_path, (data() / "sync_logs" / ("sync_" + started->id.substr(0, 8) + ".log")).string());
+  EXPECT_EQ(started->exit_status_path,
+            (data() / "sync_logs" / ("sync_" + started->id.substr(0, 8) + ".status")).string());
   EXPECT_EQ(started->started_at, format_rfc3339_local(clock_.now()));
   ASSERT_EQ(started_pids().size(), 1u);
   EXPECT_EQ(started->pid, static_cast<std::uint32_t>(started_pids().front()));
-  EXPECT_EQ(started_argv(), (std::vector<std::vector<std::string>>{{"nohup", "rsync", "-avh", "--progress", "--",
-                                                                    source.string() + "/", destination.string()}}));
+  EXPECT_EQ(started_argv(), (std::vector<std::vector<std::string>>{{"nohup", "rsync", "-8", "-avh", "--progress",
+                                                                    "--", source.string() + "/",
+                                                                    destination.string()}}));
   EXPECT_EQ(stored(), *started);
 
   const RsyncExit exit = children_.wait_for_exit(started->id);
   EXPECT_EQ(exit.exit_code, 0);
+  EXPECT_EQ(testing::read_test_file(*started->exit_status_path), "exit 0\n");
   EXPECT_EQ(testing::tree_snapshot(destination), testing::tree_snapshot(source));
 
   const SyncProgress done = progress();
@@ -81,20 +74,21 @@ TEST_F(SyncRunnerTest, AStartCopiesTheTreeInTheBackgroundAndRecordsIt) {
   EXPECT_EQ(stored(), *started);
 }
 
-TEST_F(SyncRunnerTest, ASourceThatDoesNotExistPollsToFailedAndIsOfferedAsInterrupted) {
+TEST_F(SyncRunnerTest, ASourceThatDoesNotExistPollsToFailedAndIsShownFailedUntilDismissed) {
   const SyncOperation started = sync_to_end((temp_.path() / "missing").string(), (temp_.path() / "out").string());
   EXPECT_EQ(last_exit_.exit_code, 23);
   EXPECT_EQ(progress().status, SyncStatus::kFailed);
   EXPECT_EQ(stored(), started);
 
-  SyncOperation paused = started;
-  paused.status = SyncStatus::kPaused;
-  paused.pid.reset();
-  EXPECT_EQ(resumable(), paused);
-  EXPECT_EQ(stored(), paused);
-  EXPECT_EQ(resumable(), paused);
-  // Without a pid the recorded status stands.
-  EXPECT_EQ(progress().status, SyncStatus::kPaused);
+  // Every time the view opens, in this run or a later one; nothing stored.
+  EXPECT_EQ(resumable(), as_failed(started));
+  EXPECT_EQ(resumable(), as_failed(started));
+  EXPECT_EQ(resumable_by(later_run_seams()), as_failed(started));
+  EXPECT_EQ(stored(), started);
+  EXPECT_EQ(progress_by(later_run_seams()).status, SyncStatus::kFailed);
+
+  ASSERT_OK(sync_clear_state(fs::PosixFileSystem::instance()));
+  EXPECT_EQ(resumable(), std::nullopt);
 }
 
 TEST_F(SyncRunnerTest, ARelativeSourceWithAColonSyncsLocally) {
@@ -108,7 +102,7 @@ TEST_F(SyncRunnerTest, ARelativeSourceWithAColonSyncsLocally) {
 
 TEST_F(SyncRunnerTest, AnEmptySourceReachesRsyncEmptyAndIsRefused) {
   const SyncOperation started = sync_to_end("", (temp_.path() / "out").string());
-  EXPECT_EQ(started_argv().front()[5], "");
+  EXPECT_EQ(started_argv().front()[6], "");
   EXPECT_EQ(last_exit_.exit_code, 1);
   EXPECT_EQ(progress().status, SyncStatus::kFailed);
   EXPECT_FALSE(std::filesystem::exists(temp_.path() / "out"));
@@ -193,13 +187,13 @@ TEST_F(SyncRunnerTest, ResumeStartsTheRecordedPairAgainAsANewResumedOperation) {
   EXPECT_ERR(sync_resume(seams()), "Failed to parse sync state: missing field `id`");
 }
 
-TEST_F(SyncRunnerTest, AResumedSyncThatFailedIsNeitherOfferedNorMarked) {
+TEST_F(SyncRunnerTest, AResumedSyncThatFailedIsShownFailedAndNotMarked) {
   write_store(earlier_record(SyncStatus::kPaused, std::nullopt));  // its source does not exist
   Result<SyncOperation> resumed = sync_resume(seams());
   ASSERT_OK(resumed);
   EXPECT_EQ(children_.wait_for_exit(resumed->id).exit_code, 23);
   EXPECT_EQ(progress().status, SyncStatus::kFailed);
-  EXPECT_EQ(resumable(), std::nullopt);
+  EXPECT_EQ(resumable(), as_failed(*resumed));
   EXPECT_EQ(stored(), *resumed);
 }
 
@@ -262,7 +256,7 @@ TEST_F(SyncRunnerTest, ProgressReportsTheRecordedStatusWhileTheProcessAnswersAnd
       {"resumed and alive", earlier_record(SyncStatus::kResumed, self), SyncStatus::kResumed},
       {"running without a pid", earlier_record(SyncStatus::kRunning, std::nullopt), SyncStatus::kRunning},
       // Gone, and its log has no closing summary: it stopped half-way.
-      {"running, gone", earlier_record(SyncStatus::kRunning, 0), SyncStatus::kFailed},
+      {"running, gone", earlier_record(SyncStatus::kRunning, 0), SyncStatus::kPaused},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -287,38 +281,46 @@ TEST_F(SyncRunnerTest, ProgressReportsTheRecordedStatusWhileTheProcessAnswersAnd
   EXPECT_EQ(without_log.current_file, "");
 }
 
-// A recorded rsync that is gone, and how it ended is not known to this run:
+// A recorded rsync of an earlier version that is gone, with no status file:
 // its log tells.
-TEST_F(SyncRunnerTest, AGoneSyncIsJudgedByHowItsLogEnds) {
+TEST_F(SyncRunnerTest, AGoneSyncWithoutAStatusFileIsJudgedByHowItsLogEnds) {
   const std::string summary =
       "sending incremental file list\na.mp3\n\nsent 8.21M bytes  received 54 bytes  5.47M bytes/sec\n"
       "total size is 8.20M  speedup is 1.00\n";
   const std::string error_line = "rsync error: some files/attrs were not transferred (see previous errors) (code 23)";
   const std::string entry_line = "rsync: [sender] opendir \"/media/A/Locked\" failed: Permission denied (13)";
+  enum class Offered { kAsStored, kAsFailed, kAsInterrupted };
   const struct {
     std::string_view name;
     std::optional<std::string> log;  // none: no log file at all
     SyncStatus polled;
     std::vector<std::string> error_lines;
-    bool offered_as_stored;  // else offered as paused (running) or not offered (resumed)
+    Offered offered;  // interrupted: paused (running) or not offered (resumed)
   } cases[] = {
-      {"the closing summary", summary, SyncStatus::kCompleted, {}, true},
+      {"the closing summary", summary, SyncStatus::kCompleted, {}, Offered::kAsStored},
       {"a warning after the summary",
        summary + "rsync warning: some files vanished (code 24)\n",
        SyncStatus::kCompleted,
        {},
-       true},
+       Offered::kAsStored},
       {"an error after the summary",
        entry_line + "\n" + summary + error_line + "\n",
        SyncStatus::kFailed,
        {entry_line, error_line},
-       false},
+       Offered::kAsFailed},
       {"no summary",
        std::string("sending incremental file list\na.mp3\n\r   12.09M   5%   11.52MB/s    0:00:16"),
-       SyncStatus::kFailed,
+       SyncStatus::kPaused,
        {},
-       false},
-      {"no log", std::nullopt, SyncStatus::kCompleted, {}, false},
+       Offered::kAsInterrupted},
+      // Folders named like the summary's lines, listed last before rsync was killed.
+      {"folders named like the summary",
+       std::string("sending incremental file list\n./\nsent 1 bytes  received 2 bytes  3 bytes/sec/\n"
+                   "total size is 4  speedup is 1.00/\n"),
+       SyncStatus::kPaused,
+       {},
+       Offered::kAsInterrupted},
+      {"no log", std::nullopt, SyncStatus::kCompleted, {}, Offered::kAsInterrupted},
   };
   const std::filesystem::path log = data() / "sync_logs" / "sync_0badc0de.log";
   for (const auto& c : cases) {
@@ -335,34 +337,41 @@ TEST_F(SyncRunnerTest, AGoneSyncIsJudgedByHowItsLogEnds) {
       EXPECT_EQ(polled.error_line_count, c.error_lines.size());
 
       const std::optional<SyncOperation> found = resumable();
-      if (c.offered_as_stored) {
-        EXPECT_EQ(found, record);
-      } else if (status == SyncStatus::kRunning) {
-        SyncOperation paused = record;
-        paused.status = SyncStatus::kPaused;
-        paused.pid.reset();
-        EXPECT_EQ(found, paused);
-      } else {
-        EXPECT_EQ(found, std::nullopt);
+      switch (c.offered) {
+        case Offered::kAsStored:
+          EXPECT_EQ(found, record);
+          break;
+        case Offered::kAsFailed:
+          EXPECT_EQ(found, as_failed(record));
+          EXPECT_EQ(stored(), record);
+          break;
+        case Offered::kAsInterrupted:
+          if (status == SyncStatus::kRunning) {
+            EXPECT_EQ(found, as_paused(record));
+            EXPECT_EQ(stored(), as_paused(record));
+          } else {
+            EXPECT_EQ(found, std::nullopt);
+          }
+          break;
       }
     }
   }
 }
 
-// The application was closed while rsync copied, and rsync ended with no one
-// to reap it: started here as the sync starts it, it stays a zombie of this
-// test until the end, as an orphan does where nothing reaps orphans. A fresh
-// runner, which never saw it, then asks.
-TEST_F(SyncRunnerTest, ASyncThatEndedWhileNoApplicationWatchedIsReportedByItsLog) {
+// The application of an earlier version was closed while rsync copied, and
+// rsync ended with no one to reap it: started here as that version started
+// it, with no waiting parent, it stays a zombie of this test until the end,
+// as an orphan does where nothing reaps orphans. A later run asks.
+TEST_F(SyncRunnerTest, ASyncOfAnEarlierVersionThatEndedWhileNoApplicationWatchedIsReportedByItsLog) {
   const struct {
     std::string_view name;
     bool source_exists;
     SyncStatus polled;
-    bool offered_as_stored;
+    SyncStatus offered;
   } cases[] = {
-      {"copied", true, SyncStatus::kCompleted, true},
+      {"copied", true, SyncStatus::kCompleted, SyncStatus::kRunning},
       // rsync ends its summary with "rsync error: … (code 23)".
-      {"the source is gone", false, SyncStatus::kFailed, false},
+      {"the source is gone", false, SyncStatus::kFailed, SyncStatus::kFailed},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -387,13 +396,11 @@ TEST_F(SyncRunnerTest, ASyncThatEndedWhileNoApplicationWatchedIsReportedByItsLog
 
     RsyncChildren fresh;
     const SyncSeams unwatched{fs::PosixFileSystem::instance(), clock_, fresh, nullptr};
-    Result<SyncProgress> polled = sync_check_progress(unwatched);
-    ASSERT_OK(polled);
-    EXPECT_EQ(polled->status, c.polled);
-    Result<std::optional<SyncOperation>> found = sync_get_resumable(unwatched);
-    ASSERT_OK(found);
-    EXPECT_EQ(found->has_value() && (*found)->status == SyncStatus::kRunning, c.offered_as_stored);
-    EXPECT_EQ(found->has_value() && (*found)->status == SyncStatus::kPaused, !c.offered_as_stored);
+    EXPECT_EQ(progress_by(unwatched).status, c.polled);
+    const std::optional<SyncOperation> found = resumable_by(unwatched);
+    ASSERT_TRUE(found.has_value());
+    EXPECT_EQ(found->status, c.offered);
+    EXPECT_EQ(stored(), record);
 
     int status = 0;
     EXPECT_EQ(::waitpid(*pid, &status, 0), *pid);

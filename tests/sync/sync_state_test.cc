@@ -24,6 +24,7 @@ SyncOperation running_operation() {
   operation.pid = 4242;
   operation.log_path = "/home/dj/.velmaris/sync_logs/sync_3f2a9c1e.log";
   operation.started_at = "2026-03-05T21:14:07.123+01:00";
+  operation.exit_status_path = "/home/dj/.velmaris/sync_logs/sync_3f2a9c1e.status";
   return operation;
 }
 
@@ -47,7 +48,8 @@ TEST_F(SyncStateTest, SavesTheRecordPrettyWithEveryKeyInOrder) {
             "  \"log_path\": \"/home/dj/.velmaris/sync_logs/sync_3f2a9c1e.log\",\n"
             "  \"started_at\": \"2026-03-05T21:14:07.123+01:00\",\n"
             "  \"completed_at\": null,\n"
-            "  \"error\": null\n"
+            "  \"error\": null,\n"
+            "  \"exit_status_path\": \"/home/dj/.velmaris/sync_logs/sync_3f2a9c1e.status\"\n"
             "}");
   Result<std::optional<SyncOperation>> loaded = load_sync_state(file_system_);
   ASSERT_OK(loaded);
@@ -55,6 +57,7 @@ TEST_F(SyncStateTest, SavesTheRecordPrettyWithEveryKeyInOrder) {
   EXPECT_EQ(**loaded, running_operation());
 }
 
+// A record written before `exit_status_path` existed reads with it null.
 TEST_F(SyncStateTest, ReadsEveryStatusAndTakesMissingOptionalsAsNull) {
   const struct {
     std::string status;
@@ -76,7 +79,8 @@ TEST_F(SyncStateTest, ReadsEveryStatusAndTakesMissingOptionalsAsNull) {
     EXPECT_EQ(json::write_compact(**loaded),
               R"({"id":"i","source":"s","destination":"d","status":")" + c.status +
                   R"(","total_files":null,"files_transferred":1,"bytes_transferred":2,"total_bytes":null,)"
-                  R"("files_skipped":3,"pid":null,"log_path":"l","started_at":null,"completed_at":null,"error":null})");
+                  R"("files_skipped":3,"pid":null,"log_path":"l","started_at":null,"completed_at":null,"error":null,)"
+                  R"("exit_status_path":null})");
   }
 }
 

@@ -20,6 +20,7 @@
 #include "core/fs/posix_file_system.h"
 #include "core/json/codec.h"
 #include "core/process/detached_process.h"
+#include "core/process/exit_status_keeper.h"
 #include "support/assert_ok.h"
 #include "support/scoped_variable.h"
 #include "support/temp_folder.h"
@@ -64,12 +65,15 @@ class SyncTest : public ::testing::Test {
   }
 
   // The real seams, but with this test's children and a starter that notes
-  // every argument vector and pid before handing them on.
+  // every argument vector and pid (the waiting parent's) before handing them
+  // on.
   SyncSeams seams(fs::FileSystem& file_system = fs::PosixFileSystem::instance()) {
     return SyncSeams{file_system, clock_, children_,
                      [this](const std::vector<std::string>& argv, const fs::File& output, const fs::File& error,
-                            const process::EnvironmentOverrides& environment) -> Result<pid_t> {
-                       Result<pid_t> pid = process::start_detached(argv, output, error, environment);
+                            const process::EnvironmentOverrides& environment,
+                            const std::filesystem::path& status_file) -> Result<pid_t> {
+                       Result<pid_t> pid =
+                           process::start_detached_keeping_status(argv, output, error, environment, status_file);
                        std::lock_guard lock(mutex_);
                        started_argv_.push_back(argv);
                        started_environments_.push_back(environment);
@@ -102,8 +106,41 @@ class SyncTest : public ::testing::Test {
     return *started;
   }
 
-  SyncProgress progress() {
-    Result<SyncProgress> polled = sync_check_progress(seams());
+  SyncProgress progress() { return progress_by(seams()); }
+  std::optional<SyncOperation> resumable() { return resumable_by(seams()); }
+
+  // What a later run of the application works through: it never saw this
+  // run's syncs (their processes are only tested, never waited for).
+  SyncSeams later_run_seams() { return SyncSeams{fs::PosixFileSystem::instance(), clock_, later_run_children_, nullptr}; }
+
+  std::optional<SyncOperation> resumable_by(const SyncSeams& seams) {
+    Result<std::optional<SyncOperation>> found = sync_get_resumable(seams);
+    EXPECT_TRUE(found.has_value()) << found.error();
+    return found.value_or(std::nullopt);
+  }
+
+  SyncOperation stored() {
+    Result<std::optional<SyncOperation>> loaded = load_sync_state(fs::PosixFileSystem::instance());
+    EXPECT_TRUE(loaded.has_value() && loaded->has_value());
+    return loaded && *loaded ? **loaded : SyncOperation{};
+  }
+
+  // `operation` as the resumable check answers a sync that failed: its
+  // status `failed`, nothing else changed (and nothing stored).
+  static SyncOperation as_failed(SyncOperation operation) {
+    operation.status = SyncStatus::kFailed;
+    return operation;
+  }
+
+  // `operation` as the resumable check stores an interrupted one.
+  static SyncOperation as_paused(SyncOperation operation) {
+    operation.status = SyncStatus::kPaused;
+    operation.pid.reset();
+    return operation;
+  }
+
+  SyncProgress progress_by(const SyncSeams& seams) {
+    Result<SyncProgress> polled = sync_check_progress(seams);
     EXPECT_TRUE(polled.has_value()) << polled.error();
     return polled.value_or(SyncProgress{});
   }
@@ -114,7 +151,8 @@ class SyncTest : public ::testing::Test {
   // 2026-03-05 20:14:07.123 UTC.
   FixedClock clock_{TimePoint(std::chrono::milliseconds(1772741647123))};
   RsyncChildren children_;
-  RsyncExit last_exit_;  // how the rsync of the last sync_to_end ended
+  RsyncChildren later_run_children_;
+  RsyncExit last_exit_;  // how the waiting parent of the last sync_to_end ended (as its rsync did)
 
  private:
   std::mutex mutex_;

@@ -510,6 +510,8 @@ export interface SyncOperation {
   started_at: string | null;
   completed_at: string | null;
   error: string | null;
+  /** Where rsync's waiting parent writes how it ended; null in a record of an earlier version. */
+  exit_status_path: string | null;
 }
 
 export interface SyncProgress {
@@ -531,8 +533,8 @@ export interface SyncDryRun {
   files_to_transfer: number;
   total_size_bytes: number;
   total_size_display: string;
-  /** Entries of the source rsync could not read (not counted, not copied), and its first lines about them. */
-  unreadable_entries: number;
+  /** rsync's lines about entries it could not read, place or remove (first 100 listed), and how many there are. */
+  error_line_count: number;
   error_lines: string[];
 }
 

@@ -12,9 +12,9 @@ import { PackageTab } from "@/views/sync/package-tab";
 import {
   DISMISS_RUNNING_QUESTION,
   SAME_PATH_ERROR,
-  hasEnded,
   isInProgress,
   showsProgressPanel,
+  stopsPolling,
 } from "@/views/sync/sync-figures";
 import { SyncProgressPanel } from "@/views/sync/sync-progress-panel";
 import type { ViewProps } from "@/views/view-props";
@@ -58,6 +58,17 @@ export default function SyncView(_props: ViewProps) {
           setSource(recorded.source);
           setDestination(recorded.destination);
           if (isInProgress(recorded.status)) startPolling();
+          // A sync that failed: its figures and rsync's lines, asked once
+          // (and dropped once a resume or a start polls a new sync).
+          if (recorded.status === "failed") {
+            invoke("sync_check_progress", {})
+              .then((answer) => {
+                if (live.current && currentRound.current === 0) setProgress(answer);
+              })
+              .catch(() => {
+                // As a failed poll: the panel shows without its lines.
+              });
+          }
         })
         .catch((reason: unknown) => console.warn("sync_get_resumable:", rejectionText(reason)));
     }
@@ -76,7 +87,7 @@ export default function SyncView(_props: ViewProps) {
         .then((answer) => {
           if (!live.current || currentRound.current !== round) return;
           setProgress(answer);
-          if (hasEnded(answer.status)) {
+          if (stopsPolling(answer.status)) {
             setPollRound(0);
             setOperation((recorded) => (recorded === null ? null : { ...recorded, status: answer.status }));
           }

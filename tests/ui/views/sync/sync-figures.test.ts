@@ -4,6 +4,7 @@ import { scanProfile } from "../../support/scan-profile";
 import {
   alreadyCopiedLine,
   corruptLeftOutNote,
+  dryRunWarning,
   hasEnded,
   isInProgress,
   moreLines,
@@ -14,21 +15,23 @@ import {
   progressHeading,
   showsProgressPanel,
   statusLabel,
-  unreadableWarning,
+  stopsPolling,
 } from "@/views/sync/sync-figures";
 
 describe("what each status shows", () => {
-  test.each<[SyncStatus, boolean, boolean, string]>([
-    ["running", true, false, "Sync Running (via nohup)"],
-    ["resumed", true, false, "Sync Resumed (via nohup)"],
-    ["completed", false, true, "Sync Complete"],
-    ["failed", false, true, "Sync Failed"],
-    ["paused", false, false, "Sync Running (via nohup)"],
-    ["pending", false, false, "Sync Running (via nohup)"],
-    ["dry_run", false, false, "Sync Running (via nohup)"],
-  ])("%s: in progress %s, ended %s", (status, inProgress, ended, heading) => {
+  test.each<[SyncStatus, boolean, boolean, boolean, string]>([
+    ["running", true, false, false, "Sync Running (via nohup)"],
+    ["resumed", true, false, false, "Sync Resumed (via nohup)"],
+    ["completed", false, true, true, "Sync Complete"],
+    ["failed", false, true, true, "Sync Failed"],
+    // A poll that finds the sync interrupted: its banner, nothing more to follow.
+    ["paused", false, false, true, "Sync Running (via nohup)"],
+    ["pending", false, false, false, "Sync Running (via nohup)"],
+    ["dry_run", false, false, false, "Sync Running (via nohup)"],
+  ])("%s: in progress %s, ended %s, polling stops %s", (status, inProgress, ended, stops, heading) => {
     expect(isInProgress(status)).toBe(inProgress);
     expect(hasEnded(status)).toBe(ended);
+    expect(stopsPolling(status)).toBe(stops);
     expect(showsProgressPanel(status)).toBe(inProgress || ended);
     if (inProgress || ended) expect(progressHeading(status)).toBe(heading);
   });
@@ -55,13 +58,10 @@ describe("texts", () => {
   });
 
   test.each([
-    [1, "rsync could not read 1 entry of the source: it is not counted above and will not be copied."],
-    [
-      1234,
-      "rsync could not read 1,234 entries of the source: they are not counted above and will not be copied.",
-    ],
-  ])("the dry run's warning for %i unreadable entries", (count, warning) => {
-    expect(unreadableWarning(count)).toBe(warning);
+    [1, "rsync reported 1 problem: what it names is not counted above and will not be copied."],
+    [1234, "rsync reported 1,234 problems: what they name is not counted above and will not be copied."],
+  ])("the dry run's warning for %i lines of rsync", (count, warning) => {
+    expect(dryRunWarning(count)).toBe(warning);
   });
 
   test.each<[number, number, string | null]>([

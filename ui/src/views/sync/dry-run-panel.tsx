@@ -1,9 +1,11 @@
 import { AlertTriangle } from "lucide-react";
+import { FailedItemsList } from "@/components/failed-items-list";
 import { StatCard } from "@/components/ui/stat-card";
+import { failedLines } from "@/lib/failed-items";
 import { formatCount } from "@/lib/format";
 import type { SyncDryRun } from "@/types/records";
 import { buttonSpinner, primaryButton } from "@/views/sync/buttons";
-import { direction, moreLines, unreadableWarning } from "@/views/sync/sync-figures";
+import { direction, dryRunWarning } from "@/views/sync/sync-figures";
 
 export interface DryRunPanelProps {
   dryRun: SyncDryRun;
@@ -12,25 +14,19 @@ export interface DryRunPanelProps {
   onStart: () => void;
 }
 
-/** Entries rsync could not read: a warning, not a failure (the rest can be copied). */
-function UnreadableWarning({ dryRun }: { dryRun: SyncDryRun }) {
-  const more = moreLines(dryRun.error_lines.length, dryRun.unreadable_entries);
+/** What a sync would meet: a warning, not a failure (the rest can be copied). */
+function DryRunWarning({ dryRun }: { dryRun: SyncDryRun }) {
   return (
     <div
       role="status"
-      aria-label="Unreadable entries"
+      aria-label="Dry run warning"
       className="mb-4 rounded-md border border-kelv-yellow/40 bg-kelv-yellow/10 p-3 text-sm text-kelv-yellow"
     >
-      <p className="mb-2 flex items-center gap-2 font-semibold">
+      <p className="flex items-center gap-2 font-semibold">
         <AlertTriangle className="h-4 w-4 shrink-0" aria-hidden="true" />
-        {unreadableWarning(dryRun.unreadable_entries)}
+        {dryRunWarning(dryRun.error_line_count)}
       </p>
-      <ul className="font-mono text-xs break-all">
-        {dryRun.error_lines.map((line, index) => (
-          <li key={index}>{line}</li>
-        ))}
-      </ul>
-      {more !== null && <p className="mt-1 text-xs">{more}</p>}
+      <FailedItemsList title="rsync errors" items={failedLines(dryRun.error_lines)} total={dryRun.error_line_count} />
     </div>
   );
 }
@@ -44,7 +40,7 @@ export function DryRunPanel({ dryRun, busy, starting, onStart }: DryRunPanelProp
         <StatCard label="Files to Transfer" value={formatCount(dryRun.files_to_transfer)} accent="yellow" />
         <StatCard label="Total Size" value={dryRun.total_size_display} accent="blue" />
       </div>
-      {dryRun.unreadable_entries > 0 && <UnreadableWarning dryRun={dryRun} />}
+      {dryRun.error_line_count > 0 && <DryRunWarning dryRun={dryRun} />}
       <div className="mb-4 truncate font-mono text-sm text-kelv-muted">
         {direction(dryRun.source, dryRun.destination)}
       </div>

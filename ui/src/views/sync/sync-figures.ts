@@ -19,6 +19,11 @@ export function hasEnded(status: SyncStatus | undefined): boolean {
   return status === "completed" || status === "failed";
 }
 
+/** A poll's status after which there is nothing more to follow: ended, or interrupted. */
+export function stopsPolling(status: SyncStatus): boolean {
+  return hasEnded(status) || status === "paused";
+}
+
 /** Whether the progress panel replaces the pickers and the dry run. */
 export function showsProgressPanel(status: SyncStatus | undefined): boolean {
   return isInProgress(status) || hasEnded(status);
@@ -55,11 +60,11 @@ export const DISMISS_RUNNING_QUESTION =
 /** rsync's error lines a failed sync's panel lists (the poll's answer holds no more). */
 export const FAILED_SYNC_LINES = 20;
 
-/** The dry run's warning about entries rsync could not read. */
-export function unreadableWarning(count: number): string {
+/** The dry run's warning about what rsync reported it could not read, place or remove. */
+export function dryRunWarning(count: number): string {
   return count === 1
-    ? "rsync could not read 1 entry of the source: it is not counted above and will not be copied."
-    : `rsync could not read ${formatCount(count)} entries of the source: they are not counted above and will not be copied.`;
+    ? "rsync reported 1 problem: what it names is not counted above and will not be copied."
+    : `rsync reported ${formatCount(count)} problems: what they name is not counted above and will not be copied.`;
 }
 
 /** "… and {n} more" below `listed` lines of `total`; null when every one is listed. */
