@@ -52,8 +52,8 @@ TEST_F(CorruptCommandsTest, ARefusedRemovalIsTheSingleDeletionsErrorAndTheBatchs
   // A folder is no file: refused by both, as a record.
   std::filesystem::create_directories(home_ / "folder");
   const std::string folder = (home_ / "folder").string();
-  const std::string refused = R"({"success":false,"message":"Not a regular file: )" + folder + R"(","path":")" +
-                              folder + "\"}";
+  const std::string refused =
+      R"({"success":false,"message":"Not a regular file: )" + folder + R"(","path":")" + folder + "\"}";
   EXPECT_EQ(call("delete_corrupt_file", R"({"filePath":")" + folder + "\"}").value_or("?"), refused);
   EXPECT_EQ(call("delete_corrupt_files", R"({"filePaths":[")" + folder + "\"]}").value_or("?"), "[" + refused + "]");
   EXPECT_TRUE(std::filesystem::is_directory(folder));

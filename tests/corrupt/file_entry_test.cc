@@ -4,12 +4,11 @@
 
 #include "corrupt/file_entry.h"
 
+#include <gtest/gtest.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
 #include <unistd.h>
-
-#include <gtest/gtest.h>
 
 #include <cstring>
 #include <filesystem>
@@ -116,7 +115,8 @@ TEST_F(FileEntryTest, ABatchRefusesTheEntriesThatAreNotFilesAndGoesOn) {
   EXPECT_TRUE(held[1].success);
   EXPECT_EQ(held[2], (FileActionResult{false, "Not a regular file: " + paths[2], paths[2]}));
   EXPECT_TRUE(held[3].success);
-  EXPECT_EQ(tree_snapshot(library_), (std::map<std::string, std::string>{{"Folder.mp3", "folder"}, {"pipe.mp3", "other"}}));
+  EXPECT_EQ(tree_snapshot(library_),
+            (std::map<std::string, std::string>{{"Folder.mp3", "folder"}, {"pipe.mp3", "other"}}));
 }
 
 // A folder put at the path between the look and the rename is put back; the
@@ -132,8 +132,8 @@ TEST_F(FileEntryTest, AFolderSwappedInBeforeTheRenameGoesBack) {
   Result<FileActionResult> result = quarantine().move_to_quarantine(path);
   ASSERT_OK(result);
   EXPECT_EQ(*result, (FileActionResult{false, "Not a regular file: " + path, path}));
-  EXPECT_EQ(tree_snapshot(library_), (std::map<std::string, std::string>{{"Track.mp3", "folder"},
-                                                                          {"Track.mp3/inside.mp3", "file:kept"}}));
+  EXPECT_EQ(tree_snapshot(library_),
+            (std::map<std::string, std::string>{{"Track.mp3", "folder"}, {"Track.mp3/inside.mp3", "file:kept"}}));
   EXPECT_TRUE(tree_snapshot(quarantine_folder_).empty());
 }
 

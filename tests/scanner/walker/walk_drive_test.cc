@@ -206,15 +206,14 @@ TEST_F(WalkDriveTest, WhatCannotBeListedOrToldIsWarnedAboutInWalkOrder) {
   };
   EXPECT_THAT(
       summary->folder_warnings,
-      ElementsAre(
-          warning("/r/Locked ", "Locked ", FolderIssue::kTrailingSpace,
-                  "Folder 'Locked' has a trailing space \u2014 causes rsync failures and scripting issues"),
-          warning("/r/Locked ", "Locked ", FolderIssue::kNotScanned,
-                  "Folder 'Locked ' was not scanned \u2014 Permission denied (os error 13)"),
-          warning("/r/Flaky", "Flaky", FolderIssue::kNotScanned,
-                  "Folder 'Flaky' was not scanned in full \u2014 Input/output error (os error 5)"),
-          warning("/r/Vanished", "Vanished", FolderIssue::kNotScanned,
-                  "Item 'Vanished' was not scanned \u2014 No such file or directory (os error 2)")));
+      ElementsAre(warning("/r/Locked ", "Locked ", FolderIssue::kTrailingSpace,
+                          "Folder 'Locked' has a trailing space \u2014 causes rsync failures and scripting issues"),
+                  warning("/r/Locked ", "Locked ", FolderIssue::kNotScanned,
+                          "Folder 'Locked ' was not scanned \u2014 Permission denied (os error 13)"),
+                  warning("/r/Flaky", "Flaky", FolderIssue::kNotScanned,
+                          "Folder 'Flaky' was not scanned in full \u2014 Input/output error (os error 5)"),
+                  warning("/r/Vanished", "Vanished", FolderIssue::kNotScanned,
+                          "Item 'Vanished' was not scanned \u2014 No such file or directory (os error 2)")));
 }
 
 TEST_F(WalkDriveTest, RootThatCannotBeListedIsWarnedAbout) {
