@@ -1,6 +1,7 @@
 #include <string>
 #include <vector>
 
+#include "commands/absolute_paths.h"
 #include "commands/all_commands.h"
 #include "core/clock.h"
 #include "core/fs/posix_file_system.h"
@@ -27,19 +28,24 @@ void register_corrupt_commands(ipc::Registry& registry) {
       [](const std::string& scan_id, const std::string& drive_name) -> Result<CorruptReport> {
         return corrupt::get_corrupt_report(scan_id, drive_name);
       });
-  registry.bind<ipc::command::delete_corrupt_file>(
-      [](const std::string& file_path) { return corrupt::delete_file_with_result(real_file_system(), file_path); });
+  registry.bind<ipc::command::delete_corrupt_file>([](const std::string& file_path) -> Result<FileActionResult> {
+    if (Status absolute = require_absolute(file_path); !absolute) return Err(std::move(absolute.error()));
+    return corrupt::delete_file_with_result(real_file_system(), file_path);
+  });
   registry.bind<ipc::command::delete_corrupt_files>(
       [](const std::vector<std::string>& file_paths) -> Result<std::vector<FileActionResult>> {
+        if (Status absolute = require_all_absolute(file_paths); !absolute) return Err(std::move(absolute.error()));
         return corrupt::delete_corrupt_files(real_file_system(), file_paths);
       });
 
-  registry.bind<ipc::command::quarantine_file>([](const std::string& file_path) {
+  registry.bind<ipc::command::quarantine_file>([](const std::string& file_path) -> Result<FileActionResult> {
+    if (Status absolute = require_absolute(file_path); !absolute) return Err(std::move(absolute.error()));
     const SystemClock clock;
     return data_quarantine(clock).move_to_quarantine(file_path);
   });
   registry.bind<ipc::command::quarantine_files>(
       [](const std::vector<std::string>& file_paths) -> Result<std::vector<FileActionResult>> {
+        if (Status absolute = require_all_absolute(file_paths); !absolute) return Err(std::move(absolute.error()));
         const SystemClock clock;
         return data_quarantine(clock).quarantine_files(file_paths);
       });
@@ -47,10 +53,12 @@ void register_corrupt_commands(ipc::Registry& registry) {
     const SystemClock clock;
     return data_quarantine(clock).list_quarantined();
   });
-  registry.bind<ipc::command::restore_quarantined_file>([](const std::string& quarantine_path) {
-    const SystemClock clock;
-    return data_quarantine(clock).restore_quarantined_file(quarantine_path);
-  });
+  registry.bind<ipc::command::restore_quarantined_file>(
+      [](const std::string& quarantine_path) -> Result<FileActionResult> {
+        if (Status absolute = require_absolute(quarantine_path); !absolute) return Err(std::move(absolute.error()));
+        const SystemClock clock;
+        return data_quarantine(clock).restore_quarantined_file(quarantine_path);
+      });
 
   registry.bind<ipc::command::get_quarantine_rules>([]() {
     const SystemClock clock;

@@ -2,6 +2,7 @@
 #include <utility>
 #include <vector>
 
+#include "commands/absolute_paths.h"
 #include "commands/all_commands.h"
 #include "core/fs/posix_file_system.h"
 #include "dedup/content_duplicates.h"
@@ -34,6 +35,10 @@ void register_duplicate_commands(ipc::Registry& registry) {
       });
   registry.bind<ipc::command::move_duplicate_files>(
       [](const ipc::StringPairList& moves) -> Result<DuplicateMoveResult> {
+        using Move = ipc::StringPairList::value_type;
+        if (Status absolute = require_all_absolute(moves, &Move::first, &Move::second); !absolute) {
+          return Err(std::move(absolute.error()));
+        }
         return dedup::move_duplicate_files(real_file_system(), moves);
       });
 }

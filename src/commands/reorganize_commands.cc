@@ -1,6 +1,7 @@
 #include <string>
 #include <vector>
 
+#include "commands/absolute_paths.h"
 #include "commands/all_commands.h"
 #include "core/fs/posix_file_system.h"
 #include "organize/reorg/file_moves.h"
@@ -28,6 +29,7 @@ void register_reorganize_commands(ipc::Registry& registry) {
       [](const ReorgPlan& plan) -> Result<ReorgSimulation> { return organize::simulate_reorg(plan); });
   registry.bind<ipc::command::execute_reorg_phase>(
       [](const ReorgPlan& plan, json::Usize phase_index) -> Result<PhaseResult> {
+        if (Status absolute = require_absolute(plan.drive_path); !absolute) return Err(std::move(absolute.error()));
         return organize::execute_reorg_phase(disk(), plan, phase_index.value);
       });
   registry.bind<ipc::command::get_folder_templates>(
@@ -35,24 +37,36 @@ void register_reorganize_commands(ipc::Registry& registry) {
   registry.bind<ipc::command::apply_folder_template>([](const std::string& scan_id, const std::string& drive_name,
                                                         const std::string& drive_path,
                                                         const std::string& template_id) -> Result<TemplateResult> {
+    if (Status absolute = require_absolute(drive_path); !absolute) return Err(std::move(absolute.error()));
     return organize::apply_folder_template(disk(), scan_id, drive_name, drive_path, template_id);
   });
   registry.bind<ipc::command::bulk_move_files>([](const std::vector<MoveRequest>& moves) -> Result<BulkMoveResult> {
+    if (Status absolute = require_all_absolute(moves, &MoveRequest::source_path, &MoveRequest::destination_folder);
+        !absolute) {
+      return Err(std::move(absolute.error()));
+    }
     return organize::bulk_move_files(disk(), moves);
   });
   registry.bind<ipc::command::move_scattered_files>([](const std::vector<FileMove>& moves) -> Result<BatchResult> {
+    if (Status absolute = require_all_absolute(moves, &FileMove::source_path, &FileMove::destination_folder);
+        !absolute) {
+      return Err(std::move(absolute.error()));
+    }
     return organize::move_scattered_files(disk(), moves);
   });
   registry.bind<ipc::command::flatten_folder>([](const std::string& folder_path) -> Result<FlattenResult> {
+    if (Status absolute = require_absolute(folder_path); !absolute) return Err(std::move(absolute.error()));
     return organize::flatten_folder(disk(), folder_path);
   });
   registry.bind<ipc::command::flatten_folder_preview>([](const std::string& folder_path) -> Result<FlattenPreview> {
     return organize::flatten_folder_preview(disk(), folder_path);
   });
   registry.bind<ipc::command::delete_empty_folders>([](const std::vector<std::string>& paths) -> Result<BatchResult> {
+    if (Status absolute = require_all_absolute(paths); !absolute) return Err(std::move(absolute.error()));
     return organize::delete_empty_folders(disk(), paths);
   });
   registry.bind<ipc::command::clean_metadata_files>([](const std::string& drive_path) -> Result<BatchResult> {
+    if (Status absolute = require_absolute(drive_path); !absolute) return Err(std::move(absolute.error()));
     return organize::clean_metadata_files(disk(), drive_path);
   });
   registry.bind<ipc::command::find_small_files>(

@@ -1,6 +1,7 @@
 #include <optional>
 #include <string>
 
+#include "commands/absolute_paths.h"
 #include "commands/all_commands.h"
 #include "core/fs/posix_file_system.h"
 #include "core/process/posix_process_runner.h"
@@ -13,6 +14,7 @@ namespace velmaris::commands {
 void register_sync_commands(ipc::Registry& registry) {
   registry.bind<ipc::command::sync_start>(
       [](const std::string& source, const std::string& destination) -> Result<SyncOperation> {
+        if (Status absolute = require_absolute(destination); !absolute) return Err(std::move(absolute.error()));
         return sync::start_rsync(sync::real_sync_seams(), source, destination);
       });
   registry.bind<ipc::command::sync_resume>(

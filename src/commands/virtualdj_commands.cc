@@ -1,3 +1,4 @@
+#include "commands/absolute_paths.h"
 #include "commands/all_commands.h"
 #include "core/data_dir.h"
 #include "core/fs/posix_file_system.h"
@@ -25,6 +26,7 @@ void register_virtualdj_commands(ipc::Registry& registry) {
       });
   registry.bind<ipc::command::fix_virtualdj_paths>(
       [](const std::string& drive_path, const std::vector<PathMapping>& mappings) -> Result<PathFixResult> {
+        if (Status absolute = require_absolute(drive_path); !absolute) return Err(std::move(absolute.error()));
         return virtualdj::fix_virtualdj_paths(real_file_system(), drive_path, mappings, user_folder());
       });
 }

@@ -13,15 +13,22 @@
 
 namespace velmaris::corrupt {
 
-// Removes the directory entry at `path` with unlink, never anything else: a
-// folder is never removed (not even an empty one), and a symbolic link goes
-// while its target stays.
+// Removes the directory entry at `path` with unlink when it is a regular
+// file or a symbolic link (the link goes, its target stays), never anything
+// else: not a folder (not even an empty one), a FIFO, socket or device.
 //   {false, "File not found: {path}", path}  the path cannot be examined
 //                                             following links (missing, a
 //                                             dangling link, no permission)
+//   {false, "Not a regular file: {path}", path}  the entry itself (lstat) is
+//                                             none of the two; nothing
+//                                             changed
 //   error "Failed to delete file: {}"         unlink refused (the OS text, e.g.
 //                                             "Is a directory (os error 21)")
 //   {true, "Deleted: {path}", path}
+// The entry is looked at (lstat) right before the unlink; unlink refuses a
+// folder whatever happens, but something else put at the path in between
+// those two calls would be removed: a race only a program renaming entries
+// of that folder at that moment could win.
 [[nodiscard]] Result<FileActionResult> delete_file_with_result(fs::FileSystem& file_system, const std::string& path);
 
 // delete_file_with_result for each path, in order; an error becomes an

@@ -10,6 +10,7 @@
 #include "core/text/file_names.h"
 #include "core/time_format.h"
 #include "core/uuid.h"
+#include "corrupt/file_entry.h"
 
 namespace velmaris::corrupt {
 namespace {
@@ -71,6 +72,10 @@ std::filesystem::path Quarantine::manifest() const { return folder_ / kManifestN
 
 Result<FileActionResult> Quarantine::move_to_quarantine(const std::string& path) {
   if (!file_system_.stat(path)) return FileActionResult{false, "File not found: " + path, path};
+  // The entry itself, looked at right before the rename.
+  fs::FsResult<fs::FileStatus> own = file_system_.lstat(path);
+  if (!own) return FileActionResult{false, "File not found: " + path, path};
+  if (!is_file_entry(own->type)) return not_a_regular_file(path);
 
   const std::optional<std::string_view> name = text::last_path_component(path);
   std::string candidate = name ? std::string(*name) : std::string("unknown");
@@ -87,6 +92,12 @@ Result<FileActionResult> Quarantine::move_to_quarantine(const std::string& path)
       }
     }
     candidate = suffixed_quarantine_name(name, new_suffix_());
+  }
+  // What the rename took is looked at again: something put at the path since
+  // the look above goes back where it was. Should that fail, it is kept and
+  // recorded like any quarantined file, so that it can be restored.
+  if (fs::FsResult<fs::FileStatus> moved = file_system_.lstat(target); moved && !is_file_entry(moved->type)) {
+    if (fs::rename_without_replacing(file_system_, target, path)) return not_a_regular_file(path);
   }
 
   const QuarantineManifestEntry entry{target.string(), path, format_rfc3339_utc(clock_.now())};

@@ -70,13 +70,19 @@ class Quarantine {
   Quarantine(fs::FileSystem& file_system, std::filesystem::path folder, const Clock& clock,
              SuffixSource new_suffix = new_quarantine_suffix);
 
-  // Moves `path` (a file, a folder, or a symbolic link, which is moved itself)
+  // Moves `path` (a regular file, or a symbolic link, which is moved itself)
   // into the folder under its own file name ("unknown" when the path has
   // none) while that name is free, else under a suffixed name, drawing a new
   // suffix until a name is free; the name of the manifest always counts as
   // taken. Then appends the manifest line {new path, `path` as given, now}.
   //   {false, "File not found: {path}", path}  `path` cannot be examined
   //                                             following links; nothing moved
+  //   {false, "Not a regular file: {path}", path}  the entry itself (lstat)
+  //                                             is a folder, FIFO, socket or
+  //                                             device; nothing moved (looked
+  //                                             at right before the rename and
+  //                                             again after it: an entry
+  //                                             swapped in between is put back)
   //   error "Failed to quarantine file: {}"     the rename failed (OS text, e.g.
   //                                             "Invalid cross-device link (os
   //                                             error 18)"), or the manifest

@@ -25,6 +25,7 @@
 #include <variant>
 
 #include "core/json/codec.h"
+#include "core/json/read_error.h"
 #include "core/result.h"
 #include "ipc/catalogue.h"
 #include "ipc/command_context.h"
@@ -111,7 +112,10 @@ Result<T> decode_param(json::Value& root, std::string_view command, std::string_
   return decoded;
 }
 
-// Decodes every parameter in order; the first failure ends decoding.
+// Decodes every parameter in order; the first failure ends decoding. A
+// command without parameters reads nothing (whatever it was sent); any other
+// fails on its first key when the arguments are a byte payload or JSON that
+// is not an object ("invalid type: sequence, expected a map").
 template <class Row, std::size_t... I>
 Result<typename Row::Params> decode_params(const IpcArgs& args, std::index_sequence<I...>) {
   using Params = typename Row::Params;
@@ -123,6 +127,12 @@ Result<typename Row::Params> decode_params(const IpcArgs& args, std::index_seque
     }
     Result<json::Value> root = json::parse(std::get<JsonArgs>(args).text);
     if (!root) return Err(root.error());
+    // The arguments are one object: any other value would read as an object
+    // without keys, so a command whose parameters are all optional would run
+    // on values the caller never sent.
+    if (!root->is_object()) {
+      return Err(invalid_args(Row::kKeys[0], Row::kName, json::invalid_type(*root, "a map")));
+    }
     std::tuple<std::optional<std::tuple_element_t<I, Params>>...> decoded;
     std::string error;
     // Fold over the parameters in order, stopping at the first failure.

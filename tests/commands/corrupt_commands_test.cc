@@ -41,13 +41,21 @@ TEST_F(CorruptCommandsTest, AQuarantinedFileIsListedAndRestoredThroughTheDataFol
 }
 
 TEST_F(CorruptCommandsTest, ARefusedRemovalIsTheSingleDeletionsErrorAndTheBatchsRecord) {
+  // A regular file that no one may remove, root included.
+  const std::string kept = "/proc/self/status";
+  EXPECT_ERR(call("delete_corrupt_file", R"({"filePath":")" + kept + "\"}"),
+             "Failed to delete file: Operation not permitted (os error 1)");
+  EXPECT_EQ(call("delete_corrupt_files", R"({"filePaths":[")" + kept + "\"]}").value_or("?"),
+            R"x([{"success":false,"message":"Failed to delete file: Operation not permitted (os error 1)","path":")x" +
+                kept + "\"}]");
+
+  // A folder is no file: refused by both, as a record.
   std::filesystem::create_directories(home_ / "folder");
   const std::string folder = (home_ / "folder").string();
-  EXPECT_ERR(call("delete_corrupt_file", R"({"filePath":")" + folder + "\"}"),
-             "Failed to delete file: Is a directory (os error 21)");
-  EXPECT_EQ(call("delete_corrupt_files", R"({"filePaths":[")" + folder + "\"]}").value_or("?"),
-            R"x([{"success":false,"message":"Failed to delete file: Is a directory (os error 21)","path":")x" + folder +
-                "\"}]");
+  const std::string refused =
+      R"({"success":false,"message":"Not a regular file: )" + folder + R"(","path":")" + folder + "\"}";
+  EXPECT_EQ(call("delete_corrupt_file", R"({"filePath":")" + folder + "\"}").value_or("?"), refused);
+  EXPECT_EQ(call("delete_corrupt_files", R"({"filePaths":[")" + folder + "\"]}").value_or("?"), "[" + refused + "]");
   EXPECT_TRUE(std::filesystem::is_directory(folder));
 }
 

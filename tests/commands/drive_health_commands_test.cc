@@ -42,9 +42,8 @@ TEST_F(DriveHealthCommandsTest, AnswersAndRefusalsReachThePageAsText) {
            R"("health_status":"Healthy","warnings":[]})"},
       {"get_drive_health", R"({})",
        "invalid args `path` for command `get_drive_health`: command get_drive_health missing required key path"},
-      {"run_drive_speed_test", R"({"drivePath":""})",
-       R"({"read_speed_mbps":0.0,"write_speed_mbps":0.0,"protocol":"Unknown","rating":"Critical",)"
-       R"("recommendation":"Very slow write speed. Drive may be failing."})"},
+      // The test writes its file into the folder: an empty path names none.
+      {"run_drive_speed_test", R"({"drivePath":""})", "Not an absolute path: "},
       {"run_drive_speed_test", R"({"drivePath":7})",
        "invalid args `drivePath` for command `run_drive_speed_test`: invalid type: integer `7`, expected a string"},
       {"get_hardware_recommendations",

@@ -2,11 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <filesystem>
 #include <string>
 #include <vector>
 
-#include "core/fs/posix_file_system.h"
+#include "core/fs/fault_injecting_file_system.h"
 #include "support/assert_ok.h"
 #include "support/temp_folder.h"
 
@@ -24,12 +25,14 @@ class FileDeletionTest : public ::testing::Test {
     std::filesystem::create_symlink("target.mp3", temp_ / "link.mp3");
     std::filesystem::create_symlink("nowhere.mp3", temp_ / "dangling.mp3");
     std::filesystem::create_directory(temp_ / "Empty Folder");
+    write_test_file(temp_ / "locked.mp3", "x");
+    file_system_.fail_path(fs::FsOp::kUnlink, temp_ / "locked.mp3", EACCES);
   }
 
   std::string at(const char* name) const { return (temp_ / name).string(); }
 
-  fs::FileSystem& file_system_ = fs::PosixFileSystem::instance();
   testing::TempFolder temp_;
+  fs::FaultInjectingFileSystem file_system_;
 };
 
 TEST_F(FileDeletionTest, RemovesOnlyTheNameGivenAndNeverAFolder) {
@@ -43,7 +46,8 @@ TEST_F(FileDeletionTest, RemovesOnlyTheNameGivenAndNeverAFolder) {
       {"link.mp3", "Deleted: ", {"link.mp3"}},  // the target stays
       {"missing.mp3", "File not found: ", {}},
       {"dangling.mp3", "File not found: ", {}},
-      {"Empty Folder", "!Failed to delete file: Is a directory (os error 21)", {}},
+      {"Empty Folder", "Not a regular file: ", {}},
+      {"locked.mp3", "!Failed to delete file: Permission denied (os error 13)", {}},
   };
   for (const Case& test_case : cases) {
     SCOPED_TRACE(test_case.name);
@@ -65,11 +69,11 @@ TEST_F(FileDeletionTest, RemovesOnlyTheNameGivenAndNeverAFolder) {
 
 TEST_F(FileDeletionTest, ABatchReportsEachPathInOrder) {
   EXPECT_TRUE(delete_corrupt_files(file_system_, {}).empty());
-  EXPECT_EQ(delete_corrupt_files(file_system_, {at("missing.mp3"), at("track.mp3"), at("Empty Folder")}),
+  EXPECT_EQ(delete_corrupt_files(file_system_, {at("missing.mp3"), at("track.mp3"), at("locked.mp3")}),
             (std::vector<FileActionResult>{
                 {false, "File not found: " + at("missing.mp3"), at("missing.mp3")},
                 {true, "Deleted: " + at("track.mp3"), at("track.mp3")},
-                {false, "Failed to delete file: Is a directory (os error 21)", at("Empty Folder")},
+                {false, "Failed to delete file: Permission denied (os error 13)", at("locked.mp3")},
             }));
 }
 

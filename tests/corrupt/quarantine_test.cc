@@ -51,7 +51,7 @@ TEST_F(QuarantineTest, AFileGetsItsOwnNameWhileFreeElseANewSuffixUntilANameIsFre
   struct Case {
     const char* label;
     std::vector<std::string> taken;  // names already in the quarantine folder
-    const char* source;              // under the library; a name ending in '/' is a folder
+    const char* source;              // under the library
     std::vector<std::string> suffixes;
     const char* expected;
   };
@@ -65,7 +65,6 @@ TEST_F(QuarantineTest, AFileGetsItsOwnNameWhileFreeElseANewSuffixUntilANameIsFre
        "Track_22222222.mp3"},
       {"a dangling link holds its name", {"@Track.mp3"}, "Karaoke/Track.mp3", {"11111111"}, "Track_11111111.mp3"},
       {"the manifest's name, before any manifest", {}, "manifest.jsonl", {"11111111"}, "manifest_11111111.jsonl"},
-      {"a folder moves whole", {}, "Album/", {"11111111"}, "Album"},
   };
   for (const Case& test_case : cases) {
     SCOPED_TRACE(test_case.label);
@@ -80,14 +79,7 @@ TEST_F(QuarantineTest, AFileGetsItsOwnNameWhileFreeElseANewSuffixUntilANameIsFre
     }
     const auto held_before = tree_snapshot(quarantine_folder_);
     queue_suffixes(test_case.suffixes);
-    std::string source = std::string(test_case.source);
-    if (source.ends_with('/')) {
-      source.pop_back();
-      library_file(source + "/inner.mp3", "inside");
-      source = (library_ / source).string();
-    } else {
-      source = library_file(source, "audio");
-    }
+    const std::string source = library_file(test_case.source, "audio");
 
     Result<FileActionResult> moved = quarantine().move_to_quarantine(source);
     ASSERT_OK(moved);

@@ -99,8 +99,18 @@ TEST_F(ArgumentDecodingTest, DecodesEveryKindWithTheExactTexts) {
        "invalid args `scanId` for command `t_two_strings`: invalid type: integer `5`, expected a string", true},
       {"t_two_strings", R"({"scanId":"a","driveName":7})",
        "invalid args `driveName` for command `t_two_strings`: invalid type: integer `7`, expected a string", true},
+      // The arguments are an object, also where every parameter is optional.
       {"t_two_strings", R"([1,2])",
-       "invalid args `scanId` for command `t_two_strings`: command t_two_strings missing required key scanId", true},
+       "invalid args `scanId` for command `t_two_strings`: invalid type: sequence, expected a map", true},
+      {"t_optional", R"([])",
+       "invalid args `driveFilter` for command `t_optional`: invalid type: sequence, expected a map", true},
+      {"t_optional", "null", "invalid args `driveFilter` for command `t_optional`: invalid type: null, expected a map",
+       true},
+      {"t_optional", "42",
+       "invalid args `driveFilter` for command `t_optional`: invalid type: integer `42`, expected a map", true},
+      {"t_optional", R"("s")",
+       "invalid args `driveFilter` for command `t_optional`: invalid type: string \"s\", expected a map", true},
+      {"t_optional", R"(  {}  )", R"("(all) 200")", false},
       // The last of a repeated key counts.
       {"t_two_strings", R"({"scanId":1,"scanId":"s2","driveName":"D"})", R"("s2|D")", false},
       // Scalars.
@@ -164,6 +174,7 @@ TEST_F(ArgumentDecodingTest, DecodesEveryKindWithTheExactTexts) {
       // A command without parameters drops whatever it was sent.
       {"t_none", R"({"anything":1})", "null", false},
       {"t_none", "not json at all", "null", false},
+      {"t_none", "[]", "null", false},
   };
   for (const DecodingCase& test_case : cases) {
     SCOPED_TRACE(fmt::format("{} {}", test_case.command, test_case.args));

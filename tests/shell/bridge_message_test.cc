@@ -1,7 +1,10 @@
 #include "shell/bridge_message.h"
 
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 
+#include "commands/all_commands.h"
+#include "ipc/dispatch_harness.h"
 #include "shell/page_scripts.h"
 #include "support/assert_ok.h"
 
@@ -26,6 +29,37 @@ TEST(BridgeMessage, ReadsACallThatCarriesThisRunsKey) {
   ASSERT_OK(bytes);
   ASSERT_TRUE(std::holds_alternative<ipc::BytesPayload>(bytes->args));
   EXPECT_EQ(std::get<ipc::BytesPayload>(bytes->args).bytes, std::string("\x00\x01\x02\xff", 4));
+}
+
+// The page's arguments reach the commands as sent: JSON that is not an
+// object is refused there, as over velmaris-web.
+TEST(BridgeMessage, ArgumentsThatAreNotAnObjectAreRefusedByTheCommand) {
+  ipc::testing::DispatchHarness harness;
+  commands::register_all_commands(harness.registry());
+  const struct {
+    const char* args;  // the "args" text as the page posts it, JSON-escaped
+    const char* rejection;
+  } cases[] = {
+      {"[]", "invalid args `limit` for command `get_activity_log`: invalid type: sequence, expected a map"},
+      {"null", "invalid args `limit` for command `get_activity_log`: invalid type: null, expected a map"},
+      {"42", "invalid args `limit` for command `get_activity_log`: invalid type: integer `42`, expected a map"},
+      {R"(\"s\")", "invalid args `limit` for command `get_activity_log`: invalid type: string \"s\", expected a map"},
+  };
+  for (const auto& test_case : cases) {
+    SCOPED_TRACE(test_case.args);
+    auto call = read_bridge_message(
+        fmt::format(R"({{"key":"HelloWorld.-:+=^!/*?&","name":"get_activity_log","args":"{}"}})", test_case.args),
+        kRunKey);
+    ASSERT_OK(call);
+    auto answer = harness.call(call->name, std::move(call->args));
+    ASSERT_TRUE(answer.has_value());
+    EXPECT_ERR(*answer, test_case.rejection);
+  }
+  auto empty = read_bridge_message(R"({"key":"HelloWorld.-:+=^!/*?&","name":"get_activity_log"})", kRunKey);
+  ASSERT_OK(empty);
+  auto answer = harness.call(empty->name, std::move(empty->args));
+  ASSERT_TRUE(answer.has_value());
+  EXPECT_EQ(*answer, "[]");
 }
 
 TEST(BridgeMessage, RefusesCallsWithoutThisRunsKey) {

@@ -3,6 +3,7 @@
 #include <fmt/format.h>
 
 #include <algorithm>
+#include <climits>
 
 #include "core/text/unicode.h"
 #include "core/text/utf8_decode.h"
@@ -12,9 +13,10 @@
 namespace velmaris {
 
 std::string_view folder_issue_text(FolderIssue issue) {
-  static constexpr std::array<std::string_view, 8> kTexts = {
+  static constexpr std::array<std::string_view, 9> kTexts = {
       "trailing_space", "leading_space",      "trailing_dot",          "leading_dot",
       "double_space",   "special_characters", "unicode_normalization", "shell_dangerous",
+      "not_scanned",
   };
   return kTexts[static_cast<std::size_t>(issue)];
 }
@@ -88,6 +90,16 @@ std::vector<FolderWarning> check_name_issues(std::string_view name, std::string_
   std::vector<FolderWarning> warnings;
   append_name_issues(name, path_text, warnings);
   return warnings;
+}
+
+std::string path_too_long_reason() { return fmt::format("its path is {} bytes or longer", PATH_MAX); }
+
+FolderWarning not_scanned_warning(std::string_view path_text, std::string_view name, Unscanned what,
+                                  std::string_view reason) {
+  const std::string_view kind = what == Unscanned::kFile ? "File" : what == Unscanned::kItem ? "Item" : "Folder";
+  const std::string_view extent = what == Unscanned::kFolderInPart ? " in full" : "";
+  return FolderWarning{std::string(path_text), std::string(name), FolderIssue::kNotScanned,
+                       fmt::format("{} '{}' was not scanned{} \u2014 {}", kind, truncate_chars(name), extent, reason)};
 }
 
 std::string truncate_chars(std::string_view text) {

@@ -32,6 +32,22 @@ std::vector<FolderWarning> check_name_issues(std::string_view name, std::string_
 // check_name_issues, appending to `out`.
 void append_name_issues(std::string_view name, std::string_view path_text, std::vector<FolderWarning>& out);
 
+// What a walk could not take in: a folder (everything below it), the rest of
+// a folder whose listing failed part way, a file, or an entry whose type is
+// unknown because its metadata could not be read.
+enum class Unscanned { kFolder, kFolderInPart, kFile, kItem };
+
+// The reason given for a folder or file whose path text is PATH_MAX bytes or
+// longer: "its path is 4096 bytes or longer".
+std::string path_too_long_reason();
+
+// The not_scanned warning of `name` at `path_text`: "Folder '{}' was not
+// scanned — {reason}", "Folder '{}' was not scanned in full — {reason}",
+// "File '{}' was not scanned — {reason}" or "Item '{}' was not scanned —
+// {reason}", quoting truncate_chars of the name (folder_name holds it whole).
+FolderWarning not_scanned_warning(std::string_view path_text, std::string_view name, Unscanned what,
+                                  std::string_view reason);
+
 // The first 60 characters (Unicode scalar values) of `text`, or all of it.
 // Nothing is appended.
 std::string truncate_chars(std::string_view text);

@@ -43,10 +43,6 @@ class FileDescriptor {
   int fd_;
 };
 
-std::string os_failure(const char* operation, int error_number) {
-  return fmt::format("{}: {}", operation, os_error_text(error_number));
-}
-
 EntryStatus status_of(const struct stat& info) {
   return EntryStatus{S_ISDIR(info.st_mode), static_cast<std::uint64_t>(info.st_size)};
 }
@@ -72,14 +68,14 @@ class RealWalkFolder final : public WalkFolder {
       // Released before listing: reopen by path. The walk lists a folder as
       // soon as it opens it, so this does not happen in practice.
       fd_.reset(::open(path_.c_str(), kOpenFolderFlags | O_NOFOLLOW));
-      if (fd_.get() < 0) return Err(os_failure("open", errno));
+      if (fd_.get() < 0) return Err(os_error_text(errno));
     }
     std::vector<char>& buffer = file_system_.listing_buffer_;
     while (true) {
       const ssize_t read = ::getdents64(fd_.get(), buffer.data(), buffer.size());
       if (read < 0) {
         if (errno == EINTR) continue;
-        return Err(os_failure("getdents64", errno));
+        return Err(os_error_text(errno));
       }
       if (read == 0) return Ok();
       for (std::size_t offset = 0; offset < static_cast<std::size_t>(read);) {
@@ -102,16 +98,16 @@ class RealWalkFolder final : public WalkFolder {
     struct stat info {};
     const int result = fd_.get() >= 0 ? ::fstatat(fd_.get(), name, &info, AT_SYMLINK_NOFOLLOW)
                                       : ::lstat(join(path_, name).c_str(), &info);
-    if (result != 0) return Err(os_failure("stat", errno));
+    if (result != 0) return Err(os_error_text(errno));
     return status_of(info);
   }
 
   Result<std::unique_ptr<WalkFolder>> open_entry(const char* name) override {
     std::string path = join(path_, name);
-    if (path.size() >= PATH_MAX) return Err(os_failure("open", ENAMETOOLONG));
+    if (path.size() >= PATH_MAX) return Err(os_error_text(ENAMETOOLONG));
     const int fd = fd_.get() >= 0 ? ::openat(fd_.get(), name, kOpenFolderFlags | O_NOFOLLOW)
                                   : ::open(path.c_str(), kOpenFolderFlags | O_NOFOLLOW);
-    if (fd < 0) return Err(os_failure("open", errno));
+    if (fd < 0) return Err(os_error_text(errno));
     return std::unique_ptr<WalkFolder>(std::make_unique<RealWalkFolder>(file_system_, fd, std::move(path)));
   }
 
@@ -127,13 +123,13 @@ RealWalkFileSystem::RealWalkFileSystem() : listing_buffer_(kListingBufferBytes) 
 
 Result<EntryStatus> RealWalkFileSystem::stat_path(const std::string& path) {
   struct stat info {};
-  if (::stat(path.c_str(), &info) != 0) return Err(os_failure("stat", errno));
+  if (::stat(path.c_str(), &info) != 0) return Err(os_error_text(errno));
   return status_of(info);
 }
 
 Result<std::unique_ptr<WalkFolder>> RealWalkFileSystem::open_folder(const std::string& path) {
   const int fd = ::open(path.c_str(), kOpenFolderFlags);
-  if (fd < 0) return Err(os_failure("open", errno));
+  if (fd < 0) return Err(os_error_text(errno));
   return std::unique_ptr<WalkFolder>(std::make_unique<RealWalkFolder>(*this, fd, path));
 }
 

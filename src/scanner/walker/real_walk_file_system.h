@@ -7,8 +7,12 @@
 // and never follows a link below the root.
 //
 // A folder whose path would be PATH_MAX bytes or longer is not opened
-// (ENAMETOOLONG): this bounds the depth of a walk that a bind mount inside
-// its own tree would otherwise make endless.
+// (ENAMETOOLONG): such a path could not be used by anything that acts on
+// what the walk records, it bounds the depth of a walk through a file system
+// that loops into itself, and a folder whose handle was given back is
+// reopened by its path. (walk_drive stops there itself, with a warning.)
+// Failures are reported as the OS text, e.g. "Permission denied (os error
+// 13)".
 
 #include <vector>
 

@@ -30,7 +30,9 @@ struct ScannedFile {
 };
 
 // The kind of a naming problem; written as its lower snake-case name. The
-// walk never produces kSpecialCharacters.
+// walk never produces kSpecialCharacters. kNotScanned is no naming problem:
+// a folder (and everything below it) or a file the walk could not take in,
+// with the reason in its description.
 enum class FolderIssue : std::uint8_t {
   kTrailingSpace,
   kLeadingSpace,
@@ -40,12 +42,13 @@ enum class FolderIssue : std::uint8_t {
   kSpecialCharacters,
   kUnicodeNormalization,
   kShellDangerous,
+  kNotScanned,
 };
 
 VELMARIS_ENUM_NAMED(FolderIssue, (kTrailingSpace, "trailing_space"), (kLeadingSpace, "leading_space"),
                     (kTrailingDot, "trailing_dot"), (kLeadingDot, "leading_dot"), (kDoubleSpace, "double_space"),
                     (kSpecialCharacters, "special_characters"), (kUnicodeNormalization, "unicode_normalization"),
-                    (kShellDangerous, "shell_dangerous"));
+                    (kShellDangerous, "shell_dangerous"), (kNotScanned, "not_scanned"));
 
 // "trailing_space", "leading_space", ...
 std::string_view folder_issue_text(FolderIssue issue);

@@ -1,6 +1,7 @@
 #include "scanner/walker/walk_drive.h"
 
 #include <chrono>
+#include <climits>
 #include <deque>
 #include <string>
 #include <unordered_set>
@@ -26,6 +27,12 @@ constexpr std::string_view kReplacementCharacter = "\uFFFD";
 
 // Folders deeper than this below the current one give back their handles.
 constexpr std::size_t kOpenFolderLimit = 32;
+
+// Whether a path of this text can be used by the calls that later act on a
+// recorded file (stat, open, rename, unlink): shorter than PATH_MAX bytes
+// with its NUL. A text with invalid bytes replaced is never shorter than the
+// path on disk, so a path whose text fits fits too.
+bool usable_path_length(std::string_view path_text) { return path_text.size() < PATH_MAX; }
 
 struct Frame {
   std::unique_ptr<WalkFolder> folder;
@@ -81,11 +88,19 @@ class Walk {
     Frame& root = frame(0);
     root.path_text = text::utf8_lossy(path_);
     if (root_name) examine_folder(root.path_text, *root_name);
+    const std::string root_name_text = root_name ? text::utf8_lossy(*root_name) : root.path_text;
+    if (!usable_path_length(root.path_text)) {
+      not_scanned(root.path_text, root_name_text, Unscanned::kFolder, path_too_long_reason());
+      return Ok();
+    }
     Result<std::unique_ptr<WalkFolder>> opened = hooks_.file_system.open_folder(std::string(path_));
-    if (!opened) return cancelled_check();  // a root that cannot be listed holds nothing
+    if (!opened) {
+      not_scanned(root.path_text, root_name_text, Unscanned::kFolder, opened.error());
+      return cancelled_check();
+    }
     root.folder = std::move(*opened);
     root.tag_facts = folder_tag_facts_of_root(root.path_text);
-    list(root);
+    list(root, root_name_text);
     depth_ = 1;
 
     while (depth_ > 0) {
@@ -109,10 +124,17 @@ class Walk {
     return *frames_[depth];
   }
 
-  void list(Frame& target) {
+  void list(Frame& target, std::string_view name_text) {
     target.listing.clear();
     target.next = 0;
-    target.listing_failed = !target.folder->list(target.listing).has_value();
+    Status listed = target.folder->list(target.listing);
+    target.listing_failed = !listed.has_value();
+    if (!listed) not_scanned(target.path_text, name_text, Unscanned::kFolderInPart, listed.error());
+  }
+
+  // A folder, file or entry the walk leaves out, reported in walk order.
+  void not_scanned(std::string_view path_text, std::string_view name_text, Unscanned what, std::string_view reason) {
+    pending_folder_warnings_.emplace_back(recorded_, not_scanned_warning(path_text, name_text, what, reason));
   }
 
   Status visit(Frame& parent, std::size_t index) {
@@ -127,7 +149,14 @@ class Walk {
     const char* c_name = raw_name.data();  // NUL-terminated in the listing
     if (type == ListedType::kUnknown) {
       Result<EntryStatus> stat = parent.folder->stat_entry(c_name);
-      if (!stat) return cancelled_check();  // vanished: skipped
+      if (!stat) {
+        // Neither file nor folder can be told (it vanished, or cannot be read).
+        std::string entry_path;
+        const std::string entry_name = text::utf8_lossy(raw_name);
+        join_path(entry_path, parent.path_text, entry_name);
+        not_scanned(entry_path, entry_name, Unscanned::kItem, stat.error());
+        return cancelled_check();
+      }
       status = *stat;
       type = stat->is_directory ? ListedType::kDirectory : ListedType::kOther;
     }
@@ -194,12 +223,19 @@ class Walk {
     Frame& child = frame(depth_);
     join_path(child.path_text, parent.path_text, name_text);
     examine_folder(child.path_text, raw_name);
+    if (!usable_path_length(child.path_text)) {
+      not_scanned(child.path_text, name_text, Unscanned::kFolder, path_too_long_reason());
+      return Ok();
+    }
 
     Result<std::unique_ptr<WalkFolder>> opened = parent.folder->open_entry(raw_name.data());
-    if (!opened) return cancelled_check();  // cannot be listed: skipped
+    if (!opened) {
+      not_scanned(child.path_text, name_text, Unscanned::kFolder, opened.error());
+      return cancelled_check();
+    }
     child.folder = std::move(*opened);
     child.tag_facts = folder_tag_facts_of_child(parent.tag_facts, name_text);
-    list(child);
+    list(child, name_text);
     ++depth_;
     if (depth_ > kOpenFolderLimit) frames_[depth_ - 1 - kOpenFolderLimit]->folder->release_handle();
     return Ok();
@@ -216,16 +252,19 @@ class Walk {
       case FileSkip::kLeftOut:
         return;
     }
+    // The rest of the file's record is made on the parse threads.
+    WalkedFile& walked = walked_;
+    join_path(walked.path, folder.path_text, name_text);
+    if (!usable_path_length(walked.path)) {
+      not_scanned(walked.path, name_text, Unscanned::kFile, path_too_long_reason());
+      return;
+    }
     if (!status) {
       Result<EntryStatus> stat = folder.folder->stat_entry(raw_name.data());
       status = stat ? *stat : EntryStatus{};  // unreadable metadata: size 0
     }
-
-    // The rest of the file's record is made on the parse threads.
-    WalkedFile& walked = walked_;
     walked.raw_name.assign(raw_name);
     walked.name_valid = name_valid;
-    join_path(walked.path, folder.path_text, name_text);
     walked.size_bytes = status->size_bytes;
     walked.tag_facts = folder.tag_facts;
     ids_.next(walked.id);

@@ -82,8 +82,16 @@ struct WalkHooks {
 //   "Scan cancelled"                   hooks.cancel was set at an entry; the
 //                                      files already handed over are to be
 //                                      discarded by the caller
-// A folder that cannot be listed, or an entry that vanishes, is skipped; a
-// file whose metadata cannot be read is recorded with size 0.
+// Nothing is left out without a word: a folder that cannot be opened, or
+// whose path text is PATH_MAX bytes or longer (no call could use it, nor the
+// path of anything below it), is not entered and gets a not_scanned warning
+// with its reason, as does a folder whose listing fails part way (its
+// entries read before the failure are walked), a file whose path text is
+// that long, and an entry whose type cannot be told because its metadata
+// cannot be read (it vanished, or the folder cannot be searched). So every
+// file below the drive is recorded, left out by a naming rule, or lies at or
+// below a warned path. A file whose metadata cannot be read is recorded with
+// size 0.
 Result<WalkSummary> walk_drive(std::string_view path, const WalkHooks& hooks);
 
 // walk_drive on the real file system, gathering the files in memory.

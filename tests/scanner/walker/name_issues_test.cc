@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "core/json/codec.h"
+
 namespace velmaris::scanner {
 namespace {
 
@@ -112,6 +114,8 @@ TEST(FolderIssueTest, Texts) {
   EXPECT_EQ(folder_issue_text(FolderIssue::kTrailingSpace), "trailing_space");
   EXPECT_EQ(folder_issue_text(FolderIssue::kSpecialCharacters), "special_characters");
   EXPECT_EQ(folder_issue_text(FolderIssue::kShellDangerous), "shell_dangerous");
+  EXPECT_EQ(folder_issue_text(FolderIssue::kNotScanned), "not_scanned");
+  EXPECT_EQ(json::write_compact(FolderIssue::kNotScanned), R"("not_scanned")");
 }
 
 }  // namespace

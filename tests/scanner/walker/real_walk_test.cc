@@ -5,11 +5,14 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <climits>
 #include <filesystem>
 #include <map>
+#include <set>
 #include <string>
+#include <vector>
 
 #include "scanner/walker/walk_drive.h"
 #include "support/assert_ok.h"
@@ -136,7 +139,7 @@ TEST_F(RealWalkTest, RootLinkIsFollowedAndRootFailuresAreReported) {
   EXPECT_ERR(walk(missing), "Path does not exist: " + missing);
 }
 
-TEST_F(RealWalkTest, UnreadableFolderIsSkipped) {
+TEST_F(RealWalkTest, UnreadableFolderIsSkippedWithAWarning) {
   if (::geteuid() == 0) GTEST_SKIP() << "root reads every folder";
   write_test_file(temp_ / "Drive" / "Locked" / "secret.mp3", "x");
   write_test_file(temp_ / "Drive" / "open.mp3", "x");
@@ -146,6 +149,10 @@ TEST_F(RealWalkTest, UnreadableFolderIsSkipped) {
   ASSERT_OK(output);
   ASSERT_EQ(output->files.size(), 1u);
   EXPECT_EQ(output->files[0].filename, "open.mp3");
+  ASSERT_EQ(output->summary.folder_warnings.size(), 1u);
+  EXPECT_EQ(output->summary.folder_warnings[0].path, (temp_ / "Drive" / "Locked").string());
+  EXPECT_EQ(output->summary.folder_warnings[0].description,
+            "Folder 'Locked' was not scanned \u2014 Permission denied (os error 13)");
 }
 
 TEST_F(RealWalkTest, DeepTreesAreWalkedWholeWithFewHandles) {
@@ -182,25 +189,30 @@ void remove_tree_at(int parent, const char* name) {
   (void)::unlinkat(parent, name, AT_REMOVEDIR);
 }
 
-TEST_F(RealWalkTest, FoldersWithPathsBeyondPathMaxAreNotEntered) {
+TEST_F(RealWalkTest, EveryFileOfADeepTreeIsRecordedOrWarnedAbout) {
+  // 17 nested folders of 250 characters, each holding a short-named and a
+  // long-named file: the paths pass PATH_MAX part way down.
   const std::string component(250, 'n');
+  const std::string long_name = std::string(200, 'l') + ".mp3";
   const std::string root = (temp_ / "Long").string();
   fs::create_directory(root);
   int fd = ::open(root.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   ASSERT_GE(fd, 0);
-  std::size_t folder_length = root.size();
-  std::size_t reachable = 0;
-  for (int depth = 0; depth < 20; ++depth) {
+  std::string folder = root;
+  std::vector<std::string> made;
+  for (int depth = 0; depth < 17; ++depth) {
     ASSERT_EQ(::mkdirat(fd, component.c_str(), 0700), 0);
     const int child = ::openat(fd, component.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     ::close(fd);
     fd = child;
     ASSERT_GE(fd, 0);
-    folder_length += 1 + component.size();
-    const int file = ::openat(fd, "song.mp3", O_WRONLY | O_CREAT | O_CLOEXEC, 0600);
-    ASSERT_GE(file, 0);
-    ::close(file);
-    if (folder_length < PATH_MAX) ++reachable;
+    folder += "/" + component;
+    for (const std::string& name : {std::string("song.mp3"), long_name}) {
+      const int file = ::openat(fd, name.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0600);
+      ASSERT_GE(file, 0);
+      ::close(file);
+      made.push_back(folder + "/" + name);
+    }
   }
   ::close(fd);
 
@@ -209,8 +221,33 @@ TEST_F(RealWalkTest, FoldersWithPathsBeyondPathMaxAreNotEntered) {
   remove_tree_at(temp_fd, "Long");
   ::close(temp_fd);
   ASSERT_OK(output);
-  EXPECT_EQ(output->files.size(), reachable);
-  EXPECT_GT(reachable, 0u);
+
+  std::set<std::string> recorded;
+  for (const ScannedFile& file : output->files) {
+    EXPECT_LT(file.path.size(), static_cast<std::size_t>(PATH_MAX)) << "a stored path must be usable";
+    recorded.insert(file.path);
+  }
+  EXPECT_EQ(output->summary.total_files, recorded.size());
+  for (const FolderWarning& warning : output->summary.folder_warnings) {
+    EXPECT_EQ(warning.issue, FolderIssue::kNotScanned);
+    EXPECT_GE(warning.path.size(), static_cast<std::size_t>(PATH_MAX));
+    EXPECT_TRUE(warning.description.ends_with("was not scanned \u2014 its path is 4096 bytes or longer"))
+        << warning.description;
+  }
+  const auto warned_about = [&](const std::string& path) {
+    return std::ranges::any_of(output->summary.folder_warnings, [&](const FolderWarning& warning) {
+      return path == warning.path || path.starts_with(warning.path + "/");
+    });
+  };
+  std::size_t left_out = 0;
+  for (const std::string& path : made) {
+    const bool counted = recorded.contains(path);
+    EXPECT_NE(counted, warned_about(path)) << path.size();
+    EXPECT_EQ(counted, path.size() < PATH_MAX) << path.size();
+    if (!counted) ++left_out;
+  }
+  EXPECT_GT(left_out, 0u);
+  EXPECT_GT(recorded.size(), 0u);
 }
 
 }  // namespace

@@ -4,11 +4,13 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <climits>
 #include <functional>
 #include <string>
 #include <vector>
 
 #include "scanner/walker/fake_walk_file_system.h"
+#include "scanner/walker/name_issues.h"
 #include "support/assert_ok.h"
 #include "support/cpu_mask.h"
 
@@ -209,7 +211,7 @@ TEST_F(WalkDriveTest, RecordsLinksDevicesAndUnreadableMetadataAsFiles) {
   EXPECT_TRUE(files_.files[2].is_corrupt);
 }
 
-TEST_F(WalkDriveTest, UnlistableFolderIsSkippedAfterItsWarnings) {
+TEST_F(WalkDriveTest, WhatCannotBeListedOrToldIsWarnedAboutInWalkOrder) {
   fs_.folder("/r");
   fs_.folder("/r/Locked ").open_fails = true;
   fs_.file("/r/Locked /secret.mp3", 60000);
@@ -226,9 +228,73 @@ TEST_F(WalkDriveTest, UnlistableFolderIsSkippedAfterItsWarnings) {
   Result<WalkSummary> summary = walk();
   ASSERT_OK(summary);
   EXPECT_THAT(files_.paths(), ElementsAre("/r/Flaky/first.mp3", "/r/Untyped/in.mp3", "/r/after.mp3"));
-  ASSERT_EQ(summary->folder_warnings.size(), 1u);
-  EXPECT_EQ(summary->folder_warnings[0].issue, FolderIssue::kTrailingSpace);
-  EXPECT_EQ(summary->folder_warnings[0].path, "/r/Locked ");
+  EXPECT_EQ(summary->total_files, 3u);
+  const auto warning = [](const char* path, const char* name, FolderIssue issue, const char* description) {
+    return FolderWarning{path, name, issue, description};
+  };
+  EXPECT_THAT(
+      summary->folder_warnings,
+      ElementsAre(warning("/r/Locked ", "Locked ", FolderIssue::kTrailingSpace,
+                          "Folder 'Locked' has a trailing space \u2014 causes rsync failures and scripting issues"),
+                  warning("/r/Locked ", "Locked ", FolderIssue::kNotScanned,
+                          "Folder 'Locked ' was not scanned \u2014 Permission denied (os error 13)"),
+                  warning("/r/Flaky", "Flaky", FolderIssue::kNotScanned,
+                          "Folder 'Flaky' was not scanned in full \u2014 Input/output error (os error 5)"),
+                  warning("/r/Vanished", "Vanished", FolderIssue::kNotScanned,
+                          "Item 'Vanished' was not scanned \u2014 No such file or directory (os error 2)")));
+}
+
+TEST_F(WalkDriveTest, RootThatCannotBeListedIsWarnedAbout) {
+  fs_.folder("/r/Drive").open_fails = true;
+  fs_.file("/r/Drive/song.mp3", 60000);
+
+  Result<WalkSummary> summary = walk("/r/Drive");
+  ASSERT_OK(summary);
+  EXPECT_THAT(files_.paths(), IsEmpty());
+  EXPECT_THAT(summary->folder_warnings,
+              ElementsAre(FolderWarning{"/r/Drive", "Drive", FolderIssue::kNotScanned,
+                                        "Folder 'Drive' was not scanned \u2014 Permission denied (os error 13)"}));
+}
+
+TEST_F(WalkDriveTest, PathsOfPathMaxBytesOrMoreAreWarnedAboutAndNeverUsed) {
+  std::string folder = "/r";
+  fs_.folder(folder);
+  while (folder.size() + 251 < 3900) {
+    folder += "/" + std::string(250, 'd');
+    fs_.folder(folder);
+  }
+  folder += "/" + std::string(3900 - folder.size() - 1, 'e');
+  fs_.folder(folder);
+  // Each name makes a path of the given length in bytes.
+  const auto path_of = [&](std::size_t length, char letter) {
+    return folder + "/" + std::string(length - folder.size() - 1, letter);
+  };
+  const std::string fits = path_of(PATH_MAX - 1, 'f');
+  const std::string too_long = path_of(PATH_MAX, 'f');
+  const std::string last_folder = path_of(PATH_MAX - 1, 'g');
+  const std::string deeper_file = last_folder + "/x.mp3";
+  const std::string long_folder = path_of(PATH_MAX, 'h');
+  fs_.file(fits, 60000);
+  fs_.file(too_long, 60000);
+  fs_.folder(last_folder);
+  fs_.file(deeper_file, 60000);
+  fs_.folder(long_folder);
+  fs_.file(long_folder + "/y.mp3", 60000);
+  fs_.file(folder + "/after.mp3", 60000);
+
+  Result<WalkSummary> summary = walk();
+  ASSERT_OK(summary);
+  EXPECT_THAT(files_.paths(), ElementsAre(fits, folder + "/after.mp3"));
+  const auto name_of = [](const std::string& path) { return path.substr(path.rfind('/') + 1); };
+  const auto warned = [&](const std::string& path, const char* kind) {
+    return FolderWarning{path, name_of(path), FolderIssue::kNotScanned,
+                         std::string(kind) + " '" + truncate_chars(name_of(path)) +
+                             "' was not scanned \u2014 its path is 4096 bytes or longer"};
+  };
+  EXPECT_THAT(summary->folder_warnings,
+              ElementsAre(warned(too_long, "File"), warned(deeper_file, "File"), warned(long_folder, "Folder")));
+  EXPECT_THAT(fs_.calls, ::testing::Contains("open " + last_folder));
+  EXPECT_THAT(fs_.calls, ::testing::Not(::testing::Contains("open " + long_folder)));
 }
 
 TEST_F(WalkDriveTest, ClassifiesParsesAndTagsEachFile) {

@@ -237,5 +237,37 @@ TEST(WebMainTest, AnswersTheApplicationsCommandsByExactName) {
   EXPECT_EQ(foreign_host->status, 403);
 }
 
+// The arguments are one object: JSON of any other kind is refused before the
+// command runs, also by a command whose arguments are all optional; an empty
+// body still reads as {}.
+TEST(WebMainTest, ArgumentsThatAreNotAnObjectAreRefused) {
+  WebProcess web({});
+  const std::optional<Address> address = parse_address(web.first_line());
+  ASSERT_TRUE(address.has_value());
+  httplib::Client client("127.0.0.1", std::stoi(address->port));
+  const httplib::Headers with_key{{"X-Velmaris-Key", percent_decode(address->encoded_key)}};
+
+  const struct {
+    const char* body;
+    int status;
+    const char* answer;
+  } cases[] = {
+      {"[]", 400, "invalid args `limit` for command `get_activity_log`: invalid type: sequence, expected a map"},
+      {"null", 400, "invalid args `limit` for command `get_activity_log`: invalid type: null, expected a map"},
+      {"42", 400, "invalid args `limit` for command `get_activity_log`: invalid type: integer `42`, expected a map"},
+      {R"("s")", 400,
+       "invalid args `limit` for command `get_activity_log`: invalid type: string \"s\", expected a map"},
+      {"", 200, "[]"},
+      {"{}", 200, "[]"},
+  };
+  for (const auto& test_case : cases) {
+    SCOPED_TRACE(test_case.body);
+    httplib::Result answer = client.Post("/ipc/get_activity_log", with_key, test_case.body, "application/json");
+    ASSERT_TRUE(answer);
+    EXPECT_EQ(answer->status, test_case.status);
+    EXPECT_EQ(answer->body, test_case.answer);
+  }
+}
+
 }  // namespace
 }  // namespace velmaris::shell::web

@@ -68,6 +68,7 @@ describe("folderIssueLabel", () => {
     ["leading_dot", "Hidden Folder"],
     ["double_space", "Double Space"],
     ["special_characters", "Special Characters"],
+    ["not_scanned", "Not Scanned"],
     ["reserved_name", "reserved_name"],
     ["toString", "toString"],
     ["", ""],

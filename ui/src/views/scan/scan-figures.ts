@@ -40,6 +40,7 @@ const ISSUE_LABELS: Record<string, string> = {
   leading_dot: "Hidden Folder",
   double_space: "Double Space",
   special_characters: "Special Characters",
+  not_scanned: "Not Scanned",
 };
 
 /** The badge of a folder issue; an unknown issue shows its own text. */
