@@ -68,7 +68,8 @@ class OverlappingCopiesTest : public SyncTest {
   SyncSeams seams_without_start(fs::FileSystem& file_system) {
     return SyncSeams{file_system, clock_, children_,
                      [](const std::vector<std::string>&, const fs::File&, const fs::File&,
-                        const process::EnvironmentOverrides&) -> Result<pid_t> { return Err("not started"); }};
+                        const process::EnvironmentOverrides&,
+                        const std::filesystem::path&) -> Result<pid_t> { return Err("not started"); }};
   }
 
   // The outcomes of clone, merge, sync and dry run, in that order.
