@@ -217,6 +217,11 @@ describe("Small Files", () => {
       join(fixtures, MIXED, "Videos", "clip.mp4"),
     );
 
+    // A threshold below 0.1 MB is named under the field, and cannot be searched.
+    await page.getByLabel("Max size (MB)").fill("0.05");
+    await page.getByRole("alert").getByText("Max size (MB) must be a number of at least 0.1", { exact: true }).waitFor();
+    expect(await page.getByRole("button", { name: "Find Small Files" }).isDisabled()).toBe(true);
+
     // The threshold entered is the one searched.
     await page.getByLabel("Max size (MB)").fill("0.1");
     await page.getByRole("button", { name: "Find Small Files", disabled: false }).click();
