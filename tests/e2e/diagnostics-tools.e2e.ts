@@ -360,6 +360,33 @@ describe("VirtualDJ", () => {
     expect(await page.getByRole("group", { name: "Paths Updated Successfully" }).count()).toBe(0);
   });
 
+  test("a repair that matches no entry warns, naming the prefix and the backup, instead of claiming success", async () => {
+    // The database names the files as another drive held them: no mapping of this drive can match.
+    const original = DATABASE("OTHER DRIVE", ["Music/a.mp3", "Music/b.mp3"]);
+    const drive = await makeTree("VDJ NO MATCH", { "VirtualDJ/database.xml": original, "Songs/a.mp3": "a" });
+    const { page } = await suite.open({ storage: ONBOARDED });
+    await scanVirtualDj(page, drive);
+    const list = page.getByRole("region", { name: "Broken Paths by Folder" });
+    await list.getByText("Broken Paths by Folder (1 folders)", { exact: true }).waitFor();
+    await list.getByRole("textbox", { name: "New name for Music" }).fill("Songs");
+    await list.getByRole("button", { name: "Fix Paths" }).click();
+
+    const warning = page.getByRole("group", { name: "No Paths Updated" });
+    await warning.waitFor();
+    const backup = join(drive, "VirtualDJ", "database.xml.bak");
+    const lines = (await warning.innerText()).split("\n").map((line) => line.trim()).filter((line) => line !== "");
+    expect(lines.slice(0, 4)).toEqual([
+      `No entries matched ${join(drive, "Music")}/`,
+      "Updated: 0",
+      "Unmatched: 2",
+      `Backup: ${backup}`,
+    ]);
+    expect(await page.getByRole("group", { name: "Paths Updated Successfully" }).count()).toBe(0);
+    expect(await page.getByText("Paths Updated Successfully").count()).toBe(0);
+    expect(await readFile(backup, "utf8")).toBe(original);
+    expect(await readFile(join(drive, "VirtualDJ", "database.xml"), "utf8")).toBe(original);
+  });
+
   test("a database without entries reads N/A health and needs no fixes", async () => {
     const drive = await makeTree("VDJ EMPTY", { "VirtualDJ/database.xml": DATABASE("VDJ EMPTY", []) });
     const { page } = await suite.open({ storage: ONBOARDED });

@@ -130,3 +130,13 @@ export function pathMappings(drivePath: string, renames: readonly FolderRename[]
 export function brokenPathsText(count: number, countText: string): string {
   return `${countText} broken ${count === 1 ? "path" : "paths"}`;
 }
+
+/**
+ * The lines of a repair that updated no entry, one for each mapping sent:
+ * "No entries matched {old prefix}". None when any entry was updated, which
+ * is the success the result box reports.
+ */
+export function unmatchedLines(result: Pick<PathFixResult, "paths_updated">, mappings: readonly PathMapping[]): string[] {
+  if (result.paths_updated > 0) return [];
+  return mappings.map((mapping) => `No entries matched ${mapping.old_prefix}`);
+}
