@@ -403,6 +403,11 @@ test("New Folder makes a folder in the folder shown and selects it; a bad or tak
   // Nothing was made for them, and the folder shown stays.
   expect(await readdir(backupDrive)).toEqual(["Old Backup"]);
   expect(await contents(dialog).getByRole("option").allInnerTexts()).toEqual(["Old Backup"]);
+  // Escape closes the field only; the picker stays, its keys working.
+  await name.press("Escape");
+  await form.waitFor({ state: "detached" });
+  await dialog.getByRole("button", { name: "New Folder" }).click();
+  expect(await name.inputValue()).toBe("");
 
   await name.fill("Gig Copy 2");
   await name.press("Enter");

@@ -92,6 +92,8 @@ export function FilePicker({ mode, request, onAnswer }: FilePickerProps) {
   const [newFolder, setNewFolder] = useState<string | null>(null);
   const [newFolderError, setNewFolderError] = useState<string | null>(null);
   const [making, setMaking] = useState(false);
+  const newFolderButton = useRef<HTMLButtonElement>(null);
+  const newFolderField = useRef<HTMLInputElement>(null);
   const offersNewFolder = mode === "folders" || mode === "save";
   // Each listing is a round: only the newest one's answer shows, and typing
   // a location ends the round under way.
@@ -246,6 +248,8 @@ export function FilePicker({ mode, request, onAnswer }: FilePickerProps) {
   const closeNewFolder = () => {
     setNewFolder(null);
     setNewFolderError(null);
+    // The field goes away: focus stays in the dialog, where its keys work.
+    newFolderButton.current?.focus();
   };
 
   const createFolder = async () => {
@@ -258,6 +262,8 @@ export function FilePicker({ mode, request, onAnswer }: FilePickerProps) {
       else void open(listing.path, showHidden, baseName(made));
     } catch (reason) {
       setNewFolderError(rejectionText(reason));
+      // Back to the name, to be mended.
+      newFolderField.current?.focus();
     } finally {
       setMaking(false);
     }
@@ -381,13 +387,11 @@ export function FilePicker({ mode, request, onAnswer }: FilePickerProps) {
           </label>
           {offersNewFolder && (
             <button
+              ref={newFolderButton}
               type="button"
               className={smallButton}
-              onClick={() => {
-                setNewFolder("");
-                setNewFolderError(null);
-              }}
-              disabled={listing === null || newFolder !== null}
+              onClick={() => setNewFolder((typed) => typed ?? "")}
+              disabled={listing === null}
             >
               <FolderPlus className="h-4 w-4" aria-hidden="true" />
               New Folder
@@ -398,6 +402,7 @@ export function FilePicker({ mode, request, onAnswer }: FilePickerProps) {
           <div role="group" aria-label="New Folder" className="mt-2">
             <div className="flex items-center gap-2">
               <input
+                ref={newFolderField}
                 type="text"
                 aria-label="Folder name"
                 placeholder="Folder name"
@@ -421,7 +426,7 @@ export function FilePicker({ mode, request, onAnswer }: FilePickerProps) {
               <button
                 type="button"
                 onClick={() => void createFolder()}
-                disabled={newFolder === "" || making}
+                disabled={newFolder === ""}
                 className="rounded-md bg-kelv-yellow px-3 py-1.5 text-sm font-bold text-kelv-black hover:bg-kelv-yellow-dim disabled:opacity-50"
               >
                 Create
