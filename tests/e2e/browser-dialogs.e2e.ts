@@ -376,3 +376,47 @@ test("keys typed right after Ctrl+K reach the palette, and Tab stays in the pale
   await dialog.getByRole("button", { name: "Cancel" }).click();
   await dialog.waitFor({ state: "detached" });
 });
+
+test("New Folder makes a folder in the folder shown and selects it; a bad or taken name is refused with its reason", async () => {
+  const backupDrive = join(fixtures, "BACKUP DRIVE");
+  await mkdir(join(backupDrive, "Old Backup"), { recursive: true });
+  const { page } = await suite.open({ storage: ONBOARDED });
+  const nav = page.getByRole("navigation", { name: "Main navigation" });
+  await nav.getByRole("button", { name: "System", exact: true }).click();
+  await openView(page, "Backup & Clone", "Drive Operations");
+  await page.getByRole("button", { name: "Destination Drive", exact: true }).click();
+  const dialog = picker(page, "Select destination drive");
+  await goTo(dialog, backupDrive);
+
+  await dialog.getByRole("button", { name: "New Folder" }).click();
+  const form = dialog.getByRole("group", { name: "New Folder" });
+  const name = form.getByRole("textbox", { name: "Folder name" });
+  for (const [typed, reason] of [
+    ["Gig/Copy", 'A folder name cannot contain "/"'],
+    ["..", '".." cannot be a folder name'],
+    ["Old Backup", 'A file or folder named "Old Backup" already exists'],
+  ] as const) {
+    await name.fill(typed);
+    await form.getByRole("button", { name: "Create" }).click();
+    await form.getByRole("alert").getByText(reason, { exact: true }).waitFor();
+  }
+  // Nothing was made for them, and the folder shown stays.
+  expect(await readdir(backupDrive)).toEqual(["Old Backup"]);
+  expect(await contents(dialog).getByRole("option").allInnerTexts()).toEqual(["Old Backup"]);
+  // Escape closes the field only; the picker stays, its keys working.
+  await name.press("Escape");
+  await form.waitFor({ state: "detached" });
+  await dialog.getByRole("button", { name: "New Folder" }).click();
+  expect(await name.inputValue()).toBe("");
+
+  await name.fill("Gig Copy 2");
+  await name.press("Enter");
+  await form.waitFor({ state: "detached" });
+  const made = join(backupDrive, "Gig Copy 2");
+  await expect.poll(() => dialog.getByRole("textbox", { name: "Location" }).inputValue()).toBe(made);
+  await entry(dialog, "Gig Copy 2").and(dialog.locator("[aria-selected=true]")).waitFor();
+  expect((await readdir(backupDrive)).sort()).toEqual(["Gig Copy 2", "Old Backup"]);
+  await dialog.getByRole("button", { name: "Select Folder" }).click();
+  await dialog.waitFor({ state: "detached" });
+  await page.getByRole("button", { name: "Destination Drive", exact: true }).and(page.locator(`[title="${made}"]`)).waitFor();
+});

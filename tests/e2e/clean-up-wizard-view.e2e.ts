@@ -38,6 +38,9 @@ async function survey(page: Page, drive: string): Promise<void> {
   await page.getByRole("heading", { name: "Remove Junk" }).waitFor();
 }
 
+/** How a toast ends after a folder was renamed or merged. */
+const PROFILE_NOTE = ". The drive's profile keeps the old paths until the next scan.";
+
 function toast(page: Page, type: "success" | "error" | "info" | "warning", text: string) {
   return page.locator(`[data-toast-type=${type}]`).getByText(text, { exact: true });
 }
@@ -188,7 +191,7 @@ describe("clean up wizard", () => {
     await next(page, "Folder Issues");
 
     await page.getByRole("region", { name: "Typos" }).getByRole("button", { name: "Fix" }).click();
-    await toast(page, "success", "Renamed → virtual dj").waitFor();
+    await toast(page, "success", `Renamed → virtual dj${PROFILE_NOTE}`).waitFor();
     expect(await exists(join(drive, "virtual dj", "a.xml"))).toBe(true);
 
     const similar = page.getByRole("region", { name: "Similar Folders" });
@@ -324,12 +327,12 @@ describe("clean up wizard", () => {
     const similar = page.getByRole("region", { name: "Similar Folders" });
     await suite.host().queueDialogAnswer(true);
     await similar.getByRole("button", { name: "Merge All" }).click();
-    await page.locator("[data-toast-type=warning]").getByText(/ left behind$/).waitFor();
+    await page.locator("[data-toast-type=warning]").getByText(/; 1 left behind\. The drive's profile keeps the old paths until the next scan\.$/).waitFor();
 
     // The folder merged into is whichever the survey listed first: the one now holding three files.
     const [target = "", other = ""] = (await readdir(drive)).filter((name) => name.toLowerCase().startsWith("karaoke"));
     const [into, from] = (await readdir(join(drive, target))).length === 3 ? [target, other] : [other, target];
-    await toast(page, "warning", `Merged 1 files into existing folder ${into}; 1 left behind`).waitFor();
+    await toast(page, "warning", `Merged 1 files into existing folder ${into}; 1 left behind${PROFILE_NOTE}`).waitFor();
     const left = similar.getByRole("region", { name: "Left behind" });
     expect((await left.getByRole("listitem").allInnerTexts()).map((text) => text.split("\n"))).toEqual([
       [join(drive, from, "one.zip"), `Name already taken in ${join(drive, into)}`],
@@ -353,7 +356,7 @@ describe("clean up wizard", () => {
 
     const typos = page.getByRole("region", { name: "Typos" });
     await typos.getByRole("button", { name: "Fix" }).click();
-    await toast(page, "warning", "Merged 1 files into existing folder virtual dj; 1 left behind").waitFor();
+    await toast(page, "warning", `Merged 1 files into existing folder virtual dj; 1 left behind${PROFILE_NOTE}`).waitFor();
     const left = typos.getByRole("region", { name: "Left behind" });
     expect((await left.getByRole("listitem").allInnerTexts()).map((text) => text.split("\n"))).toEqual([
       [join(drive, "virutal dj", "a.xml"), `Name already taken in ${join(drive, "virtual dj")}`],

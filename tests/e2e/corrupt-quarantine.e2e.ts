@@ -190,7 +190,15 @@ test("a rule added in Automation is stored with the built-in ones and applied to
   await page.getByRole("button", { name: "Add Rule" }).click();
   const form = page.getByRole("form", { name: "New Rule" });
   await form.getByLabel("Name").fill("Demo tracks");
+  // A size no rule can hold is named under its field, and nothing is saved.
+  await form.getByLabel("Condition").selectOption({ label: "File size below" });
+  await form.getByLabel("Size (bytes)").fill("-5");
+  await form.getByRole("button", { name: "Save Rule" }).click();
+  await form.getByRole("alert").getByText("Size (bytes) must be a whole number of 0 or more", { exact: true }).waitFor();
+  expect(await rules.getByRole("listitem").count()).toBe(3);
+  expect(await exists(join(suite.host().home, ".velmaris", "quarantine_rules.json"))).toBe(false);
   await form.getByLabel("Condition").selectOption({ label: "Filename contains" });
+  expect(await form.getByRole("alert").count()).toBe(0);
   await form.getByLabel("Pattern").fill("Demo");
   await form.getByLabel("Action").selectOption({ label: "Flag" });
   await form.getByRole("button", { name: "Save Rule" }).click();

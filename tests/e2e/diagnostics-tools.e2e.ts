@@ -217,6 +217,11 @@ describe("Small Files", () => {
       join(fixtures, MIXED, "Videos", "clip.mp4"),
     );
 
+    // A threshold below 0.1 MB is named under the field, and cannot be searched.
+    await page.getByLabel("Max size (MB)").fill("0.05");
+    await page.getByRole("alert").getByText("Max size (MB) must be a number of at least 0.1", { exact: true }).waitFor();
+    expect(await page.getByRole("button", { name: "Find Small Files" }).isDisabled()).toBe(true);
+
     // The threshold entered is the one searched.
     await page.getByLabel("Max size (MB)").fill("0.1");
     await page.getByRole("button", { name: "Find Small Files", disabled: false }).click();
@@ -353,6 +358,33 @@ describe("VirtualDJ", () => {
     await expect.poll(() => groupText(page, "VirtualDJ scan")).toBe("TOTAL ENTRIES 5 BROKEN 3 OK 2 HEALTH 40%");
     await list.getByText("Broken Paths by Folder (2 folders)", { exact: true }).waitFor();
     expect(await page.getByRole("group", { name: "Paths Updated Successfully" }).count()).toBe(0);
+  });
+
+  test("a repair that matches no entry warns, naming the prefix and the backup, instead of claiming success", async () => {
+    // The database names the files as another drive held them: no mapping of this drive can match.
+    const original = DATABASE("OTHER DRIVE", ["Music/a.mp3", "Music/b.mp3"]);
+    const drive = await makeTree("VDJ NO MATCH", { "VirtualDJ/database.xml": original, "Songs/a.mp3": "a" });
+    const { page } = await suite.open({ storage: ONBOARDED });
+    await scanVirtualDj(page, drive);
+    const list = page.getByRole("region", { name: "Broken Paths by Folder" });
+    await list.getByText("Broken Paths by Folder (1 folders)", { exact: true }).waitFor();
+    await list.getByRole("textbox", { name: "New name for Music" }).fill("Songs");
+    await list.getByRole("button", { name: "Fix Paths" }).click();
+
+    const warning = page.getByRole("group", { name: "No Paths Updated" });
+    await warning.waitFor();
+    const backup = join(drive, "VirtualDJ", "database.xml.bak");
+    const lines = (await warning.innerText()).split("\n").map((line) => line.trim()).filter((line) => line !== "");
+    expect(lines.slice(0, 4)).toEqual([
+      `No entries matched ${join(drive, "Music")}/`,
+      "Updated: 0",
+      "Unmatched: 2",
+      `Backup: ${backup}`,
+    ]);
+    expect(await page.getByRole("group", { name: "Paths Updated Successfully" }).count()).toBe(0);
+    expect(await page.getByText("Paths Updated Successfully").count()).toBe(0);
+    expect(await readFile(backup, "utf8")).toBe(original);
+    expect(await readFile(join(drive, "VirtualDJ", "database.xml"), "utf8")).toBe(original);
   });
 
   test("a database without entries reads N/A health and needs no fixes", async () => {

@@ -176,6 +176,57 @@ test("the activity tab and the audit trail list what their stores hold", async (
   expect(await filter.getByRole("option").allTextContents()).toEqual(["All Drives", "GIG B"]);
 });
 
+test("a schedule with an empty hour names the field and sends nothing; the tab says schedules are not run", async () => {
+  const library = await makeTree("Hourless Drive", { "a.mp3": "song" });
+  const { page } = await suite.open({ storage: ONBOARDED });
+  const saves: string[] = [];
+  page.on("request", (request) => {
+    if (request.url().endsWith("/ipc/save_backup_schedule")) saves.push(request.postData() ?? "");
+  });
+  await openView(page, "Backup");
+  await page.getByText("Schedule automatic backups between drives.", { exact: true }).waitFor();
+  await page
+    .getByRole("note")
+    .getByText("Velmaris keeps these schedules but does not run them: start a sync or a clone yourself when a backup is due.")
+    .waitFor();
+  await page.getByRole("button", { name: "Add Schedule" }).click();
+  await pick(page, "Source", library);
+  await pick(page, "Destination", join(fixtures, "Hourless Copy"));
+
+  const form = page.getByRole("form", { name: "New backup schedule" });
+  const hour = form.getByRole("spinbutton", { name: "Hour", exact: true });
+  const day = form.getByRole("spinbutton", { name: "Day (0=Sun)", exact: true });
+  for (const [hourText, dayText, messages] of [
+    ["", "0", ["Hour must be a whole number from 0 to 23"]],
+    ["24", "9", ["Hour must be a whole number from 0 to 23", "Day must be a whole number from 0 to 6"]],
+  ] as const) {
+    await hour.fill(hourText);
+    await day.fill(dayText);
+    await form.getByRole("button", { name: "Save", exact: true }).click();
+    await expect.poll(() => form.getByRole("alert").allInnerTexts()).toEqual(messages);
+    expect(await hour.getAttribute("aria-invalid")).toBe("true");
+  }
+  // A field's message goes once it is changed.
+  await hour.fill("3");
+  await expect.poll(() => form.getByRole("alert").allInnerTexts()).toEqual(["Day must be a whole number from 0 to 6"]);
+  expect(saves).toEqual([]);
+  expect(await page.locator("[data-toast-type]").count()).toBe(0);
+  const stored = (await suite.host().invoke("get_backup_schedules", {})) as { source_path: string }[];
+  expect(stored.filter((schedule) => schedule.source_path === library)).toEqual([]);
+
+  await day.fill("6");
+  await form.getByRole("button", { name: "Save", exact: true }).click();
+  await page.locator("[data-toast-type=success]").getByText("Backup schedule saved").waitFor();
+  expect(saves.map((body) => (JSON.parse(body) as { schedule: { hour: number; day: number } }).schedule)).toMatchObject([
+    { hour: 3, day: 6, frequency: "weekly" },
+  ]);
+  const schedules = page.getByRole("list", { name: "Backup schedules" });
+  await schedules.getByText("weekly at 3:00 | Never run").waitFor();
+  await suite.host().queueDialogAnswer(true);
+  await schedules.getByRole("button", { name: "Remove schedule" }).click();
+  await page.getByText("No backup schedules configured.").waitFor();
+});
+
 test("a backup schedule is saved, listed and removed, and the space analysis shows the drive", async () => {
   const library = await makeTree("Space Drive", { "a.mp3": "song" });
   await suite.host().invoke("scan_drive", { path: library });

@@ -318,7 +318,12 @@ describe("tags", () => {
 describe("batch rename preview", () => {
   test("names the pattern would change are listed and nothing is renamed; an unreadable folder looks clean", async () => {
     const folder = join(fixtures, "RENAME ME");
-    await writeTree(folder, { "SC1234 - Artist - Song (2).mp3": "1", "Clean Name.mp3": "2", "under_score.mp3": "3" });
+    await writeTree(folder, {
+      "SC1234 - Artist - Song (2).mp3": "1",
+      "Clean Name.mp3": "2",
+      "under_score.mp3": "3",
+      "Two  Spaces.mp3": "4",
+    });
     const { page } = await suite.open({ storage: ONBOARDED });
     await openView(page, "Batch Rename");
     await suite.host().queueDialogAnswer(folder);
@@ -329,6 +334,8 @@ describe("batch rename preview", () => {
     await preview.waitFor();
     expect(await preview.getByRole("listitem").allInnerTexts()).toEqual([
       expect.stringMatching(/^SC1234 - Artist - Song \(2\)\.mp3\s+Artist - Song \.mp3$/),
+      // The spaces a page would fold into one are marked.
+      expect.stringMatching(/^Two␣␣Spaces\.mp3\s+Two Spaces\.mp3$/),
       expect.stringMatching(/^under_score\.mp3\s+under score\.mp3$/),
     ]);
     expect(await exists(join(folder, "SC1234 - Artist - Song (2).mp3"))).toBe(true);

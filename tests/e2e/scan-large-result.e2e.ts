@@ -55,7 +55,7 @@ test("20,000 folder-name issues are listed, and come back shortened with a note 
   expect(first[0]).toBe(1);
   expect(first.length).toBeLessThan(100);
   expect(await issueList(page).getByRole("listitem").first().getAttribute("aria-setsize")).toBe(String(WARNINGS));
-  expect(await issueList(page).getByRole("listitem").first().innerText()).toMatch(/^Double Space\nPack {2}\d{5} x+\nFolder 'Pack +\d{5} x+' contains double spaces\n/);
+  expect(await issueList(page).getByRole("listitem").first().innerText()).toMatch(/^Double Space\nPack␣␣\d{5} x+\nFolder 'Pack +\d{5} x+' contains double spaces\n/);
   // The end of the list is reachable.
   await issueList(page).evaluate((list) => list.parentElement?.scrollTo({ top: list.scrollHeight }));
   await expect.poll(async () => (await drawnPlaces(page)).includes(WARNINGS)).toBe(true);

@@ -132,10 +132,14 @@ describe("scan view", () => {
     const issues = page.getByRole("region", { name: "Folder Name Issues" });
     await issues.getByRole("heading", { name: "Folder Name Issues (5)" }).waitFor();
     const row = (path: string) => issues.locator(`[data-path="${path}"]`);
-    const fixedToast = (text: string) => page.locator("[data-toast-type=success]").getByText(text, { exact: true });
+    // The names quoted, each space that matters shown as "␣", and what the profile still says.
+    const fixedToast = (names: string) =>
+      page
+        .locator("[data-toast-type=success]")
+        .getByText(`Fixed: ${names}. The drive's profile keeps the old paths until the next scan.`, { exact: true });
 
     await row(join(warnedTree, "Rock ")).getByRole("button", { name: "Fix" }).click();
-    await fixedToast("Fixed: Rock  → Rock").waitFor();
+    await fixedToast('"Rock␣" → "Rock"').waitFor();
     expect(existsSync(join(warnedTree, "Rock", "Live  Sets"))).toBe(true);
     await row(join(warnedTree, "Rock")).getByLabel("Fixed").waitFor();
 
@@ -143,12 +147,12 @@ describe("scan view", () => {
     const below = row(join(warnedTree, "Rock", "Live  Sets"));
     await below.getByText(join(warnedTree, "Rock", "Live  Sets"), { exact: true }).waitFor();
     await below.getByRole("button", { name: "Fix" }).click();
-    await fixedToast("Fixed: Live  Sets → Live Sets").waitFor();
+    await fixedToast('"Live␣␣Sets" → "Live Sets"').waitFor();
     expect(existsSync(join(warnedTree, "Rock", "Live Sets", "C - D.mp3"))).toBe(true);
 
     // Leading and trailing space in one rename; both rows turn fixed.
     await row(join(warnedTree, " Intro ")).getByRole("button", { name: "Fix" }).first().click();
-    await fixedToast("Fixed:  Intro  → Intro").waitFor();
+    await fixedToast('"␣Intro␣" → "Intro"').waitFor();
     expect(existsSync(join(warnedTree, "Intro", "E - F.mp3"))).toBe(true);
     expect(await row(join(warnedTree, "Intro")).getByLabel("Fixed").count()).toBe(2);
     expect(await issues.getByRole("button", { name: "Fix" }).count()).toBe(1);

@@ -17,17 +17,28 @@ namespace {
 constexpr std::string_view kJsonType = "application/json";
 constexpr std::string_view kTextType = "text/plain; charset=utf-8";
 
+constexpr std::string_view kMakeFolderRoute = "mkdir";
+
 std::string listing_error_json(const std::string& error) { return nlohmann::json{{"error", error}}.dump(); }
 
 }  // namespace
+
+bool is_picker_write_route(std::string_view path) {
+  return path.starts_with(kBrowsePrefix) && path.substr(kBrowsePrefix.size()) == kMakeFolderRoute;
+}
 
 void serve_picker_route(fs::FileSystem& file_system, std::string_view path, std::string_view target,
                         httplib::Response& response) {
   const std::string_view route = path.substr(kBrowsePrefix.size());
   if (route == "places") return send_identity(response, 200, picker_places_json(picker_places(file_system)), kJsonType);
-  if (route != "list") return send_identity(response, 404, "Not Found", kTextType);
+  if (route != "list" && route != kMakeFolderRoute) return send_identity(response, 404, "Not Found", kTextType);
   const std::optional<std::string> folder = query_value(target, "path");
   if (!folder) return send_identity(response, 200, listing_error_json("Not an absolute path"), kJsonType);
+  if (route == kMakeFolderRoute) {
+    Result<std::string> made = make_picker_folder(file_system, *folder, query_value(target, "name").value_or(""));
+    if (!made) return send_identity(response, 200, listing_error_json(made.error()), kJsonType);
+    return send_identity(response, 200, picker_folder_json(*made), kJsonType);
+  }
   const bool show_hidden = query_value(target, "hidden") == "1";
   Result<PickerListing> listing = list_picker_folder(file_system, *folder, show_hidden);
   if (!listing) return send_identity(response, 200, listing_error_json(listing.error()), kJsonType);

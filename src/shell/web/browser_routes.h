@@ -10,6 +10,9 @@
 //                                    be listed (a normal answer for a picker,
 //                                    which the browser should not log as a
 //                                    failed request)
+//   POST /browse/mkdir?path=P&name=N 200 application/json: {"path": the new
+//                                    folder} (make_picker_folder), or
+//                                    {"error": text} when it was not made
 //   GET /file?path=P&key=K           a file the opener accepted, read-only:
 //                                    200 with its type and kOpenedFilePolicy,
 //                                    or 404 text/plain with the reason
@@ -32,8 +35,12 @@ inline constexpr std::string_view kOpenedFilePath = "/file";
 // reach neither the page's storage nor the server, nor fetch anything.
 inline constexpr std::string_view kOpenedFilePolicy = "sandbox allow-scripts; connect-src 'none'";
 
+// True for the picker route that changes something (POST); the others are
+// read with GET (or HEAD).
+bool is_picker_write_route(std::string_view path);
+
 // `path` is the request's path (under kBrowsePrefix), `target` the whole
-// request target with its query.
+// request target with its query. The host has checked the method.
 void serve_picker_route(fs::FileSystem& file_system, std::string_view path, std::string_view target,
                         httplib::Response& response);
 

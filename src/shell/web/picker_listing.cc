@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cerrno>
 #include <nlohmann/json.hpp>
 
 #include "core/data_dir.h"
@@ -68,6 +69,28 @@ std::string picker_listing_json(const PickerListing& listing) {
   // The listed path came from the request, which was text; a lossy copy only
   // guards the writer against a path that reached us otherwise.
   nlohmann::ordered_json json = {{"path", text::utf8_lossy(listing.path)}, {"entries", std::move(entries)}};
+  return json.dump();
+}
+
+Result<std::string> make_picker_folder(fs::FileSystem& file_system, std::string_view parent, std::string_view name) {
+  if (name.empty()) return Err("Enter a name for the new folder");
+  if (name == "." || name == "..") return Err("\"{}\" cannot be a folder name", name);
+  if (name.find('/') != std::string_view::npos) return Err("A folder name cannot contain \"/\"");
+  if (name.find('\0') != std::string_view::npos) return Err("A folder name cannot contain a NUL character");
+  if (!text::is_valid_utf8(name)) return Err("A folder name must be valid text");
+  if (!parent.starts_with('/')) return Err("Not an absolute path");
+  const std::string made = (fs::path(normal_folder_path(parent)) / name).string();
+  constexpr mode_t kFolderMode = 0777;
+  fs::FsStatus status = file_system.create_folder(made, kFolderMode);
+  if (!status) {
+    if (status.error().code == EEXIST) return Err("A file or folder named \"{}\" already exists", name);
+    return Err(os_error_description(status.error().code));
+  }
+  return made;
+}
+
+std::string picker_folder_json(std::string_view path) {
+  nlohmann::ordered_json json = {{"path", text::utf8_lossy(path)}};
   return json.dump();
 }
 

@@ -1,9 +1,11 @@
 #pragma once
 
 // What the in-page file picker of velmaris-web sees of the server's file
-// system: the entries of one folder and the places to start from. The picker
-// is the browser host's form of the native open and save dialogs; it only
-// reads (names and types), never opens a file or changes anything.
+// system: the entries of one folder and the places to start from, and the one
+// change it can make, a new empty folder (as the desktop's own folder and save
+// dialogs offer). The picker is the browser host's form of the native open
+// and save dialogs; it never opens a file, and never replaces or removes
+// anything.
 
 #include <string>
 #include <string_view>
@@ -34,6 +36,25 @@ Result<PickerListing> list_picker_folder(fs::FileSystem& file_system, std::strin
 
 // {"path": …, "entries": [{"name": …, "folder": …, "usable": …}, …]}
 std::string picker_listing_json(const PickerListing& listing);
+
+// Makes the empty folder `name` inside the folder `parent` (one mkdir, mode
+// 0777 before the umask) and returns its path: `parent` made lexically normal,
+// then `name`. Never replaces anything: a name that is taken (by a file, a
+// folder or a link, even a dangling one) fails. `name` must be one path
+// component of text, taken exactly as given. Fails with:
+//   "Enter a name for the new folder"                   an empty name
+//   "\"{name}\" cannot be a folder name"                 "." or ".."
+//   "A folder name cannot contain \"/\""                 a name with "/"
+//   "A folder name cannot contain a NUL character"      a name with a NUL byte
+//   "A folder name must be valid text"                  a name that is not UTF-8
+//   "Not an absolute path"                              a parent without a leading "/"
+//   "A file or folder named \"{name}\" already exists"   EEXIST
+//   the system's description otherwise ("No such file or directory",
+//   "Not a directory", "Permission denied", "Read-only file system", ...).
+Result<std::string> make_picker_folder(fs::FileSystem& file_system, std::string_view parent, std::string_view name);
+
+// {"path": …}
+std::string picker_folder_json(std::string_view path);
 
 struct PickerPlaces {
   std::string home;                  // home_dir()

@@ -276,7 +276,9 @@ class WebHost::Impl {
       if (keys.size() != 1 || !keys_equal(keys.front(), key_header_value_)) {
         return answer_text(response, 401, "Unauthorized");
       }
-      if (request.method != "GET" && request.method != "HEAD") return answer_text(response, 405, "Method Not Allowed");
+      const bool allowed = is_picker_write_route(path) ? request.method == "POST"
+                                                       : request.method == "GET" || request.method == "HEAD";
+      if (!allowed) return answer_text(response, 405, "Method Not Allowed");
       return serve_picker_route(*options_.picker_file_system, path, request.target, response);
     }
 

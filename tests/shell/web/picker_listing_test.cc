@@ -125,6 +125,56 @@ TEST_F(PickerListingTest, PlacesAreHomeAndTheVolumeRootsThatExist) {
   EXPECT_EQ(picker_places_json({"/home/dj", {"/media"}}), R"({"home":"/home/dj","volumes":["/media"]})");
 }
 
+TEST_F(PickerListingTest, NewFolderIsMadeInTheFolderShownAndNothingIsReplaced) {
+  const std::string root = root_.path().string();
+  Result<std::string> made = make_picker_folder(file_system_, root + "/alpha/../Zebra/", "New Backups");
+  ASSERT_OK(made);
+  EXPECT_EQ(*made, root + "/Zebra/New Backups");
+  EXPECT_TRUE(std::filesystem::is_directory(*made));
+  EXPECT_EQ(file_system_.count(fs::FsOp::kCreateFolder), 1);
+
+  // Names kept exactly: spaces and text of any script are one component.
+  ASSERT_OK(make_picker_folder(file_system_, root, " Émile  2 "));
+  EXPECT_TRUE(std::filesystem::is_directory(root_ / " Émile  2 "));
+}
+
+TEST_F(PickerListingTest, NewFolderRefusesABadNameOrATakenOneAndSaysWhy) {
+  file_system_.fail_path(fs::FsOp::kCreateFolder, root_ / "Zebra" / "Locked", EACCES);
+  const std::string root = root_.path().string();
+  const struct {
+    std::string parent;
+    std::string name;
+    std::string error;
+  } cases[] = {
+      {root, "", "Enter a name for the new folder"},
+      {root, ".", "\".\" cannot be a folder name"},
+      {root, "..", "\"..\" cannot be a folder name"},
+      {root, "a/b", "A folder name cannot contain \"/\""},
+      {root, "/", "A folder name cannot contain \"/\""},
+      {root, std::string("a\0b", 3), "A folder name cannot contain a NUL character"},
+      {root, "bad\xff", "A folder name must be valid text"},
+      {"Music", "New", "Not an absolute path"},
+      {root, "alpha", "A file or folder named \"alpha\" already exists"},
+      {root, "b.mp3", "A file or folder named \"b.mp3\" already exists"},
+      {root, "dangling", "A file or folder named \"dangling\" already exists"},
+      {root + "/missing", "New", "No such file or directory"},
+      {root + "/b.mp3", "New", "Not a directory"},
+      {root + "/Zebra", "Locked", "Permission denied"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.parent + " | " + c.name);
+    Result<std::string> made = make_picker_folder(file_system_, c.parent, c.name);
+    ASSERT_FALSE(made);
+    EXPECT_EQ(made.error(), c.error);
+  }
+  // A refused name never reached the file system; what was there is as it was.
+  EXPECT_EQ(file_system_.count(fs::FsOp::kCreateFolder), 6);
+  EXPECT_TRUE(std::filesystem::is_regular_file(root_ / "b.mp3"));
+  EXPECT_TRUE(std::filesystem::is_symlink(root_ / "dangling"));
+  EXPECT_FALSE(std::filesystem::exists(root_ / "gone"));
+  EXPECT_EQ(picker_folder_json("/media/DJ/New"), R"({"path":"/media/DJ/New"})");
+}
+
 TEST(PickerListingJsonTest, WritesEachEntryWithItsKind) {
   const PickerListing listing{"/media/DJ",
                               {{"Karaoke", true, true}, {"a.mp3", false, true}, {"\xEF\xBF\xBD", false, false}}};

@@ -5,6 +5,8 @@
 #include <httplib.h>
 
 #include <chrono>
+#include <filesystem>
+#include <iterator>
 #include <memory>
 #include <nlohmann/json.hpp>
 #include <string>
@@ -197,6 +199,50 @@ TEST_F(WebShellRoutes, PickerRoutesCheckOriginAndKeyFirst) {
   ASSERT_TRUE(posted);
   EXPECT_EQ(posted->status, 405);
   EXPECT_EQ(file_system_.count(fs::FsOp::kListFolder), 0);
+
+  // The route that makes a folder: the same checks, and POST only.
+  const std::string mkdir = "/browse/mkdir?path=%2Ftmp&name=never";
+  httplib::Result foreign_mkdir =
+      client_->Post(mkdir, {{"Origin", "http://evil.example"}, {"X-Velmaris-Key", std::string(kKey)}}, "", "text/plain");
+  ASSERT_TRUE(foreign_mkdir);
+  EXPECT_EQ(foreign_mkdir->status, 403);
+  httplib::Result mkdir_without_key = client_->Post(mkdir, "", "text/plain");
+  ASSERT_TRUE(mkdir_without_key);
+  EXPECT_EQ(mkdir_without_key->status, 401);
+  httplib::Result mkdir_by_get = client_->Get(mkdir, key());
+  ASSERT_TRUE(mkdir_by_get);
+  EXPECT_EQ(mkdir_by_get->status, 405);
+  EXPECT_EQ(file_system_.count(fs::FsOp::kCreateFolder), 0);
+}
+
+TEST_F(WebShellRoutes, PickerMakesANewFolderOrSaysWhyItCannot) {
+  velmaris::testing::TempFolder root;
+  std::filesystem::create_directories(root / "Backups");
+  const auto make = [&](const std::filesystem::path& parent, std::string_view name) {
+    httplib::Result result = client_->Post(fmt::format("/browse/mkdir?path={}&name={}", encode_uri_component(parent.string()),
+                                                       encode_uri_component(name)),
+                                           key(), "", "text/plain");
+    return result ? std::make_pair(result->status, result->body) : std::make_pair(0, std::string());
+  };
+
+  const std::string made = (root / "Backups" / "Gig #2 & more").string();
+  EXPECT_EQ(make(root / "Backups", "Gig #2 & more"), std::make_pair(200, nlohmann::json{{"path", made}}.dump()));
+  EXPECT_TRUE(std::filesystem::is_directory(made));
+  EXPECT_EQ(make(root / "Backups", "Gig #2 & more"),
+            std::make_pair(200, std::string(R"({"error":"A file or folder named \"Gig #2 & more\" already exists"})")));
+  EXPECT_EQ(make(root / "Backups", ".."), std::make_pair(200, std::string(R"({"error":"\"..\" cannot be a folder name"})")));
+  EXPECT_EQ(make(root / "Backups", "a/b"),
+            std::make_pair(200, std::string(R"({"error":"A folder name cannot contain \"/\""})")));
+  EXPECT_EQ(make(root / "Backups", std::string_view("a\0b", 3)),
+            std::make_pair(200, std::string(R"({"error":"A folder name cannot contain a NUL character"})")));
+  EXPECT_EQ(make(root / "missing", "New"), std::make_pair(200, std::string(R"({"error":"No such file or directory"})")));
+  // Without a name: the empty one.
+  httplib::Result unnamed = client_->Post(
+      fmt::format("/browse/mkdir?path={}", encode_uri_component((root / "Backups").string())), key(), "", "text/plain");
+  ASSERT_TRUE(unnamed);
+  EXPECT_EQ(unnamed->body, R"({"error":"Enter a name for the new folder"})");
+  // Only the one folder was made.
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(root / "Backups"), std::filesystem::directory_iterator()), 1);
 }
 
 TEST_F(WebShellRoutes, PickerListsAFolderOrSaysWhyItCannot) {

@@ -13,9 +13,10 @@ describe("a merge's answers", () => {
     expect(mergeAnswerText(answer)).toBe(shown);
   });
 
+  const note = ". The drive's profile keeps the old paths until the next scan.";
   test.each([
-    [["Merged 2 files into existing folder Rock"], 0, 0, { type: "success", message: "Merged 2 files into existing folder Rock" }],
-    // Nothing moved because every name was taken: a warning that says so.
+    [["Merged 2 files into existing folder Rock"], 0, 0, { type: "success", message: `Merged 2 files into existing folder Rock${note}` }],
+    // Nothing moved because every name was taken: a warning that says so, and the profile is still right.
     [
       ["Merged 0 files into existing folder rock"],
       2,
@@ -26,8 +27,9 @@ describe("a merge's answers", () => {
       ["/d/Karaoke", "Merged 1 files into existing folder Karaoke"],
       1,
       1,
-      { type: "warning", message: "Renamed → Karaoke; Merged 1 files into existing folder Karaoke; 1 left behind, 1 failed" },
+      { type: "warning", message: `Renamed → Karaoke; Merged 1 files into existing folder Karaoke; 1 left behind, 1 failed${note}` },
     ],
+    [["/d/Pop", "Merged 0 files into existing folder Pop"], 0, 0, { type: "success", message: `Renamed → Pop; Merged 0 files into existing folder Pop${note}` }],
     [[], 0, 0, { type: "success", message: "Merged 0 folders into Rock" }],
     [[], 0, 2, { type: "warning", message: "Merged 0 folders into Rock, 2 failed" }],
   ])("%j with %i left behind and %i failed", (answers, left, failed, shown) => {

@@ -4,8 +4,10 @@
 import type { FailedItem } from "@/lib/failed-items";
 import { formatCount } from "@/lib/format";
 import { baseName, joinPath } from "@/lib/picker";
+import { PROFILE_KEEPS_OLD_PATHS } from "@/lib/renames";
 
 const MERGED_INTO_EXISTING = /^Merged \d+ files into existing folder /u;
+const MERGED_NOTHING = /^Merged 0 files into existing folder /u;
 
 /** True when a rename-or-merge answer reports a merge into an existing folder (not a rename). */
 export function isMergeAnswer(answer: string): boolean {
@@ -58,7 +60,9 @@ export interface MergeReport {
 /**
  * The toast of a merge: the answers joined by "; " (`nothingDone` when there
  * is none), then how many items stayed behind and how many folders failed; a
- * warning when anything stayed or failed.
+ * warning when anything stayed or failed. When a folder was renamed or a
+ * file moved, it ends by saying that the drive's profile keeps the old paths
+ * until the next scan.
  */
 export function mergeReport(
   answers: readonly string[],
@@ -69,5 +73,6 @@ export function mergeReport(
   let message = answers.length > 0 ? answers.map(mergeAnswerText).join("; ") : nothingDone;
   if (leftBehind > 0) message += `; ${leftBehind} left behind`;
   if (failed > 0) message += `, ${failed} failed`;
+  if (answers.some((answer) => !MERGED_NOTHING.test(answer))) message += `. ${PROFILE_KEEPS_OLD_PATHS}`;
   return { type: leftBehind > 0 || failed > 0 ? "warning" : "success", message };
 }

@@ -1,6 +1,7 @@
 // The server's file system as velmaris-web's in-page picker sees it:
-// GET /browse/places and GET /browse/list with the run's key. Only the
-// browser host has these routes; the desktop host's dialogs are native.
+// GET /browse/places and GET /browse/list with the run's key, and POST
+// /browse/mkdir for its New Folder. Only the browser host has these routes;
+// the desktop host's dialogs are native.
 import { httpRequest } from "@/shell/http";
 import { keyFromFragment } from "@/shell/web-bridge";
 
@@ -25,10 +26,10 @@ export interface PickerPlaces {
   volumes: string[];
 }
 
-async function getJson(path: string): Promise<unknown> {
+async function requestJson(path: string, method: "GET" | "POST" = "GET"): Promise<unknown> {
   const key = keyFromFragment(window.location.hash);
   if (key === null) throw "Not running inside Velmaris";
-  const answer = await httpRequest(path, { method: "GET", headers: { "X-Velmaris-Key": key } }, true);
+  const answer = await httpRequest(path, { method, headers: { "X-Velmaris-Key": key } }, true);
   if ("json" in answer) return answer.json;
   if (answer.status === 200) return JSON.parse(answer.text) as unknown;
   throw answer.text === "" ? `HTTP status ${answer.status}` : answer.text;
@@ -36,7 +37,7 @@ async function getJson(path: string): Promise<unknown> {
 
 /** HOME and the volume roots. Rejects with the failure text. */
 export async function pickerPlaces(): Promise<PickerPlaces> {
-  return (await getJson("/browse/places")) as PickerPlaces;
+  return (await requestJson("/browse/places")) as PickerPlaces;
 }
 
 /**
@@ -45,7 +46,21 @@ export async function pickerPlaces(): Promise<PickerPlaces> {
  */
 export async function listPickerFolder(path: string, showHidden: boolean): Promise<PickerListing> {
   const query = `path=${encodeURIComponent(path)}${showHidden ? "&hidden=1" : ""}`;
-  const answer = (await getJson(`/browse/list?${query}`)) as PickerListing | { error: string };
+  const answer = (await requestJson(`/browse/list?${query}`)) as PickerListing | { error: string };
   if ("error" in answer) throw answer.error;
   return answer;
+}
+
+/**
+ * Makes the empty folder `name` (one name, taken exactly as typed) inside the
+ * folder `parent`, never replacing anything; resolves with its path. Rejects
+ * with the server's text: "Enter a name for the new folder", "A folder name
+ * cannot contain \"/\"", "A file or folder named \"{name}\" already exists",
+ * "Permission denied", ...
+ */
+export async function makePickerFolder(parent: string, name: string): Promise<string> {
+  const query = `path=${encodeURIComponent(parent)}&name=${encodeURIComponent(name)}`;
+  const answer = (await requestJson(`/browse/mkdir?${query}`, "POST")) as { path: string } | { error: string };
+  if ("error" in answer) throw answer.error;
+  return answer.path;
 }

@@ -607,7 +607,7 @@ export interface BackupSchedule {
   destination_path: string;
   frequency: string;
   day: number | null;
-  /** Sent as null when the hour field holds no number; the command then refuses it. */
+  /** Null when the hour field holds no number; the form refuses that before sending (the command would too). */
   hour: number | null;
   enabled: boolean;
   last_run: string | null;

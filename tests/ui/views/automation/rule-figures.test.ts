@@ -9,6 +9,7 @@ import {
   newRule,
   parseExtensions,
   parseSize,
+  sizeMessage,
   withToggled,
   without,
   type RuleFormFields,
@@ -23,6 +24,22 @@ describe("the rule form's fields", () => {
     ["12.7", 12],
   ])("size %j saves %i bytes", (text, bytes) => {
     expect(parseSize(text)).toBe(bytes);
+  });
+
+  const whole = "Size (bytes) must be a whole number of 0 or more";
+  test.each<[RuleFormFields["kind"], string, string | undefined]>([
+    ["FileSizeBelow", "2048", undefined],
+    ["FileSizeBelow", "0", undefined],
+    // Empty saves the 1024 default.
+    ["FileSizeBelow", "", undefined],
+    ["FileSizeBelow", "-5", whole],
+    ["MediaTypeMatch", "12.7", whole],
+    ["MediaTypeMatch", "99999999999999999999", "Size (bytes) is too large"],
+    // The size field is not shown for these: nothing to check.
+    ["ZeroByte", "-5", undefined],
+    ["ExtensionMatch", "abc", undefined],
+  ])("%s with size %j: %j", (kind, sizeText, message) => {
+    expect(sizeMessage({ kind, sizeText })).toBe(message);
   });
 
   test.each([

@@ -9,6 +9,7 @@ import {
   speedBarPercent,
   suggestedNames,
   thresholdMb,
+  unmatchedLines,
 } from "@/views/diagnostics/tools-figures";
 
 describe("speed test", () => {
@@ -171,5 +172,19 @@ describe("VirtualDJ", () => {
     ["/media/GIG", [{ folder: "A", newName: " A" }], [{ old_prefix: "/media/GIG/A/", new_prefix: "/media/GIG/ A/" }]],
   ])("drive %j, renames %j: mappings %j", (drive, renames, mappings) => {
     expect(pathMappings(drive, renames)).toEqual(mappings);
+  });
+});
+
+describe("a repair that updated nothing", () => {
+  const music = { old_prefix: "/media/GIG/Music/", new_prefix: "/media/GIG/Songs/" };
+  const pop = { old_prefix: "/media/GIG/Pop/", new_prefix: "/media/GIG/Pop Music/" };
+  test.each([
+    [0, [music], ["No entries matched /media/GIG/Music/"]],
+    [0, [music, pop], ["No entries matched /media/GIG/Music/", "No entries matched /media/GIG/Pop/"]],
+    // Any update is the success the result box reports.
+    [1, [music, pop], []],
+    [12, [music], []],
+  ])("%d updated with %j: %j", (updated, mappings, lines) => {
+    expect(unmatchedLines({ paths_updated: updated }, mappings)).toEqual(lines);
   });
 });

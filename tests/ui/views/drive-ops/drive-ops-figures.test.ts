@@ -10,6 +10,7 @@ import {
   mergeQuestion,
   mergeToast,
   scheduleLine,
+  scheduleMessages,
   scheduleRecord,
   typeName,
 } from "@/views/drive-ops/drive-ops-figures";
@@ -76,6 +77,8 @@ describe("schedules", () => {
     ["numbers as typed", {}, { day: 0, hour: 2 }],
     ["an empty hour is sent as null", { hour: "" }, { day: 0, hour: null }],
     ["a daily schedule keeps the hidden day", { day: "4" }, { day: 4, hour: 2 }],
+    // A hidden day that no schedule can carry is not sent as it is.
+    ["a daily schedule's hidden day of -3 is sent as null", { day: "-3" }, { day: null, hour: 2 }],
   ])("%s", (_, change, expected) => {
     expect(scheduleRecord({ ...form, ...change }, "id-1", now)).toEqual({
       id: "id-1",
@@ -151,5 +154,26 @@ describe("copy failures", () => {
       items: items.map(([name, reason]) => ({ name, reason })),
       total,
     });
+  });
+});
+
+describe("the schedule form's checks before Save", () => {
+  const hour = "Hour must be a whole number from 0 to 23";
+  test.each([
+    ["weekly", "2", "0", {}],
+    ["weekly", "", "0", { hour }],
+    ["weekly", "24", "6", { hour }],
+    ["weekly", "-1", "0", { hour }],
+    ["weekly", "2.5", "0", { hour }],
+    ["weekly", "3", "7", { day: "Day must be a whole number from 0 to 6" }],
+    ["weekly", "", "", { hour, day: "Day must be a whole number from 0 to 6" }],
+    ["monthly", "0", "31", {}],
+    ["monthly", "0", "0", { day: "Day of Month must be a whole number from 1 to 31" }],
+    ["monthly", "23", "32", { day: "Day of Month must be a whole number from 1 to 31" }],
+    // A daily schedule's day field is hidden: only the hour is checked.
+    ["daily", "5", "", {}],
+    ["daily", "", "x", { hour }],
+  ])("%s at %j on day %j: %j", (frequency, hourText, day, messages) => {
+    expect(scheduleMessages({ frequency, hour: hourText, day })).toEqual(messages);
   });
 });

@@ -5,6 +5,7 @@ import {
   estimatedJsonLength,
   fixedFolderName,
   fixedNameForIssues,
+  fixedToast,
   folderIssueLabel,
   hasContentTags,
   listedWarnings,
@@ -103,6 +104,18 @@ describe("fixedNameForIssues", () => {
     [[], "Pop  Hits", null],
   ])("%j on %j gives %j", (issues, name, fixed) => {
     expect(fixedNameForIssues(issues, name)).toBe(fixed);
+  });
+});
+
+describe("the toast of a Fix", () => {
+  const note = " The drive's profile keeps the old paths until the next scan.";
+  test.each([
+    // A page folds the two spaces into one: marked, the change shows.
+    ["Dance  Hits", "Dance Hits", `Fixed: "Dance␣␣Hits" → "Dance Hits".${note}`],
+    ["Rock ", "Rock", `Fixed: "Rock␣" → "Rock".${note}`],
+    [" Intro ", "Intro", `Fixed: "␣Intro␣" → "Intro".${note}`],
+  ])("%j → %j", (oldName, newName, text) => {
+    expect(fixedToast(oldName, newName)).toBe(text);
   });
 });
 

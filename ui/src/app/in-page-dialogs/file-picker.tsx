@@ -1,5 +1,5 @@
 import { useCallback, useEffect, useMemo, useRef, useState, type KeyboardEvent, type MouseEvent } from "react";
-import { ArrowUp, File, Folder, HardDrive, House, Monitor } from "lucide-react";
+import { ArrowUp, File, Folder, FolderPlus, HardDrive, House, Monitor } from "lucide-react";
 import { Modal } from "@/components/ui/modal";
 import { VirtualList } from "@/components/ui/virtual-list";
 import { useRounds } from "@/hooks/use-rounds";
@@ -16,7 +16,14 @@ import {
   startCandidates,
   type PickerMode,
 } from "@/lib/picker";
-import { listPickerFolder, pickerPlaces, type PickerEntry, type PickerListing, type PickerPlaces } from "@/shell/browse";
+import {
+  listPickerFolder,
+  makePickerFolder,
+  pickerPlaces,
+  type PickerEntry,
+  type PickerListing,
+  type PickerPlaces,
+} from "@/shell/browse";
 import type { OpenRequest, SaveRequest } from "@/shell/in-page-dialog";
 import { rejectionText } from "@/shell/invoke";
 
@@ -60,6 +67,11 @@ const lastFolders = new Map<PickerMode, string>();
  * Open first apply a location typed there (listing it, so it must exist and
  * be a folder, else the reason shows and the dialog stays open), and a
  * listing that arrives after the user typed or went elsewhere is dropped.
+ *
+ * Picking a folder or a save path, "New Folder" makes an empty folder of the
+ * name typed in the folder shown (never replacing anything; the server says
+ * why a name is refused), then selects it (a folder picker) or opens it (a
+ * save dialog).
  */
 export function FilePicker({ mode, request, onAnswer }: FilePickerProps) {
   const multiple = mode !== "save" && (request as OpenRequest).multiple === true;
@@ -76,6 +88,13 @@ export function FilePicker({ mode, request, onAnswer }: FilePickerProps) {
   const [name, setName] = useState(() => (mode === "save" && request.defaultPath ? baseName(request.defaultPath) : ""));
   const nameTyped = useRef(false);
   const [replacing, setReplacing] = useState<string | null>(null);
+  // The New Folder field while it is open, null while it is closed.
+  const [newFolder, setNewFolder] = useState<string | null>(null);
+  const [newFolderError, setNewFolderError] = useState<string | null>(null);
+  const [making, setMaking] = useState(false);
+  const newFolderButton = useRef<HTMLButtonElement>(null);
+  const newFolderField = useRef<HTMLInputElement>(null);
+  const offersNewFolder = mode === "folders" || mode === "save";
   // Each listing is a round: only the newest one's answer shows, and typing
   // a location ends the round under way.
   const rounds = useRounds();
@@ -226,6 +245,30 @@ export function FilePicker({ mode, request, onAnswer }: FilePickerProps) {
     if (listed !== null) finish(openAnswer([listed.path], multiple));
   };
 
+  const closeNewFolder = () => {
+    setNewFolder(null);
+    setNewFolderError(null);
+    // The field goes away: focus stays in the dialog, where its keys work.
+    newFolderButton.current?.focus();
+  };
+
+  const createFolder = async () => {
+    if (newFolder === null || newFolder === "" || making || listing === null) return;
+    setMaking(true);
+    try {
+      const made = await makePickerFolder(listing.path, newFolder);
+      closeNewFolder();
+      if (mode === "save") void open(made, showHidden);
+      else void open(listing.path, showHidden, baseName(made));
+    } catch (reason) {
+      setNewFolderError(rejectionText(reason));
+      // Back to the name, to be mended.
+      newFolderField.current?.focus();
+    } finally {
+      setMaking(false);
+    }
+  };
+
   const activeEntry = active === null ? undefined : entries[active];
   const primary = () => {
     if (mode === "save") return void save();
@@ -300,7 +343,11 @@ export function FilePicker({ mode, request, onAnswer }: FilePickerProps) {
   const primaryLabel = mode === "save" ? "Save" : mode === "folders" ? "Select Folder" : "Open";
 
   return (
-    <Modal label={title} onCancel={() => (replacing !== null ? setReplacing(null) : onAnswer(null))} className="h-[80vh] w-[52rem]">
+    <Modal
+      label={title}
+      onCancel={() => (newFolder !== null ? closeNewFolder() : replacing !== null ? setReplacing(null) : onAnswer(null))}
+      className="h-[80vh] w-[52rem]"
+    >
       <div className="border-b border-kelv-surface-lighter px-5 py-3">
         <h2 className="mb-2 font-bold">{title}</h2>
         <div className="flex items-center gap-2">
@@ -338,7 +385,60 @@ export function FilePicker({ mode, request, onAnswer }: FilePickerProps) {
             />
             Show hidden
           </label>
+          {offersNewFolder && (
+            <button
+              ref={newFolderButton}
+              type="button"
+              className={smallButton}
+              onClick={() => setNewFolder((typed) => typed ?? "")}
+              disabled={listing === null}
+            >
+              <FolderPlus className="h-4 w-4" aria-hidden="true" />
+              New Folder
+            </button>
+          )}
         </div>
+        {newFolder !== null && (
+          <div role="group" aria-label="New Folder" className="mt-2">
+            <div className="flex items-center gap-2">
+              <input
+                ref={newFolderField}
+                type="text"
+                aria-label="Folder name"
+                placeholder="Folder name"
+                value={newFolder}
+                autoFocus
+                onChange={(event) => {
+                  setNewFolder(event.target.value);
+                  setNewFolderError(null);
+                }}
+                onKeyDown={(event) => {
+                  if (event.key !== "Enter") return;
+                  event.preventDefault();
+                  void createFolder();
+                }}
+                className="kelv-input min-w-0 flex-1 py-1.5"
+                spellCheck={false}
+              />
+              <button type="button" className={smallButton} onClick={closeNewFolder}>
+                Cancel
+              </button>
+              <button
+                type="button"
+                onClick={() => void createFolder()}
+                disabled={newFolder === ""}
+                className="rounded-md bg-kelv-yellow px-3 py-1.5 text-sm font-bold text-kelv-black hover:bg-kelv-yellow-dim disabled:opacity-50"
+              >
+                Create
+              </button>
+            </div>
+            {newFolderError !== null && (
+              <p role="alert" className="mt-1 text-sm text-kelv-danger">
+                {newFolderError}
+              </p>
+            )}
+          </div>
+        )}
       </div>
 
       <div className="flex min-h-0 flex-1">

@@ -1,6 +1,7 @@
 // Pure helpers of the Automation view's rules tab: the rule form's condition,
 // the texts of rules and matches.
 import { formatCount, formatSize } from "@/lib/format";
+import { wholeNumberField } from "@/lib/form-fields";
 import type { QuarantineRule, RuleAction, RuleCondition, ScanProfile } from "@/types/records";
 
 export type ConditionKind = "ZeroByte" | "FileSizeBelow" | "ExtensionMatch" | "FilenameContains" | "MediaTypeMatch";
@@ -49,6 +50,22 @@ export interface RuleFormFields {
   extensionsText: string;
   /** The pattern, or the media type for MediaTypeMatch. */
   patternText: string;
+}
+
+/** True for the conditions that read the size field. */
+export function takesSize(kind: ConditionKind): boolean {
+  return kind === "FileSizeBelow" || kind === "MediaTypeMatch";
+}
+
+/**
+ * What is wrong with the size field, when the condition reads it: a size
+ * given must be a whole number of bytes (an empty field, like 0, saves the
+ * 1024 of parseSize). Undefined when the field is fine.
+ */
+export function sizeMessage({ kind, sizeText }: Pick<RuleFormFields, "kind" | "sizeText">): string | undefined {
+  if (!takesSize(kind) || sizeText.trim() === "") return undefined;
+  const check = wholeNumberField(sizeText, { name: "Size (bytes)", min: 0 });
+  return check.ok ? undefined : check.message;
 }
 
 /** The condition the form describes. */

@@ -1,7 +1,14 @@
 import type { ReactNode } from "react";
 import { Save } from "lucide-react";
+import { FieldMessage } from "@/components/ui/field-message";
 import type { RuleAction } from "@/types/records";
-import { ACTION_OPTIONS, CONDITION_OPTIONS, type ConditionKind, type RuleFormFields } from "@/views/automation/rule-figures";
+import {
+  ACTION_OPTIONS,
+  CONDITION_OPTIONS,
+  takesSize as conditionTakesSize,
+  type ConditionKind,
+  type RuleFormFields,
+} from "@/views/automation/rule-figures";
 
 /** The form's fields, kept by the tab so that they outlive the form being closed. */
 export interface RuleFormState extends RuleFormFields {
@@ -22,6 +29,8 @@ export interface RuleFormProps {
   fields: RuleFormState;
   onChange: (change: Partial<RuleFormState>) => void;
   saving: boolean;
+  /** What Save found wrong with the size field. */
+  sizeMessage?: string;
   onSave: () => void;
   onCancel: () => void;
 }
@@ -40,12 +49,13 @@ function Field({ id, label, children }: { id: string; label: string; children: R
 }
 
 /** The "New Rule" form. */
-export function RuleForm({ fields, onChange, saving, onSave, onCancel }: RuleFormProps) {
+export function RuleForm({ fields, onChange, saving, sizeMessage, onSave, onCancel }: RuleFormProps) {
   const { name, kind, sizeText, extensionsText, patternText, action } = fields;
-  const takesSize = kind === "FileSizeBelow" || kind === "MediaTypeMatch";
+  const takesSize = conditionTakesSize(kind);
   return (
     <form
       aria-label="New Rule"
+      noValidate
       className="mb-6 rounded-lg border border-kelv-surface-lighter bg-kelv-surface p-4"
       onSubmit={(event) => {
         event.preventDefault();
@@ -98,8 +108,11 @@ export function RuleForm({ fields, onChange, saving, onSave, onCancel }: RuleFor
               className={inputClass}
               type="number"
               value={sizeText}
+              aria-invalid={sizeMessage !== undefined}
+              aria-describedby={sizeMessage === undefined ? undefined : "rule-size-message"}
               onChange={(event) => onChange({ sizeText: event.target.value })}
             />
+            <FieldMessage id="rule-size-message" message={sizeMessage} />
           </Field>
         )}
         {kind === "ExtensionMatch" && (

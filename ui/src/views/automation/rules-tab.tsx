@@ -8,7 +8,7 @@ import { isInShell } from "@/shell/in-shell";
 import { invoke, rejectionText } from "@/shell/invoke";
 import type { QuarantineRule, RuleMatch, ScanProfile } from "@/types/records";
 import { INITIAL_RULE_FORM, RuleForm, type RuleFormState } from "@/views/automation/rule-form";
-import { applyOptionLabel, buildCondition, newRule, withToggled, without } from "@/views/automation/rule-figures";
+import { applyOptionLabel, buildCondition, newRule, sizeMessage, withToggled, without } from "@/views/automation/rule-figures";
 import { RuleMatches } from "@/views/automation/rule-matches";
 import { RuleRow } from "@/views/automation/rule-row";
 
@@ -24,6 +24,8 @@ export function RulesTab({ profiles }: RulesTabProps) {
   const [formOpen, setFormOpen] = useState(false);
   const [form, setForm] = useState<RuleFormState>(INITIAL_RULE_FORM);
   const [saving, setSaving] = useState(false);
+  // What Save found wrong with the size field, until the field changes.
+  const [sizeProblem, setSizeProblem] = useState<string | undefined>(undefined);
   const [choice, setChoice] = useState<number | null>(null);
   const [applying, setApplying] = useState(false);
   const [matches, setMatches] = useState<RuleMatch[] | null>(null);
@@ -68,6 +70,9 @@ export function RulesTab({ profiles }: RulesTabProps) {
 
   const addRule = async () => {
     if (saving || form.name.trim() === "") return;
+    const problem = sizeMessage(form);
+    setSizeProblem(problem);
+    if (problem !== undefined) return;
     const rule = newRule(randomUuid(), form.name, buildCondition(form), form.action, new Date());
     if ((await saveRules([...rules, rule])) && live.current) {
       setForm((fields) => ({ ...fields, name: "" }));
@@ -127,8 +132,12 @@ export function RulesTab({ profiles }: RulesTabProps) {
       {formOpen && (
         <RuleForm
           fields={form}
-          onChange={(change) => setForm((fields) => ({ ...fields, ...change }))}
+          onChange={(change) => {
+            setForm((fields) => ({ ...fields, ...change }));
+            if (change.sizeText !== undefined || change.kind !== undefined) setSizeProblem(undefined);
+          }}
           saving={saving}
+          sizeMessage={sizeProblem}
           onSave={() => void addRule()}
           onCancel={() => setFormOpen(false)}
         />

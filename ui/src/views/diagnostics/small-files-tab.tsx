@@ -1,13 +1,14 @@
 import { useState } from "react";
 import { ProfileChoice } from "@/components/profile-choice";
 import { DangerBox } from "@/components/ui/danger-box";
+import { FieldMessage } from "@/components/ui/field-message";
 import { PrimaryButton } from "@/components/ui/primary-button";
 import { StatCard } from "@/components/ui/stat-card";
 import { useRounds } from "@/hooks/use-rounds";
 import { formatCount, formatSize, mediaTypeName } from "@/lib/format";
 import { invoke, rejectionText } from "@/shell/invoke";
 import type { DiagnosticsTabProps } from "@/views/diagnostics/tab-props";
-import { smallFilesShown, thresholdMb, type SmallFilesShown } from "@/views/diagnostics/tools-figures";
+import { smallFilesShown, thresholdCheck, type SmallFilesShown } from "@/views/diagnostics/tools-figures";
 
 function Figures({ shown }: { shown: SmallFilesShown }) {
   return (
@@ -80,7 +81,8 @@ export default function SmallFilesTab({ profiles }: DiagnosticsTabProps) {
   const [loading, setLoading] = useState(false);
   const [error, setError] = useState<string | null>(null);
   const rounds = useRounds();
-  const threshold = thresholdMb(maxSize);
+  const thresholdField = thresholdCheck(maxSize);
+  const threshold = thresholdField.ok ? thresholdField.value : null;
 
   const find = async () => {
     const profile = choice === null ? undefined : profiles[choice];
@@ -134,8 +136,11 @@ export default function SmallFilesTab({ profiles }: DiagnosticsTabProps) {
             step={0.5}
             className="kelv-input w-full"
             value={maxSize}
+            aria-invalid={!thresholdField.ok}
+            aria-describedby={thresholdField.ok ? undefined : "diagnostics-small-files-max-message"}
             onChange={(event) => setMaxSize(event.target.value)}
           />
+          <FieldMessage id="diagnostics-small-files-max-message" message={thresholdField.ok ? undefined : thresholdField.message} />
         </div>
         <PrimaryButton
           onClick={() => void find()}

@@ -1,8 +1,9 @@
 // Figures of the Drive Health view's Speed Test, Small Files and VirtualDJ
 // tabs, kept pure for table tests.
 import { mediaTypeName } from "@/lib/format";
+import { numberField, type FieldCheck } from "@/lib/form-fields";
 import type { SpeedTestResult } from "@/types/records";
-import type { BrokenPathsReport, PathMapping, SmallFile, SmallFilesReport } from "@/types/diagnostics-tools";
+import type { BrokenPathsReport, PathFixResult, PathMapping, SmallFile, SmallFilesReport } from "@/types/diagnostics-tools";
 
 export type Tone = "success" | "blue" | "yellow" | "danger";
 
@@ -77,11 +78,15 @@ export function smallFilesShown(report: SmallFilesReport): SmallFilesShown {
   };
 }
 
+/** The Max size field's check: a number of at least 0.1 (MB). */
+export function thresholdCheck(text: string): FieldCheck<number> {
+  return numberField(text, { name: "Max size (MB)", min: 0.1 });
+}
+
 /** The threshold the field holds, or null when it holds no size the search takes (at least 0.1 MB). */
 export function thresholdMb(text: string): number | null {
-  if (text.trim() === "") return null;
-  const value = Number(text);
-  return Number.isFinite(value) && value >= 0.1 ? value : null;
+  const check = thresholdCheck(text);
+  return check.ok ? check.value : null;
 }
 
 /** The Health tile: the share of entries whose files exist, "N/A" without entries. */
@@ -124,4 +129,14 @@ export function pathMappings(drivePath: string, renames: readonly FolderRename[]
 /** "{count} broken path", "paths" unless the count is 1. */
 export function brokenPathsText(count: number, countText: string): string {
   return `${countText} broken ${count === 1 ? "path" : "paths"}`;
+}
+
+/**
+ * The lines of a repair that updated no entry, one for each mapping sent:
+ * "No entries matched {old prefix}". None when any entry was updated, which
+ * is the success the result box reports.
+ */
+export function unmatchedLines(result: Pick<PathFixResult, "paths_updated">, mappings: readonly PathMapping[]): string[] {
+  if (result.paths_updated > 0) return [];
+  return mappings.map((mapping) => `No entries matched ${mapping.old_prefix}`);
 }

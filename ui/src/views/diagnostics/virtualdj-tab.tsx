@@ -7,9 +7,15 @@ import { useRounds } from "@/hooks/use-rounds";
 import { formatCount } from "@/lib/format";
 import { openOne } from "@/shell/dialog";
 import { invoke, rejectionText } from "@/shell/invoke";
-import type { BrokenPathsReport, PathFixResult } from "@/types/diagnostics-tools";
+import type { BrokenPathsReport, PathFixResult, PathMapping } from "@/types/diagnostics-tools";
 import type { DiagnosticsTabProps } from "@/views/diagnostics/tab-props";
-import { brokenPathsText, healthText, pathMappings, suggestedNames } from "@/views/diagnostics/tools-figures";
+import {
+  brokenPathsText,
+  healthText,
+  pathMappings,
+  suggestedNames,
+  unmatchedLines,
+} from "@/views/diagnostics/tools-figures";
 
 const NO_MAPPINGS = "No path mappings configured. Enter new folder names for the broken paths.";
 
@@ -24,7 +30,41 @@ function ScanTiles({ report }: { report: BrokenPathsReport }) {
   );
 }
 
-function FixResult({ result }: { result: PathFixResult }) {
+/** A repair's answer with the mappings it was sent. */
+interface FixAnswer {
+  result: PathFixResult;
+  mappings: PathMapping[];
+}
+
+/**
+ * The repair's result: a success box when entries were updated; when none
+ * was, a warning naming each prefix that matched nothing, and the backup
+ * that was made all the same.
+ */
+function FixResult({ answer: { result, mappings } }: { answer: FixAnswer }) {
+  if (result.paths_updated === 0) {
+    return (
+      <div
+        role="group"
+        aria-label="No Paths Updated"
+        className="mt-4 rounded-md border border-kelv-yellow/40 bg-kelv-yellow/10 p-4 text-sm text-kelv-yellow"
+      >
+        {unmatchedLines(result, mappings).map((line) => (
+          <div key={line} className="mb-1 flex items-center gap-2 font-bold break-all">
+            <AlertTriangle className="h-4 w-4 shrink-0" aria-hidden="true" />
+            {line}
+          </div>
+        ))}
+        <p className="mt-2 text-kelv-text">Updated: {formatCount(result.paths_updated)}</p>
+        <p className="text-kelv-text">Unmatched: {formatCount(result.paths_not_found)}</p>
+        <p className="break-all text-kelv-text">Backup: {result.backup_path}</p>
+        <p className="mt-2 text-kelv-muted">
+          No entry&apos;s path was changed. The database was still written again, after a backup copy was made. Check
+          the new folder names: each must name the folder as it is on this drive now.
+        </p>
+      </div>
+    );
+  }
   return (
     <div
       role="group"
@@ -49,7 +89,7 @@ export default function VirtualDjTab(_props: DiagnosticsTabProps) {
   const [drivePath, setDrivePath] = useState<string | null>(null);
   const [report, setReport] = useState<BrokenPathsReport | null>(null);
   const [newNames, setNewNames] = useState<string[]>([]);
-  const [fixResult, setFixResult] = useState<PathFixResult | null>(null);
+  const [fixResult, setFixResult] = useState<FixAnswer | null>(null);
   const [scanning, setScanning] = useState(false);
   const [fixing, setFixing] = useState(false);
   const [error, setError] = useState<string | null>(null);
@@ -129,7 +169,7 @@ export default function VirtualDjTab(_props: DiagnosticsTabProps) {
     setFixError(null);
     try {
       const answer = await invoke("fix_virtualdj_paths", { drivePath, pathMappings: mappings });
-      if (current()) setFixResult(answer);
+      if (current()) setFixResult({ result: answer, mappings });
     } catch (reason) {
       if (current()) setFixError(rejectionText(reason));
     } finally {
@@ -218,7 +258,7 @@ export default function VirtualDjTab(_props: DiagnosticsTabProps) {
               <DangerBox>{fixError}</DangerBox>
             </div>
           )}
-          {fixResult !== null && <FixResult result={fixResult} />}
+          {fixResult !== null && <FixResult answer={fixResult} />}
         </section>
       )}
     </div>

@@ -1,12 +1,13 @@
 import { useCallback, useEffect, useRef, useState } from "react";
 import { CalendarClock, Trash2 } from "lucide-react";
+import { FieldMessage } from "@/components/ui/field-message";
 import { useToast } from "@/hooks/use-toast";
 import { randomUuid } from "@/lib/uuid";
 import { ask } from "@/shell/dialog";
 import { isInShell } from "@/shell/in-shell";
 import { invoke, rejectionText } from "@/shell/invoke";
 import type { BackupSchedule } from "@/types/records";
-import { scheduleLine, scheduleRecord } from "@/views/drive-ops/drive-ops-figures";
+import { scheduleLine, scheduleMessages, scheduleRecord, type ScheduleField } from "@/views/drive-ops/drive-ops-figures";
 import { FolderField, panel, pickFolder, primaryButton, secondaryButton } from "@/views/drive-ops/parts";
 
 const FREQUENCIES = [
@@ -24,6 +25,8 @@ export function BackupTab() {
   const [frequency, setFrequency] = useState("weekly");
   const [hour, setHour] = useState("2");
   const [day, setDay] = useState("0");
+  // What Save found wrong, by field; a field's message goes when it changes.
+  const [messages, setMessages] = useState<Partial<Record<ScheduleField, string>>>({});
   const live = useRef(true);
 
   const reload = useCallback(async () => {
@@ -53,8 +56,16 @@ export function BackupTab() {
     }
   };
 
+  const edit = (field: ScheduleField, set: (text: string) => void) => (text: string) => {
+    set(text);
+    setMessages((shown) => ({ ...shown, [field]: undefined }));
+  };
+
   const save = async () => {
     if (source === null || destination === null) return;
+    const found = scheduleMessages({ frequency, hour, day });
+    setMessages(found);
+    if (Object.keys(found).length > 0) return;
     const schedule = scheduleRecord({ source, destination, frequency, hour, day }, randomUuid(), new Date());
     try {
       await invoke("save_backup_schedule", { schedule });
@@ -80,7 +91,13 @@ export function BackupTab() {
   return (
     <div className={panel}>
       <div className="mb-4 flex items-center justify-between gap-4">
-        <p className="text-sm text-kelv-muted">Schedule automatic backups between drives.</p>
+        <div className="text-sm text-kelv-muted">
+          <p>Schedule automatic backups between drives.</p>
+          <p role="note" className="mt-1 text-kelv-yellow">
+            Velmaris keeps these schedules but does not run them: start a sync or a clone yourself when a backup is
+            due.
+          </p>
+        </div>
         <button type="button" className={secondaryButton} onClick={() => setFormOpen((open) => !open)}>
           <CalendarClock className="h-4 w-4" aria-hidden="true" /> Add Schedule
         </button>
@@ -88,6 +105,7 @@ export function BackupTab() {
       {formOpen && (
         <form
           aria-label="New backup schedule"
+          noValidate
           className="mb-4 space-y-4 rounded-md bg-kelv-surface-light p-4"
           onSubmit={(event) => {
             event.preventDefault();
@@ -105,7 +123,11 @@ export function BackupTab() {
           <div className="grid grid-cols-3 gap-4">
             <label className="text-sm text-kelv-muted">
               Frequency
-              <select className="kelv-input mt-1 w-full" value={frequency} onChange={(event) => setFrequency(event.target.value)}>
+              <select
+                className="kelv-input mt-1 w-full"
+                value={frequency}
+                onChange={(event) => edit("day", setFrequency)(event.target.value)}
+              >
                 {FREQUENCIES.map(({ value, label }) => (
                   <option key={value} value={value}>
                     {label}
@@ -113,27 +135,37 @@ export function BackupTab() {
                 ))}
               </select>
             </label>
-            <label className="text-sm text-kelv-muted">
-              Hour
-              <input
-                type="number"
-                min={0}
-                max={23}
-                className="kelv-input mt-1 w-full"
-                value={hour}
-                onChange={(event) => setHour(event.target.value)}
-              />
-            </label>
-            {frequency !== "daily" && (
-              <label className="text-sm text-kelv-muted">
-                {frequency === "weekly" ? "Day (0=Sun)" : "Day of Month"}
+            <div>
+              <label className="block text-sm text-kelv-muted">
+                Hour
                 <input
                   type="number"
+                  min={0}
+                  max={23}
                   className="kelv-input mt-1 w-full"
-                  value={day}
-                  onChange={(event) => setDay(event.target.value)}
+                  value={hour}
+                  aria-invalid={messages.hour !== undefined}
+                  aria-describedby={messages.hour === undefined ? undefined : "backup-hour-message"}
+                  onChange={(event) => edit("hour", setHour)(event.target.value)}
                 />
               </label>
+              <FieldMessage id="backup-hour-message" message={messages.hour} />
+            </div>
+            {frequency !== "daily" && (
+              <div>
+                <label className="block text-sm text-kelv-muted">
+                  {frequency === "weekly" ? "Day (0=Sun)" : "Day of Month"}
+                  <input
+                    type="number"
+                    className="kelv-input mt-1 w-full"
+                    value={day}
+                    aria-invalid={messages.day !== undefined}
+                    aria-describedby={messages.day === undefined ? undefined : "backup-day-message"}
+                    onChange={(event) => edit("day", setDay)(event.target.value)}
+                  />
+                </label>
+                <FieldMessage id="backup-day-message" message={messages.day} />
+              </div>
             )}
           </div>
           <div className="flex gap-2">

@@ -1,6 +1,7 @@
 // Texts and figures of the Backup & Clone view, kept pure for table tests.
 import type { FailedItem } from "@/lib/failed-items";
 import { formatCount, formatSize } from "@/lib/format";
+import { wholeNumberField } from "@/lib/form-fields";
 import type { BackupSchedule, CloneResult, MergeResult } from "@/types/records";
 
 /**
@@ -93,10 +94,13 @@ export function copyFailures(errors: readonly string[], filesFailed: number): Co
 
 export { mediaTypeName as typeName } from "@/lib/format";
 
-/** A whole number from a form field, or null when the text holds none. */
+/** The largest value of a schedule's `day` and `hour` (unsigned 32-bit). */
+const U32_MAX = 4_294_967_295;
+
+/** A whole number from a form field that a schedule can carry, or null when the text holds none. */
 export function numberOrNull(text: string): number | null {
-  const value = Number.parseInt(text, 10);
-  return Number.isNaN(value) ? null : value;
+  const check = wholeNumberField(text, { name: "", min: 0, max: U32_MAX });
+  return check.ok ? check.value : null;
 }
 
 export interface ScheduleForm {
@@ -107,7 +111,34 @@ export interface ScheduleForm {
   day: string;
 }
 
-/** The record that Save sends: a new id, enabled, never run. */
+export type ScheduleField = "hour" | "day";
+
+/**
+ * What is wrong with the schedule form's number fields, by field; empty when
+ * Save may send. The hour is 0 to 23; the day 0 (Sunday) to 6 for a weekly
+ * schedule, 1 to 31 for a monthly one; a daily schedule's day field is
+ * hidden and not checked.
+ */
+export function scheduleMessages(form: Pick<ScheduleForm, "frequency" | "hour" | "day">): Partial<Record<ScheduleField, string>> {
+  const messages: Partial<Record<ScheduleField, string>> = {};
+  const hour = wholeNumberField(form.hour, { name: "Hour", min: 0, max: 23 });
+  if (!hour.ok) messages.hour = hour.message;
+  const dayRule =
+    form.frequency === "weekly"
+      ? { name: "Day", min: 0, max: 6 }
+      : form.frequency === "monthly"
+        ? { name: "Day of Month", min: 1, max: 31 }
+        : null;
+  const day = dayRule === null ? null : wholeNumberField(form.day, dayRule);
+  if (day !== null && !day.ok) messages.day = day.message;
+  return messages;
+}
+
+/**
+ * The record that Save sends: a new id, enabled, never run. A field that
+ * holds no number is sent as null (the form checks the shown fields first,
+ * see scheduleMessages; a daily schedule keeps its hidden day, or null).
+ */
 export function scheduleRecord(form: ScheduleForm, id: string, now: Date): BackupSchedule {
   return {
     id,

@@ -3,6 +3,7 @@ import { Eye } from "lucide-react";
 import { PrimaryButton } from "@/components/ui/primary-button";
 import { useRounds } from "@/hooks/use-rounds";
 import { useToast } from "@/hooks/use-toast";
+import { markedWhiteSpace } from "@/lib/renames";
 import { openOne } from "@/shell/dialog";
 import { invoke, rejectionText } from "@/shell/invoke";
 import { PathButton, TabPanel } from "@/views/file-manager/parts";
@@ -92,10 +93,10 @@ export function BatchRenameTab() {
             {rows.map((row, index) => (
               <li key={`${index}:${row.original}`} className="grid grid-cols-2 gap-4 border-b border-kelv-surface-lighter px-4 py-2">
                 <span className="truncate text-kelv-text" title={row.original}>
-                  {row.original}
+                  {markedWhiteSpace(row.original)}
                 </span>
                 <span className="truncate text-kelv-success" title={row.renamed}>
-                  {row.renamed}
+                  {markedWhiteSpace(row.renamed)}
                 </span>
               </li>
             ))}

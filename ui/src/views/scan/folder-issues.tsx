@@ -3,10 +3,12 @@ import { CircleCheck, TriangleAlert } from "lucide-react";
 import { VirtualList } from "@/components/ui/virtual-list";
 import { useToast } from "@/hooks/use-toast";
 import { formatCount } from "@/lib/format";
+import { markedWhiteSpace } from "@/lib/renames";
 import { invoke, rejectionText } from "@/shell/invoke";
 import type { FolderWarning } from "@/types/records";
 import {
   fixedNameForIssues,
+  fixedToast,
   folderIssueLabel,
   isFixableIssue,
   listedWarnings,
@@ -66,7 +68,7 @@ export function FolderIssues({ drivePath, warnings, shortened = null }: FolderIs
     const newPath = siblingPath(warning.path, newName);
     try {
       await invoke("wizard_rename_folder", { drivePath, oldPath: warning.path, newName });
-      toast("success", `Fixed: ${warning.folder_name} → ${newName}`);
+      toast("success", fixedToast(warning.folder_name, newName));
       setRenames((done) => [...done, { from: warning.path, to: newPath }]);
       setFixed((done) => new Set([...done, ...rows.map((row) => row.scannedPath)]));
     } catch (reason) {
@@ -109,7 +111,7 @@ export function FolderIssues({ drivePath, warnings, shortened = null }: FolderIs
                       {folderIssueLabel(warning.issue)}
                     </span>
                     <code className="truncate rounded bg-kelv-surface-light px-1.5 text-sm whitespace-pre" title={warning.folder_name}>
-                      {warning.folder_name}
+                      {markedWhiteSpace(warning.folder_name)}
                     </code>
                   </div>
                   <div className="truncate text-sm text-kelv-text" title={warning.description}>

@@ -1,6 +1,7 @@
 // The scan view's pure figures and texts: progress stage and bar, shortened
 // paths, folder-issue labels and fixes, the stored result, the report card.
 import { formatCount, formatDuration, formatSize } from "@/lib/format";
+import { PROFILE_KEEPS_OLD_PATHS, quotedName } from "@/lib/renames";
 import type { FolderWarning, ScanResult } from "@/types/records";
 
 /** The files at which the progress bar would be full (it stops at 95 %). */
@@ -65,6 +66,15 @@ export function fixedNameForIssues(issues: readonly string[], folderName: string
   if (issues.includes("trailing_space")) fixed = fixed.replace(/\s+$/u, "");
   if (issues.includes("leading_space")) fixed = fixed.replace(/^\s+/u, "");
   return fixed === folderName ? null : fixed;
+}
+
+/**
+ * The toast of a Fix: "Fixed: {old} → {new}" with both names quoted and
+ * their white space that matters marked, then that the drive's profile
+ * still names the old paths.
+ */
+export function fixedToast(oldName: string, newName: string): string {
+  return `Fixed: ${quotedName(oldName)} → ${quotedName(newName)}. ${PROFILE_KEEPS_OLD_PATHS}`;
 }
 
 /** The fixed name for one fixable issue; null when not fixable or unchanged. */
