@@ -141,6 +141,7 @@ std::uint64_t count_files(Walk& walk, const path& folder, const std::string& rel
   if (!entries) return 0;
   std::uint64_t files = 0;
   for (const fs::FolderEntry& listed : *entries) {
+    if (fs::is_temporary_file_name(listed.name)) continue;  // ours, half made: never the user's
     const path entry = folder / listed.name;
     const std::string entry_relative = relative + "/" + listed.name;
     switch (kind_of(walk, entry, listed.type)) {
