@@ -1,6 +1,9 @@
 #include "organize/karaoke_pairs.h"
 
+#include <algorithm>
+
 #include "core/text/unicode.h"
+#include "core/text/utf8_lossy.h"
 #include "db/sqlite_statement.h"
 #include "scanner/walker/classification.h"
 #include "space/format_upgrades.h"
@@ -38,6 +41,52 @@ bool KaraokePairs::is_half(std::string_view path, std::string_view filename, std
   if (tracks_.empty() || pair_half_of(extension) == PairHalf::kNone) return false;
   const auto found = tracks_.find(track_key(path, filename));
   return found != tracks_.end() && found->second;
+}
+
+std::span<const std::size_t> TracksToMove::of(std::size_t index) const {
+  const auto found = track_of_.find(index);
+  if (found == track_of_.end()) return {};
+  return tracks_[found->second];
+}
+
+TracksToMove find_tracks_to_move(std::size_t count, const std::function<FileToMove(std::size_t)>& file) {
+  // A name that is not valid UTF-8 pairs with nothing: its lower-cased stem
+  // would stand for other bytes than its own.
+  auto offer = [&file](std::size_t index, auto add) {
+    const FileToMove move = file(index);
+    if (!text::is_valid_utf8(move.name)) return;
+    add(move.path, move.name, scanner::extension_of(move.name));
+  };
+  KaraokePairs pairs;
+  for (std::size_t i = 0; i < count; ++i) {
+    offer(i,
+          [&pairs](auto path, auto name, const std::string& extension) { pairs.add_graphics(path, name, extension); });
+  }
+  TracksToMove tracks;
+  if (!pairs.has_graphics()) return tracks;
+  for (std::size_t i = 0; i < count; ++i) {
+    offer(i, [&pairs](auto path, auto name, const std::string& extension) { pairs.add_audio(path, name, extension); });
+  }
+  // Per track and destination, its files in list order.
+  std::unordered_map<std::string, std::vector<std::size_t>> by_key;
+  for (std::size_t i = 0; i < count; ++i) {
+    offer(i, [&](std::string_view path, std::string_view name, const std::string& extension) {
+      if (!pairs.is_half(path, name, extension)) return;
+      std::string key = track_key(path, name);
+      key.push_back('\0');
+      key += file(i).destination;
+      std::vector<std::size_t>& members = by_key[std::move(key)];
+      const bool again =
+          std::any_of(members.begin(), members.end(), [&](std::size_t member) { return file(member).path == path; });
+      if (!again) members.push_back(i);
+    });
+  }
+  for (auto& [key, members] : by_key) {
+    if (members.size() < 2) continue;
+    for (std::size_t member : members) tracks.track_of_.emplace(member, tracks.tracks_.size());
+    tracks.tracks_.push_back(std::move(members));
+  }
+  return tracks;
 }
 
 namespace {

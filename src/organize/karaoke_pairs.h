@@ -12,10 +12,14 @@
 // folder as the stored path's text before its last "/", compared exactly. A
 // file stored with an empty name (not valid UTF-8) pairs with nothing.
 
+#include <cstddef>
 #include <cstdint>
+#include <functional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <vector>
 
 #include "core/result.h"
 #include "db/sqlite_connection.h"
@@ -50,6 +54,35 @@ class KaraokePairs {
   // Per key: whether an audio half was added (graphics were, by construction).
   std::unordered_map<std::string, bool> tracks_;
 };
+
+// One file that a move takes somewhere, as find_tracks_to_move sees it.
+struct FileToMove {
+  std::string_view path;         // where it is
+  std::string_view name;         // its name there (raw bytes); one that is not valid UTF-8 pairs with nothing
+  std::string_view destination;  // where it goes: files going to different places form no track
+};
+
+// The tracks among the files of one move: the files that carry the halves of
+// one MP3+G pair (their kinds by their names' extensions, their folders by
+// their paths) to the same destination. A path listed again is no half: it is
+// a move of its own, which finds its file gone.
+class TracksToMove {
+ public:
+  // The files of the track that file `index` belongs to, in list order (two
+  // or more); empty when it carries no half, or a half whose partners do not
+  // go with it.
+  std::span<const std::size_t> of(std::size_t index) const;
+
+ private:
+  friend TracksToMove find_tracks_to_move(std::size_t, const std::function<FileToMove(std::size_t)>&);
+  std::vector<std::vector<std::size_t>> tracks_;
+  std::unordered_map<std::size_t, std::size_t> track_of_;  // file index to its entry of tracks_
+};
+
+// The tracks among `count` files, `file(i)` the i-th (asked for each index in
+// up to three rounds; the views it answers must stay valid for the whole
+// call). Keeps the .cdg files and the halves only.
+TracksToMove find_tracks_to_move(std::size_t count, const std::function<FileToMove(std::size_t)>& file);
 
 // The tracks of scan `scan_id`, every row counted (a file flagged corrupt
 // still lies beside its partner): the .cdg rows first, then, when there are

@@ -72,4 +72,11 @@ inline std::map<std::string, std::string> tree_snapshot(const std::filesystem::p
   return snapshot;
 }
 
+// tree_snapshot without the folders: where the files (and links) are.
+inline std::map<std::string, std::string> files_snapshot(const std::filesystem::path& root) {
+  std::map<std::string, std::string> files = tree_snapshot(root);
+  std::erase_if(files, [](const auto& item) { return item.second == "folder"; });
+  return files;
+}
+
 }  // namespace velmaris::testing

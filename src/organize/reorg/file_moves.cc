@@ -2,16 +2,14 @@
 
 #include <fmt/format.h>
 
-#include <algorithm>
+#include <span>
 #include <string_view>
-#include <unordered_map>
 
 #include "core/fs/move_file.h"
 #include "core/fs/temporary_files.h"
 #include "core/text/utf8_lossy.h"
 #include "organize/folder_spelling.h"
 #include "organize/karaoke_pairs.h"
-#include "scanner/walker/classification.h"
 
 namespace velmaris::organize {
 namespace {
@@ -75,34 +73,12 @@ void move_all(fs::FileSystem& file_system, const std::vector<Request>& moves, co
 }
 
 // move_scattered_files' requests that carry the halves of one MP3+G pair
-// (karaoke_pairs.h, judged on the sources' paths and names) to one folder:
-// per request, the requests of its track in list order (empty for a request
-// that carries no half, or a half whose partner is not in the list).
-std::vector<std::vector<std::size_t>> scattered_tracks(const std::vector<FileMove>& moves) {
-  auto extension = [](const FileMove& move) { return scanner::extension_of(final_name(move.source_path)); };
-  KaraokePairs pairs;
-  for (const FileMove& move : moves) pairs.add_graphics(move.source_path, final_name(move.source_path), extension(move));
-  std::vector<std::vector<std::size_t>> tracks(moves.size());
-  if (!pairs.has_graphics()) return tracks;
-  for (const FileMove& move : moves) pairs.add_audio(move.source_path, final_name(move.source_path), extension(move));
-  std::unordered_map<std::string, std::vector<std::size_t>> by_key;
-  for (std::size_t i = 0; i < moves.size(); ++i) {
+// (judged on the sources' paths and names) to one folder, as named.
+TracksToMove scattered_tracks(const std::vector<FileMove>& moves) {
+  return find_tracks_to_move(moves.size(), [&moves](std::size_t i) {
     const FileMove& move = moves[i];
-    if (!pairs.is_half(move.source_path, final_name(move.source_path), extension(move))) continue;
-    std::string key = track_key(move.source_path, final_name(move.source_path));
-    key.push_back('\0');
-    key += move.destination_folder;
-    std::vector<std::size_t>& members = by_key[std::move(key)];
-    // A source listed again is a request of its own, which finds it gone.
-    const bool again = std::any_of(members.begin(), members.end(),
-                                   [&](std::size_t member) { return moves[member].source_path == move.source_path; });
-    if (!again) members.push_back(i);
-  }
-  for (const auto& [key, members] : by_key) {
-    if (members.size() < 2) continue;
-    for (std::size_t member : members) tracks[member] = members;
-  }
-  return tracks;
+    return FileToMove{move.source_path, final_name(move.source_path), move.destination_folder};
+  });
 }
 
 // Moves the halves `members` of one track into `folder`, all or none: every
@@ -110,8 +86,8 @@ std::vector<std::vector<std::size_t>> scattered_tracks(const std::vector<FileMov
 // first move, and a move that fails puts the halves already moved back. A
 // half that is refused fails with its own message; the others with the first
 // message of the track. `messages` is indexed like the requests.
-void move_track(fs::FileSystem& file_system, const std::vector<FileMove>& moves,
-                const std::vector<std::size_t>& members, const std::string& folder, std::vector<std::string>& messages) {
+void move_track(fs::FileSystem& file_system, const std::vector<FileMove>& moves, std::span<const std::size_t> members,
+                const std::string& folder, std::vector<std::string>& messages) {
   const MoveTexts& texts = kScatteredMoveTexts;
   std::string first;  // the track's first refusal
   auto refuse = [&](std::size_t member, std::string message) {
@@ -120,7 +96,8 @@ void move_track(fs::FileSystem& file_system, const std::vector<FileMove>& moves,
   };
   for (std::size_t member : members) {
     const std::string& source = moves[member].source_path;
-    if (!file_system.stat(source)) refuse(member, fmt::format(fmt::runtime(texts.source_missing), text::utf8_lossy(source)));
+    if (!file_system.stat(source))
+      refuse(member, fmt::format(fmt::runtime(texts.source_missing), text::utf8_lossy(source)));
   }
   if (first.empty()) {
     if (auto created = file_system.create_folders(folder); !created) {
@@ -186,7 +163,7 @@ BulkMoveResult bulk_move_files(fs::FileSystem& file_system, const std::vector<Mo
 }
 
 BatchResult move_scattered_files(fs::FileSystem& file_system, const std::vector<FileMove>& moves) {
-  const std::vector<std::vector<std::size_t>> tracks = scattered_tracks(moves);
+  const TracksToMove tracks = scattered_tracks(moves);
   const fs::LeftoverSweep sweep;
   AsSpelt folder_of(file_system);
   std::vector<std::string> messages(moves.size());
@@ -194,12 +171,13 @@ BatchResult move_scattered_files(fs::FileSystem& file_system, const std::vector<
   for (std::size_t i = 0; i < moves.size(); ++i) {
     if (handled[i]) continue;
     const std::string& folder = folder_of(moves[i].destination_folder);
-    if (tracks[i].empty()) {
+    const std::span<const std::size_t> track = tracks.of(i);
+    if (track.empty()) {
       messages[i] = move_into_folder(file_system, moves[i].source_path, folder, kScatteredMoveTexts);
       continue;
     }
-    move_track(file_system, moves, tracks[i], folder, messages);
-    for (std::size_t member : tracks[i]) handled[member] = true;
+    move_track(file_system, moves, track, folder, messages);
+    for (std::size_t member : track) handled[member] = true;
   }
   BatchResult result;
   for (std::string& message : messages) {

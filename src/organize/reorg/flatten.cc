@@ -1,5 +1,7 @@
 #include "organize/reorg/flatten.h"
 
+#include <cerrno>
+#include <span>
 #include <unordered_set>
 #include <utility>
 
@@ -9,6 +11,7 @@
 #include "core/text/unicode.h"
 #include "core/text/utf8_lossy.h"
 #include "organize/junk_files.h"
+#include "organize/karaoke_pairs.h"
 #include "organize/reorg/tree_walk.h"
 
 namespace velmaris::organize {
@@ -32,7 +35,70 @@ std::uint64_t size_of(fs::FileSystem& file_system, const fs::path& file) {
 struct CollectedFile {
   fs::path path;
   std::string name;  // the entry's bytes
+  bool junk = false;
 };
+
+// The karaoke tracks among the files (karaoke_pairs.h): each moves up whole.
+// Junk is deleted, never a half.
+TracksToMove tracks_of(const std::vector<CollectedFile>& files) {
+  return find_tracks_to_move(files.size(), [&files](std::size_t i) {
+    const CollectedFile& file = files[i];
+    return FileToMove{file.path.native(), file.junk ? std::string_view() : std::string_view(file.name), {}};
+  });
+}
+
+// Moves the halves `members` of one karaoke track up into `root` under their
+// own names, all or none, so that players still pair them there. Every name
+// is looked at first; when one is taken, every half stays: one whose name
+// holds a file of its own size is a duplicate, one whose name holds another
+// fails "{name}: File exists (os error 17)" (no collision name: it would part
+// the halves' names), and one whose name is free fails with the track's first
+// such line. A move that fails puts the halves moved before it back (one that
+// cannot go back counts as moved): it fails with its own line, the others
+// with it.
+void flatten_track(fs::FileSystem& file_system, const fs::path& root, const std::vector<CollectedFile>& files,
+                   std::span<const std::size_t> members, FlattenResult& result) {
+  std::string first;  // the track's first line
+  std::vector<std::string> lines(members.size());
+  std::vector<bool> duplicate(members.size());
+  for (std::size_t k = 0; k < members.size(); ++k) {
+    const CollectedFile& file = files[members[k]];
+    auto existing = file_system.stat(root / file.name);
+    if (!existing) continue;
+    std::string line = text::utf8_lossy(file.name) + ": " + fs::fs_error(EEXIST).error().text;
+    if (first.empty()) first = line;
+    if (existing->size == size_of(file_system, file.path)) {
+      duplicate[k] = true;
+    } else {
+      lines[k] = std::move(line);
+    }
+  }
+  std::vector<bool> moved(members.size());
+  if (first.empty()) {
+    for (std::size_t k = 0; k < members.size(); ++k) {
+      const CollectedFile& file = files[members[k]];
+      if (Status done = fs::move_file(file_system, file.path, root / file.name); !done) {
+        lines[k] = text::utf8_lossy(file.name) + ": " + done.error();
+        first = lines[k];
+        for (std::size_t back = 0; back < k; ++back) {
+          const CollectedFile& half = files[members[back]];
+          if (fs::move_file(file_system, root / half.name, half.path)) moved[back] = false;
+        }
+        break;
+      }
+      moved[k] = true;
+    }
+  }
+  for (std::size_t k = 0; k < members.size(); ++k) {
+    if (moved[k]) {
+      ++result.files_moved;
+    } else if (duplicate[k]) {
+      ++result.duplicates_skipped;
+    } else {
+      result.errors.push_back(lines[k].empty() ? first : std::move(lines[k]));
+    }
+  }
+}
 
 // Appends to `empty` the folders below `folder` whose listing can be read and
 // holds no entry at all, in walk_tree's order; each folder is listed once.
@@ -96,17 +162,26 @@ Result<FlattenResult> flatten_folder(fs::FileSystem& file_system, const std::str
   std::vector<CollectedFile> files;
   walk_tree(file_system, root, [&](const WalkedEntry& entry) {
     if (entry.depth < 2 || entry.kind != Kind::kRegular) return;
-    files.push_back(CollectedFile{entry.path, entry.name});
+    files.push_back(CollectedFile{entry.path, entry.name, is_junk_file_name(text::utf8_lossy(entry.name))});
   });
+  const TracksToMove tracks = tracks_of(files);
 
   FlattenResult result;
-  for (const CollectedFile& file : files) {
-    const std::string name = text::utf8_lossy(file.name);
-    if (is_junk_file_name(name)) {
+  std::vector<bool> handled(files.size());
+  for (std::size_t i = 0; i < files.size(); ++i) {
+    if (handled[i]) continue;
+    const CollectedFile& file = files[i];
+    if (file.junk) {
       (void)file_system.unlink(file.path);
       ++result.junk_removed;
       continue;
     }
+    if (const std::span<const std::size_t> track = tracks.of(i); !track.empty()) {
+      flatten_track(file_system, root, files, track, result);
+      for (std::size_t member : track) handled[member] = true;
+      continue;
+    }
+    const std::string name = text::utf8_lossy(file.name);
     const fs::path target = root / file.name;
     // Most names are free at the root: try the rename that never replaces
     // anything first. Any failure (the name taken, another device, a file

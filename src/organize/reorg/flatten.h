@@ -54,8 +54,14 @@ std::string collision_name(std::string_view folder_name, std::string_view file_n
 // collision name with rename_without_replacing (no copy). A move never
 // replaces anything: a failure reads "{name}: {os text}" (a taken collision
 // name "{name}: File exists (os error 17)") and the file stays. Links are
-// neither moved nor deleted. Last, up to ten passes remove the empty folders
-// below the root (the root never).
+// neither moved nor deleted. The halves of an MP3+G pair (karaoke_pairs.h)
+// among the files move up together under their own names, at the place of the
+// first, or all stay: a taken name keeps every half where it is (a half whose
+// name holds a file of its size counted as a duplicate, the others failing,
+// "{name}: File exists (os error 17)" for a taken name and the track's first
+// such line for a free one), and a move that fails puts the halves moved
+// before it back, the others failing with its line. Last, up to ten passes
+// remove the empty folders below the root (the root never).
 Result<FlattenResult> flatten_folder(fs::FileSystem& file_system, const std::string& folder_path);
 
 // flatten_folder_preview: the counts of one walk, names compared ignoring

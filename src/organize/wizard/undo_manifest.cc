@@ -35,24 +35,38 @@ const char* undo_error_prefix(std::string_view action) {
   return nullptr;
 }
 
-// Puts `entry` at the front of `manifest`; the manifest's bytes before
-// (none when there was no file), or the OS text of the read or the write.
-// REQUIRES: the caller holds lock_store(manifest).
-Result<std::optional<std::string>> record_locked(fs::FileSystem& file_system, const fs::path& manifest,
-                                                 const UndoEntry& entry) {
-  Result<std::optional<std::string>> bytes = read_store_file(file_system, manifest);
-  if (!bytes) return bytes;  // there, but unreadable: never replaced
+// The manifest as it stood: its bytes (none when there was no file) and its
+// entries (none when it could not be parsed).
+struct ManifestBefore {
+  std::optional<std::string> bytes;
   std::vector<UndoEntry> entries;
-  if (bytes->has_value()) {
-    if (Result<std::vector<UndoEntry>> parsed = parse_undo_manifest(**bytes)) entries = std::move(*parsed);
+};
+
+// `entries` put at the front of `before`'s entries as if recorded one by
+// one (the last first), at most kUndoManifestCap kept.
+std::string with_entries(const ManifestBefore& before, const std::vector<UndoEntry>& entries) {
+  std::vector<UndoEntry> all(entries.rbegin(), entries.rend());
+  all.insert(all.end(), before.entries.begin(), before.entries.end());
+  if (all.size() > kUndoManifestCap) all.resize(kUndoManifestCap);
+  return serialize_undo_entries(all);
+}
+
+// Puts `entries` at the front of `manifest` as with_entries does; the
+// manifest as it stood, or the OS text of the read or the write.
+// REQUIRES: the caller holds lock_store(manifest).
+Result<ManifestBefore> record_locked(fs::FileSystem& file_system, const fs::path& manifest,
+                                     const std::vector<UndoEntry>& entries) {
+  Result<std::optional<std::string>> bytes = read_store_file(file_system, manifest);
+  if (!bytes) return Err(std::move(bytes.error()));  // there, but unreadable: never replaced
+  ManifestBefore before{std::move(*bytes), {}};
+  if (before.bytes.has_value()) {
+    if (Result<std::vector<UndoEntry>> parsed = parse_undo_manifest(*before.bytes)) before.entries = std::move(*parsed);
   }
-  entries.insert(entries.begin(), entry);
-  if (entries.size() > kUndoManifestCap) entries.resize(kUndoManifestCap);
   // The manifest's folder is the drive path; a missing one is never created.
-  if (Status written = replace_file_atomic(file_system, manifest, serialize_undo_entries(entries)); !written) {
+  if (Status written = replace_file_atomic(file_system, manifest, with_entries(before, entries)); !written) {
     return Err(std::move(written.error()));
   }
-  return bytes;
+  return before;
 }
 
 }  // namespace
@@ -66,28 +80,47 @@ std::string serialize_undo_entries(const std::vector<UndoEntry>& entries) { retu
 Status append_undo_entries(fs::FileSystem& file_system, std::string_view drive_path, const UndoEntry& entry) {
   const fs::path manifest = manifest_path(drive_path);
   std::unique_lock<std::mutex> lock = lock_store(manifest);
-  Result<std::optional<std::string>> before = record_locked(file_system, manifest, entry);
+  Result<ManifestBefore> before = record_locked(file_system, manifest, {entry});
   if (!before) return Err(std::move(before.error()));
   return Ok();
 }
 
 Result<fs::FsStatus> make_recorded_change(fs::FileSystem& file_system, std::string_view drive_path,
                                           const UndoEntry& entry, const std::function<fs::FsStatus()>& change) {
+  fs::FsStatus changed = fs::fs_ok();
+  Result<std::vector<bool>> made = make_recorded_changes(file_system, drive_path, {entry}, [&] {
+    changed = change();
+    return std::vector<bool>{changed.has_value()};
+  });
+  if (!made) return Err(std::move(made.error()));
+  return changed;
+}
+
+Result<std::vector<bool>> make_recorded_changes(fs::FileSystem& file_system, std::string_view drive_path,
+                                                const std::vector<UndoEntry>& entries,
+                                                const std::function<std::vector<bool>()>& change) {
   const fs::path manifest = manifest_path(drive_path);
   std::unique_lock<std::mutex> lock = lock_store(manifest);
-  Result<std::optional<std::string>> before = record_locked(file_system, manifest, entry);
+  Result<ManifestBefore> before = record_locked(file_system, manifest, entries);
   if (!before) return Err(std::move(before.error()));
-  fs::FsStatus changed = change();
-  if (!changed) {
-    // An entry left behind would be harmless (its undo moves nothing), but
-    // would answer the next undo for an item that never moved.
-    if (before->has_value()) {
-      (void)replace_file_atomic(file_system, manifest, **before);
-    } else {
-      (void)file_system.unlink(manifest);
-    }
+  std::vector<bool> made = change();
+  made.resize(entries.size());
+  std::vector<UndoEntry> kept;
+  for (std::size_t i = 0; i < entries.size(); ++i) {
+    if (made[i]) kept.push_back(entries[i]);
   }
-  return changed;
+  // An entry left behind for a change not made would answer the next undo
+  // for an item that never moved (or moved back), and would move whatever
+  // later comes to stand at its new path.
+  if (kept.size() == entries.size()) return made;
+  if (!kept.empty()) {
+    (void)replace_file_atomic(file_system, manifest, with_entries(*before, kept));
+  } else if (before->bytes.has_value()) {
+    (void)replace_file_atomic(file_system, manifest, *before->bytes);
+  } else {
+    (void)file_system.unlink(manifest);
+  }
+  return made;
 }
 
 Result<std::string> wizard_undo_last(fs::FileSystem& file_system, std::string_view drive_path) {

@@ -91,6 +91,22 @@ Status append_undo_entries(fs::FileSystem& file_system, std::string_view drive_p
 Result<fs::FsStatus> make_recorded_change(fs::FileSystem& file_system, std::string_view drive_path,
                                           const UndoEntry& entry, const std::function<fs::FsStatus()>& change);
 
+// make_recorded_change for changes that stand or fall together (the halves
+// of a karaoke track): all of `entries` are recorded first, in one write, as
+// if recorded one by one (the last first in the manifest), then `change` is
+// called once and answers, per entry in order, whether its change was made
+// (a missing answer counts as not made). Fails, calling nothing, as
+// make_recorded_change does. When some changes were not made, the manifest
+// is written again as it was with only the entries of the changes made added
+// (as it was, or no file, when none was made), as far as that write succeeds:
+// no entry is left for an item that never moved or that was moved back, whose
+// undo would move whatever came to stand at its new path since.
+//
+// REQUIRES: `change` does not use the manifest of `drive_path`.
+Result<std::vector<bool>> make_recorded_changes(fs::FileSystem& file_system, std::string_view drive_path,
+                                                const std::vector<UndoEntry>& entries,
+                                                const std::function<std::vector<bool>()>& change);
+
 // Reverts the newest entry of the manifest in `drive_path` whose `undoable`
 // is true, moving its item from `new_path` back to `original_path` by a
 // rename that never replaces anything (for "trash", the former parent folder

@@ -5,6 +5,7 @@
 #include <cerrno>
 #include <climits>
 #include <optional>
+#include <span>
 
 #include "core/fs/move_across_devices.h"
 #include "core/fs/rename_without_replacing.h"
@@ -14,7 +15,9 @@
 #include "core/text/utf8_lossy.h"
 #include "core/time_format.h"
 #include "organize/drive_bounds.h"
+#include "organize/karaoke_pairs.h"
 #include "organize/organize_paths.h"
+#include "organize/reorg/file_moves.h"
 #include "organize/wizard/drive_walks.h"
 #include "organize/wizard/undo_manifest.h"
 #include "profiles/activity_log.h"
@@ -194,18 +197,132 @@ Result<WizardActionResult> trash_items(const WizardSeams& seams, std::string_vie
   return result;
 }
 
-// Moves one loose file to `destination`; the bytes moved, or the OS error.
-fs::FsResult<std::uint64_t> move_loose_file(fs::FileSystem& file_system, const LooseFile& file,
-                                            const fs::path& destination) {
-  const fs::path source = path_of(file.path);
+// Moves `source` to `destination`: by rename within a device, else by copy.
+// The bytes moved (`renamed_size` after a rename, else the bytes copied), or
+// the OS error.
+fs::FsResult<std::uint64_t> move_loose(fs::FileSystem& file_system, const fs::path& source, const fs::path& destination,
+                                       std::uint64_t renamed_size) {
   auto renamed = fs::rename_without_replacing(file_system, source, destination);
-  if (renamed) return file.size_bytes;
+  if (renamed) return renamed_size;
   if (renamed.error_code() != EXDEV) return std::unexpected(renamed.error());
   auto status = file_system.lstat(source);
   if (!status) return std::unexpected(status.error());
   auto copied = fs::move_across_devices(file_system, source, *status, destination);
   if (!copied) return std::unexpected(copied.error());
   return status->size;
+}
+
+// What became of one loose file: moved (with the bytes moved), failed (its
+// error line), or neither (skipped silently).
+struct LooseOutcome {
+  bool moved = false;
+  std::uint64_t bytes = 0;
+  std::string error;
+};
+
+// The loose files that the survey sends with the halves of one karaoke track
+// to one folder, as tracks (karaoke_pairs.h, on their paths).
+TracksToMove loose_tracks(const std::vector<LooseFile>& files) {
+  return find_tracks_to_move(files.size(), [&files](std::size_t i) {
+    const std::optional<std::string_view> name = text::last_path_component(files[i].path);
+    return FileToMove{files[i].path, name.value_or(std::string_view()), files[i].suggested_folder};
+  });
+}
+
+// Moves the loose files `members` (one file, or the halves of one track, all
+// bound for one suggested folder) into their folder, all or none, filling
+// their `outcomes`. Every file is checked, the folder made and every
+// destination looked at (for a track, every source too) before anything
+// moves; the entries of all are recorded in one write, and a move that fails
+// puts the halves moved before it back. A half that cannot move keeps the
+// others in place: it fails with its own line (a taken destination is skipped
+// silently), the others with the track's first line ("Destination exists:
+// {destination}" for a taken one).
+void move_loose_track(fs::FileSystem& file_system, const DriveBounds& bounds, std::string_view drive_path,
+                      const std::string& timestamp, const std::vector<LooseFile>& files,
+                      std::span<const std::size_t> members, std::vector<LooseOutcome>& outcomes) {
+  const fs::path folder = path_of(drive_path) / files[members.front()].suggested_folder;
+  std::vector<fs::path> destinations;
+  std::string first;                         // the track's first refusal
+  std::vector<bool> silent(members.size());  // skipped without a line
+  auto refuse = [&](std::size_t k, std::string line) {
+    if (first.empty()) first = line;
+    outcomes[members[k]].error = std::move(line);
+  };
+  for (std::size_t k = 0; k < members.size(); ++k) {
+    const LooseFile& file = files[members[k]];
+    destinations.push_back(folder / file.filename);
+    Status usable = check_plain_name(file.filename);
+    if (usable) usable = check_plain_name(file.suggested_folder);
+    if (usable) usable = bounds.check(file.path);
+    if (usable) usable = bounds.check(destinations.back().native());
+    if (!usable) refuse(k, std::move(usable.error()));
+  }
+  if (first.empty()) {
+    if (auto created = create_in_drive(file_system, drive_path, folder); !created) {
+      for (std::size_t k = 0; k < members.size(); ++k) {
+        refuse(k, fmt::format("Cannot create {}: {}", text_of(folder), created.error().text));
+      }
+    }
+  }
+  if (first.empty()) {
+    for (std::size_t k = 0; k < members.size(); ++k) {
+      if (!exists(file_system, destinations[k])) continue;
+      silent[k] = true;
+      if (first.empty()) first = fmt::format(fmt::runtime(kScatteredMoveTexts.target_exists), text_of(destinations[k]));
+    }
+  }
+  if (first.empty() && members.size() > 1) {
+    // A half gone since the survey: nothing moves only to be put back.
+    for (std::size_t k = 0; k < members.size(); ++k) {
+      const LooseFile& file = files[members[k]];
+      if (auto there = file_system.lstat(path_of(file.path)); !there) {
+        refuse(k, fmt::format("{}: {}", file.filename, there.error().text));
+      }
+    }
+  }
+  if (!first.empty()) {
+    for (std::size_t k = 0; k < members.size(); ++k) {
+      LooseOutcome& outcome = outcomes[members[k]];
+      if (!silent[k] && outcome.error.empty()) outcome.error = first;
+    }
+    return;
+  }
+
+  std::vector<UndoEntry> entries;
+  for (std::size_t k = 0; k < members.size(); ++k) {
+    entries.push_back(UndoEntry{timestamp, "move", files[members[k]].path, text_of(destinations[k]), true});
+  }
+  Result<std::vector<bool>> made = make_recorded_changes(file_system, drive_path, entries, [&] {
+    std::vector<bool> moved(members.size());
+    for (std::size_t k = 0; k < members.size(); ++k) {
+      const LooseFile& file = files[members[k]];
+      fs::FsResult<std::uint64_t> done = move_loose(file_system, path_of(file.path), destinations[k], file.size_bytes);
+      if (done) {
+        moved[k] = true;
+        outcomes[members[k]].bytes = *done;
+        continue;
+      }
+      first = fmt::format("{}: {}", file.filename, done.error().text);
+      // The halves moved so far go back (one that cannot stays moved, and
+      // counts as moved); the later ones are not tried.
+      for (std::size_t back = 0; back < k; ++back) {
+        if (move_loose(file_system, destinations[back], path_of(files[members[back]].path), 0)) moved[back] = false;
+      }
+      break;
+    }
+    return moved;
+  });
+  for (std::size_t k = 0; k < members.size(); ++k) {
+    LooseOutcome& outcome = outcomes[members[k]];
+    if (!made) {
+      outcome.error = unrecorded(files[members[k]].filename, made.error());
+    } else if ((*made)[k]) {
+      outcome.moved = true;
+    } else {
+      outcome.error = first;
+    }
+  }
 }
 
 }  // namespace
@@ -286,45 +403,31 @@ WizardActionResult wizard_move_loose_files(const WizardSeams& seams, std::string
   const DriveBounds bounds(file_system, drive_path);
   const std::string timestamp = format_local_date_time(seams.clock.now());
   const fs::LeftoverSweep sweep;
+  const TracksToMove tracks = loose_tracks(files);
+  std::vector<LooseOutcome> outcomes(files.size());
+  std::vector<bool> handled(files.size());
+  for (std::size_t i = 0; i < files.size(); ++i) {
+    if (handled[i]) continue;
+    const std::size_t alone[] = {i};
+    const std::span<const std::size_t> track = tracks.of(i);
+    const std::span<const std::size_t> members = track.empty() ? std::span<const std::size_t>(alone) : track;
+    move_loose_track(file_system, bounds, drive_path, timestamp, files, members, outcomes);
+    for (std::size_t member : members) {
+      handled[member] = true;
+      if (outcomes[member].moved) bounds.forget();  // a "loose file" may have been a link
+    }
+  }
   WizardActionResult result;
   result.action = "move_loose_files";
-  for (const LooseFile& file : files) {
-    const fs::path folder = path_of(drive_path) / file.suggested_folder;
-    const fs::path destination = folder / file.filename;
-    Status usable = check_plain_name(file.filename);
-    if (usable) usable = check_plain_name(file.suggested_folder);
-    if (usable) usable = bounds.check(file.path);
-    if (usable) usable = bounds.check(destination.native());
-    if (!usable) {
-      result.errors.push_back(std::move(usable.error()));
+  for (std::size_t i = 0; i < files.size(); ++i) {
+    LooseOutcome& outcome = outcomes[i];
+    if (!outcome.moved) {
+      if (!outcome.error.empty()) result.errors.push_back(std::move(outcome.error));
       continue;
     }
-    if (auto created = create_in_drive(file_system, drive_path, folder); !created) {
-      result.errors.push_back(fmt::format("Cannot create {}: {}", text_of(folder), created.error().text));
-      continue;
-    }
-    if (exists(file_system, destination)) continue;
-    std::uint64_t bytes = 0;
-    Result<fs::FsStatus> moved = make_recorded_change(
-        file_system, drive_path, UndoEntry{timestamp, "move", file.path, text_of(destination), true},
-        [&]() -> fs::FsStatus {
-          fs::FsResult<std::uint64_t> done = move_loose_file(file_system, file, destination);
-          if (!done) return std::unexpected(done.error());
-          bytes = *done;
-          return fs::fs_ok();
-        });
-    if (!moved) {
-      result.errors.push_back(unrecorded(file.filename, moved.error()));
-      continue;
-    }
-    if (!*moved) {
-      result.errors.push_back(fmt::format("{}: {}", file.filename, moved->error().text));
-      continue;
-    }
-    bounds.forget();  // a "loose file" may have been a link
     ++result.items_processed;
-    result.details.push_back(fmt::format("{} \u2192 {}", file.filename, file.suggested_folder));
-    result.bytes_freed += bytes;
+    result.details.push_back(fmt::format("{} \u2192 {}", files[i].filename, files[i].suggested_folder));
+    result.bytes_freed += outcome.bytes;
   }
   log(seams, "wizard_move_files", fmt::format("Moved {} files into folders on {}", result.items_processed, drive_path));
   return result;

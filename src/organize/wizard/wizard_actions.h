@@ -117,6 +117,19 @@ Result<WizardActionResult> wizard_delete_folders(const WizardSeams& seams, std::
 // (a suggested folder that is a link leading out of it is refused). Details
 // "{filename} → {folder}";
 // activity "wizard_move_files" "Moved {n} files into folders on {drive_path}".
+//
+// The files that carry the halves of one MP3+G pair (karaoke_pairs.h, on
+// their paths) to one suggested folder move together, at the place of the
+// first, or all stay: every half is checked, the folder made, every
+// destination and source looked at before the first move, and their undo
+// entries recorded in one write (make_recorded_changes). A half that cannot
+// move keeps the others in place: it fails with its own line (a taken
+// destination skips it silently), the others with the track's first line,
+// "Destination exists: {destination}" for a taken one (entries that cannot be
+// recorded fail each half with its own "Could not record..." line). A move
+// that fails puts the halves moved before it back and takes their entries out
+// again (a half that cannot go back counts as moved, its entry kept). Each
+// moved half is an item of its own: one undo brings back one half.
 WizardActionResult wizard_move_loose_files(const WizardSeams& seams, std::string_view drive_path,
                                            const std::vector<LooseFile>& files);
 

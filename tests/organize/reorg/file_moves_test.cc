@@ -195,11 +195,7 @@ TEST(ScatteredMovesTest, TheHalvesOfAKaraokePairMoveTogetherOrStayTogether) {
     for (std::string error : c.errors) errors.push_back(error.replace(error.find("{}"), 2, root.string()));
     EXPECT_EQ(result.errors, errors);
     EXPECT_EQ(result.succeeded + result.failed, c.requests.size());
-    Tree files;
-    for (const auto& [relative, entry] : tree_snapshot(root)) {
-      if (entry != "folder") files.emplace(relative, entry);
-    }
-    EXPECT_EQ(files, c.after);
+    EXPECT_EQ(velmaris::testing::files_snapshot(root), c.after);
   }
 }
 

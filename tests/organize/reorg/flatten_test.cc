@@ -140,5 +140,109 @@ TEST_F(FlattenTest, ARefusedRenameDecidesNothing) {
   EXPECT_EQ(tree_snapshot(root_).size(), 6u);
 }
 
+// An MP3+G pair (Disc 1/Song.MP3 + Disc 1/song.cdg) beside a plain file: the
+// halves come up under their own names together, or both stay.
+TEST_F(FlattenTest, TheHalvesOfAKaraokePairComeUpTogetherOrStayTogether) {
+  struct Case {
+    const char* name;
+    Tree at_root;                      // made before the call
+    std::vector<const char*> failing;  // EACCES on their renames, below the root
+    std::uint64_t files_moved;
+    std::uint64_t duplicates_skipped;
+    std::vector<std::string> errors;  // in any order
+    Tree after;                       // the files only
+  };
+  const std::vector<Case> cases{
+      {"both names free",
+       {},
+       {},
+       3,
+       0,
+       {},
+       {{"Song.MP3", "file:audio"}, {"song.cdg", "file:graphics"}, {"plain.mp3", "file:plain"}}},
+      {"the .cdg's name taken by another file",
+       {{"song.cdg", "file:other graphics"}},
+       {},
+       1,
+       0,
+       {"song.cdg: File exists (os error 17)", "song.cdg: File exists (os error 17)"},
+       {{"Disc 1/Song.MP3", "file:audio"},
+        {"Disc 1/song.cdg", "file:graphics"},
+        {"song.cdg", "file:other graphics"},
+        {"plain.mp3", "file:plain"}}},
+      {"the audio's name taken by a file of its size",
+       {{"Song.MP3", "file:AUDIO"}},
+       {},
+       1,
+       1,
+       {"Song.MP3: File exists (os error 17)"},
+       {{"Disc 1/Song.MP3", "file:audio"},
+        {"Disc 1/song.cdg", "file:graphics"},
+        {"Song.MP3", "file:AUDIO"},
+        {"plain.mp3", "file:plain"}}},
+      {"the same track at the root already",
+       {{"Song.MP3", "file:AUDIO"}, {"song.cdg", "file:GRAPHICS"}},
+       {},
+       1,
+       2,
+       {},
+       {{"Disc 1/Song.MP3", "file:audio"},
+        {"Disc 1/song.cdg", "file:graphics"},
+        {"Song.MP3", "file:AUDIO"},
+        {"song.cdg", "file:GRAPHICS"},
+        {"plain.mp3", "file:plain"}}},
+      {"a half that cannot move",
+       {},
+       {"Disc 1/song.cdg"},
+       1,
+       0,
+       {"song.cdg: Permission denied (os error 13)", "song.cdg: Permission denied (os error 13)"},
+       {{"Disc 1/Song.MP3", "file:audio"}, {"Disc 1/song.cdg", "file:graphics"}, {"plain.mp3", "file:plain"}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    velmaris::testing::TempFolder temp;
+    const std::filesystem::path root = temp / "Flat";
+    write_test_file(root / "Disc 1/Song.MP3", "audio");
+    write_test_file(root / "Disc 1/song.cdg", "graphics");
+    write_test_file(root / "Disc 1/plain.mp3", "plain");
+    for (const auto& [relative, entry] : c.at_root) write_test_file(root / relative, entry.substr(5));
+    FaultInjectingFileSystem file_system;
+    for (const char* relative : c.failing) file_system.fail_path(FsOp::kRenameNoReplace, root / relative, EACCES);
+
+    Result<FlattenResult> result = flatten_folder(file_system, root.string());
+    ASSERT_OK(result);
+    EXPECT_EQ(result->files_moved, c.files_moved);
+    EXPECT_EQ(result->collisions_renamed, 0u) << "a half is never renamed";
+    EXPECT_EQ(result->duplicates_skipped, c.duplicates_skipped);
+    EXPECT_THAT(result->errors, ::testing::UnorderedElementsAreArray(c.errors));
+    EXPECT_EQ(velmaris::testing::files_snapshot(root), c.after);
+    EXPECT_EQ(result->dirs_removed, c.after.contains("Disc 1/song.cdg") ? 0u : 1u);
+  }
+}
+
+// The second half's name is taken between the look and its move (another
+// program writes it): the half moved first goes back down.
+TEST_F(FlattenTest, AHalfWhoseMoveFailsTakesTheOtherBackDown) {
+  write_test_file(root_ / "Disc 1/Song.MP3", "audio");
+  write_test_file(root_ / "Disc 1/song.cdg", "graphics");
+  std::vector<std::string> halves;  // as their moves begin
+  file_system_.before(FsOp::kRenameNoReplace, [&](const fs::path& from, const fs::path& to) {
+    if (from.parent_path() != root_ / "Disc 1") return;
+    halves.push_back(from.filename().string());
+    if (halves.size() == 2) write_test_file(to, "arrived");
+  });
+  Result<FlattenResult> result = flatten_folder(file_system_, root());
+  ASSERT_OK(result);
+  ASSERT_EQ(halves.size(), 2u);
+  const std::string second = halves[1];
+  EXPECT_EQ(result->files_moved, 0u);
+  EXPECT_EQ(result->errors, std::vector<std::string>(2, second + ": File exists (os error 17)"));
+  EXPECT_EQ(tree_snapshot(root_), (Tree{{"Disc 1", "folder"},
+                                        {"Disc 1/Song.MP3", "file:audio"},
+                                        {"Disc 1/song.cdg", "file:graphics"},
+                                        {second, "file:arrived"}}));
+}
+
 }  // namespace
 }  // namespace velmaris::organize

@@ -167,6 +167,51 @@ TEST_F(UndoManifestTest, ARecordedChangeIsMadeOnlyAfterItsEntryIsWritten) {
   }
 }
 
+// Changes that stand or fall together: all entries are written before any
+// change, and only those of the changes made stay.
+TEST_F(UndoManifestTest, ChangesRecordedTogetherKeepOnlyTheEntriesOfThoseMade) {
+  const UndoEntry older = entry("move", at("older"), at("Audio/older"));
+  const UndoEntry audio = entry("move", at("song.mp3"), at("Karaoke/song.mp3"));
+  const UndoEntry graphics = entry("move", at("song.cdg"), at("Karaoke/song.cdg"));
+  struct Case {
+    std::string name;
+    bool manifest_before;
+    std::vector<bool> made;
+    std::vector<UndoEntry> after;  // empty: as before (no file when there was none)
+  };
+  for (const Case& c : std::vector<Case>{
+           {"both made", true, {true, true}, {graphics, audio, older}},
+           {"the first made, the second not", true, {true, false}, {audio, older}},
+           {"the second made, the first not, no manifest before", false, {false, true}, {graphics}},
+           {"none made", true, {false, false}, {}},
+           {"none made, no manifest before", false, {false, false}, {}},
+           {"no answer counts as not made", true, {}, {}},
+       }) {
+    SCOPED_TRACE(c.name);
+    stdfs::remove(drive_ / kUndoManifestName);
+    if (c.manifest_before) write_manifest({older});
+    const std::string before = c.manifest_before ? read_test_file(drive_ / kUndoManifestName) : "";
+
+    Result<std::vector<bool>> made = make_recorded_changes(file_system_, drive(), {audio, graphics}, [&] {
+      std::vector<UndoEntry> recorded{graphics, audio};  // the last first, as if recorded one by one
+      if (c.manifest_before) recorded.push_back(older);
+      EXPECT_EQ(manifest(), recorded);
+      return c.made;
+    });
+    ASSERT_OK(made);
+    std::vector<bool> answered = c.made;
+    answered.resize(2);
+    EXPECT_EQ(*made, answered);
+    if (!c.after.empty()) {
+      EXPECT_EQ(manifest(), c.after);
+    } else if (c.manifest_before) {
+      EXPECT_EQ(read_test_file(drive_ / kUndoManifestName), before);
+    } else {
+      EXPECT_FALSE(stdfs::exists(drive_ / kUndoManifestName));
+    }
+  }
+}
+
 TEST_F(UndoManifestTest, UndoWithoutAnythingToUndo) {
   EXPECT_ERR(undo(), "No undo history");
   write_manifest({});

@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <functional>
 #include <latch>
+#include <map>
 #include <set>
 #include <string>
 #include <thread>
@@ -325,6 +326,130 @@ TEST_F(WizardActionsTest, MoveLooseFilesReportsAFolderItCannotCreate) {
       wizard_move_loose_files(seams(), unplugged, {{"song.mp3", at("song.mp3"), 1, "mp3", "Audio"}});
   EXPECT_THAT(none.errors, ElementsAre("Outside the drive: " + at("song.mp3")));
   EXPECT_FALSE(stdfs::exists(temp_ / "Unplugged"));
+}
+
+// An MP3+G pair loose in the root (Song.MP3 + song.cdg, both sent to
+// "Karaoke") beside a plain file sent to "Audio": the halves move together
+// or both stay, and the undo brings back what moved, one item at a time,
+// never a file that came to stand where a half was put back from.
+TEST_F(WizardActionsTest, TheHalvesOfAKaraokePairMoveTogetherOrStayTogether) {
+  using Tree = std::map<std::string, std::string>;
+  struct Case {
+    const char* name;
+    Tree before;                                        // besides the three files; "gone" removes one
+    std::vector<std::pair<FsOp, const char*>> failing;  // on these paths (EACCES; ENOSPC for kWrite)
+    std::vector<std::string> errors;                    // with {} for the drive
+    std::vector<std::string> details;
+    Tree after;                             // the files only
+    const char* cdg_filename = "song.cdg";  // the .cdg's `filename` as sent
+  };
+  const Tree loose{{"Song.MP3", "file:audio"}, {"song.cdg", "file:graphics"}, {"plain.mp3", "file:plain"}};
+  const std::vector<Case> cases{
+      {"both names free",
+       {},
+       {},
+       {},
+       {"Song.MP3 \u2192 Karaoke", "plain.mp3 \u2192 Audio", "song.cdg \u2192 Karaoke"},
+       {{"Karaoke/Song.MP3", "file:audio"}, {"Karaoke/song.cdg", "file:graphics"}, {"Audio/plain.mp3", "file:plain"}}},
+      {"the .cdg's name taken",
+       {{"Karaoke/song.cdg", "file:taken"}},
+       {},
+       {"Destination exists: {}/Karaoke/song.cdg"},  // the .cdg itself is skipped silently
+       {"plain.mp3 \u2192 Audio"},
+       {{"Song.MP3", "file:audio"},
+        {"song.cdg", "file:graphics"},
+        {"Karaoke/song.cdg", "file:taken"},
+        {"Audio/plain.mp3", "file:plain"}}},
+      {"the .cdg cannot move after the audio did",
+       {},
+       {{FsOp::kRenameNoReplace, "song.cdg"}},
+       {"song.cdg: Permission denied (os error 13)", "song.cdg: Permission denied (os error 13)"},
+       {"plain.mp3 \u2192 Audio"},
+       {{"Song.MP3", "file:audio"}, {"song.cdg", "file:graphics"}, {"Audio/plain.mp3", "file:plain"}}},
+      {"the audio cannot go back when the .cdg cannot follow",
+       {},
+       {{FsOp::kRenameNoReplace, "song.cdg"}, {FsOp::kRenameNoReplace, "Karaoke/Song.MP3"}},
+       {"song.cdg: Permission denied (os error 13)"},
+       {"Song.MP3 \u2192 Karaoke", "plain.mp3 \u2192 Audio"},
+       {{"Karaoke/Song.MP3", "file:audio"}, {"song.cdg", "file:graphics"}, {"Audio/plain.mp3", "file:plain"}}},
+      {"a half gone since the survey",
+       {{"song.cdg", "gone"}},
+       {},
+       {"song.cdg: No such file or directory (os error 2)", "song.cdg: No such file or directory (os error 2)"},
+       {"plain.mp3 \u2192 Audio"},
+       {{"Song.MP3", "file:audio"}, {"Audio/plain.mp3", "file:plain"}}},
+      {"the .cdg refused by the drive's bounds",
+       {},
+       {},
+       {"Not a plain name: ../song.cdg", "Not a plain name: ../song.cdg"},
+       {"plain.mp3 \u2192 Audio"},
+       {{"Song.MP3", "file:audio"}, {"song.cdg", "file:graphics"}, {"Audio/plain.mp3", "file:plain"}},
+       "../song.cdg"},
+      {"the undo cannot be recorded",
+       {},
+       {{FsOp::kWrite, nullptr}},
+       {"Could not record the undo for Song.MP3: No space left on device (os error 28)",
+        "Could not record the undo for plain.mp3: No space left on device (os error 28)",
+        "Could not record the undo for song.cdg: No space left on device (os error 28)"},
+       {},
+       loose},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const stdfs::path drive = temp_ / c.name;
+    for (const auto& [relative, entry] : loose) write_test_file(drive / relative, entry.substr(5));
+    for (const auto& [relative, entry] : c.before) {
+      if (entry == "gone") {
+        stdfs::remove(drive / relative);
+      } else {
+        write_test_file(drive / relative, entry.substr(5));
+      }
+    }
+    const Tree files_before = velmaris::testing::files_snapshot(drive);
+    file_system_.clear_failures();
+    for (const auto& [op, relative] : c.failing) {
+      if (relative == nullptr) {
+        file_system_.fail_always(op, ENOSPC);
+      } else {
+        file_system_.fail_path(op, drive / relative, EACCES);
+      }
+    }
+    const WizardActionResult result =
+        wizard_move_loose_files(seams(), drive.string(),
+                                {{"Song.MP3", (drive / "Song.MP3").string(), 5, "mp3", "Karaoke"},
+                                 {"plain.mp3", (drive / "plain.mp3").string(), 5, "mp3", "Audio"},
+                                 {c.cdg_filename, (drive / "song.cdg").string(), 8, "cdg", "Karaoke"}});
+    file_system_.clear_failures();
+
+    std::vector<std::string> errors;
+    for (std::string error : c.errors) {
+      if (const std::size_t at = error.find("{}"); at != std::string::npos) error.replace(at, 2, drive.string());
+      errors.push_back(error);
+    }
+    EXPECT_EQ(result.errors, errors);
+    EXPECT_EQ(result.details, c.details);
+    EXPECT_EQ(result.items_processed, c.details.size());
+    const auto files = [&drive] {
+      Tree files = velmaris::testing::files_snapshot(drive);
+      files.erase(std::string(kUndoManifestName));
+      return files;
+    };
+    EXPECT_EQ(files(), c.after);
+
+    // A newcomer in each place a file was to go and did not: no undo moves it.
+    Tree expected_back = files_before;
+    for (const char* relative : {"Karaoke/Song.MP3", "Karaoke/song.cdg", "Audio/plain.mp3"}) {
+      if (stdfs::exists(drive / relative)) continue;
+      write_test_file(drive / relative, "newcomer");
+      expected_back.emplace(relative, "file:newcomer");
+    }
+    std::uint64_t undone = 0;
+    Result<std::string> undo = wizard_undo_last(file_system_, drive.string());
+    for (; undo; undo = wizard_undo_last(file_system_, drive.string())) ++undone;
+    EXPECT_THAT(undo.error(), ::testing::AnyOf("Nothing to undo", "No undo history"));
+    EXPECT_EQ(undone, c.details.size()) << "one undo per file moved";
+    EXPECT_EQ(files(), expected_back) << "every file moved is back, every newcomer where it came";
+  }
 }
 
 class RenameTest : public WizardActionsTest {
