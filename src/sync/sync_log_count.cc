@@ -83,16 +83,19 @@ bool is_progress_line(std::string_view line) {
   return line.substr(0, first).find_first_not_of(" \t") == std::string_view::npos;
 }
 
+// Whether a progress segment is a copied file's last: nothing follows its
+// closing "(xfr#1, to-chk=2/4)".
+bool closes_a_copy(std::string_view segment) {
+  if (!segment.ends_with(')')) return false;
+  const std::size_t transfer = segment.rfind("(xfr#");
+  return transfer != std::string_view::npos && segment.find(')', transfer) == segment.size() - 1;
+}
+
 // What follows the figures of one progress segment, trimmed: the size, the
 // percentage, the rate and the time ("   32.77K   1%  307.69kB/s    0:00:09  "),
 // and a closing "(xfr#1, to-chk=2/4)"; empty when nothing does, or when the
 // segment is cut short.
 std::string_view text_after_figures(std::string_view segment) {
-  // Most segments are a copied file's last: nothing follows its closing ")".
-  if (segment.ends_with(')')) {
-    const std::size_t transfer = segment.rfind("(xfr#");
-    if (transfer != std::string_view::npos && segment.find(')', transfer) == segment.size() - 1) return {};
-  }
   std::size_t at = 0;
   std::string_view figures[4];
   for (std::string_view& figure : figures) {
@@ -260,7 +263,13 @@ void LogLineCounter::take_line(std::string_view line) {
 void LogLineCounter::take_progress(std::string_view line) {
   after_empty_ = false;
   sent_seen_ = false;
-  const std::string_view message = text_after_figures(line.substr(line.rfind('\r') + 1));
+  const std::string_view segment = line.substr(line.rfind('\r') + 1);
+  // Most progress lines end so; with its "xfr#", such a line is never counted.
+  if (closes_a_copy(segment)) {
+    if (const std::optional<std::uint32_t> percent = last_percentage(line)) count_.current_file_percent = percent;
+    return;
+  }
+  const std::string_view message = text_after_figures(segment);
   if (message.empty()) {
     if (const std::optional<std::uint32_t> percent = last_percentage(line)) count_.current_file_percent = percent;
     if (counts_as_file(text::trim_white_space(line))) ++count_.files;

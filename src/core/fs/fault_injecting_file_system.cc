@@ -37,6 +37,9 @@ std::string_view fs_op_name(FsOp op) {
     case FsOp::kRealPath: return "real_path";
     case FsOp::kTryLock: return "try_lock";
     case FsOp::kIsMountRoot: return "is_mount_root";
+    case FsOp::kOpenAt: return "open_at";
+    case FsOp::kListOpenFolder: return "list_open_folder";
+    case FsOp::kRemoveAt: return "remove_at";
   }
   return "?";
 }
@@ -210,9 +213,30 @@ FsStatus FaultInjectingFileSystem::try_lock(File& file) {
   return target_.try_lock(file);
 }
 
-FsResult<bool> FaultInjectingFileSystem::is_mount_root(const path& file) {
-  if (const int error = begin(FsOp::kIsMountRoot, file)) return fs_error(error);
+FsResult<bool> FaultInjectingFileSystem::is_mount_root(File& file) {
+  if (const int error = begin(FsOp::kIsMountRoot, path_of(file))) return fs_error(error);
   return target_.is_mount_root(file);
+}
+
+FsResult<File> FaultInjectingFileSystem::open_at(File& folder, const std::string& name, int flags, mode_t mode) {
+  const path file = path_of(folder) / name;
+  if (const int error = begin(FsOp::kOpenAt, file)) return fs_error(error);
+  auto opened = target_.open_at(folder, name, flags, mode);
+  if (opened) {
+    std::lock_guard lock(mutex_);
+    open_paths_[opened->fd()] = file;
+  }
+  return opened;
+}
+
+FsResult<std::vector<ListedEntry>> FaultInjectingFileSystem::list_open_folder(File& folder) {
+  if (const int error = begin(FsOp::kListOpenFolder, path_of(folder))) return fs_error(error);
+  return target_.list_open_folder(folder);
+}
+
+FsStatus FaultInjectingFileSystem::remove_at(File& folder, const std::string& name, bool is_folder) {
+  if (const int error = begin(FsOp::kRemoveAt, path_of(folder) / name)) return fs_error(error);
+  return target_.remove_at(folder, name, is_folder);
 }
 
 FsStatus FaultInjectingFileSystem::rename_no_replace(const path& from, const path& to) {

@@ -11,7 +11,13 @@ FsResult<std::size_t> FileSystem::copy_range(File&, File&, std::size_t) { return
 
 FsStatus FileSystem::try_lock(File&) { return fs_error(ENOLCK); }
 
-FsResult<bool> FileSystem::is_mount_root(const path&) { return fs_error(ENOTSUP); }
+FsResult<bool> FileSystem::is_mount_root(File&) { return fs_error(ENOTSUP); }
+
+FsResult<File> FileSystem::open_at(File&, const std::string&, int, mode_t) { return fs_error(ENOTSUP); }
+
+FsResult<std::vector<ListedEntry>> FileSystem::list_open_folder(File&) { return fs_error(ENOTSUP); }
+
+FsStatus FileSystem::remove_at(File&, const std::string&, bool) { return fs_error(ENOTSUP); }
 
 FsResult<std::vector<ListedEntry>> FileSystem::list_folder_entries(const path& folder) {
   auto names = list_folder(folder);

@@ -103,12 +103,26 @@ class FileSystem {
   // holds the lock. The lock ends when the file is closed. This default (a
   // file system without locks) answers ENOLCK.
   virtual FsStatus try_lock(File& file);
-  // statx(2) of `file`, a link not followed: whether it is the root of a
-  // mount (STATX_ATTR_MOUNT_ROOT): another file system mounted there, or a
-  // bind mount, even of a folder of the same file system (same device). A
-  // kernel that cannot tell (before Linux 5.8) answers ENOTSUP, and so does
-  // this default.
-  virtual FsResult<bool> is_mount_root(const path& file);
+  // statx(2) of an open file: whether it is the root of a mount
+  // (STATX_ATTR_MOUNT_ROOT): another file system mounted there, or a bind
+  // mount, even of a folder of the same file system (same device). A kernel
+  // that cannot tell (before Linux 5.8) answers ENOTSUP, and so does this
+  // default.
+  virtual FsResult<bool> is_mount_root(File& file);
+
+  // Operations relative to an open folder, for walks that must stay inside
+  // the folder they opened whatever another process renames or links above
+  // or inside it meanwhile. `name` is one entry of the folder (no "/"). The
+  // defaults (a file system without them) answer ENOTSUP.
+  //
+  // openat(2) of `name` in `folder`, with O_CLOEXEC added to `flags`.
+  virtual FsResult<File> open_at(File& folder, const std::string& name, int flags, mode_t mode = 0);
+  // The entries of the open `folder` with their listed kinds, as
+  // list_folder_entries gives them; the folder's own position is untouched.
+  virtual FsResult<std::vector<ListedEntry>> list_open_folder(File& folder);
+  // unlinkat(2) of `name` in `folder`: a name that is not a folder, or with
+  // `is_folder`, an empty folder (AT_REMOVEDIR; a link fails with ENOTDIR).
+  virtual FsStatus remove_at(File& folder, const std::string& name, bool is_folder);
 
   // renameat2(2) with RENAME_NOREPLACE: fails with EEXIST when `to` exists.
   // File systems without the flag (FUSE, NFS) fail with EINVAL or ENOSYS.

@@ -13,6 +13,8 @@
 #include <limits>
 #include <memory>
 
+#include "core/text/file_names.h"
+
 namespace velmaris::fs {
 namespace {
 
@@ -59,14 +61,9 @@ ListedEntry::Kind listed_kind(unsigned char type) {
   }
 }
 
-// Calls add(entry) for each entry of `folder` but "." and "..". opendir opens
-// the folder close-on-exec with two calls fewer than open and fdopendir (a
-// walk lists thousands of folders).
+// Calls add(entry) for each entry of the open `dir` but "." and "..".
 template <class Add>
-FsStatus read_folder(const path& folder, Add&& add) {
-  if (has_nul(folder)) return fs_error(EINVAL);
-  std::unique_ptr<DIR, DirCloser> dir(::opendir(folder.c_str()));
-  if (dir == nullptr) return fs_error(errno);
+FsStatus read_entries(const std::unique_ptr<DIR, DirCloser>& dir, Add&& add) {
   for (;;) {
     errno = 0;
     const dirent* entry = ::readdir(dir.get());
@@ -79,6 +76,18 @@ FsStatus read_folder(const path& folder, Add&& add) {
     add(*entry);
   }
 }
+
+// The same for `folder`. opendir opens the folder close-on-exec with two
+// calls fewer than open and fdopendir (a walk lists thousands of folders).
+template <class Add>
+FsStatus read_folder(const path& folder, Add&& add) {
+  if (has_nul(folder)) return fs_error(EINVAL);
+  std::unique_ptr<DIR, DirCloser> dir(::opendir(folder.c_str()));
+  if (dir == nullptr) return fs_error(errno);
+  return read_entries(dir, add);
+}
+
+ListedEntry listed_entry(const dirent& entry) { return ListedEntry{entry.d_name, listed_kind(entry.d_type)}; }
 
 }  // namespace
 
@@ -180,12 +189,44 @@ FsStatus PosixFileSystem::try_lock(File& file) {
   return status_of(result);
 }
 
-FsResult<bool> PosixFileSystem::is_mount_root(const path& file) {
-  if (has_nul(file)) return fs_error(EINVAL);
+FsResult<bool> PosixFileSystem::is_mount_root(File& file) {
   struct statx info {};
-  if (::statx(AT_FDCWD, file.c_str(), AT_SYMLINK_NOFOLLOW | AT_NO_AUTOMOUNT, 0, &info) != 0) return fs_error(errno);
+  if (::statx(file.fd(), "", AT_EMPTY_PATH, 0, &info) != 0) return fs_error(errno);
   if ((info.stx_attributes_mask & STATX_ATTR_MOUNT_ROOT) == 0) return fs_error(ENOTSUP);
   return (info.stx_attributes & STATX_ATTR_MOUNT_ROOT) != 0;
+}
+
+FsResult<File> PosixFileSystem::open_at(File& folder, const std::string& name, int flags, mode_t mode) {
+  // The name must stay in the folder: one entry, never "." or "..".
+  if (!text::is_plain_name(name)) return fs_error(EINVAL);
+  int fd;
+  do {
+    fd = ::openat(folder.fd(), name.c_str(), flags | O_CLOEXEC, mode);
+  } while (fd < 0 && errno == EINTR);
+  if (fd < 0) return fs_error(errno);
+  return File(fd);
+}
+
+FsResult<std::vector<ListedEntry>> PosixFileSystem::list_open_folder(File& folder) {
+  // A descriptor of its own, so the listing starts at the first entry and
+  // leaves `folder` as it was.
+  const int fd = ::openat(folder.fd(), ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return fs_error(errno);
+  std::unique_ptr<DIR, DirCloser> dir(::fdopendir(fd));
+  if (dir == nullptr) {
+    const int error = errno;
+    ::close(fd);
+    return fs_error(error);
+  }
+  std::vector<ListedEntry> entries;
+  auto read = read_entries(dir, [&](const dirent& entry) { entries.push_back(listed_entry(entry)); });
+  if (!read) return std::unexpected(read.error());
+  return entries;
+}
+
+FsStatus PosixFileSystem::remove_at(File& folder, const std::string& name, bool is_folder) {
+  if (!text::is_plain_name(name)) return fs_error(EINVAL);
+  return status_of(::unlinkat(folder.fd(), name.c_str(), is_folder ? AT_REMOVEDIR : 0));
 }
 
 FsStatus PosixFileSystem::sync_folder(const path& folder) {
@@ -313,9 +354,7 @@ FsResult<std::vector<std::string>> PosixFileSystem::list_folder(const path& fold
 
 FsResult<std::vector<ListedEntry>> PosixFileSystem::list_folder_entries(const path& folder) {
   std::vector<ListedEntry> entries;
-  auto read = read_folder(folder, [&](const dirent& entry) {
-    entries.push_back(ListedEntry{entry.d_name, listed_kind(entry.d_type)});
-  });
+  auto read = read_folder(folder, [&](const dirent& entry) { entries.push_back(listed_entry(entry)); });
   if (!read) return std::unexpected(read.error());
   return entries;
 }

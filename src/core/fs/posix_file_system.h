@@ -25,7 +25,10 @@ class PosixFileSystem final : public FileSystem {
   FsStatus set_permissions(File& file, mode_t mode) override;
   FsStatus sync_file_system(const path& any_path) override;
   FsStatus try_lock(File& file) override;
-  FsResult<bool> is_mount_root(const path& file) override;
+  FsResult<bool> is_mount_root(File& file) override;
+  FsResult<File> open_at(File& folder, const std::string& name, int flags, mode_t mode = 0) override;
+  FsResult<std::vector<ListedEntry>> list_open_folder(File& folder) override;
+  FsStatus remove_at(File& folder, const std::string& name, bool is_folder) override;
   FsStatus rename_no_replace(const path& from, const path& to) override;
   FsStatus rename(const path& from, const path& to) override;
   FsStatus link(const path& existing, const path& new_name) override;

@@ -49,25 +49,43 @@ std::optional<File> lock_examined(FileSystem& file_system, const path& name, con
   return std::move(*opened);
 }
 
-// Removes what `folder` (on `device`) holds, then the folder itself; returns
-// whether the folder is gone. A link is removed as a link; an entry on
-// another device, or a folder that is (or may be) the root of a mount, stays
-// where it is, and so do the folders holding it.
-bool remove_tree_on_device(FileSystem& file_system, const path& folder, std::uint64_t device) {
-  if (auto names = file_system.list_folder(folder)) {
-    for (const std::string& name : *names) {
-      const path entry = folder / name;
-      auto status = file_system.lstat(entry);
-      if (!status || status->device != device) continue;
-      if (status->type != FileType::kFolder) {
-        (void)file_system.unlink(entry);
+// Whether the open folder `folder` is on `device` and is no mount's root.
+bool may_enter(FileSystem& file_system, File& folder, std::uint64_t device) {
+  auto status = file_system.file_status(folder);
+  if (!status || status->type != FileType::kFolder || status->device != device) return false;
+  auto mounted = file_system.is_mount_root(folder);
+  return mounted && !*mounted;
+}
+
+// Removes what the open `folder` (on `device`) holds; returns whether it is
+// empty now. Everything is reached through the descriptor of the folder
+// that holds it, never by a path: a folder renamed, or swapped for a link,
+// once it was opened leads nowhere else. A link is removed as a link; an
+// entry on another device, or a folder that is (or may be) the root of a
+// mount, stays where it is, and so do the folders holding it.
+bool empty_folder(FileSystem& file_system, File& folder, std::uint64_t device) {
+  auto entries = file_system.list_open_folder(folder);
+  if (!entries) return false;
+  bool emptied = true;
+  for (const ListedEntry& entry : *entries) {
+    if (entry.kind == ListedEntry::Kind::kFolder || entry.kind == ListedEntry::Kind::kUnknown) {
+      auto inner = file_system.open_at(folder, entry.name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_NONBLOCK);
+      if (inner) {
+        emptied = may_enter(file_system, *inner, device) && empty_folder(file_system, *inner, device) &&
+                  file_system.remove_at(folder, entry.name, true).has_value() && emptied;
         continue;
       }
-      auto mounted = file_system.is_mount_root(entry);
-      if (mounted && !*mounted) (void)remove_tree_on_device(file_system, entry, device);
+      // ENOTDIR: not a folder (a file, or a link, which O_NOFOLLOW never
+      // follows), removed below by its own name.
+      if (inner.error_code() != ENOTDIR && inner.error_code() != ELOOP) {
+        emptied = false;
+        continue;
+      }
     }
+    // A name on another device (a file mounted there) fails with EBUSY.
+    emptied = file_system.remove_at(folder, entry.name, false).has_value() && emptied;
   }
-  return file_system.remove_folder(folder).has_value();
+  return emptied;
 }
 
 // Removes one candidate: `entry` whose listed kind was `kind`.
@@ -83,12 +101,10 @@ bool remove_if_leftover(FileSystem& file_system, const path& entry, ListedEntry:
     return file_system.unlink(entry).has_value();
   }
   if (examined->type != FileType::kFolder) return false;
+  std::optional<File> lock = lock_examined(file_system, entry, *examined, O_RDONLY | O_DIRECTORY);
   // A file system mounted at that name is not ours to empty.
-  auto mounted = file_system.is_mount_root(entry);
-  if (!mounted || *mounted) return false;
-  const std::optional<File> lock = lock_examined(file_system, entry, *examined, O_RDONLY | O_DIRECTORY);
-  if (!lock) return false;
-  return remove_tree_on_device(file_system, entry, examined->device);
+  if (!lock || !may_enter(file_system, *lock, examined->device)) return false;
+  return empty_folder(file_system, *lock, examined->device) && file_system.remove_folder(entry).has_value();
 }
 
 // The writer's side of the lock: takes the lock of `file`, just created at

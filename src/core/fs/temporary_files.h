@@ -58,13 +58,16 @@ FsResult<TemporaryFolder> create_temporary_folder_beside(FileSystem& file_system
 // without blocking (O_NOFOLLOW), checked to be the file or folder that was
 // examined, and removed only once its lock was taken.
 //
-// A leftover folder goes with everything in it, and nothing outside it: a
-// link inside is removed as a link, never followed; an entry on another
-// device than the leftover folder, or a folder that is the root of a mount
-// (is_mount_root: a bind mount of the same device too), is never entered or
-// removed, and neither are the folders holding it then. A leftover folder
-// that is itself the root of a mount, or where the kernel cannot tell mount
-// roots, is left as it is.
+// A leftover folder goes with everything in it, and nothing outside it:
+// each entry is reached through the open folder that holds it (open_at,
+// remove_at), so a folder renamed or swapped for a link by another process
+// during the sweep leads nowhere else; a link inside is removed as a link,
+// never followed; an entry on another device than the leftover folder, or a
+// folder that is the root of a mount (is_mount_root: a bind mount of the
+// same device too), is never entered or removed, and neither are the
+// folders holding it then. A leftover folder that is itself the root of a
+// mount, or where the file system or kernel cannot do the above (no
+// descriptor-relative calls, no mount roots told), is left as it is.
 //
 // Best effort and silent: a folder that cannot be listed, and an entry that
 // cannot be opened, locked or removed, are passed over (a leftover counts as

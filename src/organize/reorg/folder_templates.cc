@@ -149,13 +149,17 @@ class TemplateMoves {
       if (moved) continue;
       failed(half, moved.error());
       // The halves moved so far go back beside the one that could not follow;
-      // one that cannot go back stays where the template put it.
+      // one that cannot go back stays where the template put it, and the
+      // user is told where, as its pair is now split.
       for (std::size_t back = 0; back < i; ++back) {
         const TemplateFile& other = *readable[back];
-        if (fs::move_file(file_system_, folder / other.filename, fs::path(other.path))) {
+        const fs::path moved_to = folder / other.filename;
+        if (Status returned = fs::move_file(file_system_, moved_to, fs::path(other.path)); returned) {
           ++result.skipped;
         } else {
-          ++result.organized;
+          result.errors.push_back("Failed: " + other.path + " \u2014 moved to " + moved_to.string() +
+                                  " without the other half of its karaoke pair, and it could not be put back: " +
+                                  returned.error());
         }
       }
       result.skipped += readable.size() - i - 1;

@@ -73,8 +73,10 @@ std::string fill_template(std::string_view pattern, const TemplateFile& file);
 // .cdg: all of them or none. When a half is corrupt or cannot be reached, or
 // any half's name is taken at the destination, every readable half stays
 // and counts as skipped (one that cannot be reached as not found too); a
-// move that fails after another half moved puts that half back (skipped; one
-// that cannot go back stays moved and counts as organised).
+// move that fails after another half moved puts that half back (skipped).
+// One that cannot go back stays moved, its pair split, and is one error:
+// "Failed: {path} — moved to {target} without the other half of its karaoke
+// pair, and it could not be put back: {os text}".
 TemplateResult apply_template_to_files(fs::FileSystem& file_system, const std::vector<TemplateFile>& files,
                                        std::string_view drive_path, std::string_view pattern);
 

@@ -284,6 +284,29 @@ TEST_F(LeftoversTest, ALeftoverFolderIsRemovedWithoutFollowingLinksOrEnteringWha
   }
 }
 
+// Another process swaps a folder inside a leftover for a link to the user's
+// folder after the sweep has looked at it: what the sweep removes from then
+// on is still only what lay inside the leftover when it opened it.
+TEST_F(LeftoversTest, AFolderSwappedForALinkDuringTheSweepLeadsNowhereElse) {
+  write_test_file(temp_ / "Outside" / "song.mp3", "the user's only copy");
+  write_test_file(leftover("Album") / "Disc 1" / "1.mp3", "half an album");
+  const Snapshot outside = tree_snapshot(temp_ / "Outside");
+  const path disc = leftover("Album") / "Disc 1";
+  FaultInjectingFileSystem file_system;
+  bool swapped = false;
+  // The sweep asks whether the folder is a mount once it has looked at it.
+  file_system.before(FsOp::kIsMountRoot, [&](const path& file, const path&) {
+    if (file != disc || swapped) return;
+    swapped = true;
+    std::filesystem::rename(disc, leftover("Album") / "Disc 1 moved");
+    std::filesystem::create_directory_symlink(temp_ / "Outside", disc);
+  });
+
+  (void)remove_temporary_leftovers(file_system, folder());
+  EXPECT_TRUE(swapped);
+  EXPECT_EQ(tree_snapshot(temp_ / "Outside"), outside);
+}
+
 // The same against the kernel: a child process in a mount namespace of its
 // own mounts a small file system and binds a folder of the user's (on the
 // same device) inside a leftover folder, next to a link to that folder, and

@@ -199,6 +199,28 @@ TEST_F(ScanFileActionsTest, APairStaysWholeWhenAHalfIsInPlaceGoneCorruptOrCannot
                                          {"music_video/v.mp4", "file:v"}}));
 }
 
+TEST_F(ScanFileActionsTest, AHalfThatCannotGoBackBesideItsPairIsAnErrorThatSaysWhereItIs) {
+  store_files("Gig", "s1", {drive_row(make_file("Roll/r.cdg", "r")), drive_row(make_file("Roll/r.mp3", "r"))});
+  file_system_.fail_path(fs::FsOp::kRenameNoReplace, drive_ / "Roll/r.mp3", EACCES);
+  file_system_.fail_path(fs::FsOp::kRenameNoReplace, drive_ / "karaoke/r.cdg", EROFS);
+
+  Result<TemplateResult> result = apply_folder_template(file_system_, "s1", "Gig", drive_.string(), "by_type");
+  ASSERT_OK(result);
+  EXPECT_EQ(result->organized, 0u);
+  EXPECT_EQ(result->skipped, 0u);
+  EXPECT_EQ(result->errors,
+            (std::vector<std::string>{"Failed: " + (drive_ / "Roll/r.mp3").string() +
+                                          " \u2014 Permission denied (os error 13)",
+                                      "Failed: " + (drive_ / "Roll/r.cdg").string() + " \u2014 moved to " +
+                                          (drive_ / "karaoke/r.cdg").string() +
+                                          " without the other half of its karaoke pair, and it could not be put "
+                                          "back: Read-only file system (os error 30)"}));
+  EXPECT_EQ(tree_snapshot(drive_), (Tree{{"Roll", "folder"},
+                                         {"Roll/r.mp3", "file:r"},
+                                         {"karaoke", "folder"},
+                                         {"karaoke/r.cdg", "file:r"}}));
+}
+
 TEST_F(ScanFileActionsTest, SmallFilesAreBelowAStrictBinaryThreshold) {
   dedup::StoredFile corrupt{"/d/corrupt.mp3", 10, "mp3", true};
   dedup::StoredFile video{"/d/v.mp4", 524'287, "mp4", false, "music_video", "dj_service"};
