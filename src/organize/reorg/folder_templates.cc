@@ -2,7 +2,7 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <unordered_map>
+#include <span>
 #include <utility>
 
 #include "core/fs/move_file.h"
@@ -232,29 +232,22 @@ TemplateResult apply_template_to_files(fs::FileSystem& file_system, const std::v
   const fs::LeftoverSweep sweep;
   TemplateMoves moves(file_system, drive_path, pattern);
 
-  // The halves of each pair, in row order; a track is moved when its first
-  // half comes up, and then forgotten.
-  KaraokePairs pairs;
-  for (const TemplateFile& file : files) pairs.add_graphics(file.path, file.filename, file.extension);
-  if (pairs.has_graphics()) {
-    for (const TemplateFile& file : files) pairs.add_audio(file.path, file.filename, file.extension);
-  }
-  std::unordered_map<std::string, std::vector<const TemplateFile*>> tracks;
-  for (const TemplateFile& file : files) {
-    if (pairs.is_half(file.path, file.filename, file.extension)) {
-      tracks[track_key(file.path, file.filename)].push_back(&file);
-    }
-  }
-
-  for (const TemplateFile& file : files) {
-    if (pairs.is_half(file.path, file.filename, file.extension)) {
-      const auto track = tracks.find(track_key(file.path, file.filename));
-      if (track != tracks.end()) {
-        moves.track(track->second);
-        tracks.erase(track);
+  // A track is moved, its halves in row order, when its first half comes up.
+  const TracksToMove tracks = find_tracks_to_move(files.size(), [&files](std::size_t i) {
+    return FileToMove{files[i].path, files[i].filename, {}};
+  });
+  std::vector<bool> handled(files.size());
+  for (std::size_t i = 0; i < files.size(); ++i) {
+    if (handled[i]) continue;
+    if (const std::span<const std::size_t> track = tracks.of(i); !track.empty()) {
+      std::vector<const TemplateFile*> halves;
+      for (std::size_t member : track) {
+        halves.push_back(&files[member]);
+        handled[member] = true;
       }
-    } else if (!file.corrupt) {
-      moves.single(file);
+      moves.track(halves);
+    } else if (!files[i].corrupt) {
+      moves.single(files[i]);
     }
   }
   return std::move(moves.result);
