@@ -97,7 +97,10 @@ bool remove_if_leftover(FileSystem& file_system, const path& entry, ListedEntry:
   auto examined = file_system.lstat(entry);
   if (!examined) return false;
   if (examined->type == FileType::kRegular) {
-    if (!lock_examined(file_system, entry, *examined, O_RDONLY)) return false;
+    // Held until the name is gone: a writer that made it a moment ago and
+    // takes the lock after us must find the name removed.
+    const std::optional<File> lock = lock_examined(file_system, entry, *examined, O_RDONLY);
+    if (!lock) return false;
     return file_system.unlink(entry).has_value();
   }
   if (examined->type != FileType::kFolder) return false;

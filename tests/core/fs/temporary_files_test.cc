@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sched.h>
+#include <sys/file.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -282,6 +283,24 @@ TEST_F(LeftoversTest, ALeftoverFolderIsRemovedWithoutFollowingLinksOrEnteringWha
     EXPECT_EQ(tree_snapshot(folder()), c.left.value_or(before));
     EXPECT_EQ(tree_snapshot(temp_ / "Outside"), outside);
   }
+}
+
+// A writer that made a temporary file a moment ago takes its lock and then
+// checks that its name is still there: the sweep keeps the lock until the
+// name is gone, so that writer never finds the name of a file being removed.
+TEST_F(LeftoversTest, AFileKeepsTheSweepsLockUntilItsNameIsGone) {
+  write_test_file(leftover("a.mp3"), "half a song");
+  FaultInjectingFileSystem file_system;
+  int lock_taken_by_another = -1;
+  file_system.before(FsOp::kUnlink, [&](const path& file, const path&) {
+    const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
+    ASSERT_GE(fd, 0);
+    lock_taken_by_another = ::flock(fd, LOCK_EX | LOCK_NB) == 0 ? 1 : 0;
+    ::close(fd);
+  });
+
+  EXPECT_EQ(remove_temporary_leftovers(file_system, folder()), 1u);
+  EXPECT_EQ(lock_taken_by_another, 0);
 }
 
 // Another process swaps a folder inside a leftover for a link to the user's
