@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <map>
 #include <memory>
+#include <string>
 #include <utility>
 
 #include "core/os_error.h"
@@ -39,6 +40,8 @@ MachineLock::MachineLock(std::unique_lock<std::mutex> in_process, fs::File targe
     : in_process_(std::move(in_process)), target_(std::move(target)), across_processes_(across_processes) {}
 
 Result<MachineLock> lock_machine_wide(const std::filesystem::path& target, bool create_file) {
+  // A NUL byte would cut the path short and name another file.
+  if (target.native().find('\0') != std::string::npos) return Err(os_error_text(EINVAL));
   // O_NONBLOCK: opening a FIFO never waits for a writer (it is refused below).
   const int flags = create_file ? (O_RDWR | O_CREAT | O_CLOEXEC | O_NONBLOCK) : (O_RDONLY | O_CLOEXEC | O_NONBLOCK);
   fs::File file(::open(target.c_str(), flags, 0666));

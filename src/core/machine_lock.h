@@ -54,8 +54,9 @@ class MachineLock {
 // process's threads and for every process that locks it through this call.
 // With `create_file`, a missing `target` is created as an empty regular file
 // (mode 0666 before the umask) to serve as a lock file; its folder must exist.
-// Fails with the OS text when `target` cannot be opened (or created), and
-// with "Not a file or folder: {target}" for anything else (a FIFO, a device).
+// Fails with the OS text when `target` cannot be opened (or created; a path
+// with a NUL byte: "Invalid argument (os error 22)"), and with "Not a file or
+// folder: {target}" for anything else (a FIFO, a device).
 // Never changes the target's content.
 [[nodiscard]] Result<MachineLock> lock_machine_wide(const std::filesystem::path& target, bool create_file = false);
 

@@ -1,14 +1,13 @@
 #include "organize/wizard/undo_manifest.h"
 
 #include <algorithm>
-#include <mutex>
 #include <optional>
 #include <utility>
 
 #include "core/fs/rename_without_replacing.h"
 #include "core/json/codec.h"
 #include "core/store_file.h"
-#include "core/store_lock.h"
+#include "core/machine_lock.h"
 #include "organize/drive_bounds.h"
 #include "organize/organize_paths.h"
 
@@ -19,6 +18,14 @@ namespace {
 constexpr json::DuplicateKeys kRepeatedKeys = json::DuplicateKeys::kFail;
 
 fs::path manifest_path(std::string_view drive_path) { return fs::path(std::string(drive_path)) / kUndoManifestName; }
+
+// The manifest's lock: that of the drive folder itself, which every spelling
+// of the drive path and every process shares. (The manifest is replaced by
+// rename, so a lock on the file would not outlast the first write.) Fails
+// with the OS text when the drive folder cannot be opened.
+Result<MachineLock> lock_manifest(std::string_view drive_path) {
+  return lock_machine_wide(fs::path(std::string(drive_path)));
+}
 
 // Ok when undo may act on both paths of `entry`; else the reason, naming
 // the path that lies outside.
@@ -53,7 +60,7 @@ std::string with_entries(const ManifestBefore& before, const std::vector<UndoEnt
 
 // Puts `entries` at the front of `manifest` as with_entries does; the
 // manifest as it stood, or the OS text of the read or the write.
-// REQUIRES: the caller holds lock_store(manifest).
+// REQUIRES: the caller holds lock_manifest of the manifest's drive.
 Result<ManifestBefore> record_locked(fs::FileSystem& file_system, const fs::path& manifest,
                                      const std::vector<UndoEntry>& entries) {
   Result<std::optional<std::string>> bytes = read_store_file(file_system, manifest);
@@ -78,9 +85,9 @@ Result<std::vector<UndoEntry>> parse_undo_manifest(std::string_view bytes) {
 std::string serialize_undo_entries(const std::vector<UndoEntry>& entries) { return json::write_pretty(entries); }
 
 Status append_undo_entries(fs::FileSystem& file_system, std::string_view drive_path, const UndoEntry& entry) {
-  const fs::path manifest = manifest_path(drive_path);
-  std::unique_lock<std::mutex> lock = lock_store(manifest);
-  Result<ManifestBefore> before = record_locked(file_system, manifest, {entry});
+  Result<MachineLock> lock = lock_manifest(drive_path);
+  if (!lock) return Err(std::move(lock.error()));
+  Result<ManifestBefore> before = record_locked(file_system, manifest_path(drive_path), {entry});
   if (!before) return Err(std::move(before.error()));
   return Ok();
 }
@@ -99,8 +106,9 @@ Result<fs::FsStatus> make_recorded_change(fs::FileSystem& file_system, std::stri
 Result<std::vector<bool>> make_recorded_changes(fs::FileSystem& file_system, std::string_view drive_path,
                                                 const std::vector<UndoEntry>& entries,
                                                 const std::function<std::vector<bool>()>& change) {
+  Result<MachineLock> lock = lock_manifest(drive_path);
+  if (!lock) return Err(std::move(lock.error()));
   const fs::path manifest = manifest_path(drive_path);
-  std::unique_lock<std::mutex> lock = lock_store(manifest);
   Result<ManifestBefore> before = record_locked(file_system, manifest, entries);
   if (!before) return Err(std::move(before.error()));
   std::vector<bool> made = change();
@@ -124,8 +132,10 @@ Result<std::vector<bool>> make_recorded_changes(fs::FileSystem& file_system, std
 }
 
 Result<std::string> wizard_undo_last(fs::FileSystem& file_system, std::string_view drive_path) {
+  // A drive folder that cannot be opened holds no manifest that can be read.
+  Result<MachineLock> lock = lock_manifest(drive_path);
+  if (!lock) return Err("No undo history");
   const fs::path manifest = manifest_path(drive_path);
-  std::unique_lock<std::mutex> lock = lock_store(manifest);
   Result<std::optional<std::string>> bytes = read_store_file(file_system, manifest);
   if (!bytes || !bytes->has_value()) return Err("No undo history");
   std::vector<UndoEntry> entries;

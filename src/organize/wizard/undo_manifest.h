@@ -16,8 +16,12 @@
 //                               whole manifest unreadable; undeclared keys
 //                               are ignored.
 //
-// The manifest is read and rewritten whole under lock_store, and replaced
-// atomically, so concurrent wizard commands keep each other's entries. It
+// Every read, change and rewrite of the manifest (recording, a change made
+// after its record, an undo) holds the drive folder's machine-wide lock
+// (machine_lock.h): the same for every spelling of the drive path (links,
+// "..") and for every process, so concurrent wizard commands, in one process
+// or several, keep each other's entries. The manifest is replaced atomically.
+// It
 // travels on the drive and is outside input: undo acts on an entry only when
 // both its paths lie below the drive (DriveBounds; see wizard_undo_last).
 
@@ -121,7 +125,8 @@ Result<std::vector<bool>> make_recorded_changes(fs::FileSystem& file_system, std
 // ("Outside the drive: {path}", ...) naming the path it refused, so the next
 // call goes on with the entries recorded before it.
 //
-// Fails with: "No undo history" (no manifest, or one that cannot be read),
+// Fails with: "No undo history" (no manifest, one that cannot be read, or a
+// drive folder that cannot be opened),
 // "Nothing to undo" (none undoable, or a malformed manifest), "Unknown action
 // type", or "Restore failed: {}" ("trash"), "Undo move failed: {}" ("move"),
 // "Undo rename failed: {}" ("rename") with the OS text: "File exists (os

@@ -2,7 +2,10 @@
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <climits>
 #include <filesystem>
@@ -581,6 +584,67 @@ TEST_F(WizardActionsTest, TwoActionsOnOneDriveAtOnceLoseNoManifestEntry) {
   for (const UndoEntry& entry : manifest()) recorded.insert(entry.original_path);
   EXPECT_EQ(recorded.size(), 2u * kItems);
   EXPECT_EQ(activity().size(), 2u);
+}
+
+// Single-item removals, as the wizard's view sends them, from threads that
+// spell the drive three ways and from a second process: every item reported
+// trashed has its entry.
+TEST_F(WizardActionsTest, SingleRemovalsThroughEverySpellingAndProcessAllKeepTheirEntries) {
+  constexpr int kPerCaller = 15;
+  make_folder(drive_ / "sub");
+  stdfs::create_directory_symlink(drive_, temp_ / "link");
+  const std::vector<std::string> spellings = {drive(), (temp_ / "link").string(), at("sub/..")};
+  auto item = [](int caller, int i) { return "junk" + std::to_string(caller) + "_" + std::to_string(i); };
+  for (int caller = 0; caller <= static_cast<int>(spellings.size()); ++caller) {
+    for (int i = 0; i < kPerCaller; ++i) write_test_file(drive_ / item(caller, i), "j");
+  }
+  // Each caller trashes its items one call at a time; the answer is how many
+  // calls said "Trashed".
+  auto remove_one_by_one = [&](int caller, const std::string& drive_spelling) {
+    int trashed = 0;
+    for (int i = 0; i < kPerCaller; ++i) {
+      Result<WizardActionResult> result =
+          wizard_remove_junk(seams(), drive_spelling, {drive_spelling + "/" + item(caller, i)});
+      if (result && result->items_processed == 1) ++trashed;
+    }
+    return trashed;
+  };
+
+  // The second process is forked before any thread starts, and waits for
+  // them on a pipe.
+  int go[2];
+  int told[2];
+  ASSERT_EQ(::pipe(go), 0);
+  ASSERT_EQ(::pipe(told), 0);
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    char byte;
+    if (::read(go[0], &byte, 1) != 1) ::_exit(2);
+    const char count = static_cast<char>(remove_one_by_one(static_cast<int>(spellings.size()), spellings[1]));
+    ::_exit(::write(told[1], &count, 1) == 1 ? 0 : 3);
+  }
+  std::atomic<int> trashed = 0;
+  std::latch start(static_cast<std::ptrdiff_t>(spellings.size()));
+  std::vector<std::thread> threads;
+  for (int caller = 0; caller < static_cast<int>(spellings.size()); ++caller) {
+    threads.emplace_back([&, caller] {
+      start.arrive_and_wait();
+      trashed += remove_one_by_one(caller, spellings[static_cast<std::size_t>(caller)]);
+    });
+  }
+  ASSERT_EQ(::write(go[1], "g", 1), 1);
+  for (std::thread& thread : threads) thread.join();
+  char child_count = 0;
+  ASSERT_EQ(::read(told[0], &child_count, 1), 1);
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  for (int fd : {go[0], go[1], told[0], told[1]}) ::close(fd);
+
+  const int reported = trashed + child_count;
+  EXPECT_EQ(reported, (static_cast<int>(spellings.size()) + 1) * kPerCaller);
+  EXPECT_EQ(manifest().size(), static_cast<std::size_t>(reported));
 }
 
 }  // namespace
