@@ -313,7 +313,7 @@ TEST_F(LeftoversTest, UnderPerProcessLocksAMakerGivesUpTheNameASweepOfItsProcess
 
   auto created = create_temporary_beside(file_system, folder() / "b.mp3", 0644);
   maker_done.count_down();
-  sweeper.join();
+  if (sweeper.joinable()) sweeper.join();
   ASSERT_OK(created);
   EXPECT_EQ(removed, 1u);
   EXPECT_EQ(tree_snapshot(folder()), (Snapshot{{created->name.filename().string(), "file:"}}));
