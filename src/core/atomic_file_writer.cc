@@ -32,32 +32,32 @@ Result<AtomicFileWriter> AtomicFileWriter::create(fs::FileSystem& file_system, c
   fs::sweep_once_per_process(file_system, folder_of(target));
   auto temporary = fs::create_temporary_beside(file_system, target, mode);
   if (!temporary) return fs::to_error(temporary);
-  return AtomicFileWriter(file_system, target, std::move(temporary->name), std::move(temporary->file));
+  return AtomicFileWriter(file_system, target, std::move(*temporary));
 }
 
 AtomicFileWriter::AtomicFileWriter(AtomicFileWriter&& other) noexcept
     : file_system_(other.file_system_),
       target_(std::move(other.target_)),
-      temporary_(std::move(other.temporary_)),
-      file_(std::exchange(other.file_, std::nullopt)) {}
+      temporary_(std::exchange(other.temporary_, std::nullopt)) {}
 
 AtomicFileWriter::~AtomicFileWriter() { abandon(); }
 
 Status AtomicFileWriter::set_permissions(mode_t mode) {
-  if (!file_) return Err("{}", os_error_text(EBADF));
-  if (::fchmod(file_->fd(), mode) != 0) return Err("{}", os_error_text(errno));
+  if (!temporary_) return Err("{}", os_error_text(EBADF));
+  if (::fchmod(temporary_->file.fd(), mode) != 0) return Err("{}", os_error_text(errno));
   return Ok();
 }
 
 void AtomicFileWriter::abandon() {
-  if (!file_) return;
-  file_.reset();
-  (void)file_system_->unlink(temporary_);
+  if (!temporary_) return;
+  temporary_->file.reset();
+  (void)file_system_->unlink(temporary_->name);
+  temporary_.reset();  // its hold goes only with its name
 }
 
 Status AtomicFileWriter::append(std::string_view bytes) {
-  if (!file_) return Err(kFinishedText);
-  auto written = fs::write_all(*file_system_, *file_, bytes);
+  if (!temporary_) return Err(kFinishedText);
+  auto written = fs::write_all(*file_system_, temporary_->file, bytes);
   if (!written) {
     abandon();
     return fs::to_error(written);
@@ -66,20 +66,20 @@ Status AtomicFileWriter::append(std::string_view bytes) {
 }
 
 Status AtomicFileWriter::commit() {
-  if (!file_) return Err(kFinishedText);
-  auto synced = file_system_->sync(*file_);
+  if (!temporary_) return Err(kFinishedText);
+  auto synced = file_system_->sync(temporary_->file);
   if (!synced) {
     abandon();
     return fs::to_error(synced);
   }
-  // Renamed while still open: the open file holds the lock that keeps a
-  // sweep from taking it for a leftover.
-  auto renamed = file_system_->rename(temporary_, target_);
+  // Renamed while still open and held: the lock and the hold keep a sweep
+  // from taking it for a leftover. Placed, it is let go.
+  auto renamed = file_system_->rename(temporary_->name, target_);
   if (!renamed) {
     abandon();
     return fs::to_error(renamed);
   }
-  file_.reset();
+  temporary_.reset();
   auto folder_synced = file_system_->sync_folder(folder_of(target_));
   if (!folder_synced) return fs::to_error(folder_synced);
   return Ok();

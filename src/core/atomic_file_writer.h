@@ -1,10 +1,11 @@
 #pragma once
 
 // A file written piece by piece and put in place whole: the bytes go to a new
-// temporary file beside the target (create_temporary_beside: locked until it
-// is renamed or removed, so no sweep takes it for a leftover), which is
-// fsynced and then renamed over the target. A reader, or the target after a crash, sees
-// either the old file or the complete new one, never a part.
+// temporary file beside the target (create_temporary_beside: locked and held
+// in this process's record until it is renamed or removed, so no sweep takes
+// it for a leftover), which is fsynced and then renamed over the target. A
+// reader, or the target after a crash, sees either the old file or the
+// complete new one, never a part.
 //
 //   Result<AtomicFileWriter> out = AtomicFileWriter::create(file_system, target);
 //   for (...) if (auto written = out->append(chunk); !written) return ...;
@@ -23,6 +24,7 @@
 #include <string_view>
 
 #include "core/fs/file_system.h"
+#include "core/fs/temporary_files.h"
 #include "core/result.h"
 
 namespace velmaris {
@@ -59,19 +61,14 @@ class AtomicFileWriter {
   [[nodiscard]] Status commit();
 
  private:
-  AtomicFileWriter(fs::FileSystem& file_system, std::filesystem::path target, std::filesystem::path temporary,
-                   fs::File file)
-      : file_system_(&file_system),
-        target_(std::move(target)),
-        temporary_(std::move(temporary)),
-        file_(std::move(file)) {}
+  AtomicFileWriter(fs::FileSystem& file_system, std::filesystem::path target, fs::TemporaryFile temporary)
+      : file_system_(&file_system), target_(std::move(target)), temporary_(std::move(temporary)) {}
 
   void abandon();
 
   fs::FileSystem* file_system_;
   std::filesystem::path target_;
-  std::filesystem::path temporary_;
-  std::optional<fs::File> file_;  // empty once committed or abandoned
+  std::optional<fs::TemporaryFile> temporary_;  // empty once committed or abandoned
 };
 
 }  // namespace velmaris

@@ -7,6 +7,7 @@
 
 #include <string>
 #include <string_view>
+#include <unordered_map>
 
 #include "core/fs/file_system.h"
 
@@ -21,5 +22,25 @@ namespace velmaris::organize {
 //   - else `folder` unchanged, also when the parent cannot be listed.
 // Reads only.
 std::string existing_folder_spelling(fs::FileSystem& file_system, std::string_view folder);
+
+// The same answers for a run that makes many folders below few parents (a
+// folder template): each parent is listed once, the first time a folder not
+// there yet is asked for below it, and the spelling answered for a folder
+// not there (nor a case twin of it) is taken as the one the run makes, so
+// that a later name differing only in letter case joins it. Reads only; the
+// caller makes the folders. Not thread-safe.
+class FolderSpeller {
+ public:
+  // REQUIRES: `file_system` outlives the speller.
+  explicit FolderSpeller(fs::FileSystem& file_system) : file_system_(file_system) {}
+
+  std::string spelt(std::string_view folder);
+
+ private:
+  fs::FileSystem& file_system_;
+  // Per parent (as spelt in the folders asked for): the lower-cased name of
+  // each folder there, or answered for there, with its spelling.
+  std::unordered_map<std::string, std::unordered_map<std::string, std::string>> parents_;
+};
 
 }  // namespace velmaris::organize

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "core/fs/fault_injecting_file_system.h"
 #include "core/fs/posix_file_system.h"
 #include "support/temp_folder.h"
 
@@ -27,6 +28,8 @@ TEST(ExistingFolderSpelling, TakesTheDrivesOwnSpellingOfAFolderNotThereYet) {
   stdfs::create_directory_symlink(temp / "Elsewhere", drive / "promo packs");
   write_test_file(drive / "vj street", "a file, not a folder");
   const std::string d = drive.string();
+  fs::FaultInjectingFileSystem counted;
+  FolderSpeller speller(counted);  // one for every case: each parent listed once
   struct Case {
     std::string folder;
     std::string spelt;
@@ -45,7 +48,13 @@ TEST(ExistingFolderSpelling, TakesTheDrivesOwnSpellingOfAFolderNotThereYet) {
        }) {
     SCOPED_TRACE(c.folder);
     EXPECT_EQ(existing_folder_spelling(fs::PosixFileSystem::instance(), c.folder), c.spelt);
+    EXPECT_EQ(speller.spelt(c.folder), c.spelt);
   }
+  EXPECT_EQ(counted.count(fs::FsOp::kListFolder), 2);  // the drive and Missing
+
+  // What the speller answered for a folder not there yet is the spelling a
+  // later name differing only in letter case is given.
+  EXPECT_EQ(speller.spelt(d + "/AUDIO MUSIC"), d + "/Audio Music");
 }
 
 }  // namespace

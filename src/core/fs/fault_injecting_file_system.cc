@@ -1,6 +1,7 @@
 #include "core/fs/fault_injecting_file_system.h"
 
 #include <algorithm>
+#include <cerrno>
 
 #include "core/fs/posix_file_system.h"
 
@@ -77,6 +78,11 @@ void FaultInjectingFileSystem::set_max_write_size(std::size_t bytes) {
 void FaultInjectingFileSystem::set_max_read_size(std::size_t bytes) {
   std::lock_guard lock(mutex_);
   max_read_size_ = bytes;
+}
+
+void FaultInjectingFileSystem::emulate_per_process_locks() {
+  std::lock_guard lock(mutex_);
+  per_process_locks_ = true;
 }
 
 void FaultInjectingFileSystem::before(FsOp op, std::function<void(const path&, const path&)> action) {
@@ -210,7 +216,12 @@ FsStatus FaultInjectingFileSystem::sync_file_system(const path& any_path) {
 
 FsStatus FaultInjectingFileSystem::try_lock(File& file) {
   if (const int error = begin(FsOp::kTryLock, path_of(file))) return fs_error(error);
-  return target_.try_lock(file);
+  FsStatus locked = target_.try_lock(file);
+  if (!locked && locked.error_code() == EWOULDBLOCK) {
+    std::lock_guard lock(mutex_);
+    if (per_process_locks_) return fs_ok();
+  }
+  return locked;
 }
 
 FsResult<bool> FaultInjectingFileSystem::is_mount_root(File& file) {

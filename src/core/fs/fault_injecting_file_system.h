@@ -93,6 +93,12 @@ class FaultInjectingFileSystem final : public FileSystem {
   // Lets each read() and read_at() return at most this many bytes (short
   // reads, as FUSE file systems give).
   void set_max_read_size(std::size_t bytes);
+  // Emulates a file system whose locks belong to the whole process (NFS and
+  // CIFS turn flock into POSIX record locks): from now on try_lock succeeds
+  // where the real lock is held by another open of the file, as if every
+  // holder were this process. REQUIRES: no other process locks the files
+  // the test locks.
+  void emulate_per_process_locks();
   // Runs `action` (first and second path of the call, as recorded) at every
   // call of `op`, before the call is failed or forwarded: stands in for
   // another process acting at that moment. The action may use the file
@@ -164,6 +170,7 @@ class FaultInjectingFileSystem final : public FileSystem {
   std::map<int, path> open_paths_;  // fd -> path it was opened by
   std::size_t max_write_size_ = 0;  // 0: no limit
   std::size_t max_read_size_ = 0;   // 0: no limit
+  bool per_process_locks_ = false;
 };
 
 }  // namespace velmaris::fs

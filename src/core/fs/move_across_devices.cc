@@ -185,6 +185,9 @@ FsStatus move_across_devices(FileSystem& file_system, const path& source,
     remove_created_tree(file_system, copy);
     return placed;
   }
+  // Placed: no longer a temporary (it keeps its inode under its new name).
+  held_file.reset();
+  held_folder.reset();
   const path target_folder = target.has_parent_path() ? target.parent_path() : path(".");
   auto synced = file_system.sync_folder(target_folder);
   if (!synced) {

@@ -15,8 +15,8 @@ namespace velmaris::fs {
 //      followed), a folder as a tree of these (each folder fsynced, folders
 //      created owner-writable). A temporary file or folder is created locked
 //      (create_temporary_beside, create_temporary_folder_beside) and held so
-//      to the end of the move, so no sweep takes it for a leftover; one that
-//      a kill left behind is one;
+//      until it is placed, so no sweep takes it for a leftover; one that a
+//      kill left behind is one;
 //   2. renames the copy to `target` with rename_without_replacing and fsyncs
 //      the target's folder;
 //   3. removes the source.

@@ -36,17 +36,28 @@ std::string normal_folder(const path& folder) {
   return normal.native();
 }
 
+// A candidate the sweep has taken: open, locked, and held in this process's
+// record. Let go (the hold first, then the lock) once the sweep is done.
+struct Taken {
+  File file;
+  LiveTemporaryHold hold;
+};
+
 // Opens the entry at `name`, examined as `examined`, without following a
 // link or blocking (should the name have become a FIFO meanwhile, the open
-// still returns), and takes its lock; none when it is not the entry examined
-// or its lock is held (being written, or no locks here).
-std::optional<File> lock_examined(FileSystem& file_system, const path& name, const FileStatus& examined, int flags) {
+// still returns), takes its lock and then its hold; none when it is not the
+// entry examined, its lock is held (being written, or no locks here), or a
+// writer of this process holds it (the lock does not tell where flock is
+// per process).
+std::optional<Taken> take_examined(FileSystem& file_system, const path& name, const FileStatus& examined, int flags) {
   auto opened = file_system.open(name, flags | O_NOFOLLOW | O_NONBLOCK);
   if (!opened) return std::nullopt;
   auto held = file_system.file_status(*opened);
   if (!held || held->type != examined.type || !same_file(*held, examined)) return std::nullopt;
   if (!file_system.try_lock(*opened)) return std::nullopt;
-  return std::move(*opened);
+  std::optional<LiveTemporaryHold> hold = LiveTemporaryHold::for_sweep(*held);
+  if (!hold) return std::nullopt;
+  return Taken{std::move(*opened), std::move(*hold)};
 }
 
 // Whether the open folder `folder` is on `device` and is no mount's root.
@@ -97,57 +108,57 @@ bool remove_if_leftover(FileSystem& file_system, const path& entry, ListedEntry:
   auto examined = file_system.lstat(entry);
   if (!examined) return false;
   if (examined->type == FileType::kRegular) {
-    // Held until the name is gone: a writer that made it a moment ago and
-    // takes the lock after us must find the name removed.
-    const std::optional<File> lock = lock_examined(file_system, entry, *examined, O_RDONLY);
-    if (!lock) return false;
+    // Taken until the name is gone: a writer that made it a moment ago and
+    // takes the lock or the hold after us must find the name removed.
+    const std::optional<Taken> taken = take_examined(file_system, entry, *examined, O_RDONLY);
+    if (!taken) return false;
     return file_system.unlink(entry).has_value();
   }
   if (examined->type != FileType::kFolder) return false;
-  std::optional<File> lock = lock_examined(file_system, entry, *examined, O_RDONLY | O_DIRECTORY);
+  std::optional<Taken> taken = take_examined(file_system, entry, *examined, O_RDONLY | O_DIRECTORY);
   // A file system mounted at that name is not ours to empty.
-  if (!lock || !may_enter(file_system, *lock, examined->device)) return false;
-  return empty_folder(file_system, *lock, examined->device) && file_system.remove_folder(entry).has_value();
-}
-
-// The writer's side of the lock: takes the lock of `file`, just created at
-// `name`, and checks that `name` still names it. True when held (or handed
-// out unlocked on a file system without locks), false when a sweep took it
-// first: that sweep has removed the name by then, or is about to.
-FsResult<bool> hold_new_temporary(FileSystem& file_system, const path& name, File& file) {
-  auto locked = file_system.try_lock(file);
-  if (!locked) return locked.error_code() != EWOULDBLOCK;  // true: a file system without locks
-  auto named = file_system.lstat(name);
-  if (!named) {
-    if (named.error_code() == ENOENT) return false;
-    return std::unexpected(named.error());
-  }
-  auto created = file_system.file_status(file);
-  if (!created) return std::unexpected(created.error());
-  return same_file(*named, *created);
+  if (!taken || !may_enter(file_system, taken->file, examined->device)) return false;
+  return empty_folder(file_system, taken->file, examined->device) && file_system.remove_folder(entry).has_value();
 }
 
 // Draws temporary names beside `target` until one is made that this process
 // holds: make_at(name) creates the file or folder there and opens it (none:
 // a sweep removed it first); remove_at(name) takes away one that could not
-// be checked. A draw lost to a sweep draws again; a sweep that wins every
-// draw is taken as holding every name we try.
+// be checked. The maker takes the lock of what it made, then its hold in
+// this process's record, then checks that the name still names it. A sweep
+// that took the lock (of another process, or where flock tells no opens of
+// one process apart, of this one) or the hold first has removed the name by
+// then, or is about to: that draw is given up to it for another. A sweep
+// that wins every draw is taken as holding every name we try.
 template <class MakeAt, class RemoveAt>
-FsResult<std::pair<path, File>> create_held(FileSystem& file_system, const path& target, MakeAt make_at,
-                                            RemoveAt remove_at) {
+FsResult<TemporaryFile> create_held(FileSystem& file_system, const path& target, MakeAt make_at, RemoveAt remove_at) {
   for (int attempt = 1; attempt <= kCreateAttempts; ++attempt) {
     path name = temporary_sibling(target);
     FsResult<std::optional<File>> made = make_at(name);
     if (!made) return std::unexpected(made.error());
     if (!*made) continue;
     File& file = **made;
-    auto held = hold_new_temporary(file_system, name, file);
-    if (!held) {
+    auto abandon = [&](FsError error) -> FsResult<TemporaryFile> {
       file.reset();
       remove_at(name);
-      return std::unexpected(held.error());
+      return std::unexpected(std::move(error));
+    };
+    auto locked = file_system.try_lock(file);
+    if (!locked && locked.error_code() == EWOULDBLOCK) continue;
+    auto created = file_system.file_status(file);
+    if (!created) return abandon(created.error());
+    // Held before the name is checked: a sweep of this process that has not
+    // held it by now never will.
+    std::optional<LiveTemporaryHold> hold = LiveTemporaryHold::for_writer(*created);
+    if (!hold) continue;
+    // Without locks (no sweep removes anything then) it is handed out
+    // unlocked and unchecked.
+    if (locked) {
+      auto named = file_system.lstat(name);
+      if (!named && named.error_code() != ENOENT) return abandon(named.error());
+      if (!named || !same_file(*named, *created)) continue;
     }
-    if (*held) return std::pair<path, File>(std::move(name), std::move(file));
+    return TemporaryFile{std::move(name), std::move(file), std::move(*hold)};
   }
   return fs_error(EAGAIN);
 }
@@ -155,7 +166,7 @@ FsResult<std::pair<path, File>> create_held(FileSystem& file_system, const path&
 }  // namespace
 
 FsResult<TemporaryFile> create_temporary_beside(FileSystem& file_system, const path& target, mode_t mode) {
-  auto created = create_held(
+  return create_held(
       file_system, target,
       [&](const path& name) -> FsResult<std::optional<File>> {
         auto file = file_system.open(name, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW, mode);
@@ -163,8 +174,6 @@ FsResult<TemporaryFile> create_temporary_beside(FileSystem& file_system, const p
         return std::optional<File>(std::move(*file));
       },
       [&](const path& name) { (void)file_system.unlink(name); });
-  if (!created) return std::unexpected(created.error());
-  return TemporaryFile{std::move(created->first), std::move(created->second)};
 }
 
 FsResult<TemporaryFolder> create_temporary_folder_beside(FileSystem& file_system, const path& target, mode_t mode) {
@@ -182,7 +191,7 @@ FsResult<TemporaryFolder> create_temporary_folder_beside(FileSystem& file_system
       },
       [&](const path& name) { (void)file_system.remove_folder(name); });
   if (!created) return std::unexpected(created.error());
-  return TemporaryFolder{std::move(created->first), std::move(created->second)};
+  return TemporaryFolder{std::move(created->name), std::move(created->file), std::move(created->hold)};
 }
 
 std::size_t remove_temporary_leftovers(FileSystem& file_system, const path& folder) {

@@ -11,6 +11,7 @@
 #include "core/text/unicode.h"
 #include "db/profile_db.h"
 #include "dedup/scan_rows.h"
+#include "organize/folder_spelling.h"
 #include "organize/karaoke_pairs.h"
 
 namespace velmaris::organize {
@@ -81,7 +82,7 @@ Result<TemplateFile> read_template_row(const db::Statement& row) {
 class TemplateMoves {
  public:
   TemplateMoves(fs::FileSystem& file_system, std::string_view drive_path, std::string_view pattern)
-      : file_system_(file_system), drive_path_(drive_path), pattern_(pattern) {}
+      : file_system_(file_system), drive_path_(drive_path), pattern_(pattern), speller_(file_system) {}
 
   void single(const TemplateFile& file) {
     const fs::path source(file.path);
@@ -89,7 +90,7 @@ class TemplateMoves {
       not_found();
       return;
     }
-    const fs::path folder = fs::path(drive_path_) / fill_template(pattern_, file);
+    const fs::path folder = destination(file);
     if (in_folder(source, folder)) {
       ++result.skipped;
       ++result.already_in_place;
@@ -130,7 +131,7 @@ class TemplateMoves {
     const auto graphics = std::find_if(halves.begin(), halves.end(), [](const TemplateFile* half) {
       return pair_half_of(half->extension) == PairHalf::kGraphics;
     });
-    const fs::path folder = fs::path(drive_path_) / fill_template(pattern_, **graphics);
+    const fs::path folder = destination(**graphics);
     if (in_folder(fs::path(readable.front()->path), folder)) {
       result.skipped += readable.size();
       result.already_in_place += readable.size();
@@ -176,6 +177,17 @@ class TemplateMoves {
     ++result.not_found;
   }
 
+  // The folder the template gives `file`: below the drive path, each level
+  // of the filled pattern as the drive (or this run) already spells it, so
+  // that "audio" joins an "Audio" there and "karaoke/Sunfly" a
+  // "Karaoke/sunfly".
+  fs::path destination(const TemplateFile& file) {
+    const std::string filled = fill_template(pattern_, file);
+    std::string folder(drive_path_);
+    for (std::string_view level : components(filled)) folder = speller_.spelt((fs::path(folder) / level).string());
+    return fs::path(folder);
+  }
+
   static bool in_folder(const fs::path& source, const fs::path& folder) {
     return components(source.parent_path().string()) == components(folder.string());
   }
@@ -203,6 +215,7 @@ class TemplateMoves {
   fs::FileSystem& file_system_;
   std::string_view drive_path_;
   std::string_view pattern_;
+  FolderSpeller speller_;
 };
 
 }  // namespace

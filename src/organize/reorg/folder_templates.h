@@ -60,7 +60,11 @@ struct TemplateFile {
 // unknown.
 std::string fill_template(std::string_view pattern, const TemplateFile& file);
 
-// Moves each of `files` (in order) to drive_path/fill_template(...)/filename:
+// Moves each of `files` (in order) to drive_path/fill_template(...)/filename,
+// each folder of the filled pattern spelt as the drive already spells it
+// (FolderSpeller of folder_spelling.h: a folder there, or made earlier in
+// the run, whose name differs only in letter case is used, never a twin
+// beside it; "audio" joins "Audio/", "karaoke/Sunfly" joins "Karaoke/sunfly/"):
 //   - a source that stat cannot reach (skipped, not found), a file already in
 //     its folder (paths compared component by component; skipped, already in
 //     place) and a taken target (skipped) are skipped;

@@ -9,14 +9,17 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <latch>
 #include <map>
 #include <optional>
 #include <string>
+#include <thread>
 
 #include "core/fs/copy_file_into_place.h"
 #include "core/fs/fault_injecting_file_system.h"
@@ -174,7 +177,9 @@ TEST_F(LeftoversTest, RemovesOnlyUnlockedFilesAndFoldersOfOurExactForm) {
 
   // Once their writers are done with them (killed), they are leftovers too.
   writing->file.reset();
+  writing->hold.release();
   moving->lock.reset();
+  moving->hold.release();
   EXPECT_EQ(remove_temporary_leftovers(PosixFileSystem::instance(), folder()), 2u);
   EXPECT_FALSE(std::filesystem::exists(writing->name));
   EXPECT_FALSE(std::filesystem::exists(moving->name));
@@ -243,6 +248,75 @@ TEST_F(LeftoversTest, ATemporaryLostToASweepIsMadeAgainUnderAnotherName) {
     EXPECT_EQ(remove_temporary_leftovers(PosixFileSystem::instance(), folder()), 0u);
     EXPECT_EQ(tree_snapshot(folder()), (Snapshot{{created->filename().string(), c.kind}}));
   }
+}
+
+// Where the file system's locks belong to the whole process (NFS, CIFS), a
+// sweep is granted the lock of a temporary that another thread of this
+// process is still writing: this process's own record keeps it, and a
+// leftover goes all the same.
+TEST_F(LeftoversTest, UnderPerProcessLocksOurOwnLiveTemporariesStayAndLeftoversGo) {
+  write_test_file(leftover("a.mp3"), "killed");
+  write_test_file(leftover("Album") / "1.mp3", "killed");
+  FaultInjectingFileSystem file_system;
+  file_system.emulate_per_process_locks();
+  auto writing = create_temporary_beside(file_system, folder() / "b.mp3", 0644);
+  ASSERT_OK(writing);
+  auto moving = create_temporary_folder_beside(file_system, folder() / "Live", 0755);
+  ASSERT_OK(moving);
+  write_test_file(moving->name / "1.mp3", "a move on its way");
+  auto another_open = file_system.open(writing->name, O_RDONLY);
+  ASSERT_OK(another_open);
+  ASSERT_OK(file_system.try_lock(*another_open));  // the lock tells nothing here
+  another_open->reset();
+  const std::string written = writing->name.filename();
+  const std::string moved = moving->name.filename();
+  const Snapshot live{{written, "file:"}, {moved, "folder"}, {moved + "/1.mp3", "file:a move on its way"}};
+
+  EXPECT_EQ(remove_temporary_leftovers(file_system, folder()), 2u);
+  EXPECT_EQ(tree_snapshot(folder()), live);
+}
+
+// The moment between a new temporary's creation and its maker's hold: a
+// sweep on another thread that was granted its lock (per process) and holds
+// it first is about to remove it, so the maker gives that name up and makes
+// its file under another, which no sweep removes.
+TEST_F(LeftoversTest, UnderPerProcessLocksAMakerGivesUpTheNameASweepOfItsProcessHolds) {
+  std::filesystem::create_directories(folder());
+  FaultInjectingFileSystem file_system;
+  file_system.emulate_per_process_locks();
+  static thread_local bool sweeping = false;
+  std::atomic<bool> sweep_held = false;
+  std::latch sweep_holds(1);
+  std::latch maker_done(1);
+  std::atomic<std::size_t> removed = 0;
+  std::thread sweeper;
+  const auto signal_sweep_held = [&] {
+    if (!sweep_held.exchange(true)) sweep_holds.count_down();
+  };
+  // The maker's first lock waits for a sweep that holds its new file.
+  std::atomic<int> locks = 0;
+  file_system.before(FsOp::kTryLock, [&](const path&, const path&) {
+    if (++locks != 1) return;
+    sweeper = std::thread([&] {
+      sweeping = true;
+      removed = remove_temporary_leftovers(file_system, folder());
+      signal_sweep_held();  // never left waiting, should the sweep not get that far
+    });
+    sweep_holds.wait();
+  });
+  // The sweep, holding it, removes it only once the maker is done.
+  file_system.before(FsOp::kUnlink, [&](const path&, const path&) {
+    if (!sweeping || sweep_held) return;
+    signal_sweep_held();
+    maker_done.wait();
+  });
+
+  auto created = create_temporary_beside(file_system, folder() / "b.mp3", 0644);
+  maker_done.count_down();
+  if (sweeper.joinable()) sweeper.join();
+  ASSERT_OK(created);
+  EXPECT_EQ(removed, 1u);
+  EXPECT_EQ(tree_snapshot(folder()), (Snapshot{{created->name.filename().string(), "file:"}}));
 }
 
 // A leftover folder goes with what it holds, but nothing else: a link

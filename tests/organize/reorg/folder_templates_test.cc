@@ -156,6 +156,108 @@ TEST_F(ScanFileActionsTest, EveryTemplateMovesTheHalvesOfAKaraokePairTogetherOrN
   }
 }
 
+const std::string& pattern_of(std::string_view template_id) {
+  for (const FolderTemplate& candidate : builtin_folder_templates()) {
+    if (candidate.id == template_id) return candidate.pattern;
+  }
+  ADD_FAILURE() << "no template " << template_id;
+  static const std::string none;
+  return none;
+}
+
+// Every folder a template makes, at every level, joins one already there (or
+// made earlier in the run) whose name differs only in letter case: what lies
+// in it already is in place, and no twin is made beside it.
+TEST_F(ScanFileActionsTest, EveryTemplateUsesAFolderThereThatDiffersOnlyInLetterCase) {
+  struct Case {
+    const char* template_id;
+    std::vector<std::string> files;  // made in this order, read in this order
+    const char* artist;
+    const char* brand;
+    Tree expected;
+    std::uint64_t organized;
+    std::uint64_t already_in_place;
+  };
+  const std::vector<Case> cases{
+      {"by_type",
+       {"Audio/old.mp3", "Music/new.mp3"},
+       "A",
+       "B",
+       {{"Audio", "folder"}, {"Audio/old.mp3", "file:old"}, {"Audio/new.mp3", "file:new"}, {"Music", "folder"}},
+       1,
+       1},
+      {"by_type_brand",  // both levels, and a karaoke pair kept whole
+       {"Karaoke/sunfly/SF001.mp3", "Karaoke/sunfly/SF001.cdg", "Downloads/SF002.cdg", "Downloads/SF002.mp3"},
+       "A",
+       "Sunfly",
+       {{"Karaoke", "folder"},
+        {"Karaoke/sunfly", "folder"},
+        {"Karaoke/sunfly/SF001.mp3", "file:SF001"},
+        {"Karaoke/sunfly/SF001.cdg", "file:SF001"},
+        {"Karaoke/sunfly/SF002.mp3", "file:SF002"},
+        {"Karaoke/sunfly/SF002.cdg", "file:SF002"},
+        {"Downloads", "folder"}},
+       2,
+       2},
+      {"by_type_artist",
+       {"AUDIO/adele/old.mp3", "Music/new.mp3"},
+       "Adele",
+       "B",
+       {{"AUDIO", "folder"},
+        {"AUDIO/adele", "folder"},
+        {"AUDIO/adele/old.mp3", "file:old"},
+        {"AUDIO/adele/new.mp3", "file:new"},
+        {"Music", "folder"}},
+       1,
+       1},
+      {"by_artist",
+       {"madonna/old.mp3", "Music/new.mp3"},
+       "Madonna",
+       "B",
+       {{"madonna", "folder"}, {"madonna/old.mp3", "file:old"}, {"madonna/new.mp3", "file:new"}, {"Music", "folder"}},
+       1,
+       1},
+      {"by_extension",
+       {"mp3/old.mp3", "Music/new.mp3"},
+       "A",
+       "B",
+       {{"mp3", "folder"}, {"mp3/old.mp3", "file:old"}, {"mp3/new.mp3", "file:new"}, {"Music", "folder"}},
+       1,
+       1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.template_id);
+    std::filesystem::remove_all(drive_);
+    std::vector<TemplateFile> files;
+    for (const std::string& relative : c.files) {
+      const std::filesystem::path made = make_file(relative, std::filesystem::path(relative).stem().string());
+      const std::string extension = made.extension().string().substr(1);
+      files.push_back({made.filename().string(), made.string(), extension == "cdg" ? "karaoke" : "audio", c.artist,
+                       c.brand, extension});
+    }
+    const TemplateResult result =
+        apply_template_to_files(file_system_, files, drive_.string(), pattern_of(c.template_id));
+    EXPECT_EQ(result.organized, c.organized);
+    EXPECT_EQ(result.already_in_place, c.already_in_place);
+    EXPECT_EQ(result.skipped, c.already_in_place);
+    EXPECT_EQ(result.errors, std::vector<std::string>{});
+    EXPECT_EQ(tree_snapshot(drive_), c.expected);
+  }
+
+  // Names that differ only in letter case within one run share one folder.
+  std::filesystem::remove_all(drive_);
+  const std::vector<TemplateFile> files{
+      {"a.zip", make_file("in/a.zip", "a"), "karaoke", "A", "SUNFLY", "zip"},
+      {"b.zip", make_file("in/b.zip", "b"), "karaoke", "A", "Sunfly", "zip"},
+  };
+  EXPECT_EQ(apply_template_to_files(file_system_, files, drive_.string(), pattern_of("by_type_brand")).organized, 2u);
+  EXPECT_EQ(tree_snapshot(drive_), (Tree{{"in", "folder"},
+                                         {"karaoke", "folder"},
+                                         {"karaoke/SUNFLY", "folder"},
+                                         {"karaoke/SUNFLY/a.zip", "file:a"},
+                                         {"karaoke/SUNFLY/b.zip", "file:b"}}));
+}
+
 TEST_F(ScanFileActionsTest, APairStaysWholeWhenAHalfIsInPlaceGoneCorruptOrCannotMove) {
   std::vector<dedup::StoredFile> rows{
       drive_row(make_file("karaoke/a.mp3", "a")),  // the pair is in its folder already
