@@ -179,7 +179,8 @@ describe("clean up wizard", () => {
   test("a typo is fixed by a rename and a similar group merged", async () => {
     const drive = join(fixtures, "TIDY DRIVE");
     await writeTree(drive, {
-      "virutal dj/a.xml": "a",
+      // A misspelling in mixed case is corrected in the case of its first letter.
+      "Virutal DJ/a.xml": "a",
       "Karaoke Hits/one.zip": "1",
       "karaoke old/two.zip": "2",
     });
@@ -191,8 +192,8 @@ describe("clean up wizard", () => {
     await next(page, "Folder Issues");
 
     await page.getByRole("region", { name: "Typos" }).getByRole("button", { name: "Fix" }).click();
-    await toast(page, "success", `Renamed → virtual dj${PROFILE_NOTE}`).waitFor();
-    expect(await exists(join(drive, "virtual dj", "a.xml"))).toBe(true);
+    await toast(page, "success", `Renamed → Virtual DJ${PROFILE_NOTE}`).waitFor();
+    expect(await exists(join(drive, "Virtual DJ", "a.xml"))).toBe(true);
 
     const similar = page.getByRole("region", { name: "Similar Folders" });
     await similar.getByText("Consider merging 2 'karaoke' folders into one").waitFor();

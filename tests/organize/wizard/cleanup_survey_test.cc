@@ -180,6 +180,19 @@ TEST_F(CleanupSurvey, ATinyFolderHasNoSubFolderAndOneOrTwoFilesBesidesJunk) {
   EXPECT_THAT(tiny, UnorderedElementsAre("Leaf 1 1", "Pair 2 6")) << "the size is the whole folder's";
 }
 
+TEST_F(CleanupSurvey, ListsOnlyTypoFoldersWhoseFixChangesTheName) {
+  for (const char* name : {"Virutal  DJ Edits ", "VJStreet_Test", "vjstreet_TEST"}) make_folder(drive_ / name / "Sub");
+  Result<WizardScanResult> result = survey();
+  ASSERT_OK(result);
+  std::vector<std::string> typos;
+  for (const TypoFolder& typo : result->folder_issues.typo_folders) {
+    EXPECT_EQ(typo.path, at(typo.current_name));
+    typos.push_back(typo.current_name + " -> " + typo.suggested_name);
+  }
+  EXPECT_THAT(typos,
+              UnorderedElementsAre("Virutal  DJ Edits  -> Virtual  DJ Edits ", "vjstreet_TEST -> vJStreet_Test"));
+}
+
 TEST_F(CleanupSurvey, NeverWalksIntoALinkToAFolder) {
   write_test_file(temp_ / "Elsewhere" / "far.wma", std::string(100, 'x'));
   write_test_file(temp_ / "Elsewhere" / "Deep" / "farther.mp3", std::string(200, 'x'));

@@ -1,5 +1,5 @@
 import { describe, expect, test } from "vitest";
-import { isMergeAnswer, leftBehindItems, mergeAnswerText, mergeQuestion, mergeReport } from "@/lib/merge-report";
+import { isMergeAnswer, leftBehindItems, mergeAnswerText, mergeQuestion, mergeReport, renameFailureType } from "@/lib/merge-report";
 
 describe("a merge's answers", () => {
   test.each([
@@ -34,6 +34,18 @@ describe("a merge's answers", () => {
     [[], 0, 2, { type: "warning", message: "Merged 0 folders into Rock, 2 failed" }],
   ])("%j with %i left behind and %i failed", (answers, left, failed, shown) => {
     expect(mergeReport(answers, left, failed, "Merged 0 folders into Rock")).toEqual(shown);
+  });
+});
+
+describe("a refused rename", () => {
+  test.each([
+    // The folder already had the name: nothing was wrong and nothing changed.
+    ["Nothing to rename: Virtual DJ already has that name", "warning"],
+    ["Nothing to rename: a: b already has that name", "warning"],
+    ["Folder not found", "error"],
+    ["Rename failed: Permission denied (os error 13)", "error"],
+  ])("%j is shown as %s", (text, type) => {
+    expect(renameFailureType(text)).toBe(type);
   });
 });
 

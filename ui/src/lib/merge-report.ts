@@ -8,10 +8,19 @@ import { PROFILE_KEEPS_OLD_PATHS } from "@/lib/renames";
 
 const MERGED_INTO_EXISTING = /^Merged \d+ files into existing folder /u;
 const MERGED_NOTHING = /^Merged 0 files into existing folder /u;
+const NOTHING_TO_RENAME = /^Nothing to rename: /u;
 
 /** True when a rename-or-merge answer reports a merge into an existing folder (not a rename). */
 export function isMergeAnswer(answer: string): boolean {
   return MERGED_INTO_EXISTING.test(answer);
+}
+
+/**
+ * How a refused rename is shown: a warning when the folder already had the
+ * name asked for (nothing was wrong, nothing changed), else an error.
+ */
+export function renameFailureType(text: string): "warning" | "error" {
+  return NOTHING_TO_RENAME.test(text) ? "warning" : "error";
 }
 
 /**
