@@ -68,8 +68,8 @@ export function FolderIssues({ drivePath, warnings, shortened = null }: FolderIs
     if (newName === null) return;
     const newPath = siblingPath(warning.path, newName);
     try {
-      await invoke("wizard_rename_folder", { drivePath, oldPath: warning.path, newName });
-      toast("success", fixedToast(warning.folder_name, newName));
+      const answer = await invoke("wizard_rename_folder", { drivePath, oldPath: warning.path, newName });
+      toast("success", fixedToast(warning.folder_name, newName, answer));
       setRenames((done) => [...done, { from: warning.path, to: newPath }]);
       setFixed((done) => new Set([...done, ...rows.map((row) => row.scannedPath)]));
     } catch (reason) {
