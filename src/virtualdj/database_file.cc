@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 
+#include <algorithm>
 #include <cerrno>
 
 #include "core/os_error.h"
@@ -11,7 +12,6 @@
 namespace velmaris::virtualdj {
 namespace {
 
-constexpr const char* kDatabaseName = "database.xml";
 constexpr int kMaxLinks = 40;  // the kernel's own limit on a path walk
 constexpr std::size_t kPieceBytes = 1 << 20;
 constexpr const char* kNotUtf8 = "Failed to read database.xml: stream did not contain valid UTF-8";
@@ -23,6 +23,11 @@ std::optional<std::filesystem::path> user_virtualdj_folder(const std::optional<s
   return *home / "Documents" / "VirtualDJ";
 }
 
+bool is_virtualdj_database(std::string_view folder_name, std::string_view file_name) {
+  return file_name == kDatabaseFileName &&
+         std::ranges::find(kVirtualDjFolderNames, folder_name) != kVirtualDjFolderNames.end();
+}
+
 bool exists(fs::FileSystem& file_system, const std::filesystem::path& file) {
   return file_system.stat(file).has_value();
 }
@@ -31,11 +36,11 @@ Result<std::filesystem::path> find_virtualdj_database(fs::FileSystem& file_syste
                                                       const std::optional<std::filesystem::path>& user_folder) {
   const std::filesystem::path drive(drive_path);
   for (std::string_view folder : kVirtualDjFolderNames) {
-    std::filesystem::path database = drive / folder / kDatabaseName;
+    std::filesystem::path database = drive / folder / kDatabaseFileName;
     if (exists(file_system, database)) return database;
   }
   if (user_folder) {
-    std::filesystem::path database = *user_folder / kDatabaseName;
+    std::filesystem::path database = *user_folder / kDatabaseFileName;
     if (exists(file_system, database)) return database;
   }
   return Err("No VirtualDJ database.xml found on drive {}", drive_path);

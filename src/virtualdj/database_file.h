@@ -20,6 +20,15 @@ namespace velmaris::virtualdj {
 inline constexpr std::array<std::string_view, 4> kVirtualDjFolderNames = {"VirtualDJ", "virtualDJ", "VirtualDj",
                                                                           ".VirtualDJ"};
 
+// The database's name inside a VirtualDJ folder.
+inline constexpr std::string_view kDatabaseFileName = "database.xml";
+
+// Whether a file named `file_name` in a folder named `folder_name` is a
+// VirtualDJ database: the file find_virtualdj_database reads when that folder
+// stands at a drive's root. Both names compared byte for byte, letter case
+// included.
+bool is_virtualdj_database(std::string_view folder_name, std::string_view file_name);
+
 // The user's own VirtualDJ folder, `home`/Documents/VirtualDJ; none without a
 // home (see user_home_dir: an unusable HOME never stands for the working
 // folder or /tmp).

@@ -35,7 +35,7 @@ void describe_folder(fs::FileSystem& file_system, const std::filesystem::path& f
   check.database_path = folder_text;
   check.details.push_back("VirtualDJ folder found at: " + folder_text);
 
-  if (auto database = file_system.stat(folder / "database.xml"); !database) {
+  if (auto database = file_system.stat(folder / kDatabaseFileName); !database) {
     check.warnings.emplace_back("VirtualDJ folder exists but no database.xml found");
   } else {
     check.database_size_bytes = database->size;

@@ -40,6 +40,8 @@ async function survey(page: Page, drive: string): Promise<void> {
 
 /** How a toast ends after a folder was renamed or merged. */
 const PROFILE_NOTE = ". The drive's profile keeps the old paths until the next scan.";
+/** How a merge's toast ends: it records no undo entry. */
+const NO_UNDO = " This merge cannot be undone.";
 
 function toast(page: Page, type: "success" | "error" | "info" | "warning", text: string) {
   return page.locator(`[data-toast-type=${type}]`).getByText(text, { exact: true });
@@ -179,7 +181,8 @@ describe("clean up wizard", () => {
   test("a typo is fixed by a rename and a similar group merged", async () => {
     const drive = join(fixtures, "TIDY DRIVE");
     await writeTree(drive, {
-      "virutal dj/a.xml": "a",
+      // A misspelling in mixed case is corrected in the case of its first letter.
+      "Virutal DJ/a.xml": "a",
       "Karaoke Hits/one.zip": "1",
       "karaoke old/two.zip": "2",
     });
@@ -191,8 +194,8 @@ describe("clean up wizard", () => {
     await next(page, "Folder Issues");
 
     await page.getByRole("region", { name: "Typos" }).getByRole("button", { name: "Fix" }).click();
-    await toast(page, "success", `Renamed → virtual dj${PROFILE_NOTE}`).waitFor();
-    expect(await exists(join(drive, "virtual dj", "a.xml"))).toBe(true);
+    await toast(page, "success", `Renamed → Virtual DJ${PROFILE_NOTE}`).waitFor();
+    expect(await exists(join(drive, "Virtual DJ", "a.xml"))).toBe(true);
 
     const similar = page.getByRole("region", { name: "Similar Folders" });
     await similar.getByText("Consider merging 2 'karaoke' folders into one").waitFor();
@@ -216,10 +219,21 @@ describe("clean up wizard", () => {
 
     await suite.host().queueDialogAnswer(true);
     await similar.getByRole("button", { name: "Merge All" }).click();
-    await page.locator("[data-toast-type=success]").getByText(/^Merged 1 files into existing folder /).waitFor();
+    await page
+      .locator("[data-toast-type=success]")
+      .getByText(/^Merged 1 files into existing folder .* This merge cannot be undone\.$/)
+      .waitFor();
     const merged = (await readdir(drive)).filter((name) => name.toLowerCase().startsWith("karaoke"));
     expect(merged.length).toBe(1);
     expect((await readdir(join(drive, merged[0] ?? ""))).sort()).toEqual(["one.zip", "two.zip"]);
+
+    // The merge left no undo entry: the undo right after it reverts the rename, and says so.
+    await next(page, "Outdated Formats");
+    await next(page, "Drive Performance");
+    await next(page, "Analysis Complete!");
+    await page.getByRole("button", { name: "Undo Last Action" }).click();
+    await toast(page, "success", `Undone: rename → ${join(drive, "Virutal DJ")}`).waitFor();
+    expect(await exists(join(drive, "Virutal DJ", "a.xml"))).toBe(true);
   });
 
   test("tiny folders are asked about first: No keeps everything, Yes trashes them and offers the undo", async () => {
@@ -327,12 +341,12 @@ describe("clean up wizard", () => {
     const similar = page.getByRole("region", { name: "Similar Folders" });
     await suite.host().queueDialogAnswer(true);
     await similar.getByRole("button", { name: "Merge All" }).click();
-    await page.locator("[data-toast-type=warning]").getByText(/; 1 left behind\. The drive's profile keeps the old paths until the next scan\.$/).waitFor();
+    await page.locator("[data-toast-type=warning]").getByText(/; 1 left behind\. The drive's profile keeps the old paths until the next scan\. This merge cannot be undone\.$/).waitFor();
 
     // The folder merged into is whichever the survey listed first: the one now holding three files.
     const [target = "", other = ""] = (await readdir(drive)).filter((name) => name.toLowerCase().startsWith("karaoke"));
     const [into, from] = (await readdir(join(drive, target))).length === 3 ? [target, other] : [other, target];
-    await toast(page, "warning", `Merged 1 files into existing folder ${into}; 1 left behind${PROFILE_NOTE}`).waitFor();
+    await toast(page, "warning", `Merged 1 files into existing folder ${into}; 1 left behind${PROFILE_NOTE}${NO_UNDO}`).waitFor();
     const left = similar.getByRole("region", { name: "Left behind" });
     expect((await left.getByRole("listitem").allInnerTexts()).map((text) => text.split("\n"))).toEqual([
       [join(drive, from, "one.zip"), `Name already taken in ${join(drive, into)}`],
@@ -356,7 +370,7 @@ describe("clean up wizard", () => {
 
     const typos = page.getByRole("region", { name: "Typos" });
     await typos.getByRole("button", { name: "Fix" }).click();
-    await toast(page, "warning", `Merged 1 files into existing folder virtual dj; 1 left behind${PROFILE_NOTE}`).waitFor();
+    await toast(page, "warning", `Merged 1 files into existing folder virtual dj; 1 left behind${PROFILE_NOTE}${NO_UNDO}`).waitFor();
     const left = typos.getByRole("region", { name: "Left behind" });
     expect((await left.getByRole("listitem").allInnerTexts()).map((text) => text.split("\n"))).toEqual([
       [join(drive, "virutal dj", "a.xml"), `Name already taken in ${join(drive, "virtual dj")}`],

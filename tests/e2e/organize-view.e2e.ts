@@ -194,7 +194,7 @@ test("a scattered video joins the drive's existing folder of another case; Merge
   // The command's own answer for each folder merged.
   const answers =
     "Merged 1 files into existing folder Karaoke; Merged 1 files into existing folder Karaoke. " +
-    "The drive's profile keeps the old paths until the next scan.";
+    "The drive's profile keeps the old paths until the next scan. This merge cannot be undone.";
   await group.getByRole("status").getByText(answers, { exact: true }).waitFor();
   await toast(page, "success", answers).waitFor();
   expect(await group.getByRole("region", { name: "Left behind" }).count()).toBe(0);
@@ -262,7 +262,9 @@ test("a later folder that fails stops the merge: what the earlier one merged is 
 
   await suite.host().queueDialogAnswer(true);
   await group.getByRole("button", { name: 'Merge All into "Karaoke"' }).click();
-  const report = "Merged 1 files into existing folder Karaoke, 1 failed. The drive's profile keeps the old paths until the next scan.";
+  const report =
+    "Merged 1 files into existing folder Karaoke, 1 failed. The drive's profile keeps the old paths until the next scan. " +
+    "This merge cannot be undone.";
   await toast(page, "warning", report).waitFor();
   await group.getByRole("status").getByText(report, { exact: true }).waitFor();
   const left = group.getByRole("region", { name: "Left behind" });
@@ -284,7 +286,7 @@ test("a merge whose names are all taken says so: nothing merged, each file left 
   await suite.host().queueDialogAnswer(true);
   await group.getByRole("button", { name: 'Merge All into "Karaoke"' }).click();
   // Nothing moved: the profile is still right, and the toast does not say otherwise.
-  const answer = "Merged 0 files into existing folder Karaoke; 1 left behind";
+  const answer = "Merged 0 files into existing folder Karaoke; 1 left behind. This merge cannot be undone.";
   await toast(page, "warning", answer).waitFor();
   await group.getByRole("status").getByText(answer, { exact: true }).waitFor();
   const left = group.getByRole("region", { name: "Left behind" });

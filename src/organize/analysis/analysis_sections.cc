@@ -78,11 +78,24 @@ ScatteredFile scattered_file(const FileRow& file, std::string_view folder) {
 
 }  // namespace
 
-std::vector<CleanupTarget> cleanup_targets(const ScanFiles& files) {
+std::vector<CleanupTarget> cleanup_targets(const ScanFiles& files, std::span<const std::string> virtualdj_databases) {
   const std::array<JunkFolderCategory, 2> folder_categories = {{
       {"Windows Artifacts", "$RECYCLE.BIN, System Volume Information", {"$RECYCLE.BIN", "System Volume Information"}},
       {"macOS System Files", ".Trashes, .Spotlight-V100, .fseventsd", {".Trashes", ".Spotlight-V100", ".fseventsd"}},
   }};
+  // Whether a junk root is, or holds, one of the databases; each root is
+  // looked up once.
+  std::unordered_map<std::string_view, bool> keeps_database;
+  const auto holds_database = [&](std::string_view root) {
+    if (virtualdj_databases.empty()) return false;
+    auto [at, added] = keeps_database.try_emplace(root, false);
+    if (added) {
+      at->second = std::ranges::any_of(virtualdj_databases, [root](std::string_view database) {
+        return database == root || (database.starts_with(root) && database[root.size()] == '/');
+      });
+    }
+    return at->second;
+  };
   std::vector<CleanupTarget> targets;
   for (const JunkFolderCategory& category : folder_categories) {
     CleanupTarget target{std::string(category.category), std::string(category.description), {}, 0, 0};
@@ -95,10 +108,11 @@ std::vector<CleanupTarget> cleanup_targets(const ScanFiles& files) {
       bool matches = false;
       for (std::string_view pattern : category.patterns) {
         if (file.path.find(pattern) == std::string::npos) continue;
+        const std::string_view root = junk_root(file.path, pattern);
+        if (holds_database(root)) continue;
         matches = true;
         ++target.total_files;
         target.total_bytes += size_of(file);
-        const std::string_view root = junk_root(file.path, pattern);
         if (roots.insert(root).second) target.items.push_back(CleanupItem{std::string(root), 0, 0});
       }
       if (matches) matched.push_back(&file);

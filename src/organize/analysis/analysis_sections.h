@@ -5,6 +5,8 @@
 // over folders. Each works on the rows in query order and is linear or
 // n log n in the number of rows. None can fail.
 
+#include <span>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -19,7 +21,12 @@ namespace velmaris::organize {
 // "Windows Junk Files" (desktop.ini and thumbs.db in any ASCII case: the
 // first 50 files, then one "... and {n} more" line), "Incomplete Downloads"
 // (every .crdownload file) and "macOS .DS_Store Files" (one summary line).
-std::vector<CleanupTarget> cleanup_targets(const ScanFiles& files);
+//
+// A junk root that is one of `virtualdj_databases` (paths of VirtualDJ
+// databases found on disk) or a folder above one is never an item, and its
+// files are not counted: trashing it would take the database along.
+std::vector<CleanupTarget> cleanup_targets(const ScanFiles& files,
+                                           std::span<const std::string> virtualdj_databases = {});
 
 // Folders holding fewer than four files, every one named desktop.ini,
 // thumbs.db or .ds_store (ASCII case ignored), by path in byte order. A depth

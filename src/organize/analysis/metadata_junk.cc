@@ -7,10 +7,13 @@
 #include <utility>
 #include <vector>
 
+#include "core/text/file_names.h"
 #include "core/text/utf8_lossy.h"
+#include "virtualdj/database_file.h"
 
 namespace velmaris::organize {
-MetadataJunk find_metadata_junk(fs::FileSystem& file_system, std::string_view drive_path) {
+MetadataJunk find_metadata_junk(fs::FileSystem& file_system, std::string_view drive_path,
+                                std::vector<std::string>* virtualdj_databases) {
   MetadataJunk junk;
   if (!drive_path.starts_with('/')) return junk;
   const fs::FsResult<fs::FileStatus> root = file_system.stat(std::string(drive_path));
@@ -26,7 +29,13 @@ MetadataJunk find_metadata_junk(fs::FileSystem& file_system, std::string_view dr
     fs::FsResult<std::vector<fs::ListedEntry>> entries = file_system.list_folder_entries(folder);
     if (!entries) continue;
     const std::string prefix = folder.ends_with('/') ? folder : folder + '/';
+    const std::string_view folder_name = text::last_path_component(folder).value_or("");
     for (const fs::ListedEntry& listed : *entries) {
+      if (virtualdj_databases != nullptr && virtualdj::is_virtualdj_database(folder_name, listed.name)) {
+        if (auto status = file_system.stat(prefix + listed.name); status && status->type == fs::FileType::kRegular) {
+          virtualdj_databases->push_back(text::utf8_lossy(prefix + listed.name));
+        }
+      }
       const bool apple_double = listed.name.starts_with("._");
       std::optional<fs::FileType> type = fs::listed_type(listed.kind);
       std::optional<std::uint64_t> size;

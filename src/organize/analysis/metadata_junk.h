@@ -3,7 +3,9 @@
 // The AppleDouble files ("._" names) on a drive, found on disk: a scan never
 // records them.
 
+#include <string>
 #include <string_view>
+#include <vector>
 
 #include "core/fs/file_system.h"
 #include "organize/analysis/organize_analysis.h"
@@ -18,9 +20,15 @@ namespace velmaris::organize {
 // under its folder (as text, invalid UTF-8 replaced). `by_folder` is sorted
 // by file count, largest first; ties keep no defined order.
 //
+// With `virtualdj_databases` given, the same walk appends to it the path (as
+// text, invalid UTF-8 replaced) of each VirtualDJ database it meets: a file
+// that virtualdj::is_virtualdj_database names in its folder and that is a
+// regular file (a link to one too), in walk order.
+//
 // Gives {0, 0, []} without looking at the disk when `drive_path` is not
 // absolute (an imported profile's drive path is not a place on this
 // machine) or cannot be stat'ed as a folder. Only reads.
-MetadataJunk find_metadata_junk(fs::FileSystem& file_system, std::string_view drive_path);
+MetadataJunk find_metadata_junk(fs::FileSystem& file_system, std::string_view drive_path,
+                                std::vector<std::string>* virtualdj_databases = nullptr);
 
 }  // namespace velmaris::organize

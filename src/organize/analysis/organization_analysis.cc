@@ -1,6 +1,8 @@
 #include "organize/analysis/organization_analysis.h"
 
+#include <string>
 #include <utility>
+#include <vector>
 
 #include "db/profile_db.h"
 #include "organize/analysis/analysis_sections.h"
@@ -24,7 +26,11 @@ Result<OrganizeAnalysis> analyze_organization(fs::FileSystem& file_system, std::
   OrganizeAnalysis analysis;
   analysis.drive_name = drive_name;
   analysis.scan_id = scan_id;
-  analysis.cleanup_targets = cleanup_targets(*files);
+  // One walk on disk finds the AppleDouble files and the VirtualDJ
+  // databases that no junk item may take along.
+  std::vector<std::string> virtualdj_databases;
+  analysis.metadata_junk = find_metadata_junk(file_system, files->drive_path, &virtualdj_databases);
+  analysis.cleanup_targets = cleanup_targets(*files, virtualdj_databases);
   for (const CleanupTarget& target : analysis.cleanup_targets) {
     analysis.cleanup_total_files += target.total_files;
     analysis.cleanup_total_bytes += target.total_bytes;
@@ -35,7 +41,6 @@ Result<OrganizeAnalysis> analyze_organization(fs::FileSystem& file_system, std::
   analysis.suspicious_folders = suspicious_folders(folders);
   analysis.case_collisions = case_collisions(folders);
   analysis.mislabeled_folders = mislabeled_folders(*files);
-  analysis.metadata_junk = find_metadata_junk(file_system, files->drive_path);
   analysis.misspelled_folders = misspelled_folders(folders);
   analysis.split_dj_sets = split_dj_sets(*files);
   return analysis;

@@ -15,9 +15,10 @@ namespace velmaris::organize {
 // Opens the drive's profile database (open_profile_db), reads the scan's
 // drive path and all its file rows in one statement (load_scan_files), builds
 // the folder statistics, then every section from those rows; the AppleDouble
-// files alone come from a walk of the drive on disk (find_metadata_junk). The
-// database is closed before the walk. Changes nothing on disk or in any
-// store.
+// files alone come from a walk of the drive on disk (find_metadata_junk),
+// which also finds the VirtualDJ databases that keep their junk roots out of
+// the cleanup targets. The database is closed before the walk. Changes
+// nothing on disk or in any store.
 //
 // Fails with open_profile_db's texts unchanged, "Scan not found: {}",
 // "Query error: {}" or "Row error: {}" (load_scan_files); no partial result.

@@ -4,7 +4,6 @@
 #include <array>
 #include <utility>
 
-#include "core/text/unicode.h"
 #include "organize/wizard/drive_walks.h"
 
 namespace velmaris::organize {
@@ -82,11 +81,39 @@ std::optional<std::string_view> first_contained(const std::array<Pattern, N>& pa
   return std::nullopt;
 }
 
-std::string replace_all(std::string text, std::string_view from, std::string_view to) {
-  for (std::size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size())) {
-    text.replace(at, from.size(), to);
+char ascii_upper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
+char ascii_lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
+
+// What replaces one occurrence of a (lower-case, ASCII) misspelling: the
+// correction as written for the all-lower and the all-upper spelling; for a
+// mixed one, the correction with its first letter in the case of the
+// occurrence's first letter.
+std::string correction_for(std::string_view occurrence, std::string_view misspelling, std::string_view correction) {
+  std::string upper(misspelling);
+  std::ranges::transform(upper, upper.begin(), ascii_upper);
+  std::string corrected(correction);
+  if (occurrence == misspelling || occurrence == upper || corrected.empty()) return corrected;
+  const bool capital = occurrence.front() != ascii_lower(occurrence.front());
+  corrected.front() = capital ? ascii_upper(corrected.front()) : ascii_lower(corrected.front());
+  return corrected;
+}
+
+// `name` with every occurrence of `misspelling` in any ASCII letter case
+// replaced, left to right, without overlaps. Found in a copy lowered byte for
+// byte, so that its positions are the name's.
+std::string corrected_name(std::string_view name, std::string_view misspelling, std::string_view correction) {
+  std::string lowered(name);
+  std::ranges::transform(lowered, lowered.begin(), ascii_lower);
+  std::string corrected;
+  std::size_t from = 0;
+  for (std::size_t at = lowered.find(misspelling); at != std::string::npos;
+       at = lowered.find(misspelling, at + misspelling.size())) {
+    corrected.append(name.substr(from, at - from));
+    corrected += correction_for(name.substr(at, misspelling.size()), misspelling, correction);
+    from = at + misspelling.size();
   }
-  return text;
+  corrected.append(name.substr(from));
+  return corrected;
 }
 
 }  // namespace
@@ -129,8 +156,9 @@ std::optional<std::string_view> non_dj_folder_reason(std::string_view lower_name
 std::optional<std::string> typo_suggestion(std::string_view name, std::string_view lower_name) {
   for (const auto& [misspelling, correction] : kTypoFolderFixes) {
     if (lower_name.find(misspelling) == std::string_view::npos) continue;
-    std::string suggested = replace_all(std::string(name), misspelling, correction);
-    return replace_all(std::move(suggested), text::to_upper(misspelling), correction);
+    std::string suggested = corrected_name(name, misspelling, correction);
+    if (suggested == name) return std::nullopt;
+    return suggested;
   }
   return std::nullopt;
 }

@@ -44,9 +44,14 @@ std::optional<std::string_view> stale_folder_reason(std::string_view lower_name)
 std::optional<std::string_view> non_dj_folder_reason(std::string_view lower_name);
 
 // The corrected name for a folder whose lower-cased name holds a known
-// misspelling: every occurrence as written in the table (lower case) is
-// replaced in `name`, then every occurrence in upper case; a mixed-case
-// misspelling stays. nullopt when the lower-cased name holds none.
+// misspelling (the first of the table that it holds): every occurrence in
+// `name`, whatever its letter case, is replaced by the correction, as written
+// in the table for an all-lower or all-upper occurrence ("VIRUTAL" gives
+// "virtual"), with its first letter in the case of the occurrence's first
+// letter for a mixed one ("Virutal" gives "Virtual", "vIRUTAL" "virtual",
+// "Vjstreet_test" "VJStreet_Test"). nullopt when the lower-cased name holds
+// no misspelling, or when the correction leaves the name as it is (a folder
+// already named "VJStreet_Test"): a fix always changes the name.
 std::optional<std::string> typo_suggestion(std::string_view name, std::string_view lower_name);
 
 struct OutdatedFormatRule {

@@ -70,8 +70,10 @@ JunkReport junk_of(const std::vector<RootEntry>& root, fs::FileSystem& file_syst
   JunkReport junk;
   for (const RootEntry& entry : root) {
     if (is_junk_folder_name(entry.raw_name)) {
-      junk.system_folders.push_back(JunkItem{entry.path_text(), sizes.of(entry.path), "System junk folder"});
-      junk.total_junk_bytes += junk.system_folders.back().size_bytes;
+      if (const DirContents contents = sizes.contents(entry.path); !contents.holds_virtualdj_database) {
+        junk.system_folders.push_back(JunkItem{entry.path_text(), contents.bytes, "System junk folder"});
+        junk.total_junk_bytes += contents.bytes;
+      }
     }
     if (entry.is_regular() && is_partial_download(entry.raw_name)) {
       junk.partial_downloads.push_back(JunkItem{entry.path_text(), entry.status.size, "Partial/incomplete download"});
@@ -141,19 +143,29 @@ FolderIssues folder_issues_of(const std::vector<RootEntry>& root, fs::FileSystem
     for (std::string_view keyword : similar_folder_keywords(lower)) {
       groups[keyword].push_back(path);
     }
-    if (auto reason = stale_folder_reason(lower)) {
-      issues.stale_folders.push_back(StaleFolder{path, name, std::string(*reason), sizes.of(entry.path)});
-    }
-    if (auto reason = non_dj_folder_reason(lower)) {
-      auto listed = file_system.list_folder(entry.path);
-      const std::uint64_t entries = listed ? listed->size() : 0;
-      issues.non_dj_folders.push_back(NonDjFolder{path, name, std::string(*reason), sizes.of(entry.path), entries});
-    }
     if (auto suggested = typo_suggestion(name, lower)) {
       issues.typo_folders.push_back(TypoFolder{path, name, std::move(*suggested)});
     }
+    // The headings below offer the folder for the trash: never one that
+    // holds a VirtualDJ database. Its contents are looked at only when a
+    // heading would list it (the walk that sizes it tells).
+    const auto offered = [&]() -> std::optional<std::uint64_t> {
+      const DirContents contents = sizes.contents(entry.path);
+      if (contents.holds_virtualdj_database) return std::nullopt;
+      return contents.bytes;
+    };
+    if (auto reason = stale_folder_reason(lower)) {
+      if (auto bytes = offered()) issues.stale_folders.push_back(StaleFolder{path, name, std::string(*reason), *bytes});
+    }
+    if (auto reason = non_dj_folder_reason(lower)) {
+      if (auto bytes = offered()) {
+        auto listed = file_system.list_folder(entry.path);
+        const std::uint64_t entries = listed ? listed->size() : 0;
+        issues.non_dj_folders.push_back(NonDjFolder{path, name, std::string(*reason), *bytes, entries});
+      }
+    }
     if (auto files = tiny_folder_files(file_system, entry.path); files && (*files == 1 || *files == 2)) {
-      issues.tiny_folders.push_back(TinyFolder{path, name, *files, sizes.of(entry.path)});
+      if (auto bytes = offered()) issues.tiny_folders.push_back(TinyFolder{path, name, *files, *bytes});
     }
   }
   for (std::string_view keyword : similar_folder_keyword_table()) {

@@ -37,8 +37,13 @@ struct SurveySeams {
 //     folder;
 //   - folder issues over the root's folders not beginning with "$" or ".":
 //     similar names (groups in keyword order), stale, not DJ content,
-//     misspellings, and tiny folders: no sub-folder, and one or two direct
-//     regular files that are not system junk (is_junk_file_name);
+//     misspellings (only where the fix changes the name: typo_suggestion),
+//     and tiny folders: no sub-folder, and one or two direct regular files
+//     that are not system junk (is_junk_file_name);
+//   - a folder that holds a VirtualDJ database at any depth (dir_contents:
+//     the file VirtualDJ reads, were that folder at a drive's root) is never
+//     offered for the trash: it is left out of the system junk, the empty
+//     folders and the stale, non-DJ and tiny folders, whatever its name;
 //   - outdated formats: count_extensions with depth 4;
 //   - the speed test when `include_speed_test`, else null;
 //   - whether the drive's undo manifest holds an entry not yet undone (a

@@ -3,8 +3,10 @@
 #include <algorithm>
 #include <set>
 
+#include "core/text/file_names.h"
 #include "core/text/unicode.h"
 #include "core/text/utf8_lossy.h"
+#include "virtualdj/database_file.h"
 
 namespace velmaris::organize {
 namespace {
@@ -79,16 +81,20 @@ void count_in(Walk& walk, const fs::path& folder, std::uint64_t& files, std::uin
 struct TreeTotals {
   std::uint64_t files = 0;
   std::uint64_t bytes = 0;
+  bool virtualdj_database = false;
 };
 
-// The regular files below `folder` at any depth, hidden ones included.
-void totals_in(Walk& walk, const fs::path& folder, TreeTotals& totals) {
-  walk.for_each_entry(folder, [&](std::string_view, const fs::path& entry, const fs::FileStatus& status) {
+// The regular files below `folder` at any depth, hidden ones included, and
+// whether one of them is a VirtualDJ database (`folder_name` is the name of
+// `folder`, which may be a VirtualDJ folder itself).
+void totals_in(Walk& walk, const fs::path& folder, std::string_view folder_name, TreeTotals& totals) {
+  walk.for_each_entry(folder, [&](std::string_view name, const fs::path& entry, const fs::FileStatus& status) {
     if (is_regular(status)) {
       ++totals.files;
       totals.bytes += status.size;
+      if (virtualdj::is_virtualdj_database(folder_name, name)) totals.virtualdj_database = true;
     } else if (is_folder(status) && walk.enter(status)) {
-      totals_in(walk, entry, totals);
+      totals_in(walk, entry, name, totals);
     }
   });
 }
@@ -109,7 +115,7 @@ void empties_in(Walk& walk, const fs::path& folder, std::vector<std::string>& ou
     if (!visible) return;
     if (*visible) {
       empties_in(walk, entry, out, depth - 1);
-    } else {
+    } else if (!dir_contents(walk.file_system(), entry).holds_virtualdj_database) {
       out.push_back(text::utf8_lossy(entry.native()));
     }
   });
@@ -147,7 +153,7 @@ TreeTotals tree_totals(fs::FileSystem& file_system, const fs::path& folder) {
   TreeTotals totals;
   if (is_link(file_system, folder)) return totals;
   Walk walk(file_system, folder);
-  totals_in(walk, folder, totals);
+  totals_in(walk, folder, text::last_path_component(folder.native()).value_or(""), totals);
   return totals;
 }
 
@@ -164,16 +170,23 @@ std::uint64_t dir_size(fs::FileSystem& file_system, const fs::path& folder) {
   return tree_totals(file_system, folder).bytes;
 }
 
+DirContents dir_contents(fs::FileSystem& file_system, const fs::path& folder) {
+  const TreeTotals totals = tree_totals(file_system, folder);
+  return DirContents{totals.bytes, totals.virtualdj_database};
+}
+
 std::uint64_t dir_file_count(fs::FileSystem& file_system, const fs::path& folder) {
   return tree_totals(file_system, folder).files;
 }
 
-std::uint64_t DirSizes::of(const fs::path& folder) {
-  if (is_link(file_system_, folder)) return 0;
+std::uint64_t DirSizes::of(const fs::path& folder) { return contents(folder).bytes; }
+
+DirContents DirSizes::contents(const fs::path& folder) {
+  if (is_link(file_system_, folder)) return {};
   auto status = file_system_.stat(folder);
-  if (!status || !is_folder(*status)) return dir_size(file_system_, folder);
-  auto [at, added] = sizes_.try_emplace(id_of(*status), 0);
-  if (added) at->second = dir_size(file_system_, folder);
+  if (!status || !is_folder(*status)) return dir_contents(file_system_, folder);
+  auto [at, added] = contents_.try_emplace(id_of(*status));
+  if (added) at->second = dir_contents(file_system_, folder);
   return at->second;
 }
 

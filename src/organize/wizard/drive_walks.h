@@ -46,23 +46,37 @@ std::uint64_t dir_size(fs::FileSystem& file_system, const fs::path& folder);
 // `folder`, at any depth, hidden ones included. 0 as dir_size gives 0.
 std::uint64_t dir_file_count(fs::FileSystem& file_system, const fs::path& folder);
 
-// dir_size that remembers each folder's answer, by (device, inode), for as
-// long as the object lives (one survey): a folder reported under several
-// headings is walked once. Not thread-safe.
+// What one dir_size walk finds below a folder.
+struct DirContents {
+  std::uint64_t bytes = 0;  // dir_size
+  // One of the regular files the walk meets (links to files followed) is a
+  // VirtualDJ database: a file virtualdj::is_virtualdj_database names, in a
+  // folder of one of the VirtualDJ folder names, the folder given included.
+  bool holds_virtualdj_database = false;
+};
+
+// dir_size and the database search of one walk. Nothing for a link.
+DirContents dir_contents(fs::FileSystem& file_system, const fs::path& folder);
+
+// dir_contents that remembers each folder's answer, by (device, inode), for
+// as long as the object lives (one survey or action): a folder reported under
+// several headings is walked once. Not thread-safe.
 class DirSizes {
  public:
   explicit DirSizes(fs::FileSystem& file_system) : file_system_(file_system) {}
-  std::uint64_t of(const fs::path& folder);
+  std::uint64_t of(const fs::path& folder);  // contents(folder).bytes
+  DirContents contents(const fs::path& folder);
 
  private:
   fs::FileSystem& file_system_;
-  std::map<std::pair<std::uint64_t, std::uint64_t>, std::uint64_t> sizes_;
+  std::map<std::pair<std::uint64_t, std::uint64_t>, DirContents> contents_;
 };
 
 // Appends the paths (`folder` joined with the names, as text with invalid
 // UTF-8 replaced) of the empty folders below `folder`, down to `depth`
 // levels: a sub-folder whose name does not begin with "." and that has no
-// visible entry is appended; one with a visible entry is entered; one that
+// visible entry is appended, unless its hidden entries hold a VirtualDJ
+// database (dir_contents); one with a visible entry is entered; one that
 // cannot be listed is neither (it is not known to be empty). Walk order: each
 // folder's children in listing order, a child's empty folders before its
 // next sibling.

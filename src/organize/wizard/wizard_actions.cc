@@ -119,9 +119,6 @@ std::string local_time_digits(const Clock& clock) {
   return stamp.substr(11, 2) + stamp.substr(14, 2) + stamp.substr(17, 2);
 }
 
-// Path equality by components, as the folder and its new path are compared.
-bool same_path(const fs::path& a, const fs::path& b) { return a.native() == b.native() || a.compare(b) == 0; }
-
 std::optional<std::pair<std::uint64_t, std::uint64_t>> identity_of(fs::FileSystem& file_system, const fs::path& file) {
   auto status = file_system.stat(file);
   if (!status) return std::nullopt;
@@ -345,11 +342,15 @@ Result<std::string> rename_or_merge_folder(const WizardSeams& seams, std::string
   const fs::path folder = path_of(folder_path);
   if (!exists(file_system, folder)) return Err("Folder not found");
 
+  // A rename onto itself would change nothing and yet read as done (and
+  // leave an undo entry that undoes nothing).
+  if (raw_name_of(folder_path) == new_name) {
+    return Err("Nothing to rename: {} already has that name", name_of(folder_path));
+  }
   const std::string_view trimmed = without_trailing_slashes(folder_path);
   const fs::path new_path = path_of(trimmed).parent_path() / std::string(new_name);
-  const bool same = same_path(path_of(trimmed), new_path);
 
-  if (!same && exists(file_system, new_path)) {
+  if (exists(file_system, new_path)) {
     // A merge moves the entries of one folder into another: both must be
     // the drive's own folders, not links leading elsewhere.
     if (Status inside = bounds.check_contents(folder_path); !inside) return Err(inside.error());
@@ -370,7 +371,7 @@ Result<std::string> rename_or_merge_folder(const WizardSeams& seams, std::string
   Result<fs::FsStatus> renamed = make_recorded_change(
       file_system, drive_path,
       UndoEntry{format_local_date_time(seams.clock.now()), "rename", std::string(folder_path), new_path_text, true},
-      [&] { return same ? fs::fs_ok() : fs::rename_without_replacing(file_system, folder, new_path); });
+      [&] { return fs::rename_without_replacing(file_system, folder, new_path); });
   if (!renamed) return Err(unrecorded(name_of(folder_path), renamed.error()));
   if (!*renamed) return Err("Rename failed: {}", renamed->error().text);
   log(seams, "wizard_rename", fmt::format("Renamed {} \u2192 {}", folder_path, new_name));

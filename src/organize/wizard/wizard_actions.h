@@ -76,11 +76,12 @@ std::string format_size_short(std::uint64_t bytes);
 // "wizard_merge" "Merged {folder_path} into {new_name} ({n} files moved)"),
 // where n counts the files moved in: a moved file (or link to one) is one,
 // a moved sub-folder brings its files at any depth (dir_file_count).
-// A new name equal to the folder's own renames nothing and still records.
 //
-// Fails, before anything is touched, with DriveBounds' text for
+// Fails, before anything is touched or recorded, with DriveBounds' text for
 // `folder_path` (the drive folder itself included), "Not a plain name:
-// {new_name}", or "Folder not found"; a merge whose folder or target leads
+// {new_name}", "Folder not found", or, for a new name byte for byte equal to
+// the folder's last component, "Nothing to rename: {name} already has that
+// name" (no undo entry, no activity entry); a merge whose folder or target leads
 // out of the drive (a link) fails with "Outside the drive: {that path}". A
 // rename fails with "Could not record the undo for {name}: {reason}"
 // (nothing renamed) or "Rename failed: {OS text}".

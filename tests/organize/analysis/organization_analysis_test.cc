@@ -327,6 +327,30 @@ TEST_F(OrganizationAnalysisTest, AppleDoubleFilesAreFoundOnDiskWithoutFollowingL
   }
 }
 
+// Clean All Junk trashes each junk root whole: one that holds a VirtualDJ
+// database on disk (deep inside, or hidden) is no item and counts no file.
+TEST_F(OrganizationAnalysisTest, AJunkRootHoldingAVirtualDjDatabaseIsNoCleanupItem) {
+  const std::filesystem::path drive = home_ / "GIG";
+  write_file(drive / "$RECYCLE.BIN" / "S-1" / "VirtualDJ" / "database.xml", "db");
+  write_file(drive / "Old.Trashes" / ".VirtualDJ" / "database.xml", "db");
+  write_file(drive / "System Volume Information" / "VJ" / "database.xml", "look-alike");
+  const std::string root = drive.string();
+  store(root,
+        {file(root + "/$RECYCLE.BIN/S-1/a.mp3", "audio", 10),
+         file(root + "/$RECYCLE.BIN/S-1/System Volume Information/b.mp3", "audio", 20),
+         file(root + "/System Volume Information/c.dat", "other", 5), file(root + "/Old.Trashes/d.mp3", "audio", 3)});
+  const OrganizeAnalysis analysis = analyze();
+  ASSERT_EQ(analysis.cleanup_targets.size(), 1u);
+  const CleanupTarget& windows = analysis.cleanup_targets[0];
+  EXPECT_EQ(windows.category, "Windows Artifacts");
+  // The root nested in the protected one holds no database: it stays an item.
+  EXPECT_EQ(paths_of(windows.items), (std::vector<std::string>{root + "/$RECYCLE.BIN/S-1/System Volume Information",
+                                                               root + "/System Volume Information"}));
+  EXPECT_EQ(windows.total_files, 2u);
+  EXPECT_EQ(windows.total_bytes, 25u);
+  EXPECT_EQ(analysis.cleanup_total_files, 2u);
+}
+
 TEST_F(OrganizationAnalysisTest, ARelativeDrivePathIsNeverWalked) {
   store("imported", {file("imported/Music/a.mp3")});
   fs::FaultInjectingFileSystem file_system;

@@ -83,18 +83,31 @@ TEST(CleanupRules, FolderNameRulesTakeTheFirstPatternOfTheirTable) {
   }
 }
 
-TEST(CleanupRules, TypoSuggestionsReplaceTheLowerAndUpperSpellingsOnly) {
+TEST(CleanupRules, TypoSuggestionsCorrectTheMisspellingInAnyCaseAndAlwaysChangeTheName) {
   struct Case {
     const char* name;
     std::optional<std::string> suggested;
   };
-  for (const Case& c : std::vector<Case>{{"virutal dj", "virtual dj"},
-                                         {"Virutal DJ", "Virutal DJ"},
-                                         {"My VIRUTAL Videos", "My virtual Videos"},
-                                         {"virutal virutal", "virtual virtual"},
-                                         {"VJStreet_Test", "VJStreet_Test"},
-                                         {"vjstreet_test old", "VJStreet_Test old"},
-                                         {"Virtual DJ", std::nullopt}}) {
+  for (const Case& c :
+       std::vector<Case>{// All lower and all upper: the correction as written.
+                         {"virutal dj", "virtual dj"},
+                         {"My VIRUTAL Videos", "My virtual Videos"},
+                         {"vjstreet_test old", "VJStreet_Test old"},
+                         {"VJSTREET_TEST", "VJStreet_Test"},
+                         // Mixed: the correction, its first letter in the case of the occurrence's.
+                         {"Virutal  DJ Edits ", "Virtual  DJ Edits "},
+                         {"vIRUTAL", "virtual"},
+                         {"ViRuTaL", "Virtual"},
+                         {"Vjstreet_test", "VJStreet_Test"},
+                         {"vJSTREET_TEST", "vJStreet_Test"},
+                         {"virutal Virutal VIRUTAL", "virtual Virtual virtual"},
+                         {"virutalvirutal", "virtualvirtual"},
+                         {"\u00c9t\u00e9 Virutal", "\u00c9t\u00e9 Virtual"},
+                         // The first misspelling of the table wins; a name the correction leaves as it is is no typo.
+                         {"VJStreet_Test virutal", "VJStreet_Test virtual"},
+                         {"VJStreet_Test", std::nullopt},
+                         {"My VJStreet_Test", std::nullopt},
+                         {"Virtual DJ", std::nullopt}}) {
     SCOPED_TRACE(c.name);
     EXPECT_EQ(typo_suggestion(c.name, lower_text(c.name)), c.suggested);
   }

@@ -180,6 +180,51 @@ TEST_F(CleanupSurvey, ATinyFolderHasNoSubFolderAndOneOrTwoFilesBesidesJunk) {
   EXPECT_THAT(tiny, UnorderedElementsAre("Leaf 1 1", "Pair 2 6")) << "the size is the whole folder's";
 }
 
+TEST_F(CleanupSurvey, ListsOnlyTypoFoldersWhoseFixChangesTheName) {
+  for (const char* name : {"Virutal  DJ Edits ", "VJStreet_Test", "vjstreet_TEST"}) make_folder(drive_ / name / "Sub");
+  Result<WizardScanResult> result = survey();
+  ASSERT_OK(result);
+  std::vector<std::string> typos;
+  for (const TypoFolder& typo : result->folder_issues.typo_folders) {
+    EXPECT_EQ(typo.path, at(typo.current_name));
+    typos.push_back(typo.current_name + " -> " + typo.suggested_name);
+  }
+  EXPECT_THAT(typos,
+              UnorderedElementsAre("Virutal  DJ Edits  -> Virtual  DJ Edits ", "vjstreet_TEST -> vJStreet_Test"));
+}
+
+// Each folder below would be offered for the trash by the name rules; those
+// holding a VirtualDJ database (the file VirtualDJ reads, were their folder at
+// a drive's root) never are, while look-alikes keep the rules.
+TEST_F(CleanupSurvey, NeverOffersAFolderHoldingAVirtualDjDatabaseForTheTrash) {
+  write_test_file(drive_ / "VirtualDJ" / "database.xml", "<VirtualDJ_Database/>");         // tiny
+  write_test_file(drive_ / "Backup 2018" / "Backup" / "VirtualDJ" / "database.xml", "x");  // stale
+  write_test_file(drive_ / "Old Movies" / ".VirtualDJ" / "database.xml", "x");             // non-DJ and "empty"
+  write_test_file(drive_ / "Hidden" / ".VirtualDJ" / "database.xml", "x");                 // "empty"
+  write_test_file(drive_ / "$RECYCLE.BIN" / "S-1" / "VirtualDj" / "database.xml", "x");    // system junk
+  // Look-alikes: a database.xml in a folder of another name, a folder named database.xml.
+  write_test_file(drive_ / "virtualdj 2021" / "database.xml", "12");
+  write_test_file(drive_ / "Desktop 2" / "Stuff" / "database.xml", "123");
+  write_test_file(drive_ / "Hidden Too" / ".config" / "database.xml", "x");
+  make_folder(drive_ / ".Trashes" / "VirtualDJ" / "database.xml");
+  Result<WizardScanResult> result = survey();
+  ASSERT_OK(result);
+
+  std::vector<std::string> system_folders;
+  for (const JunkItem& item : result->junk.system_folders) system_folders.push_back(item.path);
+  EXPECT_THAT(system_folders, ElementsAre(at(".Trashes")));
+  EXPECT_THAT(result->junk.empty_folders, ElementsAre(at("Hidden Too")));
+  const FolderIssues& issues = result->folder_issues;
+  EXPECT_EQ(
+      json::write_compact(issues.stale_folders),
+      json::write_compact(std::vector<StaleFolder>{{at("virtualdj 2021"), "virtualdj 2021", "Content from 2021", 2}}));
+  EXPECT_EQ(json::write_compact(issues.non_dj_folders),
+            json::write_compact(std::vector<NonDjFolder>{{at("Desktop 2"), "Desktop 2", "Desktop dump", 3, 1}}));
+  std::vector<std::string> tiny;
+  for (const TinyFolder& folder : issues.tiny_folders) tiny.push_back(folder.name);
+  EXPECT_THAT(tiny, ElementsAre("virtualdj 2021"));
+}
+
 TEST_F(CleanupSurvey, NeverWalksIntoALinkToAFolder) {
   write_test_file(temp_ / "Elsewhere" / "far.wma", std::string(100, 'x'));
   write_test_file(temp_ / "Elsewhere" / "Deep" / "farther.mp3", std::string(200, 'x'));

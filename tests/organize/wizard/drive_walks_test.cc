@@ -189,6 +189,37 @@ TEST(DriveWalks, FindEmptyFoldersReportsFoldersWithoutVisibleEntriesDownToItsDep
   EXPECT_EQ(sorted(one_level), sorted({(root / "OnlyDsStore").string(), (root / "Bare").string()}));
 }
 
+TEST(DirContents, FindsAVirtualDjDatabaseAtAnyDepthInTheSameWalk) {
+  TempFolder temp;
+  write_test_file(temp / "VirtualDJ" / "database.xml", "12");
+  write_test_file(temp / "Backup" / "Old" / ".VirtualDJ" / "database.xml", "123");
+  write_test_file(temp / "Linked" / "virtualDJ" / "x.xml", "1");
+  stdfs::create_symlink(temp / "VirtualDJ" / "database.xml", temp / "Linked" / "virtualDJ" / "database.xml");
+  write_test_file(temp / "Look-alike" / "VJ" / "database.xml", "1");
+  write_test_file(temp / "Look-alike" / "virtualdj" / "database.xml", "1");
+  write_test_file(temp / "Look-alike" / "VirtualDJ" / "Database.xml", "1");
+  write_test_file(temp / "Look-alike" / "VirtualDJ" / "database.xml.bak", "1");
+  make_folder(temp / "Look-alike" / "VirtualDj" / "database.xml");
+  make_folder(temp / "Behind a link");
+  stdfs::create_directory_symlink(temp / "VirtualDJ", temp / "Behind a link" / "VirtualDJ");
+  FaultInjectingFileSystem file_system;
+  struct Case {
+    const char* folder;
+    DirContents contents;
+  };
+  for (const Case& c : std::vector<Case>{{"VirtualDJ", {2, true}},
+                                         {"VirtualDJ/", {2, true}},
+                                         {"Backup", {3, true}},
+                                         {"Linked", {3, true}},
+                                         {"Look-alike", {4, false}},
+                                         {"Behind a link", {0, false}}}) {
+    SCOPED_TRACE(c.folder);
+    const DirContents contents = dir_contents(file_system, temp / c.folder);
+    EXPECT_EQ(contents.bytes, c.contents.bytes);
+    EXPECT_EQ(contents.holds_virtualdj_database, c.contents.holds_virtualdj_database);
+  }
+}
+
 TEST(DirSizes, SizesAFolderOnceForAllItsHeadings) {
   TempFolder temp;
   write_test_file(temp / "Movies 2018" / "a" / "b.mp4", "123");

@@ -472,10 +472,26 @@ TEST_F(RenameTest, RenamesWithinTheParentAndRecordsIt) {
               ElementsAre("wizard_rename: Renamed " + at("Karaoke/virutal dj") + " \u2192 virtual dj"));
 }
 
-TEST_F(RenameTest, RenamingToItsOwnNameRecordsWithoutMoving) {
-  make_folder(drive_ / "Same");
-  EXPECT_EQ(rename(at("Same"), "Same"), at("Same"));
-  EXPECT_EQ(manifest().size(), 1u);
+TEST_F(RenameTest, RenamingToItsOwnNameIsRefusedAndRecordsNothing) {
+  write_test_file(drive_ / "Virutal  DJ Edits " / "a.xml", "x");
+  write_test_file(drive_ / "Sub" / "Same" / "b.xml", "y");
+  const auto untouched = velmaris::testing::files_snapshot(drive_);
+  struct Case {
+    std::string folder;
+    std::string name;
+    std::string error;
+  };
+  for (const Case& c :
+       std::vector<Case>{{at("Virutal  DJ Edits "), "Virutal  DJ Edits ",
+                          "Nothing to rename: Virutal  DJ Edits  already has that name"},
+                         {at("Sub/Same"), "Same", "Nothing to rename: Same already has that name"},
+                         {at("Sub/Same") + "/", "Same", "Nothing to rename: Same already has that name"}}) {
+    SCOPED_TRACE(c.folder);
+    EXPECT_ERR(rename(c.folder, c.name), c.error);
+  }
+  EXPECT_EQ(velmaris::testing::files_snapshot(drive_), untouched) << "nothing moved";
+  EXPECT_THAT(manifest(), IsEmpty());
+  EXPECT_THAT(activity(), IsEmpty());
 }
 
 TEST_F(RenameTest, RefusesNamesThatWouldLeaveTheParent) {

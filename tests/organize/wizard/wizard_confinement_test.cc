@@ -334,16 +334,15 @@ TEST(WizardConfinement, AnItemMovedEarlierInTheCallIsSeenByTheItemsAfterIt) {
   }
 }
 
-// Renaming a folder to its own name changes nothing; undoing it must not
-// fail (the entry would stay first and hide every entry before it).
-TEST(WizardConfinement, ARenameToTheSameNameIsUndoneWithoutHidingOlderEntries) {
+// Renaming a folder to its own name is refused and leaves no entry: the next
+// undo reverts the change made before it.
+TEST(WizardConfinement, ARenameToTheSameNameHidesNoOlderEntry) {
   Scene scene;
   ASSERT_OK(wizard_remove_junk(scene.seams(), scene.drive(), {scene.at("Junk")}));
-  ASSERT_OK(rename_or_merge_folder(scene.seams(), scene.drive(), scene.at("Folder"), "Folder"));
-  ASSERT_OK(wizard_undo_last(scene.seams().file_system, scene.drive()));
-  EXPECT_TRUE(stdfs::exists(scene.at("Folder/f.txt")));
+  EXPECT_FALSE(rename_or_merge_folder(scene.seams(), scene.drive(), scene.at("Folder"), "Folder"));
   ASSERT_OK(wizard_undo_last(scene.seams().file_system, scene.drive()));
   EXPECT_EQ(read_test_file(scene.at("Junk/a.mp3")), "junk");
+  EXPECT_TRUE(stdfs::exists(scene.at("Folder/f.txt")));
 }
 
 }  // namespace

@@ -1,5 +1,5 @@
 import { describe, expect, test } from "vitest";
-import { isMergeAnswer, leftBehindItems, mergeAnswerText, mergeQuestion, mergeReport } from "@/lib/merge-report";
+import { isMergeAnswer, leftBehindItems, mergeAnswerText, mergeQuestion, mergeReport, renameFailureType } from "@/lib/merge-report";
 
 describe("a merge's answers", () => {
   test.each([
@@ -14,26 +14,50 @@ describe("a merge's answers", () => {
   });
 
   const note = ". The drive's profile keeps the old paths until the next scan.";
+  // A merge records no undo entry: its report says so.
+  const noUndo = " This merge cannot be undone.";
   test.each([
-    [["Merged 2 files into existing folder Rock"], 0, 0, { type: "success", message: `Merged 2 files into existing folder Rock${note}` }],
+    [["Merged 2 files into existing folder Rock"], 0, 0, { type: "success", message: `Merged 2 files into existing folder Rock${note}${noUndo}` }],
     // Nothing moved because every name was taken: a warning that says so, and the profile is still right.
     [
       ["Merged 0 files into existing folder rock"],
       2,
       0,
-      { type: "warning", message: "Merged 0 files into existing folder rock; 2 left behind" },
+      { type: "warning", message: `Merged 0 files into existing folder rock; 2 left behind.${noUndo}` },
     ],
     [
       ["/d/Karaoke", "Merged 1 files into existing folder Karaoke"],
       1,
       1,
-      { type: "warning", message: `Renamed → Karaoke; Merged 1 files into existing folder Karaoke; 1 left behind, 1 failed${note}` },
+      {
+        type: "warning",
+        message: `Renamed → Karaoke; Merged 1 files into existing folder Karaoke; 1 left behind, 1 failed${note}${noUndo}`,
+      },
     ],
-    [["/d/Pop", "Merged 0 files into existing folder Pop"], 0, 0, { type: "success", message: `Renamed → Pop; Merged 0 files into existing folder Pop${note}` }],
+    [
+      ["/d/Pop", "Merged 0 files into existing folder Pop"],
+      0,
+      0,
+      { type: "success", message: `Renamed → Pop; Merged 0 files into existing folder Pop${note}${noUndo}` },
+    ],
+    // A rename alone is undone like any other change.
+    [["/d/Pop"], 0, 0, { type: "success", message: `Renamed → Pop${note}` }],
     [[], 0, 0, { type: "success", message: "Merged 0 folders into Rock" }],
     [[], 0, 2, { type: "warning", message: "Merged 0 folders into Rock, 2 failed" }],
   ])("%j with %i left behind and %i failed", (answers, left, failed, shown) => {
     expect(mergeReport(answers, left, failed, "Merged 0 folders into Rock")).toEqual(shown);
+  });
+});
+
+describe("a refused rename", () => {
+  test.each([
+    // The folder already had the name: nothing was wrong and nothing changed.
+    ["Nothing to rename: Virtual DJ already has that name", "warning"],
+    ["Nothing to rename: a: b already has that name", "warning"],
+    ["Folder not found", "error"],
+    ["Rename failed: Permission denied (os error 13)", "error"],
+  ])("%j is shown as %s", (text, type) => {
+    expect(renameFailureType(text)).toBe(type);
   });
 });
 

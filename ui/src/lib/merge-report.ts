@@ -8,10 +8,22 @@ import { PROFILE_KEEPS_OLD_PATHS } from "@/lib/renames";
 
 const MERGED_INTO_EXISTING = /^Merged \d+ files into existing folder /u;
 const MERGED_NOTHING = /^Merged 0 files into existing folder /u;
+const NOTHING_TO_RENAME = /^Nothing to rename: /u;
+
+/** Said after a merge: it records no undo entry, so Undo Last Action would revert an older change. */
+const MERGE_NOT_UNDONE = "This merge cannot be undone.";
 
 /** True when a rename-or-merge answer reports a merge into an existing folder (not a rename). */
 export function isMergeAnswer(answer: string): boolean {
   return MERGED_INTO_EXISTING.test(answer);
+}
+
+/**
+ * How a refused rename is shown: a warning when the folder already had the
+ * name asked for (nothing was wrong, nothing changed), else an error.
+ */
+export function renameFailureType(text: string): "warning" | "error" {
+  return NOTHING_TO_RENAME.test(text) ? "warning" : "error";
 }
 
 /**
@@ -61,8 +73,9 @@ export interface MergeReport {
  * The toast of a merge: the answers joined by "; " (`nothingDone` when there
  * is none), then how many items stayed behind and how many folders failed; a
  * warning when anything stayed or failed. When a folder was renamed or a
- * file moved, it ends by saying that the drive's profile keeps the old paths
- * until the next scan.
+ * file moved, it goes on to say that the drive's profile keeps the old paths
+ * until the next scan; when any answer is a merge into an existing folder,
+ * it ends by saying that the merge cannot be undone.
  */
 export function mergeReport(
   answers: readonly string[],
@@ -73,6 +86,9 @@ export function mergeReport(
   let message = answers.length > 0 ? answers.map(mergeAnswerText).join("; ") : nothingDone;
   if (leftBehind > 0) message += `; ${leftBehind} left behind`;
   if (failed > 0) message += `, ${failed} failed`;
-  if (answers.some((answer) => !MERGED_NOTHING.test(answer))) message += `. ${PROFILE_KEEPS_OLD_PATHS}`;
+  const notes: string[] = [];
+  if (answers.some((answer) => !MERGED_NOTHING.test(answer))) notes.push(PROFILE_KEEPS_OLD_PATHS);
+  if (answers.some(isMergeAnswer)) notes.push(MERGE_NOT_UNDONE);
+  if (notes.length > 0) message += `. ${notes.join(" ")}`;
   return { type: leftBehind > 0 || failed > 0 ? "warning" : "success", message };
 }

@@ -5,7 +5,7 @@ import { useToast } from "@/hooks/use-toast";
 import { readLeftBehind } from "@/components/merge-left-behind";
 import { downloadText } from "@/lib/download";
 import type { FailedItem } from "@/lib/failed-items";
-import { isMergeAnswer, mergeReport } from "@/lib/merge-report";
+import { isMergeAnswer, mergeReport, renameFailureType } from "@/lib/merge-report";
 import { joinPath, parentPath } from "@/lib/picker";
 import { ask, openOne } from "@/shell/dialog";
 import { invoke, rejectionText } from "@/shell/invoke";
@@ -114,7 +114,9 @@ export default function CleanUpWizardView(_props: ViewProps) {
       toast(shown.type, shown.message);
       setFailures({ key: TYPOS_KEY, items: leftBehind });
     } catch (reason) {
-      if (live.current) toast("error", rejectionText(reason));
+      if (!live.current) return;
+      const text = rejectionText(reason);
+      toast(renameFailureType(text), text);
     }
   };
 

@@ -111,11 +111,24 @@ describe("the toast of a Fix", () => {
   const note = " The drive's profile keeps the old paths until the next scan.";
   test.each([
     // A page folds the two spaces into one: marked, the change shows.
-    ["Dance  Hits", "Dance Hits", `Fixed: "Dance␣␣Hits" → "Dance Hits".${note}`],
-    ["Rock ", "Rock", `Fixed: "Rock␣" → "Rock".${note}`],
-    [" Intro ", "Intro", `Fixed: "␣Intro␣" → "Intro".${note}`],
-  ])("%j → %j", (oldName, newName, text) => {
-    expect(fixedToast(oldName, newName)).toBe(text);
+    ["Dance  Hits", "Dance Hits", "/d/Dance Hits", `Fixed: "Dance␣␣Hits" → "Dance Hits".${note}`],
+    ["Rock ", "Rock", "/d/Rock", `Fixed: "Rock␣" → "Rock".${note}`],
+    [" Intro ", "Intro", "/d/Intro", `Fixed: "␣Intro␣" → "Intro".${note}`],
+    // A folder of the new name existed: the merge says so, and that it cannot be undone.
+    [
+      "Rock ",
+      "Rock",
+      "Merged 2 files into existing folder Rock",
+      `Fixed: "Rock␣" → "Rock": Merged 2 files into existing folder Rock.${note} This merge cannot be undone.`,
+    ],
+    [
+      "Rock ",
+      "Rock",
+      "Merged 0 files into existing folder Rock",
+      'Fixed: "Rock␣" → "Rock": Merged 0 files into existing folder Rock. This merge cannot be undone.',
+    ],
+  ])("%j → %j answered %j", (oldName, newName, answer, text) => {
+    expect(fixedToast(oldName, newName, answer)).toBe(text);
   });
 });
 

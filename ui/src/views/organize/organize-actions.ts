@@ -6,7 +6,7 @@ import { useMemo } from "react";
 import { readLeftBehind } from "@/components/merge-left-behind";
 import { useToast } from "@/hooks/use-toast";
 import { batchToast, failedLines, type FailedItem } from "@/lib/failed-items";
-import { isMergeAnswer, mergeQuestion, mergeReport } from "@/lib/merge-report";
+import { isMergeAnswer, mergeQuestion, mergeReport, renameFailureType } from "@/lib/merge-report";
 import { joinPath } from "@/lib/picker";
 import { ask } from "@/shell/dialog";
 import { invoke, rejectionText } from "@/shell/invoke";
@@ -177,9 +177,14 @@ export function useOrganizeActions(profile: ScanProfile, onTrashed: (drivePath: 
               leftBehind.push(...(await readLeftBehind(folder.path, joinPath(parentOf(folder.path), keptName))));
             }
           } catch (reason) {
-            // Nothing done yet: the error alone. Else what the earlier folders did is reported with it.
-            if (answers.length === 0) return { error: rejectionText(reason) };
-            failed.push({ name: folder.path, reason: rejectionText(reason) });
+            // Nothing done yet: the refusal alone (a folder that already had
+            // the name is a warning, not an error). Else what the earlier
+            // folders did is reported with it.
+            const text = rejectionText(reason);
+            if (answers.length === 0) {
+              return renameFailureType(text) === "warning" ? { message: text, warning: true, items: [] } : { error: text };
+            }
+            failed.push({ name: folder.path, reason: text });
             break;
           }
         }

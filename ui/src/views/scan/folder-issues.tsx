@@ -3,6 +3,7 @@ import { CircleCheck, TriangleAlert } from "lucide-react";
 import { VirtualList } from "@/components/ui/virtual-list";
 import { useToast } from "@/hooks/use-toast";
 import { formatCount } from "@/lib/format";
+import { renameFailureType } from "@/lib/merge-report";
 import { markedWhiteSpace } from "@/lib/renames";
 import { invoke, rejectionText } from "@/shell/invoke";
 import type { FolderWarning } from "@/types/records";
@@ -67,12 +68,13 @@ export function FolderIssues({ drivePath, warnings, shortened = null }: FolderIs
     if (newName === null) return;
     const newPath = siblingPath(warning.path, newName);
     try {
-      await invoke("wizard_rename_folder", { drivePath, oldPath: warning.path, newName });
-      toast("success", fixedToast(warning.folder_name, newName));
+      const answer = await invoke("wizard_rename_folder", { drivePath, oldPath: warning.path, newName });
+      toast("success", fixedToast(warning.folder_name, newName, answer));
       setRenames((done) => [...done, { from: warning.path, to: newPath }]);
       setFixed((done) => new Set([...done, ...rows.map((row) => row.scannedPath)]));
     } catch (reason) {
-      toast("error", rejectionText(reason));
+      const text = rejectionText(reason);
+      toast(renameFailureType(text), text);
     }
   };
 

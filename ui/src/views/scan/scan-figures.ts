@@ -1,6 +1,7 @@
 // The scan view's pure figures and texts: progress stage and bar, shortened
 // paths, folder-issue labels and fixes, the stored result, the report card.
 import { formatCount, formatDuration, formatSize } from "@/lib/format";
+import { isMergeAnswer, mergeReport } from "@/lib/merge-report";
 import { PROFILE_KEEPS_OLD_PATHS, quotedName } from "@/lib/renames";
 import type { FolderWarning, ScanResult } from "@/types/records";
 
@@ -71,10 +72,14 @@ export function fixedNameForIssues(issues: readonly string[], folderName: string
 /**
  * The toast of a Fix: "Fixed: {old} → {new}" with both names quoted and
  * their white space that matters marked, then that the drive's profile
- * still names the old paths.
+ * still names the old paths. When the command's `answer` says the folder
+ * was merged into an existing one of the new name, the merge's own report
+ * follows instead (ending in that the merge cannot be undone).
  */
-export function fixedToast(oldName: string, newName: string): string {
-  return `Fixed: ${quotedName(oldName)} → ${quotedName(newName)}. ${PROFILE_KEEPS_OLD_PATHS}`;
+export function fixedToast(oldName: string, newName: string, answer = ""): string {
+  const fixed = `Fixed: ${quotedName(oldName)} → ${quotedName(newName)}`;
+  if (isMergeAnswer(answer)) return `${fixed}: ${mergeReport([answer], 0, 0, "").message}`;
+  return `${fixed}. ${PROFILE_KEEPS_OLD_PATHS}`;
 }
 
 /** The fixed name for one fixable issue; null when not fixable or unchanged. */
