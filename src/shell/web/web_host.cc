@@ -203,8 +203,7 @@ class WebHost::Impl {
     if (path == kEventsPath) return KeyPlace::kQuery;
     if (is_test_route(path)) return KeyPlace::kHeader;
     if (path.starts_with(kBrowsePrefix) && options_.picker_file_system != nullptr) return KeyPlace::kHeader;
-    // In the query: a new tab cannot send a header.
-    if (path == kOpenedFilePath && options_.browser_opener != nullptr) return KeyPlace::kQuery;
+    if (path == kOpenedFileAddressPath && options_.browser_opener != nullptr) return KeyPlace::kHeader;
     return KeyPlace::kNone;
   }
 
@@ -311,9 +310,12 @@ class WebHost::Impl {
       return serve_picker_route(*options_.picker_file_system, path, request.target, response);
     }
 
-    if (path == kOpenedFilePath && options_.browser_opener != nullptr) {
+    if (options_.browser_opener != nullptr && (path == kOpenedFileAddressPath || path.starts_with(kOpenedFilePrefix))) {
       if (!reading) return answer_text(response, 405, "Method Not Allowed");
-      return serve_opened_file(*options_.browser_opener, request.target, response);
+      if (path == kOpenedFileAddressPath) {
+        return serve_opened_file_address(*options_.browser_opener, request.target, response);
+      }
+      return serve_opened_file(*options_.browser_opener, path, response);
     }
 
     if (!reading) return answer_text(response, 404, "Not Found");

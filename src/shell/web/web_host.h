@@ -7,11 +7,11 @@
 // its body is read:
 //   1. Host and Origin (is_own_origin_request): 403 otherwise;
 //   2. for the routes that take the run's invoke key (/ipc/..., /events,
-//      /test/..., /browse/..., /file), the key (X-Velmaris-Key header, or
-//      the `key` query parameter of /events and /file), compared in
+//      /test/..., /browse/..., /file-address), the key (X-Velmaris-Key
+//      header, or the `key` query parameter of /events), compared in
 //      constant time: 401 when missing or wrong. The page and its assets
 //      need no key: the page must load before it can read the key from its
-//      URL.
+//      URL; nor does /file/TOKEN, which a tab opens by its address alone.
 // A request refused there is answered at once, "Connection: close", and its
 // connection closed without reading its body (also one that waits for "100
 // Continue"). Then:
@@ -45,9 +45,9 @@
 //                        while idle, which also finds clients that went away.
 //   GET /browse/...      (with a picker file system) the in-page file
 //                        picker's routes, browser_routes.h.
-//   GET /file?path=P&key=K
-//                        (with a browser opener) a file the opener accepted,
-//                        browser_routes.h.
+//   GET /file-address?path=P, GET /file/TOKEN
+//                        (with a browser opener) the files the opener
+//                        accepted, browser_routes.h.
 //   other methods on /ipc/, /events and these: 405; anything else (a /test/
 //   route without its action too): 404.
 //
