@@ -15,9 +15,16 @@ export function median(values) {
   return sorted.length % 2 === 1 ? sorted[middle] : (sorted[middle - 1] + sorted[middle]) / 2;
 }
 
-/** Starts `server` with HOME at `home`; resolves with its process, printed address, origin and key. */
+/**
+ * Starts `server` with HOME at `home` and its /test/ routes
+ * (VELMARIS_TEST_HOOKS=1); resolves with its process, printed address, origin
+ * and key.
+ */
 export async function startServer(server, home) {
-  const child = spawn(server, ["--port", "0"], { env: { ...process.env, HOME: home }, stdio: ["ignore", "pipe", "inherit"] });
+  const child = spawn(server, ["--port", "0"], {
+    env: { ...process.env, HOME: home, VELMARIS_TEST_HOOKS: "1" },
+    stdio: ["ignore", "pipe", "inherit"],
+  });
   const line = await new Promise((done, fail) => {
     createInterface({ input: child.stdout }).once("line", done);
     child.once("exit", (code) => fail(new Error(`velmaris-web ended (${code})`)));

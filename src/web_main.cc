@@ -1,7 +1,9 @@
 // velmaris-web: the application's commands and web interface for a browser,
 // on 127.0.0.1 only. Prints one line, http://127.0.0.1:PORT/#key=KEY, and
 // serves until SIGINT or SIGTERM (exit status 0). Bad usage: exit status 2;
-// a failure to start or to serve: exit status 1.
+// a failure to start or to serve: exit status 1. Started with
+// VELMARIS_TEST_HOOKS=1 in its environment, it also serves the /test/ routes
+// and keeps the log of plug-in calls they read.
 
 #include <fmt/format.h>
 #include <pthread.h>
@@ -9,6 +11,7 @@
 
 #include <atomic>
 #include <cstdio>
+#include <cstdlib>
 #include <memory>
 #include <string_view>
 #include <thread>
@@ -84,15 +87,18 @@ int run(int argc, char** argv) {
 
   // The plug-ins act on nothing here: dialogs answer from the test queue or
   // leave the question to the page, the opener only accepts what the page
-  // will open in a tab, and the process and updater calls are only recorded.
+  // will open in a tab, and the process and updater calls are only recorded
+  // (for tests; otherwise nothing is kept).
+  const bool test_hooks = web::test_hooks_requested(std::getenv(web::kTestHooksVariable));
   static web::QueuedDialogs dialogs;
   static web::BrowserOpener opener(velmaris::fs::PosixFileSystem::instance());
   static web::InertProcess process;
   static web::HeadlessWindow window;
   static web::CallLog call_log;
   static web::QueuedUpdater updater(*events);
-  static shell::CallRouter router(shell::ShellServices{dialogs, opener, process, window, *events, &call_log, &updater},
-                                  dispatch);
+  static shell::CallRouter router(
+      shell::ShellServices{dialogs, opener, process, window, *events, test_hooks ? &call_log : nullptr, &updater},
+      dispatch);
   static const shell::AssetProvider assets(shell::embedded_assets());
 
   web::WebHostOptions options;
@@ -100,13 +106,15 @@ int run(int argc, char** argv) {
     router.route(name, std::move(args), resolver);
   };
   options.assets = web::embedded_asset_lookup(assets);
-  options.test_routes.queue_dialog_answer = [](std::string body) { return dialogs.enqueue_text(body); };
-  options.test_routes.queue_updater_answer = [](std::string body) { return updater.enqueue_text(body); };
-  options.test_routes.recorded_calls = [] { return call_log.recorded().dump(); };
   options.picker_file_system = &velmaris::fs::PosixFileSystem::instance();
   options.browser_opener = &opener;
-  options.test_routes.hold_next_scan = [] { scan_hold.arm(); };
-  options.test_routes.release_scan = [] { scan_hold.release(); };
+  if (test_hooks) {
+    options.test_routes.queue_dialog_answer = [](std::string body) { return dialogs.enqueue_text(body); };
+    options.test_routes.queue_updater_answer = [](std::string body) { return updater.enqueue_text(body); };
+    options.test_routes.recorded_calls = [] { return call_log.recorded().dump(); };
+    options.test_routes.hold_next_scan = [] { scan_hold.arm(); };
+    options.test_routes.release_scan = [] { scan_hold.release(); };
+  }
   web::WebHost host(*key, dispatch, events, std::move(options));
   velmaris::Result<int> bound = host.bind(*port);
   if (!bound) {

@@ -67,9 +67,10 @@
 //   plugin:app|name / version / identifier → "Velmaris" / "0.7.2" /
 //       "com.velmaris.app".
 //
-// Under velmaris-web, dialogs answer from the test queue (POST /test/dialog),
-// and the opener, process and updater calls are recorded (GET /test/recorded)
-// but not performed.
+// Under velmaris-web, dialogs answer from the test queue (POST /test/dialog)
+// or leave the asking to the page, and the opener, process and updater calls
+// are not performed (with the test routes, VELMARIS_TEST_HOOKS=1, they are
+// recorded: GET /test/recorded).
 
 #include <string_view>
 

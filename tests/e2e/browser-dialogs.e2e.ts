@@ -3,7 +3,7 @@
 // file system), and what the opener accepts opens in a new tab. Each test
 // drives the picker as a user would.
 import { spawnSync } from "node:child_process";
-import { mkdir, mkdtemp, readdir, readFile, rm, writeFile } from "node:fs/promises";
+import { mkdir, mkdtemp, readdir, readFile, rm, symlink, writeFile } from "node:fs/promises";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
 import type { Locator, Page, Route } from "playwright-core";
@@ -316,8 +316,9 @@ test("a profile saved through the save picker, a bare name completed, is importe
   await page.getByRole("list", { name: "Profiles" }).getByRole("listitem", { name: "PICKED DRIVE (imported)", exact: true }).waitFor();
 });
 
-test("Export HTML opens the report in a new tab, whose scripts cannot reach the server", async () => {
-  await mkdir(join(suite.host().home, "Desktop"), { recursive: true });
+test("Export HTML opens the report in a new tab at an address without the key, whose scripts cannot reach the server; a link put in its place is not served", async () => {
+  const desktop = join(suite.host().home, "Desktop");
+  await mkdir(desktop, { recursive: true });
   await suite.host().invoke("scan_drive", { path: drive });
   const { page, context } = await suite.open({ storage: ONBOARDED });
   await page.getByRole("navigation", { name: "Main navigation" }).waitFor();
@@ -331,10 +332,12 @@ test("Export HTML opens the report in a new tab, whose scripts cannot reach the 
 
   const [tab] = await Promise.all([context.waitForEvent("page"), report.getByRole("button", { name: "Export HTML" }).click()]);
   await tab.waitForLoadState();
-  expect(new URL(tab.url()).pathname).toBe("/file");
+  const address = tab.url();
+  expect(new URL(address).pathname).toMatch(/^\/file\/[0-9a-f]{32}$/);
+  const key = suite.host().key;
+  expect(address).not.toContain(key);
+  expect(address).not.toContain(encodeURIComponent(key));
   await tab.getByRole("heading", { name: "Drive: PICKED DRIVE" }).waitFor();
-  const written = (await readdir(join(suite.host().home, "Desktop"))).filter((file) => file.startsWith("VELMARIS_Insurance_"));
-  expect(new URL(tab.url()).searchParams.get("path")).toBe(join(suite.host().home, "Desktop", written[0] ?? ""));
   const reached = await tab.evaluate(() =>
     fetch("/ipc/get_app_info", { method: "POST", body: "{}" }).then(
       () => "reached",
@@ -342,6 +345,17 @@ test("Export HTML opens the report in a new tab, whose scripts cannot reach the 
     ),
   );
   expect(reached).toBe("refused");
+
+  // The report replaced by a link to another file: the tab's address serves neither.
+  const written = (await readdir(desktop)).filter((file) => file.startsWith("VELMARIS_Insurance_"));
+  expect(written).toHaveLength(1);
+  const secret = join(fixtures, "secret.html");
+  await writeFile(secret, "<h1>secret</h1>");
+  await rm(join(desktop, written[0] ?? ""));
+  await symlink(secret, join(desktop, written[0] ?? ""));
+  const reloaded = await tab.reload();
+  expect(reloaded?.status()).toBe(404);
+  expect(await tab.getByText("secret").count()).toBe(0);
 });
 
 test("keys typed right after Ctrl+K reach the palette, and Tab stays in the palette and the picker", async () => {

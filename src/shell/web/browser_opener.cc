@@ -2,10 +2,10 @@
 
 #include <fcntl.h>
 #include <fmt/format.h>
-#include <sys/stat.h>
 
 #include <array>
 #include <cerrno>
+#include <span>
 #include <utility>
 
 #include "core/os_error.h"
@@ -64,6 +64,38 @@ std::string_view last_component(std::string_view path) {
   return slash == std::string_view::npos ? path : path.substr(slash + 1);
 }
 
+// Opens `reached`, an absolute path as real_path gives it (no link, no "."
+// or ".."), one component at a time from the root without following any
+// link: a link that now stands in a folder's place fails with ENOTDIR, and
+// one in the file's place with ELOOP (or, with O_PATH, opens the link
+// itself, which is no regular file). The folders are opened with O_PATH,
+// which needs no read permission on them, only the search permission that
+// any path needs.
+fs::FsResult<fs::File> open_following_no_link(fs::FileSystem& file_system, std::string_view reached, int flags) {
+  if (!reached.starts_with('/')) return fs::fs_error(EINVAL);
+  fs::FsResult<fs::File> folder = file_system.open("/", O_PATH | O_DIRECTORY);
+  if (!folder) return folder;
+  std::string_view rest = reached.substr(1);
+  for (std::size_t slash = rest.find('/'); slash != std::string_view::npos; slash = rest.find('/')) {
+    fs::FsResult<fs::File> inner =
+        file_system.open_at(*folder, std::string(rest.substr(0, slash)), O_PATH | O_DIRECTORY | O_NOFOLLOW);
+    if (!inner) return inner;
+    folder = std::move(inner);
+    rest.remove_prefix(slash + 1);
+  }
+  return file_system.open_at(*folder, std::string(rest), flags | O_NOFOLLOW);
+}
+
+std::string hex_digits(std::span<const std::uint8_t> bytes) {
+  constexpr std::string_view kDigits = "0123456789abcdef";
+  std::string text;
+  for (const std::uint8_t byte : bytes) {
+    text.push_back(kDigits[byte >> 4]);
+    text.push_back(kDigits[byte & 0xF]);
+  }
+  return text;
+}
+
 }  // namespace
 
 std::string content_type_for(std::string_view file_name) {
@@ -77,7 +109,8 @@ std::string content_type_for(std::string_view file_name) {
   return "application/octet-stream";
 }
 
-BrowserOpener::BrowserOpener(fs::FileSystem& file_system) : file_system_(file_system) {}
+BrowserOpener::BrowserOpener(fs::FileSystem& file_system, GetrandomFn random)
+    : file_system_(file_system), random_(std::move(random)) {}
 
 Status BrowserOpener::open(const std::string& target) {
   for (std::string_view scheme : kTabSchemes) {
@@ -85,33 +118,72 @@ Status BrowserOpener::open(const std::string& target) {
   }
   if (!target.starts_with(kFilePrefix)) return Err(opener_refusal());
   std::string path = target.substr(kFilePrefix.size());
-  auto status = file_system_.stat(path);
-  if (!status && (status.error().code == ENOENT || status.error().code == ENOTDIR)) {
-    return Err(fmt::format("No such file: {}", path));
-  }
-  if (!status || status->type != fs::FileType::kRegular) return Err(opener_refusal());
+  const auto refusal = [&path](int error) -> Status {
+    if (error == ENOENT || error == ENOTDIR) return Err(fmt::format("No such file: {}", path));
+    return Err(opener_refusal());
+  };
+  // The links are followed here, once: from now on the file is reached by
+  // the path they led to, and only while no link stands on that way.
+  fs::FsResult<fs::path> reached = file_system_.real_path(path);
+  if (!reached) return refusal(reached.error().code);
+  fs::FsResult<fs::File> opened = open_following_no_link(file_system_, reached->string(), O_PATH);
+  if (!opened) return refusal(opened.error().code);
+  fs::FsResult<fs::FileStatus> facts = file_system_.file_status(*opened);
+  if (!facts) return refusal(facts.error().code);
+  if (facts->type != fs::FileType::kRegular) return Err(opener_refusal());
+
+  Accepted accepted{.token = "",
+                    .name = std::string(last_component(path)),
+                    .reached = reached->string(),
+                    .device = facts->device,
+                    .inode = facts->inode};
   std::lock_guard lock(mutex_);
-  accepted_files_.insert(std::move(path));
+  if (auto known = accepted_files_.find(path); known != accepted_files_.end()) {
+    accepted.token = std::move(known->second.token);
+  } else {
+    std::array<std::uint8_t, kFileTokenLength / 2> bytes{};
+    if (Status filled = fill_random(bytes, random_); !filled) return filled;
+    accepted.token = hex_digits(bytes);
+  }
+  accepted_files_.insert_or_assign(std::move(path), std::move(accepted));
   return Ok();
 }
 
-Result<ServedFile> BrowserOpener::open_accepted(std::string_view path) {
+std::optional<std::string> BrowserOpener::token_of(std::string_view path) {
+  std::lock_guard lock(mutex_);
+  const auto known = accepted_files_.find(path);
+  if (known == accepted_files_.end()) return std::nullopt;
+  return known->second.token;
+}
+
+Result<ServedFile> BrowserOpener::open_accepted(std::string_view token) {
+  std::optional<Accepted> accepted;
   {
     std::lock_guard lock(mutex_);
-    if (!accepted_files_.contains(path)) return Err("Not Found");
+    // Every token is compared, each in constant time.
+    for (const auto& [path, file] : accepted_files_) {
+      if (keys_equal(file.token, token)) accepted = file;
+    }
   }
+  if (!accepted) return Err("Not Found");
   // O_NONBLOCK: a FIFO put in the file's place must not hold the request.
-  auto opened = file_system_.open(std::string(path), O_RDONLY | O_NONBLOCK | O_NOCTTY);
-  if (!opened) return Err(os_error_description(opened.error().code));
-  struct stat facts {};
-  if (::fstat(opened->fd(), &facts) != 0) return Err(os_error_description(errno));
-  if (!S_ISREG(facts.st_mode)) return Err("Not a regular file");
-  const std::string_view name = last_component(path);
+  fs::FsResult<fs::File> opened =
+      open_following_no_link(file_system_, accepted->reached, O_RDONLY | O_NONBLOCK | O_NOCTTY);
+  if (!opened) {
+    const int error = opened.error().code;
+    if (error == ELOOP || error == ENOTDIR) return Err(std::string(kNotTheOpenedFile));
+    return Err(os_error_description(error));
+  }
+  fs::FsResult<fs::FileStatus> facts = file_system_.file_status(*opened);
+  if (!facts) return Err(os_error_description(facts.error().code));
+  if (facts->type != fs::FileType::kRegular || facts->device != accepted->device || facts->inode != accepted->inode) {
+    return Err(std::string(kNotTheOpenedFile));
+  }
   return ServedFile{
       .file = std::move(*opened),
-      .size = static_cast<std::uint64_t>(facts.st_size),
-      .content_type = content_type_for(name),
-      .name = std::string(name),
+      .size = facts->size,
+      .content_type = content_type_for(accepted->name),
+      .name = std::move(accepted->name),
   };
 }
 

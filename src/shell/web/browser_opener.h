@@ -3,20 +3,27 @@
 // The opener of velmaris-web. The desktop hands an admitted target to the
 // desktop's default handler; here the page opens it in a new browser tab once
 // the call is answered, so this side only decides what a tab can show and
-// remembers which local files the /file route may serve: exactly those that
-// an accepted opener call named, read-only.
+// remembers which local files the /file route may serve: exactly the files
+// that accepted opener calls named, each as it was when accepted, read-only.
+//
+// Each accepted path gets a token of its own, random and valid for the run:
+// the tab's address carries that token, never the run's key, so a page shown
+// in the tab that reads its own address learns nothing but the way back to
+// the same file.
 //
 // Thread-safe.
 
 #include <cstdint>
+#include <map>
 #include <mutex>
-#include <set>
+#include <optional>
 #include <string>
 #include <string_view>
 
 #include "core/fs/file.h"
 #include "core/fs/file_system.h"
 #include "core/result.h"
+#include "shell/invoke_key.h"
 #include "shell/plugins/services.h"
 
 namespace velmaris::shell::web {
@@ -34,30 +41,58 @@ struct ServedFile {
 // image, audio and video types; "application/octet-stream" for the rest.
 std::string content_type_for(std::string_view file_name);
 
+// What open_accepted answers when the accepted path no longer leads to the
+// accepted file: another file (or folder) stands there, or a link stands
+// where none was.
+inline constexpr std::string_view kNotTheOpenedFile = "No longer the file that was opened";
+
+// The length of a file's token: 16 random bytes as lower-case hex digits.
+inline constexpr std::size_t kFileTokenLength = 32;
+
 class BrowserOpener final : public SystemOpener {
  public:
-  // REQUIRES: `file_system` outlives the opener.
-  explicit BrowserOpener(fs::FileSystem& file_system);
+  // REQUIRES: `file_system` outlives the opener. `random` is the entropy
+  // source of the tokens.
+  explicit BrowserOpener(fs::FileSystem& file_system, GetrandomFn random = system_getrandom);
 
   // Called after the opener rule admitted `target`. Ok for "http://",
   // "https://" and "mailto:" targets, and for "file://" followed by the path
   // of a regular file (a symlink to one counts), which the /file route serves
-  // from then on. A file path that names nothing (a dangling link too) fails
+  // from then on: the file it names now, its links followed this once, known
+  // by its device and inode. A path accepted before is accepted afresh (its
+  // token stays). A file path that names nothing (a dangling link too) fails
   // with "No such file: {path}"; anything else (a folder, "tel:") fails with
-  // opener_refusal().
+  // opener_refusal(); no entropy fails with fill_random's text.
   Status open(const std::string& target) override;
 
-  // The file at `path` opened read-only, when open() accepted "file://" +
-  // `path` before. Fails with "Not Found" for any other path, and with the
-  // system's description ("No such file or directory") or "Not a regular
-  // file" when the path no longer names a readable regular file. Never blocks
-  // on a FIFO and never writes.
-  Result<ServedFile> open_accepted(std::string_view path);
+  // The token of `path` when open() accepted "file://" + `path`; nullopt for
+  // any other path.
+  std::optional<std::string> token_of(std::string_view path);
+
+  // The file behind `token` opened read-only. Fails with "Not Found" for a
+  // token that open() did not give; with the system's description ("No such
+  // file or directory", "Permission denied") when the file cannot be
+  // reached; with kNotTheOpenedFile when the way to it now holds a link that
+  // was not there when it was accepted (or a file where a folder was), or it
+  // leads to another file (another device or inode) or to no regular file. Tokens are compared in time that
+  // does not depend on where they differ. Never blocks on a FIFO, never
+  // follows a link and never writes.
+  Result<ServedFile> open_accepted(std::string_view token);
 
  private:
+  struct Accepted {
+    std::string token;
+    std::string name;     // the last component of the accepted path
+    std::string reached;  // the path with its links resolved when accepted
+    std::uint64_t device = 0;
+    std::uint64_t inode = 0;
+  };
+
   fs::FileSystem& file_system_;
+  const GetrandomFn random_;
   std::mutex mutex_;
-  std::set<std::string, std::less<>> accepted_files_;
+  // By the accepted path, as the opener call gave it.
+  std::map<std::string, Accepted, std::less<>> accepted_files_;
 };
 
 }  // namespace velmaris::shell::web

@@ -45,10 +45,15 @@ void serve_picker_route(fs::FileSystem& file_system, std::string_view path, std:
   send_identity(response, 200, picker_listing_json(*listing), kJsonType);
 }
 
-void serve_opened_file(BrowserOpener& opener, std::string_view target, httplib::Response& response) {
+void serve_opened_file_address(BrowserOpener& opener, std::string_view target, httplib::Response& response) {
   const std::optional<std::string> path = query_value(target, "path");
-  if (!path) return send_identity(response, 404, "Not Found", kTextType);
-  Result<ServedFile> served = opener.open_accepted(*path);
+  const std::optional<std::string> token = path ? opener.token_of(*path) : std::nullopt;
+  if (!token) return send_identity(response, 404, "Not Found", kTextType);
+  send_identity(response, 200, nlohmann::json(std::string(kOpenedFilePrefix) + *token).dump(), kJsonType);
+}
+
+void serve_opened_file(BrowserOpener& opener, std::string_view path, httplib::Response& response) {
+  Result<ServedFile> served = opener.open_accepted(path.substr(kOpenedFilePrefix.size()));
   if (!served) return send_identity(response, 404, served.error(), kTextType);
   response.set_header("Content-Security-Policy", std::string(kOpenedFilePolicy));
   response.set_header("X-Content-Type-Options", "nosniff");

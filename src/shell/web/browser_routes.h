@@ -1,7 +1,8 @@
 #pragma once
 
 // The routes behind velmaris-web's own forms of the dialog and opener
-// plug-ins. The host checks Host/Origin and the key before it calls these.
+// plug-ins. The host checks Host/Origin, and the key of those that take it,
+// before it calls these.
 //
 //   GET /browse/places               200 application/json picker_places_json
 //   GET /browse/list?path=P[&hidden=1]
@@ -13,9 +14,17 @@
 //   POST /browse/mkdir?path=P&name=N 200 application/json: {"path": the new
 //                                    folder} (make_picker_folder), or
 //                                    {"error": text} when it was not made
-//   GET /file?path=P&key=K           a file the opener accepted, read-only:
-//                                    200 with its type and kOpenedFilePolicy,
-//                                    or 404 text/plain with the reason
+//   GET /file-address?path=P         (key in X-Velmaris-Key) where a tab
+//                                    shows a file the opener accepted: 200
+//                                    application/json "/file/TOKEN", or 404
+//                                    for a path it did not accept
+//   GET /file/TOKEN                  (no key: a tab sends no header, and its
+//                                    address must not hold the key) that
+//                                    file, read-only, as it was when
+//                                    accepted (BrowserOpener::open_accepted):
+//                                    200 with its type, kOpenedFilePolicy and
+//                                    no Referer for what it loads, or 404
+//                                    text/plain with the reason
 //
 // Query values are percent-decoded (as encodeURIComponent writes them).
 
@@ -29,7 +38,8 @@
 namespace velmaris::shell::web {
 
 inline constexpr std::string_view kBrowsePrefix = "/browse/";
-inline constexpr std::string_view kOpenedFilePath = "/file";
+inline constexpr std::string_view kOpenedFilePrefix = "/file/";
+inline constexpr std::string_view kOpenedFileAddressPath = "/file-address";
 
 // Every opened file is its own sandboxed origin: its scripts run, but it can
 // reach neither the page's storage nor the server, nor fetch anything.
@@ -44,6 +54,10 @@ bool is_picker_write_route(std::string_view path);
 void serve_picker_route(fs::FileSystem& file_system, std::string_view path, std::string_view target,
                         httplib::Response& response);
 
-void serve_opened_file(BrowserOpener& opener, std::string_view target, httplib::Response& response);
+// `target` as for serve_picker_route.
+void serve_opened_file_address(BrowserOpener& opener, std::string_view target, httplib::Response& response);
+
+// `path` is the request's path (under kOpenedFilePrefix).
+void serve_opened_file(BrowserOpener& opener, std::string_view path, httplib::Response& response);
 
 }  // namespace velmaris::shell::web

@@ -21,6 +21,19 @@ void send_identity(httplib::Response& response, int status, std::string body, st
                                 });
 }
 
+void send_identity_and_close(httplib::Response& response, int status, std::string_view body,
+                             std::string_view content_type) {
+  response.status = status;
+  auto shared = std::make_shared<const std::string>(body);
+  // Returning false once every byte is written makes httplib end the
+  // connection instead of reading the next request from it.
+  response.set_content_provider(shared->size(), std::string(content_type),
+                                [shared](std::size_t offset, std::size_t length, httplib::DataSink& sink) {
+                                  (void)sink.write(shared->data() + offset, length);
+                                  return false;
+                                });
+}
+
 void send_static_bytes(httplib::Response& response, int status, std::span<const unsigned char> bytes,
                        std::string_view content_type) {
   response.status = status;

@@ -22,6 +22,13 @@ namespace velmaris::shell::web {
 // `body` as it is, with `content_type`.
 void send_identity(httplib::Response& response, int status, std::string body, std::string_view content_type);
 
+// `body` (not empty) as it is, with `content_type`, and then the connection
+// ends: httplib reads nothing more from it, neither the rest of this request
+// (a body it has not read) nor a next one. The caller says "Connection:
+// close" where httplib does not.
+void send_identity_and_close(httplib::Response& response, int status, std::string_view body,
+                             std::string_view content_type);
+
 // Bytes that live as long as the process (the embedded assets), not copied.
 void send_static_bytes(httplib::Response& response, int status, std::span<const unsigned char> bytes,
                        std::string_view content_type);

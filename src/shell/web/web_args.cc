@@ -32,4 +32,6 @@ Result<int> parse_web_port(std::span<const std::string_view> args) {
   return port;
 }
 
+bool test_hooks_requested(const char* value) { return value != nullptr && std::string_view(value) == "1"; }
+
 }  // namespace velmaris::shell::web

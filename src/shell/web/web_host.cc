@@ -155,6 +155,19 @@ class WebHost::Impl {
     server_.set_exception_handler([](const httplib::Request&, httplib::Response& response, std::exception_ptr) {
       answer_text(response, 500, "Internal error");
     });
+    // Both run once the head is read and before any of the body is: the
+    // first for every request, the second, earlier, for one that waits for
+    // "100 Continue" before it sends its body (and is refused instead).
+    server_.set_pre_routing_handler([this](const httplib::Request& request, httplib::Response& response) {
+      return refuse_by_head(request, response) ? httplib::Server::HandlerResponse::Handled
+                                               : httplib::Server::HandlerResponse::Unhandled;
+    });
+    server_.set_expect_100_continue_handler([this](const httplib::Request& request, httplib::Response& response) {
+      if (!refuse_by_head(request, response)) return 100;
+      // httplib gives the length of an answer only once the request is routed.
+      response.set_header("Content-Length", std::to_string(response.content_length_));
+      return response.status;
+    });
 
     auto plain = [this](const httplib::Request& request, httplib::Response& response) {
       handle(request, response, nullptr);
@@ -182,9 +195,55 @@ class WebHost::Impl {
     }
   }
 
-  // `reader` is set for methods whose body httplib leaves to us: it is read
-  // only once the request has passed the checks, and drained otherwise, so
-  // that no unread body is taken for the next request on the connection.
+  // Where a route takes the run's key, if it takes one.
+  enum class KeyPlace { kNone, kHeader, kQuery };
+
+  KeyPlace key_place(std::string_view path) const {
+    if (path.starts_with(kIpcPrefix)) return KeyPlace::kHeader;
+    if (path == kEventsPath) return KeyPlace::kQuery;
+    if (is_test_route(path)) return KeyPlace::kHeader;
+    if (path.starts_with(kBrowsePrefix) && options_.picker_file_system != nullptr) return KeyPlace::kHeader;
+    if (path == kOpenedFileAddressPath && options_.browser_opener != nullptr) return KeyPlace::kHeader;
+    return KeyPlace::kNone;
+  }
+
+  // Judges a request by its head alone (Host and Origin, then the key of a
+  // route that takes one), before httplib reads any of its body. A refused
+  // request is answered 403 or 401 here and its connection then closed, so
+  // that a body sent without end holds no worker and no unread body is taken
+  // for the next request. True when refused.
+  bool refuse_by_head(const httplib::Request& request, httplib::Response& response) const {
+    const auto refuse = [&](int status, std::string_view text) {
+      send_identity_and_close(response, status, text, kTextType);
+      // httplib says it itself when the client did.
+      if (request.get_header_value("Connection") != "close") response.set_header("Connection", "close");
+      return true;
+    };
+    if (!is_own_origin_request(header_values(request, "Host"), header_values(request, "Origin"), port_)) {
+      return refuse(403, "Forbidden");
+    }
+    bool admitted = true;
+    switch (key_place(target_path(request.target))) {
+      case KeyPlace::kNone:
+        break;
+      case KeyPlace::kHeader: {
+        const std::vector<std::string> keys = header_values(request, std::string(kKeyHeader));
+        admitted = keys.size() == 1 && keys_equal(keys.front(), key_header_value_);
+        break;
+      }
+      case KeyPlace::kQuery: {
+        const std::optional<std::string> key = query_value(request.target, "key");
+        admitted = key && keys_equal(*key, invoke_key_);
+        break;
+      }
+    }
+    return !admitted && refuse(401, "Unauthorized");
+  }
+
+  // Only requests that refuse_by_head admitted get here. `reader` is set for
+  // methods whose body httplib leaves to us: it is read by the routes that
+  // take a body, and drained by the others, so that no unread body is taken
+  // for the next request on the connection.
   void handle(const httplib::Request& request, httplib::Response& response, const httplib::ContentReader* reader) {
     // A request without Content-Length or Transfer-Encoding has no body;
     // httplib would read one to the end of the connection.
@@ -192,107 +251,74 @@ class WebHost::Impl {
     auto drain_body = [reader] {
       if (reader != nullptr) (void)(*reader)([](const char*, std::size_t) { return true; });
     };
-
-    if (!is_own_origin_request(header_values(request, "Host"), header_values(request, "Origin"), port_)) {
-      drain_body();
-      return answer_text(response, 403, "Forbidden");
-    }
+    auto read_body = [reader](std::string& body) {
+      return reader == nullptr || (*reader)([&body](const char* data, std::size_t length) {
+               body.append(data, length);
+               return true;
+             });
+    };
+    const bool reading = request.method == "GET" || request.method == "HEAD";
 
     const std::string_view path = target_path(request.target);
     if (path.starts_with(kIpcPrefix)) {
-      const std::vector<std::string> keys = header_values(request, std::string(kKeyHeader));
-      if (keys.size() != 1 || !keys_equal(keys.front(), key_header_value_)) {
-        drain_body();
-        return answer_text(response, 401, "Unauthorized");
-      }
       if (request.method != "POST") {
         drain_body();
         return answer_text(response, 405, "Method Not Allowed");
       }
       std::string body;
-      if (reader != nullptr && !(*reader)([&body](const char* data, std::size_t length) {
-            body.append(data, length);
-            return true;
-          })) {
-        return answer_text(response, 400, "Bad Request");
-      }
+      if (!read_body(body)) return answer_text(response, 400, "Bad Request");
       ipc::IpcArgs args = ipc_args_from_body(request.get_header_value("Content-Type"), std::move(body));
       return serve_ipc(percent_decode(path.substr(kIpcPrefix.size())), std::move(args), response);
     }
 
     if (path == kEventsPath) {
       drain_body();
-      const std::optional<std::string> key = query_value(request.target, "key");
-      if (!key || !keys_equal(*key, invoke_key_)) return answer_text(response, 401, "Unauthorized");
       if (request.method != "GET") return answer_text(response, 405, "Method Not Allowed");
       return serve_events(response);
     }
 
     if (const std::function<void()>* action = scan_hold_action(path)) {
       drain_body();
-      const std::vector<std::string> keys = header_values(request, std::string(kKeyHeader));
-      if (keys.size() != 1 || !keys_equal(keys.front(), key_header_value_)) {
-        return answer_text(response, 401, "Unauthorized");
-      }
       if (request.method != "POST") return answer_text(response, 405, "Method Not Allowed");
       (*action)();
       response.status = 200;
       return response.set_content("null", "application/json");
     }
 
-    if ((path == kTestDialogPath && options_.test_routes.queue_dialog_answer) ||
-        (path == kTestUpdaterPath && options_.test_routes.queue_updater_answer) ||
-        (path == kTestRecordedPath && options_.test_routes.recorded_calls)) {
-      const std::vector<std::string> keys = header_values(request, std::string(kKeyHeader));
-      if (keys.size() != 1 || !keys_equal(keys.front(), key_header_value_)) {
-        drain_body();
-        return answer_text(response, 401, "Unauthorized");
-      }
-      if (path == kTestRecordedPath) {
-        drain_body();
-        if (request.method != "GET") return answer_text(response, 405, "Method Not Allowed");
-        return send_identity(response, 200, options_.test_routes.recorded_calls(), "application/json");
-      }
+    if (path == kTestRecordedPath && options_.test_routes.recorded_calls) {
+      drain_body();
+      if (request.method != "GET") return answer_text(response, 405, "Method Not Allowed");
+      return send_identity(response, 200, options_.test_routes.recorded_calls(), "application/json");
+    }
+
+    if (const std::function<Status(std::string)>* queue = queue_action(path)) {
       if (request.method != "POST") {
         drain_body();
         return answer_text(response, 405, "Method Not Allowed");
       }
       std::string body;
-      if (reader != nullptr && !(*reader)([&body](const char* data, std::size_t length) {
-            body.append(data, length);
-            return true;
-          })) {
-        return answer_text(response, 400, "Bad Request");
-      }
-      Status queued = path == kTestUpdaterPath ? options_.test_routes.queue_updater_answer(std::move(body))
-                                               : options_.test_routes.queue_dialog_answer(std::move(body));
+      if (!read_body(body)) return answer_text(response, 400, "Bad Request");
+      Status queued = (*queue)(std::move(body));
       if (!queued) return answer_text(response, 400, queued.error());
       return send_identity(response, 200, "null", "application/json");
     }
 
+    drain_body();
     if (path.starts_with(kBrowsePrefix) && options_.picker_file_system != nullptr) {
-      drain_body();
-      const std::vector<std::string> keys = header_values(request, std::string(kKeyHeader));
-      if (keys.size() != 1 || !keys_equal(keys.front(), key_header_value_)) {
-        return answer_text(response, 401, "Unauthorized");
-      }
-      const bool allowed = is_picker_write_route(path) ? request.method == "POST"
-                                                       : request.method == "GET" || request.method == "HEAD";
+      const bool allowed = is_picker_write_route(path) ? request.method == "POST" : reading;
       if (!allowed) return answer_text(response, 405, "Method Not Allowed");
       return serve_picker_route(*options_.picker_file_system, path, request.target, response);
     }
 
-    if (path == kOpenedFilePath && options_.browser_opener != nullptr) {
-      drain_body();
-      // In the query: a new tab cannot send a header.
-      const std::optional<std::string> key = query_value(request.target, "key");
-      if (!key || !keys_equal(*key, invoke_key_)) return answer_text(response, 401, "Unauthorized");
-      if (request.method != "GET" && request.method != "HEAD") return answer_text(response, 405, "Method Not Allowed");
-      return serve_opened_file(*options_.browser_opener, request.target, response);
+    if (options_.browser_opener != nullptr && (path == kOpenedFileAddressPath || path.starts_with(kOpenedFilePrefix))) {
+      if (!reading) return answer_text(response, 405, "Method Not Allowed");
+      if (path == kOpenedFileAddressPath) {
+        return serve_opened_file_address(*options_.browser_opener, request.target, response);
+      }
+      return serve_opened_file(*options_.browser_opener, path, response);
     }
 
-    drain_body();
-    if (request.method != "GET" && request.method != "HEAD") return answer_text(response, 404, "Not Found");
+    if (!reading) return answer_text(response, 404, "Not Found");
     std::optional<WebAsset> asset = options_.assets(percent_decode(path));
     if (!asset) return answer_text(response, 404, "Not Found");
     for (const auto& [name, value] : asset->headers) response.set_header(name, value);
@@ -303,6 +329,21 @@ class WebHost::Impl {
     }
     response.set_header("Content-Encoding", "br");
     send_static_bytes(response, 200, asset->brotli, asset->content_type);
+  }
+
+  // True for a /test/ route this host serves (its action was given).
+  bool is_test_route(std::string_view path) const {
+    return scan_hold_action(path) != nullptr || queue_action(path) != nullptr ||
+           (path == kTestRecordedPath && options_.test_routes.recorded_calls);
+  }
+
+  // The queuing action of a /test/ route at `path` that queues its body, or
+  // null.
+  const std::function<Status(std::string)>* queue_action(std::string_view path) const {
+    const std::function<Status(std::string)>* action = nullptr;
+    if (path == kTestDialogPath) action = &options_.test_routes.queue_dialog_answer;
+    if (path == kTestUpdaterPath) action = &options_.test_routes.queue_updater_answer;
+    return action != nullptr && *action ? action : nullptr;
   }
 
   // The action of a scan-hold test route at `path`, or null.

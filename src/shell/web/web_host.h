@@ -3,12 +3,18 @@
 // velmaris-web's HTTP server: the application's commands and events for a
 // browser, on 127.0.0.1 only.
 //
-// Every request is checked in this order:
+// Every request is checked in this order, on its head alone, before any of
+// its body is read:
 //   1. Host and Origin (is_own_origin_request): 403 otherwise;
-//   2. for /ipc/... and /events, the invoke key (X-Velmaris-Key header, or
-//      the `key` query parameter of /events), compared in constant time: 401
-//      when missing or wrong. The page and its assets need no key: the page
-//      must load before it can read the key from its URL;
+//   2. for the routes that take the run's invoke key (/ipc/..., /events,
+//      /test/..., /browse/..., /file-address), the key (X-Velmaris-Key
+//      header, or the `key` query parameter of /events), compared in
+//      constant time: 401 when missing or wrong. The page and its assets
+//      need no key: the page must load before it can read the key from its
+//      URL; nor does /file/TOKEN, which a tab opens by its address alone.
+// A request refused there is answered at once, "Connection: close", and its
+// connection closed without reading its body (also one that waits for "100
+// Continue"). Then:
 //   3. the route and the command name.
 //
 // Routes:
@@ -20,30 +26,30 @@
 //                        text ("Command {} not found" for an unknown name).
 //                        A command whose resolver is lost unanswered: 500.
 //                        The server stopping while a command runs: 503.
-//   POST /test/dialog    (test routes only; key in X-Velmaris-Key) queues the
-//                        body, a JSON value, as the answer of the next dialog:
-//                        200 application/json `null`, or 400 with the JSON
+//   POST /test/dialog    (only with its TestRoutes action) queues the body, a
+//                        JSON value, as the answer of the next dialog: 200
+//                        application/json `null`, or 400 with the JSON
 //                        reader's message when the body is not JSON.
-//   POST /test/updater   (test routes only; key in X-Velmaris-Key) queues the
-//                        body, a JSON value, as the next updater call's
-//                        answer (QueuedUpdater), answered like /test/dialog.
-//   GET /test/recorded   (test routes only; key in X-Velmaris-Key) 200
-//                        application/json: the recorded plug-in calls.
+//   POST /test/updater   (only with its action) queues the body, a JSON
+//                        value, as the next updater call's answer
+//                        (QueuedUpdater), answered like /test/dialog.
+//   GET /test/recorded   (only with its action) 200 application/json: the
+//                        recorded plug-in calls.
 //   POST /test/scan-hold, POST /test/scan-release
-//                        (test routes only; key in X-Velmaris-Key) the next
-//                        scan's walk stops after its first progress event
-//                        until released (scan_hold.h): 200 application/json
-//                        `null`.
+//                        (only with their actions) the next scan's walk stops
+//                        after its first progress event until released
+//                        (scan_hold.h): 200 application/json `null`.
 //   GET /events?key=K    text/event-stream of the EventHub's events; it
 //                        starts with the comment ": connected" (the stream is
 //                        registered by then) and sends a comment now and then
 //                        while idle, which also finds clients that went away.
-//   GET /browse/...      (with a picker file system; key in X-Velmaris-Key)
-//                        the in-page file picker's routes, browser_routes.h.
-//   GET /file?path=P&key=K
-//                        (with a browser opener) a file the opener accepted,
-//                        browser_routes.h.
-//   other methods on /ipc/, /events and these: 405; anything else: 404.
+//   GET /browse/...      (with a picker file system) the in-page file
+//                        picker's routes, browser_routes.h.
+//   GET /file-address?path=P, GET /file/TOKEN
+//                        (with a browser opener) the files the opener
+//                        accepted, browser_routes.h.
+//   other methods on /ipc/, /events and these: 405; anything else (a /test/
+//   route without its action too): 404.
 //
 // Bodies go out as they are (content_coding.h): commands' answers are never
 // compressed; an asset with a stored brotli stream is sent in that form to a
@@ -81,7 +87,8 @@ using DispatchFn = std::function<bool(std::string_view name, ipc::IpcArgs args, 
 // Takes one "plugin:" call and answers it through the resolver.
 using PluginCallFn = std::function<void(std::string_view name, ipc::IpcArgs args, const ipc::Resolver& resolver)>;
 
-// The routes under /test/ that only velmaris-web has.
+// The routes under /test/ that only velmaris-web has, and only when its
+// tests ask for them (test_hooks_requested); each without its action is 404.
 struct TestRoutes {
   // Queues a dialog answer from the request body; fails with the text to
   // answer 400 with.

@@ -78,8 +78,9 @@ export async function startWebHost(options: WebHostOptions = {}): Promise<WebHos
   const home = await mkdtemp(join(tmpdir(), "velmaris-e2e-home-"));
   const [program = "", ...args] = (options.wrap ?? ((command) => command))([serverPath(), "--port", "0"]);
   const child = spawn(program, args, {
-    // Without XDG_CONFIG_HOME the desktop folder is the one in this HOME.
-    env: { ...process.env, HOME: home, XDG_CONFIG_HOME: undefined },
+    // Without XDG_CONFIG_HOME the desktop folder is the one in this HOME;
+    // VELMARIS_TEST_HOOKS=1 asks for the /test/ routes.
+    env: { ...process.env, HOME: home, XDG_CONFIG_HOME: undefined, VELMARIS_TEST_HOOKS: "1" },
     stdio: ["ignore", "pipe", "inherit"],
   });
   let line: string;

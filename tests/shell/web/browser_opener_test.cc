@@ -1,9 +1,14 @@
 #include "shell/web/browser_opener.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <cctype>
+#include <cerrno>
 #include <filesystem>
+#include <functional>
+#include <optional>
 #include <string>
 
 #include "core/fs/posix_file_system.h"
@@ -52,41 +57,156 @@ TEST(BrowserOpenerTest, AcceptsWhatATabCanShowAndRefusesTheRest) {
   }
 }
 
-TEST(BrowserOpenerTest, ServesOnlyTheFilesItAccepted) {
+// The bytes of a served file, or its error text.
+std::string served_text(BrowserOpener& opener, std::string_view token) {
+  Result<ServedFile> served = opener.open_accepted(token);
+  if (!served) return served.error();
+  std::string bytes(served->size, '\0');
+  const ssize_t got = ::pread(served->file.fd(), bytes.data(), bytes.size(), 0);
+  bytes.resize(got < 0 ? 0 : static_cast<std::size_t>(got));
+  return bytes;
+}
+
+TEST(BrowserOpenerTest, ServesOnlyTheFilesItAcceptedEachByItsOwnToken) {
   TempFolder root;
   write_test_file(root / "Songbook.HTML", "<html>songs</html>");
   write_test_file(root / "other.txt", "secret");
   const std::string songbook = (root / "Songbook.HTML").string();
   BrowserOpener opener(fs::PosixFileSystem::instance());
 
-  Result<ServedFile> before = opener.open_accepted(songbook);
-  ASSERT_FALSE(before);
-  EXPECT_EQ(before.error(), "Not Found");
-
+  EXPECT_EQ(opener.token_of(songbook), std::nullopt);
   ASSERT_OK(opener.open("file://" + songbook));
-  Result<ServedFile> served = opener.open_accepted(songbook);
+  const std::optional<std::string> token = opener.token_of(songbook);
+  ASSERT_TRUE(token.has_value());
+  EXPECT_EQ(token->size(), kFileTokenLength);
+  EXPECT_EQ(token->find_first_not_of("0123456789abcdef"), std::string::npos) << *token;
+
+  Result<ServedFile> served = opener.open_accepted(*token);
   ASSERT_OK(served);
   EXPECT_EQ(served->size, 18u);
   EXPECT_EQ(served->content_type, "text/html");
   EXPECT_EQ(served->name, "Songbook.HTML");
-  char first = 0;
-  EXPECT_EQ(::pread(served->file.fd(), &first, 1, 0), 1);
-  EXPECT_EQ(first, '<');
+  EXPECT_EQ(served_text(opener, *token), "<html>songs</html>");
 
-  Result<ServedFile> other = opener.open_accepted((root / "other.txt").string());
-  ASSERT_FALSE(other);
-  EXPECT_EQ(other.error(), "Not Found");
+  // Nothing else is served: not a path, nor a token that is almost right.
+  EXPECT_EQ(opener.token_of((root / "other.txt").string()), std::nullopt);
+  std::string upper = *token;
+  for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  for (const std::string& wrong : {std::string(), songbook, *token + "0", token->substr(1), upper}) {
+    SCOPED_TRACE(wrong);
+    if (wrong == *token) continue;  // a token of digits only
+    EXPECT_EQ(served_text(opener, wrong), "Not Found");
+  }
 
-  // Replaced by a folder after it was accepted: no longer served.
-  std::filesystem::remove(songbook);
-  std::filesystem::create_directory(songbook);
-  Result<ServedFile> replaced = opener.open_accepted(songbook);
-  ASSERT_FALSE(replaced);
-  EXPECT_EQ(replaced.error(), "Not a regular file");
-  std::filesystem::remove(songbook);
-  Result<ServedFile> removed = opener.open_accepted(songbook);
-  ASSERT_FALSE(removed);
-  EXPECT_EQ(removed.error(), "No such file or directory");
+  // Another file gets another token; a file accepted again keeps its own.
+  ASSERT_OK(opener.open("file://" + (root / "other.txt").string()));
+  EXPECT_NE(opener.token_of((root / "other.txt").string()), token);
+  ASSERT_OK(opener.open("file://" + songbook));
+  EXPECT_EQ(opener.token_of(songbook), token);
+}
+
+TEST(BrowserOpenerTest, ATokenNeedsEntropy) {
+  TempFolder root;
+  write_test_file(root / "report.html", "");
+  BrowserOpener opener(fs::PosixFileSystem::instance(), [](void*, std::size_t, unsigned) -> ssize_t {
+    errno = ENOSYS;
+    return -1;
+  });
+  Status opened = opener.open("file://" + (root / "report.html").string());
+  ASSERT_FALSE(opened);
+  EXPECT_EQ(opened.error(), "Cannot read random bytes: Function not implemented (os error 38)");
+  EXPECT_EQ(opener.token_of((root / "report.html").string()), std::nullopt);
+}
+
+// What stands at an accepted path later decides nothing: the file served is
+// the one accepted, reached without a link that was not there.
+TEST(BrowserOpenerTest, ServesTheFileThatWasAcceptedOrNothing) {
+  const std::string not_it(kNotTheOpenedFile);
+  const struct {
+    const char* label;
+    std::function<void(const TempFolder&)> change;
+    std::string served;
+  } cases[] = {
+      {"unchanged", [](const TempFolder&) {}, "report"},
+      {"written again in place",
+       [](const TempFolder& root) { write_test_file(root / "Desktop" / "report.html", "edited"); }, "edited"},
+      {"replaced by a link to another file",
+       [](const TempFolder& root) {
+         std::filesystem::remove(root / "Desktop" / "report.html");
+         std::filesystem::create_symlink(root / "secret.txt", root / "Desktop" / "report.html");
+       },
+       not_it},
+      {"replaced by another file",
+       [](const TempFolder& root) {
+         write_test_file(root / "new.html", "new");
+         std::filesystem::rename(root / "new.html", root / "Desktop" / "report.html");
+       },
+       not_it},
+      {"replaced by a folder",
+       [](const TempFolder& root) {
+         std::filesystem::remove(root / "Desktop" / "report.html");
+         std::filesystem::create_directory(root / "Desktop" / "report.html");
+       },
+       not_it},
+      {"replaced by a FIFO",
+       [](const TempFolder& root) {
+         std::filesystem::remove(root / "Desktop" / "report.html");
+         ASSERT_EQ(::mkfifo((root / "Desktop" / "report.html").c_str(), 0600), 0);
+       },
+       not_it},
+      {"its folder replaced by a link to one with that name",
+       [](const TempFolder& root) {
+         write_test_file(root / "Elsewhere" / "report.html", "elsewhere");
+         std::filesystem::rename(root / "Desktop", root / "Old");
+         std::filesystem::create_directory_symlink(root / "Elsewhere", root / "Desktop");
+       },
+       not_it},
+      {"its folder moved, a link in its place",
+       [](const TempFolder& root) {
+         std::filesystem::rename(root / "Desktop", root / "Moved");
+         std::filesystem::create_directory_symlink(root / "Moved", root / "Desktop");
+       },
+       not_it},
+      {"removed", [](const TempFolder& root) { std::filesystem::remove(root / "Desktop" / "report.html"); },
+       "No such file or directory"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.label);
+    TempFolder root;
+    write_test_file(root / "Desktop" / "report.html", "report");
+    write_test_file(root / "secret.txt", "secret");
+    const std::string report = (root / "Desktop" / "report.html").string();
+    BrowserOpener opener(fs::PosixFileSystem::instance());
+    ASSERT_OK(opener.open("file://" + report));
+    const std::string token = opener.token_of(report).value_or("");
+    c.change(root);
+    EXPECT_EQ(served_text(opener, token), c.served);
+  }
+}
+
+TEST(BrowserOpenerTest, ALinkIsFollowedWhenAcceptedAndANewCallAcceptsAfresh) {
+  TempFolder root;
+  write_test_file(root / "report.html", "report");
+  write_test_file(root / "secret.txt", "secret");
+  std::filesystem::create_symlink(root / "report.html", root / "latest.html");
+  const std::string latest = (root / "latest.html").string();
+  BrowserOpener opener(fs::PosixFileSystem::instance());
+  ASSERT_OK(opener.open("file://" + latest));
+  const std::string token = opener.token_of(latest).value_or("");
+  EXPECT_EQ(served_text(opener, token), "report");
+
+  // The link pointed elsewhere: still the file it led to when accepted.
+  std::filesystem::remove(root / "latest.html");
+  std::filesystem::create_symlink(root / "secret.txt", root / "latest.html");
+  EXPECT_EQ(served_text(opener, token), "report");
+
+  // A new opener call takes what the path names now, under the same token.
+  ASSERT_OK(opener.open("file://" + latest));
+  EXPECT_EQ(opener.token_of(latest), token);
+  EXPECT_EQ(served_text(opener, token), "secret");
+  Result<ServedFile> served = opener.open_accepted(token);
+  ASSERT_OK(served);
+  EXPECT_EQ(served->name, "latest.html");
 }
 
 TEST(BrowserOpenerTest, ContentTypeFollowsTheExtension) {

@@ -1,5 +1,15 @@
 #include "shell/web/web_host.h"
 
+#include <arpa/inet.h>
+#include <fmt/format.h>
+#include <gtest/gtest.h>
+#include <httplib.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <sys/time.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <chrono>
 #include <condition_variable>
 #include <csignal>
@@ -10,10 +20,6 @@
 #include <string>
 #include <thread>
 #include <vector>
-
-#include <fmt/format.h>
-#include <gtest/gtest.h>
-#include <httplib.h>
 
 #include "shell/web/percent_encoding.h"
 #include "support/assert_ok.h"
@@ -131,6 +137,39 @@ class WebHostTest : public testing::Test {
   std::vector<RecordedCall> calls_;
 };
 
+// Sends `sent` on a new connection to 127.0.0.1:port, and nothing more
+// (whatever body it started stays unfinished), then reads until the server
+// closes the connection: everything received. Empty when the server did not
+// close it within kHangGuard.
+std::string exchange_until_closed(int port, std::string_view sent) {
+  const int socket = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  if (socket < 0) return "";
+  const timeval guard{.tv_sec = kHangGuard.count(), .tv_usec = 0};
+  ::setsockopt(socket, SOL_SOCKET, SO_RCVTIMEO, &guard, sizeof(guard));
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_port = htons(static_cast<std::uint16_t>(port));
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  std::string received;
+  if (::connect(socket, reinterpret_cast<const sockaddr*>(&address), sizeof(address)) == 0 &&
+      ::send(socket, sent.data(), sent.size(), MSG_NOSIGNAL) == static_cast<ssize_t>(sent.size())) {
+    char buffer[4096];
+    while (true) {
+      const ssize_t got = ::recv(socket, buffer, sizeof(buffer), 0);
+      if (got > 0) {
+        received.append(buffer, static_cast<std::size_t>(got));
+        continue;
+      }
+      if (got < 0 && errno == EINTR) continue;
+      // A closed connection ends the reading; a timeout means it stayed open.
+      if (got < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) received.clear();
+      break;
+    }
+  }
+  ::close(socket);
+  return received;
+}
+
 void expect_answer(const httplib::Result& result, int status, std::string_view content_type, std::string_view body) {
   ASSERT_TRUE(result) << httplib::to_string(result.error());
   EXPECT_EQ(result->status, status);
@@ -197,8 +236,11 @@ TEST_F(WebHostTest, ChecksHostAndOriginThenKeyThenRoute) {
       {"foreign host with key", "POST", "/ipc/x", {{"Host", foreign_host}, {"X-Velmaris-Key", key}}, 403},
       {"foreign origin with key", "POST", "/ipc/x", {{"Origin", "http://evil.example"}, {"X-Velmaris-Key", key}}, 403},
       {"opaque origin with key", "POST", "/ipc/x", {{"Origin", "null"}, {"X-Velmaris-Key", key}}, 403},
-      {"own page over localhost", "POST", "/ipc/x",
-       {{"Host", fmt::format("localhost:{}", port_)}, {"Origin", own_origin}, {"X-Velmaris-Key", key}}, 400},
+      {"own page over localhost",
+       "POST",
+       "/ipc/x",
+       {{"Host", fmt::format("localhost:{}", port_)}, {"Origin", own_origin}, {"X-Velmaris-Key", key}},
+       400},
       {"no origin, right key", "POST", "/ipc/y", {{"X-Velmaris-Key", key}}, 400},
       {"missing key", "POST", "/ipc/x", {}, 401},
       {"empty key", "POST", "/ipc/x", {{"X-Velmaris-Key", ""}}, 401},
@@ -217,6 +259,10 @@ TEST_F(WebHostTest, ChecksHostAndOriginThenKeyThenRoute) {
       {"events with unencoded key", "GET", fmt::format("/events?key={}", kKey), {}, 401},
       {"events by POST", "POST", events_path(kKey), {}, 405},
       {"unknown path", "GET", "/missing", {}, 404},
+      // Without their actions the /test/ routes are unknown paths, key or not.
+      {"test route not served, with key", "POST", "/test/dialog", {{"X-Velmaris-Key", key}}, 404},
+      {"test route not served, without key", "GET", "/test/recorded", {}, 404},
+      {"scan hold not served", "POST", "/test/scan-hold", {}, 404},
       {"unknown path by PUT from foreign host", "PUT", "/missing", {{"Host", foreign_host}}, 403},
   };
   for (const Case& c : cases) {
@@ -261,6 +307,68 @@ TEST_F(WebHostTest, ARejectedBodyIsNeverReadAsTheNextRequest) {
   httplib::Result next = http->Post("/ipc/after", with_key(), "{}", "application/json");
   expect_answer(next, 400, kTextType, "Command after not found");
   EXPECT_EQ(called_names(), std::vector<std::string>{"after"});
+}
+
+// A refused request is answered on its head alone and its connection closed:
+// a body that never ends holds no worker, and none of it is read.
+TEST_F(WebHostTest, ARefusedRequestIsAnsweredBeforeItsBodyAndClosed) {
+  start();
+  const std::string host = fmt::format("Host: 127.0.0.1:{}\r\n", port_);
+  const std::string endless = "Transfer-Encoding: chunked\r\n\r\n10\r\n0123456789abcdef\r\n";
+  const struct {
+    const char* label;
+    std::string head;
+    std::string_view status_line;
+  } cases[] = {
+      {"keyless, chunked without end", "POST /ipc/x HTTP/1.1\r\n" + host + endless, "HTTP/1.1 401 Unauthorized\r\n"},
+      {"wrong key, chunked without end", "POST /ipc/x HTTP/1.1\r\n" + host + "X-Velmaris-Key: wrong\r\n" + endless,
+       "HTTP/1.1 401 Unauthorized\r\n"},
+      {"foreign host with the key",
+       fmt::format("POST /ipc/x HTTP/1.1\r\nHost: evil.example:{}\r\nX-Velmaris-Key: {}\r\n{}", port_, kKey, endless),
+       "HTTP/1.1 403 Forbidden\r\n"},
+      {"keyless, 100 MB announced", "POST /ipc/x HTTP/1.1\r\n" + host + "Content-Length: 100000000\r\n\r\n{",
+       "HTTP/1.1 401 Unauthorized\r\n"},
+      {"keyless, waiting for 100 Continue",
+       "POST /ipc/x HTTP/1.1\r\n" + host + "Expect: 100-continue\r\nContent-Length: 100000000\r\n\r\n",
+       "HTTP/1.1 401 Unauthorized\r\n"},
+      {"events without key, by GET with a body",
+       "GET /events HTTP/1.1\r\n" + host + "Content-Length: 100000000\r\n\r\n", "HTTP/1.1 401 Unauthorized\r\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.label);
+    const std::string received = exchange_until_closed(port_, c.head);
+    ASSERT_TRUE(received.starts_with(c.status_line)) << received;
+    EXPECT_NE(received.find("\r\nConnection: close\r\n"), std::string::npos) << received;
+    EXPECT_NE(received.find("\r\nContent-Length: "), std::string::npos) << received;
+    // The answer is all that came: no 100 Continue before it, no answer to a
+    // body taken for a request after it.
+    EXPECT_EQ(received.find("HTTP/1.1", 1), std::string::npos) << received;
+  }
+  EXPECT_TRUE(calls().empty());
+}
+
+// With the right key, bodies are read as before, chunked too, and a client
+// that waits for "100 Continue" gets it.
+TEST_F(WebHostTest, AnAdmittedRequestHasItsBodyRead) {
+  on_dispatch_ = [](std::string_view, ipc::Resolver resolver) {
+    resolver(std::string("null"));
+    return true;
+  };
+  start();
+  const std::string head = fmt::format(
+      "POST /ipc/chunked HTTP/1.1\r\nHost: 127.0.0.1:{}\r\nX-Velmaris-Key: {}\r\n"
+      "Connection: close\r\n",
+      port_, kKey);
+  const std::string chunked =
+      exchange_until_closed(port_, head + "Transfer-Encoding: chunked\r\n\r\n4\r\n{\"a\"\r\n3\r\n:1}\r\n0\r\n\r\n");
+  EXPECT_TRUE(chunked.starts_with("HTTP/1.1 200 OK\r\n")) << chunked;
+  const std::string continued = exchange_until_closed(
+      port_, head + "Expect: 100-continue\r\nContent-Type: application/json\r\nContent-Length: 7\r\n\r\n{\"b\":2}");
+  EXPECT_TRUE(continued.starts_with("HTTP/1.1 100 Continue\r\n\r\nHTTP/1.1 200 OK\r\n")) << continued;
+  const std::vector<RecordedCall> recorded = calls();
+  ASSERT_EQ(recorded.size(), 2u);
+  EXPECT_EQ(std::get<ipc::JsonArgs>(recorded[0].args).text, R"({"a":1})");
+  EXPECT_EQ(std::get<ipc::JsonArgs>(recorded[1].args).text, R"({"b":2})");
 }
 
 TEST_F(WebHostTest, UnknownCommandIsRejectedWithTheNameAsSent) {

@@ -45,11 +45,22 @@ std::optional<Address> parse_address(std::string_view line) {
   return address;
 }
 
+// The environment of this process without VELMARIS_TEST_HOOKS, plus
+// VELMARIS_TEST_HOOKS=1 when `test_hooks`.
+std::vector<std::string> child_environment(bool test_hooks) {
+  std::vector<std::string> variables;
+  for (char** variable = environ; *variable != nullptr; ++variable) {
+    if (!std::string_view(*variable).starts_with("VELMARIS_TEST_HOOKS=")) variables.emplace_back(*variable);
+  }
+  if (test_hooks) variables.emplace_back("VELMARIS_TEST_HOOKS=1");
+  return variables;
+}
+
 // velmaris-web as a child process, its standard output and error on pipes.
 // The destructor kills and reaps a child that is still running.
 class WebProcess {
  public:
-  explicit WebProcess(std::vector<std::string> args) {
+  explicit WebProcess(std::vector<std::string> args, bool test_hooks = false) {
     int out[2];
     int err[2];
     if (::pipe2(out, O_CLOEXEC) != 0 || ::pipe2(err, O_CLOEXEC) != 0) return;
@@ -63,7 +74,11 @@ class WebProcess {
     argv.push_back(program.data());
     for (std::string& arg : args) argv.push_back(arg.data());
     argv.push_back(nullptr);
-    if (::posix_spawn(&pid_, program.c_str(), &actions, nullptr, argv.data(), environ) != 0) pid_ = -1;
+    std::vector<std::string> variables = child_environment(test_hooks);
+    std::vector<char*> envp;
+    for (std::string& variable : variables) envp.push_back(variable.data());
+    envp.push_back(nullptr);
+    if (::posix_spawn(&pid_, program.c_str(), &actions, nullptr, argv.data(), envp.data()) != 0) pid_ = -1;
     posix_spawn_file_actions_destroy(&actions);
     ::close(out[1]);
     ::close(err[1]);
@@ -151,6 +166,46 @@ TEST(WebMainTest, PrintsItsAddressServesAndEndsCleanlyOnEachStopSignal) {
     ASSERT_TRUE(WIFEXITED(status)) << status;
     EXPECT_EQ(WEXITSTATUS(status), 0);
     EXPECT_EQ(web.all_stdout(), "");  // exactly one line
+  }
+}
+
+// The /test/ routes exist only when the environment asks for them; otherwise
+// they are unknown paths, whatever key is sent.
+TEST(WebMainTest, ServesTestRoutesOnlyWithTheTestHooksVariable) {
+  for (const bool test_hooks : {false, true}) {
+    SCOPED_TRACE(test_hooks);
+    WebProcess web({}, test_hooks);
+    const std::optional<Address> address = parse_address(web.first_line());
+    ASSERT_TRUE(address.has_value());
+    httplib::Client client("127.0.0.1", std::stoi(address->port));
+    const httplib::Headers with_key{{"X-Velmaris-Key", percent_decode(address->encoded_key)}};
+    const int served = test_hooks ? 200 : 404;
+
+    httplib::Result queued = client.Post("/test/dialog", with_key, "true", "application/json");
+    ASSERT_TRUE(queued);
+    EXPECT_EQ(queued->status, served);
+    httplib::Result updater = client.Post("/test/updater", with_key, "null", "application/json");
+    ASSERT_TRUE(updater);
+    EXPECT_EQ(updater->status, served);
+    for (const char* hold : {"/test/scan-hold", "/test/scan-release"}) {
+      httplib::Result held = client.Post(hold, with_key, "", "application/json");
+      ASSERT_TRUE(held);
+      EXPECT_EQ(held->status, served);
+    }
+    // The dialog takes the queued answer only where it could be queued.
+    httplib::Result asked = client.Post("/ipc/plugin:dialog%7Cmessage", with_key,
+                                        R"({"message":"Delete?","buttons":"YesNo"})", "application/json");
+    ASSERT_TRUE(asked);
+    EXPECT_EQ(asked->body, test_hooks ? "true" : R"({"in_page":true})");
+    httplib::Result recorded = client.Get("/test/recorded", with_key);
+    ASSERT_TRUE(recorded);
+    EXPECT_EQ(recorded->status, served);
+    if (test_hooks) {
+      EXPECT_NE(recorded->body.find(R"("command":"plugin:dialog|message")"), std::string::npos) << recorded->body;
+    }
+    httplib::Result keyless = client.Get("/test/recorded");
+    ASSERT_TRUE(keyless);
+    EXPECT_EQ(keyless->status, test_hooks ? 401 : 404);
   }
 }
 

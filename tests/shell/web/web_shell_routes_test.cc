@@ -275,18 +275,17 @@ TEST_F(WebShellRoutes, PickerListsAFolderOrSaysWhyItCannot) {
   EXPECT_TRUE(nlohmann::json::parse(places->body).at("home").is_string());
 }
 
-TEST_F(WebShellRoutes, AnOpenedFileIsServedReadOnlyInItsOwnSandbox) {
+TEST_F(WebShellRoutes, AnOpenedFileIsServedReadOnlyInItsOwnSandboxAtAnAddressWithoutTheKey) {
   velmaris::testing::TempFolder root;
   velmaris::testing::write_test_file(root / "Report #1.html", "<script>document.title='x'</script>");
   velmaris::testing::write_test_file(root / "other.html", "<p>not opened</p>");
   const std::string report = (root / "Report #1.html").string();
-  const auto get_file = [&](const std::string& path, std::string_view key_value) {
-    return client_->Get(
-        fmt::format("/file?path={}&key={}", encode_uri_component(path), encode_uri_component(key_value)));
+  const auto address_of = [&](const std::string& path, const httplib::Headers& headers) {
+    return client_->Get(fmt::format("/file-address?path={}", encode_uri_component(path)), headers);
   };
 
-  // Not served before the opener accepted it.
-  httplib::Result early = get_file(report, kKey);
+  // No address before the opener accepted it.
+  httplib::Result early = address_of(report, key());
   ASSERT_TRUE(early);
   EXPECT_EQ(early->status, 404);
 
@@ -298,20 +297,51 @@ TEST_F(WebShellRoutes, AnOpenedFileIsServedReadOnlyInItsOwnSandbox) {
   EXPECT_EQ(ipc("plugin:shell%7Copen", nlohmann::json{{"path", "file://" + missing}}.dump()),
             std::make_pair(400, "No such file: " + missing));
 
-  httplib::Result served = get_file(report, kKey);
+  httplib::Result address = address_of(report, key());
+  ASSERT_TRUE(address);
+  ASSERT_EQ(address->status, 200);
+  EXPECT_EQ(address->get_header_value("Content-Type"), "application/json");
+  const std::string tab = nlohmann::json::parse(address->body).get<std::string>();
+  EXPECT_EQ(tab, "/file/" + opener_.token_of(report).value_or("?"));
+
+  // The tab's request carries no key.
+  httplib::Result served = client_->Get(tab);
   ASSERT_TRUE(served);
   EXPECT_EQ(served->status, 200);
   EXPECT_EQ(served->body, "<script>document.title='x'</script>");
   EXPECT_EQ(served->get_header_value("Content-Type"), "text/html");
   EXPECT_EQ(served->get_header_value("Content-Security-Policy"), kOpenedFilePolicy);
   EXPECT_EQ(served->get_header_value("X-Content-Type-Options"), "nosniff");
+  EXPECT_EQ(served->get_header_value("Referrer-Policy"), "no-referrer");
+  EXPECT_EQ(served->get_header_value("Cache-Control"), "no-store");
 
-  httplib::Result wrong_key = get_file(report, "ab#&+%/?=c.-:^!*<>()x");
-  ASSERT_TRUE(wrong_key);
-  EXPECT_EQ(wrong_key->status, 401);
-  httplib::Result other = get_file((root / "other.html").string(), kKey);
-  ASSERT_TRUE(other);
-  EXPECT_EQ(other->status, 404);
+  const struct {
+    const char* label;
+    std::string path;
+    httplib::Headers headers;
+    int status;
+  } refused[] = {
+      {"address without key", fmt::format("/file-address?path={}", encode_uri_component(report)), {}, 401},
+      {"address of a file not opened",
+       fmt::format("/file-address?path={}", encode_uri_component((root / "other.html").string())), key(), 404},
+      {"file for another origin", tab, {{"Origin", "http://evil.example"}}, 403},
+      {"file for another host", tab, {{"Host", "evil.example:80"}}, 403},
+      {"file by a wrong token", "/file/" + std::string(kFileTokenLength, '0'), {}, 404},
+      {"file without a token", "/file/", {}, 404},
+      {"the key's form of the address",
+       fmt::format("/file?path={}&key={}", encode_uri_component(report), encode_uri_component(kKey)),
+       {},
+       404},
+  };
+  for (const auto& c : refused) {
+    SCOPED_TRACE(c.label);
+    httplib::Result result = client_->Get(c.path, c.headers);
+    ASSERT_TRUE(result);
+    EXPECT_EQ(result->status, c.status);
+  }
+  httplib::Result posted = client_->Post(tab, "", "text/plain");
+  ASSERT_TRUE(posted);
+  EXPECT_EQ(posted->status, 405);
 }
 
 TEST_F(WebShellRoutes, AnswersAreNotCompressedAndAssetsComeInTheirStoredForm) {

@@ -1,5 +1,5 @@
 import { afterEach, expect, test, vi } from "vitest";
-import { createWebBridge, tabAddress } from "@/shell/web-bridge";
+import { createWebBridge, fileAddressRequest } from "@/shell/web-bridge";
 import { cancelAnswer, dialogOfCall, isInPageMarker, setInPageDialogPresenter, type InPageDialogRequest } from "@/shell/in-page-dialog";
 
 function answering(status: number, body: string): void {
@@ -54,24 +54,47 @@ test("a dialog the server leaves to the page is answered by the page's own dialo
   }
 });
 
-test("an accepted opener call opens a new tab; a refused one opens nothing", async () => {
+test("an accepted opener call opens a new tab, a file at the address the server gives; a refused one opens nothing", async () => {
   const opened: unknown[][] = [];
+  const requested: { url: string; headers: unknown }[] = [];
   vi.stubGlobal("window", { open: (...args: unknown[]) => opened.push(args) });
+  let opener = { status: 200, body: "null" };
+  vi.stubGlobal("fetch", async (url: string, init: RequestInit) => {
+    requested.push({ url, headers: init.headers });
+    if (url.startsWith("/file-address?")) return new Response('"/file/0123abcd"', { status: 200 });
+    return new Response(opener.body, { status: opener.status });
+  });
   const bridge = createWebBridge("k#y");
-  answering(200, "null");
-  await bridge.invoke("plugin:shell|open", { path: "https://example.com/a" });
-  await bridge.invoke("plugin:shell|open", { path: "file:///home/dj/Desktop/Report #1.html" });
-  answering(400, "Scoped command argument at position 0 was found, but failed regex validation ^x$");
+  await expect(bridge.invoke("plugin:shell|open", { path: "https://example.com/a" })).resolves.toBeNull();
+  await expect(bridge.invoke("plugin:shell|open", { path: "file:///home/dj/Desktop/Report #1.html" })).resolves.toBeNull();
+  opener = { status: 400, body: "Scoped command argument at position 0 was found, but failed regex validation ^x$" };
   await expect(bridge.invoke("plugin:shell|open", { path: "tel:1" })).rejects.toMatch(/^Scoped command/);
   expect(opened).toEqual([
     ["https://example.com/a", "_blank", "noopener"],
-    ["/file?path=%2Fhome%2Fdj%2FDesktop%2FReport%20%231.html&key=k%23y", "_blank", "noopener"],
+    ["/file/0123abcd", "_blank", "noopener"],
   ]);
+  expect(requested[2]).toEqual({
+    url: "/file-address?path=%2Fhome%2Fdj%2FDesktop%2FReport%20%231.html",
+    headers: { "X-Velmaris-Key": "k#y" },
+  });
+});
+
+test("a file whose address the server does not give opens no tab, and the call says why", async () => {
+  const opened: unknown[][] = [];
+  vi.stubGlobal("window", { open: (...args: unknown[]) => opened.push(args) });
+  vi.stubGlobal("fetch", async (url: string) =>
+    url.startsWith("/file-address?") ? new Response("Not Found", { status: 404 }) : new Response("null", { status: 200 }),
+  );
+  await expect(createWebBridge("key").invoke("plugin:shell|open", { path: "file:///a.html" })).rejects.toBe(
+    "HTTP status 404: Not Found",
+  );
+  expect(opened).toEqual([]);
 });
 
 test.each([
-  ["mailto:dj@example.com", "mailto:dj@example.com"],
-  ["file:///a b/c%d.html", "/file?path=%2Fa%20b%2Fc%25d.html&key=K"],
-])("the tab for %j is %j", (target, address) => {
-  expect(tabAddress(target, "K")).toBe(address);
+  ["mailto:dj@example.com", null],
+  ["https://example.com/?key=1", null],
+  ["file:///a b/c%d#&.html", "/file-address?path=%2Fa%20b%2Fc%25d%23%26.html"],
+])("the address request for %j is %j", (target, request) => {
+  expect(fileAddressRequest(target)).toBe(request);
 });

@@ -2,7 +2,8 @@
 // run's key in `X-Velmaris-Key`, events from one `GET /events?key=...` stream.
 // It is also where the browser host's forms of two plug-ins live: a dialog
 // the server leaves to the page is asked in the page's own modal, and a
-// target the opener accepted opens in a new browser tab.
+// target the opener accepted opens in a new browser tab (a local file at the
+// address the server gives it, which never holds the key).
 import type { Bridge, UnlistenFn } from "@/shell/bridge";
 import { httpRequest } from "@/shell/http";
 import {
@@ -44,14 +45,14 @@ const OPENER_CALL = "plugin:shell|open";
 const FILE_PREFIX = "file://";
 
 /**
- * Where a new tab goes for a target the opener accepted: web and mail
- * addresses as they are; "file://" + path through the server's route for
- * files the opener accepted (the key in the query: a tab sends no header).
+ * For a "file://" target the opener accepted, the request that asks the
+ * server where a tab shows that file (it answers "/file/TOKEN": a page in a
+ * tab can read its own address, so the address holds no key); null for web
+ * and mail addresses, which a tab opens as they are.
  */
-export function tabAddress(target: string, key: string): string {
-  if (!target.startsWith(FILE_PREFIX)) return target;
-  const path = target.slice(FILE_PREFIX.length);
-  return `/file?path=${encodeURIComponent(path)}&key=${encodeURIComponent(key)}`;
+export function fileAddressRequest(target: string): string | null {
+  if (!target.startsWith(FILE_PREFIX)) return null;
+  return `/file-address?path=${encodeURIComponent(target.slice(FILE_PREFIX.length))}`;
 }
 
 /** Rejection text for an answer that is neither a result nor a rejection. */
@@ -87,7 +88,7 @@ export function createWebBridge(key: string): Bridge {
     // A 200 answer that is not JSON fails to parse here, as before.
     const answer = "json" in response ? response.json : answerOf(response.status, response.text);
     if (name.startsWith(DIALOG_PREFIX)) return dialogAnswer(name.slice(DIALOG_PREFIX.length), args, answer);
-    if (name === OPENER_CALL) openTab(args);
+    if (name === OPENER_CALL) await openTab(args);
     return answer;
   }
 
@@ -103,10 +104,19 @@ export function createWebBridge(key: string): Bridge {
     return answer;
   }
 
-  function openTab(args: unknown): void {
+  /** Opens the accepted target in a new tab; rejects with the text of a failed address request. */
+  async function openTab(args: unknown): Promise<void> {
     const target = (args as { path?: unknown } | null)?.path;
     if (typeof target !== "string") return;
-    window.open(tabAddress(target, key), "_blank", "noopener");
+    const request = fileAddressRequest(target);
+    let address = target;
+    if (request !== null) {
+      const response = await httpRequest(request, { method: "GET", headers: { "X-Velmaris-Key": key } }, true);
+      const answer = "json" in response ? response.json : answerOf(response.status, response.text);
+      if (typeof answer !== "string") throw unexpectedStatus(response.status, JSON.stringify(answer));
+      address = answer;
+    }
+    window.open(address, "_blank", "noopener");
   }
 
   function listen(event: string, handler: (payload: unknown) => void): UnlistenFn {
