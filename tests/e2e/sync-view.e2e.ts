@@ -8,7 +8,7 @@
 // with the reason.
 // The tests share one data folder and run in order; each begins with nothing
 // recorded.
-import { spawn } from "node:child_process";
+import { type ChildProcess, spawn } from "node:child_process";
 import { mkdir, mkdtemp, readFile, rm, stat, writeFile } from "node:fs/promises";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
@@ -74,6 +74,15 @@ function recorded(source: string, destination: string, status: string, pid: numb
     completed_at: null,
     error: null,
   };
+}
+
+/**
+ * A live process that stands in for the rsync a record of an earlier version
+ * names: `sleep` run under the name rsync (a record's pid counts as its
+ * sync's only while the process is rsync).
+ */
+function rsyncStandIn(): ChildProcess {
+  return spawn("sleep", ["600"], { stdio: "ignore", argv0: "rsync" });
 }
 
 async function openSyncView(page: Page): Promise<void> {
@@ -183,7 +192,7 @@ test.each([
   const source = await makeLibrary(`library ${status}`);
   const destination = join(fixtures, `backup ${status}`);
   // A live process standing in for the rsync of an earlier run.
-  const standIn = spawn("sleep", ["600"], { stdio: "ignore" });
+  const standIn = rsyncStandIn();
   const pid = standIn.pid;
   if (pid === undefined) throw new Error("sleep did not start");
   const ended = new Promise((done) => standIn.once("exit", done));
@@ -246,8 +255,8 @@ test("a sync whose rsync fails keeps its panel with Sync Failed until Dismiss", 
 test("Dismiss on a running sync asks first, and on Yes forgets the record while rsync goes on unwatched", async () => {
   const source = await makeLibrary("library stuck");
   const destination = join(fixtures, "backup stuck");
-  // Stands in for an rsync that still runs (or a pid that another process took after a reboot).
-  const standIn = spawn("sleep", ["600"], { stdio: "ignore" });
+  // Stands in for an rsync that still runs.
+  const standIn = rsyncStandIn();
   const pid = standIn.pid;
   if (pid === undefined) throw new Error("sleep did not start");
   try {
