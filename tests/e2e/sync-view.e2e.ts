@@ -1,7 +1,8 @@
 // The Sync view against real rsync: a dry run, a start that copies under
 // nohup and polls to "Sync Complete", Dismiss; a recorded interrupted sync
 // resumed from its banner; a resumed sync that still runs when the view
-// opens; Dismiss on a running sync; a sync that fails, with rsync's lines,
+// opens; Dismiss on a running sync; Start and Resume refused while another
+// window's sync runs; a sync that fails, with rsync's lines,
 // resumed from its panel and shown failed again after leaving the view; a
 // dry run that warns of a folder in the way; the package tab's drive choices
 // and preview; and a built package that lists the file it could not copy,
@@ -215,6 +216,45 @@ test.each([
     await panel.getByText("Sync Complete").waitFor();
     await panel.getByRole("button", { name: "Dismiss" }).waitFor();
     expect(await panel.getByText(/^Process running via nohup/).count()).toBe(0);
+  } finally {
+    standIn.kill("SIGKILL");
+  }
+});
+
+test("Start and Resume while another window's sync runs are refused with its pair, and its record stays", async () => {
+  const paused = await makeLibrary("library eight");
+  const pausedCopy = join(fixtures, "backup eight");
+  await recordSync(recorded(paused, pausedCopy, "paused", null));
+  const { page } = await suite.open({ storage: ONBOARDED });
+  await openSyncView(page);
+  const banner = page.getByRole("region", { name: "Interrupted Sync" });
+  await banner.getByText("Interrupted Sync Detected").waitFor();
+  const other = await makeLibrary("library nine");
+  const otherCopy = join(fixtures, "backup nine");
+  await pickFolders(page, other, otherCopy);
+  await page.getByRole("button", { name: "Preview (Dry Run)" }).click();
+  await dryRunPanel(page).getByText("2", { exact: true }).waitFor();
+
+  // Meanwhile another window started a sync that still copies.
+  const running = join(fixtures, "library ten");
+  const runningCopy = join(fixtures, "backup ten");
+  const standIn = rsyncStandIn();
+  try {
+    const record = recorded(running, runningCopy, "running", standIn.pid ?? null);
+    await recordSync(record);
+    const refusal = `A sync is already running: ${running} → ${runningCopy}`;
+
+    await dryRunPanel(page).getByRole("button", { name: "Start Sync (nohup)" }).click();
+    await page.getByRole("alert").getByText(refusal, { exact: true }).waitFor();
+    await dryRunPanel(page).getByRole("button", { name: "Start Sync (nohup)", disabled: false }).waitFor();
+    expect(await progressPanel(page).count()).toBe(0);
+
+    await banner.getByRole("button", { name: "Resume Sync" }).click();
+    await page.getByRole("alert").getByText(refusal, { exact: true }).waitFor();
+    await banner.getByRole("button", { name: "Resume Sync", disabled: false }).waitFor();
+    expect(await storedSync()).toEqual(record);
+    await expect(stat(otherCopy)).rejects.toThrow();
+    await expect(stat(pausedCopy)).rejects.toThrow();
   } finally {
     standIn.kill("SIGKILL");
   }
