@@ -77,6 +77,11 @@ void RsyncChildren::adopt(const std::string& operation_id, pid_t pid) {
   }).detach();
 }
 
+bool RsyncChildren::started(const std::string& operation_id) const {
+  std::lock_guard lock(state_->mutex);
+  return state_->adopted.contains(operation_id);
+}
+
 std::optional<RsyncExit> RsyncChildren::exit_of(const std::string& operation_id) const {
   std::lock_guard lock(state_->mutex);
   const auto found = state_->exits.find(operation_id);

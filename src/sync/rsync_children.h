@@ -8,7 +8,8 @@
 // to have ended its status file is in place.
 //
 // A process that no one here started (a sync recorded by an earlier run) is
-// tested with process_answers alone.
+// tested with process_answers alone: whether it is still the sync's is for
+// the caller to tell (sync_end.h).
 //
 // Thread-safe. Waiters own their share of the state, so an RsyncChildren may
 // go away while its children still run.
@@ -41,6 +42,11 @@ class RsyncChildren {
   // waiter thread reaps it and records how it ended.
   // REQUIRES: `pid` is a child of this process that nothing else waits for.
   void adopt(const std::string& operation_id, pid_t pid);
+
+  // Whether this run started the sync of `operation_id` (adopt). Such a
+  // child's pid is the sync's for as long as runs() says so: it is reaped
+  // only after its end is recorded, so no other process can have it.
+  bool started(const std::string& operation_id) const;
 
   // How the child of `operation_id` ended; nullopt while it runs or when no
   // child of this run has that id.

@@ -4,6 +4,8 @@
 // poll and the resumable check judge by the same rules.
 
 #include <optional>
+#include <string>
+#include <vector>
 
 #include "core/process/exit_status_keeper.h"
 #include "sync/sync_log_count.h"
@@ -34,9 +36,25 @@ SyncEnd end_by_exit_status(const std::optional<process::ChildEnd>& end);
 // failed, a log without the summary interrupted, no log at all unknown.
 SyncEnd end_by_log(const LogCount& log);
 
-// The standing of `operation`, which has a pid: kRunning while
-// RsyncChildren::runs; then by its status file (exit_status_path), or, for a
-// record without one, by its log (read here). Reads only.
+// Whether a process started with `command_line` (its argv, as
+// process_command_line reads it) is the sync `operation` records: for a
+// record with `exit_status_path`, the sync's waiting parent (argv[1] is
+// process::kExitStatusKeeperArgument and argv[2] that very path, whichever
+// of our executables it is); for a record of an earlier version, whose pid
+// is that of rsync itself (nohup becomes rsync), a program named `rsync`
+// (argv[0], or argv[1] after `nohup` for the moment before nohup becomes
+// it). Any other program that now holds the recorded pid (one that took it
+// after a reboot, or after the sync's processes were killed) is not the
+// sync.
+bool is_sync_process(const std::vector<std::string>& command_line, const SyncOperation& operation);
+
+// The standing of `operation`, which has a pid. A status file that tells how
+// rsync ended (exit_status_path) decides first, even while the pid answers.
+// Otherwise kRunning while the recorded process runs and is the sync's: a
+// child of this run while RsyncChildren::runs; a process of an earlier run
+// while it answers (process_answers) and is_sync_process holds. Otherwise it
+// is gone: judged by its status file (written since the first look), or, for
+// a record without one, by its log (read here). Reads only.
 SyncEnd judge_sync_end(const SyncSeams& seams, const SyncOperation& operation);
 
 }  // namespace velmaris::sync

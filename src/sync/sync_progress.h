@@ -42,9 +42,9 @@ namespace velmaris::sync {
 //   - with a pid, by judge_sync_end (sync_end.h): the recorded status while
 //     it runs; `completed` when rsync ended with status 0; `failed` when it
 //     ended with another status; `paused` when it stopped half-way without a
-//     failure (killed, or the machine went off); for a record of an earlier
-//     version, whose end only its log tells, `completed` also when there is
-//     no log at all.
+//     failure (killed, or the machine went off, whatever program may hold
+//     its pid now); for a record of an earlier version, whose end only its
+//     log tells, `completed` also when there is no log at all.
 // The count, the current file and its percentage, and (for `failed`) the
 // error lines come from the log at `log_path` (count_log_files). Writes
 // nothing: neither the store nor the log, whatever it finds. Fails with the

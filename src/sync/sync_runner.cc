@@ -5,7 +5,6 @@
 
 #include <cerrno>
 #include <filesystem>
-#include <mutex>
 #include <utility>
 
 #include "core/data_dir.h"
@@ -13,7 +12,6 @@
 #include "core/os_error.h"
 #include "core/process/detached_process.h"
 #include "core/process/exit_status_keeper.h"
-#include "core/store_lock.h"
 #include "core/time_format.h"
 #include "core/uuid.h"
 #include "sync/destination_inside_source.h"
@@ -34,8 +32,29 @@ std::filesystem::path destination_parent(const std::string& destination) {
   return std::filesystem::path(text).parent_path();
 }
 
-Result<SyncOperation> start_as(const SyncSeams& seams, std::string_view source, std::string_view destination,
-                               SyncStatus status) {
+// The record's lock, for a start or a resume. The data folder is made first
+// (a start makes its `sync_logs` anyway), so that the lock file can be.
+Result<MachineLock> lock_for_start(const SyncSeams& seams) {
+  (void)seams.file_system.create_folders(data_dir());
+  Result<MachineLock> lock = lock_sync_state();
+  if (!lock) return Err("Failed to write sync state: {}", lock.error());
+  return lock;
+}
+
+// Refuses to replace the record of a sync whose rsync still runs: it would
+// go on unrecorded (its end never shown, never resumable), and a resume
+// would start a second rsync on the same pair. A record without a pid tells
+// no process to look at, and is replaced.
+Status refuse_while_running(const SyncSeams& seams, const SyncOperation& recorded) {
+  if (recorded.pid && judge_sync_end(seams, recorded) == SyncEnd::kRunning) {
+    return Err("A sync is already running: {} → {}", recorded.source, recorded.destination);
+  }
+  return Ok();
+}
+
+// Starts a sync and records it. REQUIRES: the caller holds lock_sync_state().
+Result<SyncOperation> start_locked(const SyncSeams& seams, std::string_view source, std::string_view destination,
+                                   SyncStatus status) {
   if (Status outside = check_no_overlap(seams.file_system, source, destination); !outside) {
     return Err(std::move(outside.error()));
   }
@@ -81,7 +100,7 @@ Result<SyncOperation> start_as(const SyncSeams& seams, std::string_view source, 
   operation.log_path = log_path.string();
   operation.exit_status_path = status_path.string();
 
-  if (Status saved = save_sync_state(seams.file_system, operation); !saved) {
+  if (Status saved = save_sync_state_locked(seams.file_system, operation); !saved) {
     seams.children.stop(operation.id, *pid);
     return Err(std::move(saved.error()));
   }
@@ -97,20 +116,33 @@ SyncSeams real_sync_seams() {
 }
 
 Result<SyncOperation> start_rsync(const SyncSeams& seams, std::string_view source, std::string_view destination) {
-  return start_as(seams, source, destination, SyncStatus::kRunning);
+  Result<MachineLock> lock = lock_for_start(seams);
+  if (!lock) return Err(std::move(lock.error()));
+  // A record that cannot be read is replaced: with a clear, a start is the
+  // user's way past it.
+  if (Result<std::optional<SyncOperation>> recorded = load_sync_state(seams.file_system); recorded && *recorded) {
+    if (Status free = refuse_while_running(seams, **recorded); !free) return Err(std::move(free.error()));
+  }
+  return start_locked(seams, source, destination, SyncStatus::kRunning);
 }
 
 Result<SyncOperation> sync_resume(const SyncSeams& seams) {
+  Result<MachineLock> lock = lock_for_start(seams);
+  if (!lock) return Err(std::move(lock.error()));
   Result<std::optional<SyncOperation>> recorded = load_sync_state(seams.file_system);
   if (!recorded) return Err(std::move(recorded.error()));
   if (!recorded->has_value()) return Err("No interrupted sync found to resume");
+  if (Status free = refuse_while_running(seams, **recorded); !free) return Err(std::move(free.error()));
   // Recorded once, as resumed: a failed save stops the new rsync and leaves
   // the earlier record as it was.
-  return start_as(seams, (*recorded)->source, (*recorded)->destination, SyncStatus::kResumed);
+  return start_locked(seams, (*recorded)->source, (*recorded)->destination, SyncStatus::kResumed);
 }
 
 Result<std::optional<SyncOperation>> sync_get_resumable(const SyncSeams& seams) {
-  std::unique_lock<std::mutex> lock = lock_store(sync_state_path());
+  // Nothing recorded (nor, it may be, a data folder to lock in).
+  if (!seams.file_system.lstat(sync_state_path())) return std::optional<SyncOperation>();
+  Result<MachineLock> lock = lock_sync_state();
+  if (!lock) return Err("Failed to read sync state: {}", lock.error());
   Result<std::optional<SyncOperation>> recorded = load_sync_state(seams.file_system);
   if (!recorded) return Err(std::move(recorded.error()));
   if (!recorded->has_value()) return std::optional<SyncOperation>();
@@ -149,7 +181,9 @@ Result<std::optional<SyncOperation>> sync_get_resumable(const SyncSeams& seams) 
 
 Status sync_clear_state(fs::FileSystem& file_system) {
   const std::filesystem::path store = sync_state_path();
-  std::unique_lock<std::mutex> lock = lock_store(store);
+  if (!file_system.lstat(store)) return Ok();
+  Result<MachineLock> lock = lock_sync_state();
+  if (!lock) return Err("Failed to clear sync state: {}", lock.error());
   if (!file_system.lstat(store)) return Ok();
   if (auto removed = file_system.unlink(store); !removed && removed.error_code() != ENOENT) {
     return Err("Failed to clear sync state: {}", removed.error().text);

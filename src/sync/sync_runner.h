@@ -54,8 +54,16 @@ struct SyncSeams {
 SyncSeams real_sync_seams();
 
 // Starts syncing `source` onto `destination` and records the new operation
-// (status `running`) in the sync store, replacing any earlier record (whose
-// rsync, if it still runs, goes on unrecorded). Steps and their failures:
+// (status `running`) in the sync store, replacing an earlier record whose
+// sync has ended (completed, failed, interrupted), has no pid, or cannot be
+// read. Holds the record's lock (lock_sync_state) from its read through the
+// save, so two starts, of one process or of two, never both start. Steps
+// and their failures:
+//   0. the record's lock (the data folder is made for it first):
+//      "Failed to write sync state: {}"; a recorded sync whose rsync still
+//      runs (judge_sync_end) is refused, starting nothing and leaving the
+//      record as it is: "A sync is already running: {source} → {destination}"
+//      (the recorded pair as recorded)
 //   1. a source and destination that overlap are refused (check_no_overlap):
 //      "The destination lies inside the source: {destination}" (the source
 //      folder itself too), "The source lies inside the destination: {source}"
@@ -82,11 +90,14 @@ SyncSeams real_sync_seams();
 
 // Starts the recorded sync's source and destination again as a new
 // operation (new id, log, process and start time) recorded with status
-// `resumed`, whatever the recorded status is and whether or not its rsync
-// still runs (that one is neither checked nor stopped). Fails with the
-// store's read texts, "No interrupted sync found to resume" when nothing is
-// recorded, or start_rsync's texts (a recorded source and destination that
-// overlap are refused too).
+// `resumed`, whatever the recorded status is, unless the recorded sync's
+// rsync still runs (judge_sync_end): that is refused with "A sync is already
+// running: {source} → {destination}", starting nothing and leaving the
+// record as it is. Holds the record's lock from its read through the save.
+// Fails with "Failed to write sync state: {}" (the lock), the store's read
+// texts, "No interrupted sync found to resume" when nothing is recorded, or
+// start_rsync's texts (a recorded source and destination that overlap are
+// refused too).
 [[nodiscard]] Result<SyncOperation> sync_resume(const SyncSeams& seams);
 
 // The recorded sync that the interface may offer to resume, or show as
@@ -103,12 +114,14 @@ SyncSeams real_sync_seams();
 //     copy with status `failed` when it failed; otherwise nullopt: a resumed
 //     sync is never offered to be resumed again;
 //   - any other status (`resumed` without a pid among them): nullopt.
-// Fails with the store's texts. Holds the store's lock from reading to
-// writing.
+// Fails with the store's texts ("Failed to read sync state: {}" also when
+// the record's lock cannot be taken). Holds the record's lock
+// (lock_sync_state) from reading to writing.
 [[nodiscard]] Result<std::optional<SyncOperation>> sync_get_resumable(const SyncSeams& seams);
 
-// Removes the record; nothing recorded is not an error. Leaves the rsync (if
-// it runs) and the logs alone. Fails with "Failed to clear sync state: {}".
+// Removes the record, under the record's lock; nothing recorded is not an
+// error. Leaves the rsync (if it runs) and the logs alone. Fails with
+// "Failed to clear sync state: {}" (the removal, or taking the lock).
 [[nodiscard]] Status sync_clear_state(fs::FileSystem& file_system);
 
 }  // namespace velmaris::sync

@@ -1,16 +1,18 @@
 #include "sync/sync_state.h"
 
-#include <mutex>
 #include <utility>
 
 #include "core/data_dir.h"
 #include "core/json/codec.h"
 #include "core/store_file.h"
-#include "core/store_lock.h"
 
 namespace velmaris::sync {
 
 std::filesystem::path sync_state_path() { return data_dir() / "active_sync.json"; }
+
+std::filesystem::path sync_lock_path() { return data_dir() / "active_sync.lock"; }
+
+Result<MachineLock> lock_sync_state() { return lock_machine_wide(sync_lock_path(), true); }
 
 Result<std::optional<SyncOperation>> load_sync_state(fs::FileSystem& file_system) {
   const std::filesystem::path store = sync_state_path();
@@ -25,7 +27,8 @@ Result<std::optional<SyncOperation>> load_sync_state(fs::FileSystem& file_system
 }
 
 Status save_sync_state(fs::FileSystem& file_system, const SyncOperation& operation) {
-  std::unique_lock<std::mutex> lock = lock_store(sync_state_path());
+  Result<MachineLock> lock = lock_sync_state();
+  if (!lock) return Err("Failed to write sync state: {}", lock.error());
   return save_sync_state_locked(file_system, operation);
 }
 

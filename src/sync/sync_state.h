@@ -35,9 +35,13 @@
 // value counts. `exit_status_path` is appended to the record's first form: a
 // record written before it existed reads with it null.
 //
-// The file is replaced whole and atomically (store_file.h); a change that
-// reads the record first holds the store's lock (lock_store) around both
-// steps.
+// The file is replaced whole and atomically (store_file.h). Every change
+// (a start, a resume, the resumable check's rewrite, a clear) holds the
+// record's lock (lock_sync_state) from its read to its write, so that two
+// starts, in one process or in two, never both start. The lock is flock on
+// `active_sync.lock` beside the record, an empty file made on first use and
+// never removed: the record itself is replaced by rename, so a lock on it
+// would not last.
 
 #include <cstdint>
 #include <filesystem>
@@ -46,6 +50,7 @@
 
 #include "core/fs/file_system.h"
 #include "core/json/record.h"
+#include "core/machine_lock.h"
 #include "core/result.h"
 
 namespace velmaris {
@@ -95,6 +100,16 @@ namespace velmaris::sync {
 // `active_sync.json` in the data folder. Never fails; touches nothing.
 std::filesystem::path sync_state_path();
 
+// `active_sync.lock` in the data folder. Never fails; touches nothing.
+std::filesystem::path sync_lock_path();
+
+// Takes the record's lock (lock_machine_wide on sync_lock_path(), creating
+// the lock file): held by one thread of one process on the machine at a
+// time; blocks until it is free. Not recursive. The data folder is not
+// created: a missing one, or a lock file that cannot be opened or created,
+// fails with the OS text alone, which each caller puts in its own message.
+[[nodiscard]] Result<MachineLock> lock_sync_state();
+
 // The recorded sync, or nullopt when nothing exists at sync_state_path() (its
 // metadata cannot be read). Fails with
 //   "Failed to read sync state: {}"   the file cannot be read (the OS text)
@@ -103,13 +118,13 @@ std::filesystem::path sync_state_path();
 // and then leaves the file as it is.
 [[nodiscard]] Result<std::optional<SyncOperation>> load_sync_state(fs::FileSystem& file_system);
 
-// Replaces the recorded sync with `operation`, atomically, under the store's
-// lock. The data folder is not created: a missing one fails like any other
-// write, "Failed to write sync state: {}" (the OS text); the old record then
-// stays whole.
+// Replaces the recorded sync with `operation`, atomically, under the
+// record's lock. The data folder is not created: a missing one fails like any
+// other write (or taking the lock), "Failed to write sync state: {}" (the OS
+// text); the old record then stays whole.
 [[nodiscard]] Status save_sync_state(fs::FileSystem& file_system, const SyncOperation& operation);
 
-// save_sync_state for a caller that already holds lock_store(sync_state_path()).
+// save_sync_state for a caller that already holds lock_sync_state().
 [[nodiscard]] Status save_sync_state_locked(fs::FileSystem& file_system, const SyncOperation& operation);
 
 }  // namespace velmaris::sync

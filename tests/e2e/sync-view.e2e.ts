@@ -1,14 +1,15 @@
 // The Sync view against real rsync: a dry run, a start that copies under
 // nohup and polls to "Sync Complete", Dismiss; a recorded interrupted sync
 // resumed from its banner; a resumed sync that still runs when the view
-// opens; Dismiss on a running sync; a sync that fails, with rsync's lines,
+// opens; Dismiss on a running sync; Start and Resume refused while another
+// window's sync runs; a sync that fails, with rsync's lines,
 // resumed from its panel and shown failed again after leaving the view; a
 // dry run that warns of a folder in the way; the package tab's drive choices
 // and preview; and a built package that lists the file it could not copy,
 // with the reason.
 // The tests share one data folder and run in order; each begins with nothing
 // recorded.
-import { spawn } from "node:child_process";
+import { type ChildProcess, spawn } from "node:child_process";
 import { mkdir, mkdtemp, readFile, rm, stat, writeFile } from "node:fs/promises";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
@@ -74,6 +75,15 @@ function recorded(source: string, destination: string, status: string, pid: numb
     completed_at: null,
     error: null,
   };
+}
+
+/**
+ * A live process that stands in for the rsync a record of an earlier version
+ * names: `sleep` run under the name rsync (a record's pid counts as its
+ * sync's only while the process is rsync).
+ */
+function rsyncStandIn(): ChildProcess {
+  return spawn("sleep", ["600"], { stdio: "ignore", argv0: "rsync" });
 }
 
 async function openSyncView(page: Page): Promise<void> {
@@ -183,7 +193,7 @@ test.each([
   const source = await makeLibrary(`library ${status}`);
   const destination = join(fixtures, `backup ${status}`);
   // A live process standing in for the rsync of an earlier run.
-  const standIn = spawn("sleep", ["600"], { stdio: "ignore" });
+  const standIn = rsyncStandIn();
   const pid = standIn.pid;
   if (pid === undefined) throw new Error("sleep did not start");
   const ended = new Promise((done) => standIn.once("exit", done));
@@ -206,6 +216,45 @@ test.each([
     await panel.getByText("Sync Complete").waitFor();
     await panel.getByRole("button", { name: "Dismiss" }).waitFor();
     expect(await panel.getByText(/^Process running via nohup/).count()).toBe(0);
+  } finally {
+    standIn.kill("SIGKILL");
+  }
+});
+
+test("Start and Resume while another window's sync runs are refused with its pair, and its record stays", async () => {
+  const paused = await makeLibrary("library eight");
+  const pausedCopy = join(fixtures, "backup eight");
+  await recordSync(recorded(paused, pausedCopy, "paused", null));
+  const { page } = await suite.open({ storage: ONBOARDED });
+  await openSyncView(page);
+  const banner = page.getByRole("region", { name: "Interrupted Sync" });
+  await banner.getByText("Interrupted Sync Detected").waitFor();
+  const other = await makeLibrary("library nine");
+  const otherCopy = join(fixtures, "backup nine");
+  await pickFolders(page, other, otherCopy);
+  await page.getByRole("button", { name: "Preview (Dry Run)" }).click();
+  await dryRunPanel(page).getByText("2", { exact: true }).waitFor();
+
+  // Meanwhile another window started a sync that still copies.
+  const running = join(fixtures, "library ten");
+  const runningCopy = join(fixtures, "backup ten");
+  const standIn = rsyncStandIn();
+  try {
+    const record = recorded(running, runningCopy, "running", standIn.pid ?? null);
+    await recordSync(record);
+    const refusal = `A sync is already running: ${running} → ${runningCopy}`;
+
+    await dryRunPanel(page).getByRole("button", { name: "Start Sync (nohup)" }).click();
+    await page.getByRole("alert").getByText(refusal, { exact: true }).waitFor();
+    await dryRunPanel(page).getByRole("button", { name: "Start Sync (nohup)", disabled: false }).waitFor();
+    expect(await progressPanel(page).count()).toBe(0);
+
+    await banner.getByRole("button", { name: "Resume Sync" }).click();
+    await page.getByRole("alert").getByText(refusal, { exact: true }).waitFor();
+    await banner.getByRole("button", { name: "Resume Sync", disabled: false }).waitFor();
+    expect(await storedSync()).toEqual(record);
+    await expect(stat(otherCopy)).rejects.toThrow();
+    await expect(stat(pausedCopy)).rejects.toThrow();
   } finally {
     standIn.kill("SIGKILL");
   }
@@ -246,8 +295,8 @@ test("a sync whose rsync fails keeps its panel with Sync Failed until Dismiss", 
 test("Dismiss on a running sync asks first, and on Yes forgets the record while rsync goes on unwatched", async () => {
   const source = await makeLibrary("library stuck");
   const destination = join(fixtures, "backup stuck");
-  // Stands in for an rsync that still runs (or a pid that another process took after a reboot).
-  const standIn = spawn("sleep", ["600"], { stdio: "ignore" });
+  // Stands in for an rsync that still runs.
+  const standIn = rsyncStandIn();
   const pid = standIn.pid;
   if (pid === undefined) throw new Error("sleep did not start");
   try {

@@ -199,7 +199,11 @@ TEST_F(SyncRunnerTest, AResumedSyncThatFailedIsShownFailedAndNotMarked) {
 
 TEST_F(SyncRunnerTest, ResumableFollowsTheRecordedStatusAndTheProcess) {
   EXPECT_EQ(resumable(), std::nullopt);
-  const auto self = static_cast<std::uint32_t>(::getpid());
+  // The recorded rsync of an earlier version, and a program that took its
+  // pid since (this test's own process): not the sync, as if it were gone.
+  const StandIn rsync = StandIn::named_rsync(temp_.path());
+  const auto alive = rsync.pid();
+  const auto stranger = static_cast<std::uint32_t>(::getpid());
   const struct {
     std::string_view name;
     SyncOperation record;
@@ -208,17 +212,19 @@ TEST_F(SyncRunnerTest, ResumableFollowsTheRecordedStatusAndTheProcess) {
   } cases[] = {
       {"paused", earlier_record(SyncStatus::kPaused, std::nullopt), true, false},
       {"running without a pid", earlier_record(SyncStatus::kRunning, std::nullopt), true, false},
-      {"running and alive", earlier_record(SyncStatus::kRunning, self), true, false},
+      {"running and alive", earlier_record(SyncStatus::kRunning, alive), true, false},
       {"running, pid 0", earlier_record(SyncStatus::kRunning, 0), true, true},
       {"running, pid beyond pid_max", earlier_record(SyncStatus::kRunning, UINT32_MAX), true, true},
+      {"running, pid now another program's", earlier_record(SyncStatus::kRunning, stranger), true, true},
       // A resumed sync is shown while it copies, and never offered to be resumed again.
-      {"resumed and alive", earlier_record(SyncStatus::kResumed, self), true, false},
+      {"resumed and alive", earlier_record(SyncStatus::kResumed, alive), true, false},
       {"resumed, gone", earlier_record(SyncStatus::kResumed, 0), false, false},
+      {"resumed, pid now another program's", earlier_record(SyncStatus::kResumed, stranger), false, false},
       {"resumed without a pid", earlier_record(SyncStatus::kResumed, std::nullopt), false, false},
-      {"pending", earlier_record(SyncStatus::kPending, self), false, false},
-      {"dry_run", earlier_record(SyncStatus::kDryRun, self), false, false},
-      {"completed", earlier_record(SyncStatus::kCompleted, self), false, false},
-      {"failed", earlier_record(SyncStatus::kFailed, self), false, false},
+      {"pending", earlier_record(SyncStatus::kPending, alive), false, false},
+      {"dry_run", earlier_record(SyncStatus::kDryRun, alive), false, false},
+      {"completed", earlier_record(SyncStatus::kCompleted, alive), false, false},
+      {"failed", earlier_record(SyncStatus::kFailed, alive), false, false},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -245,18 +251,21 @@ TEST_F(SyncRunnerTest, ProgressReportsTheRecordedStatusWhileTheProcessAnswersAnd
   fs::FaultInjectingFileSystem file_system;
   EXPECT_ERR(sync_check_progress(seams(file_system)), "No active sync operation");
 
-  const auto self = static_cast<std::uint32_t>(::getpid());
+  const StandIn rsync = StandIn::named_rsync(temp_.path());
+  const auto stranger = static_cast<std::uint32_t>(::getpid());
   testing::write_test_file(data() / "sync_logs" / "sync_0badc0de.log", "sending incremental file list\na.mp3\n");
   const struct {
     std::string_view name;
     SyncOperation record;
     SyncStatus reported;
   } cases[] = {
-      {"running and alive", earlier_record(SyncStatus::kRunning, self), SyncStatus::kRunning},
-      {"resumed and alive", earlier_record(SyncStatus::kResumed, self), SyncStatus::kResumed},
+      {"running and alive", earlier_record(SyncStatus::kRunning, rsync.pid()), SyncStatus::kRunning},
+      {"resumed and alive", earlier_record(SyncStatus::kResumed, rsync.pid()), SyncStatus::kResumed},
       {"running without a pid", earlier_record(SyncStatus::kRunning, std::nullopt), SyncStatus::kRunning},
       // Gone, and its log has no closing summary: it stopped half-way.
       {"running, gone", earlier_record(SyncStatus::kRunning, 0), SyncStatus::kPaused},
+      // Its pid now another program's: gone all the same.
+      {"running, pid now another program's", earlier_record(SyncStatus::kRunning, stranger), SyncStatus::kPaused},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);

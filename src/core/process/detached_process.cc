@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <fstream>
+#include <iterator>
 #include <string>
 
 #include "core/os_error.h"
@@ -98,6 +99,23 @@ bool process_answers(std::uint32_t pid) {
   if (::kill(static_cast<pid_t>(pid), 0) != 0) return false;
   const std::optional<char> state = state_in_proc_stat(proc_stat_text(pid));
   return !state || !is_ended_state(*state);
+}
+
+std::vector<std::string> process_command_line(std::uint32_t pid) {
+  std::ifstream in("/proc/" + std::to_string(pid) + "/cmdline", std::ios::binary);
+  const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  return split_command_line(text);
+}
+
+std::vector<std::string> split_command_line(std::string_view text) {
+  std::vector<std::string> arguments;
+  while (!text.empty()) {
+    const std::size_t end = text.find('\0');
+    arguments.emplace_back(text.substr(0, end));
+    if (end == std::string_view::npos) break;
+    text.remove_prefix(end + 1);
+  }
+  return arguments;
 }
 
 std::optional<char> state_in_proc_stat(std::string_view stat_text) {

@@ -62,6 +62,16 @@ bool program_on_path(std::string_view name);
 // read, kill's answer stands. Thread-safe.
 bool process_answers(std::uint32_t pid);
 
+// The arguments a process was started with, from /proc/{pid}/cmdline (its
+// argv, as the process keeps it); empty when that cannot be read (the
+// process is gone, or /proc hides it) or is empty (a zombie, a kernel
+// thread). Thread-safe.
+std::vector<std::string> process_command_line(std::uint32_t pid);
+
+// The arguments in the text of a /proc/{pid}/cmdline: each ends with a NUL
+// byte (a last one without it is kept too).
+std::vector<std::string> split_command_line(std::string_view text);
+
 // The state letter of a process from the text of its /proc/{pid}/stat
 // ("4242 (rsync) S 1 …": the field after the command name, which is in
 // parentheses and may itself hold ")" and blanks, so the last ")" ends it);

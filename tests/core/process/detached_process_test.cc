@@ -161,6 +161,46 @@ TEST(ProcessStateTest, ReadsTheStateAfterTheCommandNameOfProcStat) {
   EXPECT_TRUE(is_ended_state('X'));
 }
 
+TEST_F(DetachedProcessTest, ReadsTheArgumentsAProcessWasStartedWith) {
+  // Read once it has said so: a process just spawned may still be inside
+  // exec, without arguments yet.
+  int fds[2];
+  ASSERT_EQ(::pipe2(fds, O_CLOEXEC), 0);
+  fs::File read_end(fds[0]);
+  fs::File write_end(fds[1]);
+  const std::vector<std::string> argv = {"sh", "-c", "echo ready; sleep infinity", ""};
+  Result<pid_t> pid = start_detached(argv, write_end, write_end);
+  ASSERT_OK(pid);
+  write_end = fs::File();
+  char ready[6] = {};
+  ASSERT_EQ(::read(read_end.fd(), ready, sizeof ready), 6);
+  EXPECT_EQ(process_command_line(static_cast<std::uint32_t>(*pid)), argv);
+  ASSERT_EQ(::kill(-*pid, SIGKILL), 0);
+  siginfo_t info{};
+  ASSERT_EQ(::waitid(P_PID, static_cast<id_t>(*pid), &info, WEXITED | WNOWAIT), 0);
+  // A zombie keeps no arguments; a reaped process has none to read.
+  EXPECT_EQ(process_command_line(static_cast<std::uint32_t>(*pid)), std::vector<std::string>{});
+  reap(*pid);
+  EXPECT_EQ(process_command_line(static_cast<std::uint32_t>(*pid)), std::vector<std::string>{});
+  EXPECT_EQ(process_command_line(0), std::vector<std::string>{});
+
+  const struct {
+    std::string_view text;
+    std::vector<std::string> arguments;
+  } cases[] = {
+      {std::string_view("rsync\0-avh\0", 11), {"rsync", "-avh"}},
+      // An empty argument keeps its place.
+      {std::string_view("a\0\0b\0", 5), {"a", "", "b"}},
+      // A process that rewrote its arguments may leave off the last NUL.
+      {"rsync -avh", {"rsync -avh"}},
+      {"", {}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(::testing::PrintToString(std::string(c.text)));
+    EXPECT_EQ(split_command_line(c.text), c.arguments);
+  }
+}
+
 TEST_F(DetachedProcessTest, TheChildGetsItsOwnVariablesOnTopOfTheApplicationsEnvironment) {
   open_log();
   testing::ScopedVariable kept("VELMARIS_TEST_KEPT", "kept");

@@ -8,7 +8,7 @@ export function ErrorPanel({ text }: { text: string }) {
         <XCircle className="h-4 w-4" aria-hidden="true" />
         Error
       </div>
-      <div className="text-sm whitespace-pre-wrap text-kelv-danger">{text}</div>
+      <div className="text-sm break-words whitespace-pre-wrap text-kelv-danger">{text}</div>
     </div>
   );
 }
