@@ -24,8 +24,10 @@ std::optional<std::filesystem::path> user_virtualdj_folder(const std::optional<s
 }
 
 bool is_virtualdj_database(std::string_view folder_name, std::string_view file_name) {
-  return file_name == kDatabaseFileName &&
-         std::ranges::find(kVirtualDjFolderNames, folder_name) != kVirtualDjFolderNames.end();
+  const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
+  const auto same = [&](std::string_view a, std::string_view b) { return std::ranges::equal(a, b, {}, lower, lower); };
+  return same(file_name, kDatabaseFileName) &&
+         std::ranges::any_of(kVirtualDjFolderNames, [&](std::string_view name) { return same(folder_name, name); });
 }
 
 bool exists(fs::FileSystem& file_system, const std::filesystem::path& file) {

@@ -25,8 +25,10 @@ inline constexpr std::string_view kDatabaseFileName = "database.xml";
 
 // Whether a file named `file_name` in a folder named `folder_name` is a
 // VirtualDJ database: the file find_virtualdj_database reads when that folder
-// stands at a drive's root. Both names compared byte for byte, letter case
-// included.
+// stands at a drive's root. ASCII letter case is ignored in both names: on a
+// volume that ignores case (exFAT, FAT32, most Mac volumes: most DJ drives)
+// that search reads "VIRTUALDJ/Database.xml" as well; on one that does not,
+// such a look-alike is merely kept out of the trash lists too.
 bool is_virtualdj_database(std::string_view folder_name, std::string_view file_name);
 
 // The user's own VirtualDJ folder, `home`/Documents/VirtualDJ; none without a

@@ -78,6 +78,12 @@ ScatteredFile scattered_file(const FileRow& file, std::string_view folder) {
 
 }  // namespace
 
+bool holds_any_of(std::string_view path, std::span<const std::string> files) {
+  return std::ranges::any_of(files, [path](std::string_view file) {
+    return file == path || (file.starts_with(path) && file[path.size()] == '/');
+  });
+}
+
 std::vector<CleanupTarget> cleanup_targets(const ScanFiles& files, std::span<const std::string> virtualdj_databases) {
   const std::array<JunkFolderCategory, 2> folder_categories = {{
       {"Windows Artifacts", "$RECYCLE.BIN, System Volume Information", {"$RECYCLE.BIN", "System Volume Information"}},
@@ -89,11 +95,7 @@ std::vector<CleanupTarget> cleanup_targets(const ScanFiles& files, std::span<con
   const auto holds_database = [&](std::string_view root) {
     if (virtualdj_databases.empty()) return false;
     auto [at, added] = keeps_database.try_emplace(root, false);
-    if (added) {
-      at->second = std::ranges::any_of(virtualdj_databases, [root](std::string_view database) {
-        return database == root || (database.starts_with(root) && database[root.size()] == '/');
-      });
-    }
+    if (added) at->second = holds_any_of(root, virtualdj_databases);
     return at->second;
   };
   std::vector<CleanupTarget> targets;

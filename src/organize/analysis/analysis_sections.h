@@ -15,6 +15,10 @@
 
 namespace velmaris::organize {
 
+// Whether one of `files` is `path` itself or lies below it: begins with
+// `path` followed by "/" (texts compared byte for byte).
+bool holds_any_of(std::string_view path, std::span<const std::string> files);
+
 // Up to five categories, in this order, each only when it found something:
 // "Windows Artifacts" and "macOS System Files" (junk folders: one item per
 // distinct junk root, counting every file whose path begins with it),

@@ -27,7 +27,7 @@ Result<OrganizeAnalysis> analyze_organization(fs::FileSystem& file_system, std::
   analysis.drive_name = drive_name;
   analysis.scan_id = scan_id;
   // One walk on disk finds the AppleDouble files and the VirtualDJ
-  // databases that no junk item may take along.
+  // databases that no folder offered for the trash may take along.
   std::vector<std::string> virtualdj_databases;
   analysis.metadata_junk = find_metadata_junk(file_system, files->drive_path, &virtualdj_databases);
   analysis.cleanup_targets = cleanup_targets(*files, virtualdj_databases);
@@ -39,6 +39,8 @@ Result<OrganizeAnalysis> analyze_organization(fs::FileSystem& file_system, std::
   analysis.duplicate_folders = duplicate_folders(folders);
   analysis.scattered_content = scattered_content(*files);
   analysis.suspicious_folders = suspicious_folders(folders);
+  std::erase_if(analysis.suspicious_folders,
+                [&](const SuspiciousFolder& folder) { return holds_any_of(folder.path, virtualdj_databases); });
   analysis.case_collisions = case_collisions(folders);
   analysis.mislabeled_folders = mislabeled_folders(*files);
   analysis.misspelled_folders = misspelled_folders(folders);

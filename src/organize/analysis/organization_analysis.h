@@ -16,9 +16,10 @@ namespace velmaris::organize {
 // drive path and all its file rows in one statement (load_scan_files), builds
 // the folder statistics, then every section from those rows; the AppleDouble
 // files alone come from a walk of the drive on disk (find_metadata_junk),
-// which also finds the VirtualDJ databases that keep their junk roots out of
-// the cleanup targets. The database is closed before the walk. Changes
-// nothing on disk or in any store.
+// which also finds the VirtualDJ databases: a junk root or a suspicious
+// folder that holds one is left out of the cleanup targets and the
+// suspicious folders (both are offered for the trash whole). The database is
+// closed before the walk. Changes nothing on disk or in any store.
 //
 // Fails with open_profile_db's texts unchanged, "Scan not found: {}",
 // "Query error: {}" or "Row error: {}" (load_scan_files); no partial result.

@@ -50,8 +50,8 @@ std::uint64_t dir_file_count(fs::FileSystem& file_system, const fs::path& folder
 struct DirContents {
   std::uint64_t bytes = 0;  // dir_size
   // One of the regular files the walk meets (links to files followed) is a
-  // VirtualDJ database: a file virtualdj::is_virtualdj_database names, in a
-  // folder of one of the VirtualDJ folder names, the folder given included.
+  // VirtualDJ database: one that virtualdj::is_virtualdj_database names in
+  // its folder (the folder given may be that folder itself).
   bool holds_virtualdj_database = false;
 };
 

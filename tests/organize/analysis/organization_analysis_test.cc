@@ -351,6 +351,22 @@ TEST_F(OrganizationAnalysisTest, AJunkRootHoldingAVirtualDjDatabaseIsNoCleanupIt
   EXPECT_EQ(analysis.cleanup_total_files, 2u);
 }
 
+// Trash Suspicious Folders trashes each folder whole: one holding a
+// VirtualDJ database on disk (in any letter case) is not listed.
+TEST_F(OrganizationAnalysisTest, ASuspiciousFolderHoldingAVirtualDjDatabaseIsNotListed) {
+  const std::filesystem::path drive = home_ / "GIG";
+  write_file(drive / "Backup Two" / "VirtualDJ" / "database.xml", "db");
+  write_file(drive / "Desktop Stuff" / "VIRTUALDJ" / "Database.xml", "db");
+  write_file(drive / "Old Stuff" / "VDJ" / "database.xml", "look-alike");
+  const std::string root = drive.string();
+  store(root, {file(root + "/Backup Two/a.mp3", "audio", 40), file(root + "/Desktop Stuff/b.mp3", "audio", 50),
+               file(root + "/Backup/c.mp3", "audio", 30), file(root + "/Old Stuff/d.mp3", "audio", 20)});
+  std::vector<std::string> listed;
+  for (const SuspiciousFolder& folder : analyze().suspicious_folders) listed.push_back(folder.path);
+  // "Backup" only begins with the text of the protected "Backup Two".
+  EXPECT_EQ(listed, (std::vector<std::string>{root + "/Backup", root + "/Old Stuff"}));
+}
+
 TEST_F(OrganizationAnalysisTest, ARelativeDrivePathIsNeverWalked) {
   store("imported", {file("imported/Music/a.mp3")});
   fs::FaultInjectingFileSystem file_system;

@@ -103,6 +103,9 @@ TEST(CleanupRules, TypoSuggestionsCorrectTheMisspellingInAnyCaseAndAlwaysChangeT
                          {"virutal Virutal VIRUTAL", "virtual Virtual virtual"},
                          {"virutalvirutal", "virtualvirtual"},
                          {"\u00c9t\u00e9 Virutal", "\u00c9t\u00e9 Virtual"},
+                         // Letters whose lower case is longer: the bytes replaced are still the name's own.
+                         {"\u023a\u023aVIRUTAL \u023a", "\u023a\u023avirtual \u023a"},
+                         {"\u0130 Virutal \u0130", "\u0130 Virtual \u0130"},
                          // The first misspelling of the table wins; a name the correction leaves as it is is no typo.
                          {"VJStreet_Test virutal", "VJStreet_Test virtual"},
                          {"VJStreet_Test", std::nullopt},

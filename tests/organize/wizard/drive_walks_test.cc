@@ -195,9 +195,11 @@ TEST(DirContents, FindsAVirtualDjDatabaseAtAnyDepthInTheSameWalk) {
   write_test_file(temp / "Backup" / "Old" / ".VirtualDJ" / "database.xml", "123");
   write_test_file(temp / "Linked" / "virtualDJ" / "x.xml", "1");
   stdfs::create_symlink(temp / "VirtualDJ" / "database.xml", temp / "Linked" / "virtualDJ" / "database.xml");
+  // On a volume that ignores letter case VirtualDJ reads these too.
+  write_test_file(temp / "Other case" / "VIRTUALDJ" / "Database.XML", "1");
+  write_test_file(temp / "Other case too" / ".virtualdj" / "DATABASE.xml", "1");
   write_test_file(temp / "Look-alike" / "VJ" / "database.xml", "1");
-  write_test_file(temp / "Look-alike" / "virtualdj" / "database.xml", "1");
-  write_test_file(temp / "Look-alike" / "VirtualDJ" / "Database.xml", "1");
+  write_test_file(temp / "Look-alike" / "VirtualDJ 2" / "database.xml", "1");
   write_test_file(temp / "Look-alike" / "VirtualDJ" / "database.xml.bak", "1");
   make_folder(temp / "Look-alike" / "VirtualDj" / "database.xml");
   make_folder(temp / "Behind a link");
@@ -211,7 +213,9 @@ TEST(DirContents, FindsAVirtualDjDatabaseAtAnyDepthInTheSameWalk) {
                                          {"VirtualDJ/", {2, true}},
                                          {"Backup", {3, true}},
                                          {"Linked", {3, true}},
-                                         {"Look-alike", {4, false}},
+                                         {"Other case", {1, true}},
+                                         {"Other case too", {1, true}},
+                                         {"Look-alike", {3, false}},
                                          {"Behind a link", {0, false}}}) {
     SCOPED_TRACE(c.folder);
     const DirContents contents = dir_contents(file_system, temp / c.folder);

@@ -15,6 +15,7 @@
 #include <set>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "core/fs/fault_injecting_file_system.h"
@@ -492,6 +493,21 @@ TEST_F(RenameTest, RenamingToItsOwnNameIsRefusedAndRecordsNothing) {
   EXPECT_EQ(velmaris::testing::files_snapshot(drive_), untouched) << "nothing moved";
   EXPECT_THAT(manifest(), IsEmpty());
   EXPECT_THAT(activity(), IsEmpty());
+}
+
+// Only the same bytes are the same name: another normalisation of the same
+// letters, or another letter case, is a rename like any other.
+TEST_F(RenameTest, ANameDifferingOnlyInNormalisationOrCaseIsRenamed) {
+  const std::vector<std::pair<std::string, std::string>> renames = {{"Cafe\u0301", "Caf\u00e9"},
+                                                                    {"Vjstreet_test", "VJStreet_Test"}};
+  for (const auto& [from, to] : renames) {
+    SCOPED_TRACE(to);
+    write_test_file(drive_ / from / "a.mp3", "a");
+    EXPECT_EQ(rename(at(from), to), at(to));
+    EXPECT_EQ(read_test_file(drive_ / to / "a.mp3"), "a");
+    EXPECT_FALSE(stdfs::exists(drive_ / from));
+  }
+  EXPECT_EQ(manifest().size(), renames.size());
 }
 
 TEST_F(RenameTest, RefusesNamesThatWouldLeaveTheParent) {
