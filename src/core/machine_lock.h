@@ -35,8 +35,10 @@ class MachineLock {
   ~MachineLock() = default;
 
   // False when the file system refused flock on the target (ENOLCK,
-  // EOPNOTSUPP, or EBADF for a folder over NFS): only this process's threads
-  // are kept out then.
+  // EOPNOTSUPP, EINVAL, or EBADF where it takes an exclusive lock only on a
+  // file open for writing, as NFS does): only this process's threads are
+  // kept out then. (Linux keeps flock on a folder itself, on NFS and CIFS
+  // too, so a folder's lock is refused rarely.)
   bool across_processes() const { return across_processes_; }
 
  private:

@@ -8,6 +8,7 @@
 
 #include "core/fs/fault_injecting_file_system.h"
 #include "core/fs/posix_file_system.h"
+#include "support/alias_file_system.h"
 #include "support/temp_folder.h"
 
 namespace velmaris::organize {
@@ -55,6 +56,21 @@ TEST(ExistingFolderSpelling, TakesTheDrivesOwnSpellingOfAFolderNotThereYet) {
   // What the speller answered for a folder not there yet is the spelling a
   // later name differing only in letter case is given.
   EXPECT_EQ(speller.spelt(d + "/AUDIO MUSIC"), d + "/Audio Music");
+}
+
+// Where the volume ignores letter case, the asked spelling reaches the
+// folder too, but the one it is stored under is the answer.
+TEST(ExistingFolderSpelling, OnAVolumeThatIgnoresCaseTakesTheStoredSpelling) {
+  TempFolder temp;
+  const stdfs::path drive = temp / "Gig";
+  stdfs::create_directories(drive / "music videos");
+  velmaris::testing::AliasFileSystem ignoring_case(drive / "music videos", drive / "Music Videos");
+  FolderSpeller speller(ignoring_case);
+  for (const std::string& asked : {(drive / "Music Videos").string(), (drive / "music videos").string()}) {
+    SCOPED_TRACE(asked);
+    EXPECT_EQ(existing_folder_spelling(ignoring_case, asked), (drive / "music videos").string());
+    EXPECT_EQ(speller.spelt(asked), (drive / "music videos").string());
+  }
 }
 
 }  // namespace

@@ -21,10 +21,10 @@
 #include "core/fs/temporary_name.h"
 #include "core/process/posix_process_runner.h"
 #include "scanner/walker/walk_drive.h"
+#include "support/alias_file_system.h"
 #include "support/assert_ok.h"
 #include "support/killed_child.h"
 #include "support/temp_folder.h"
-#include "sync/alias_file_system.h"
 #include "sync/clone_validation.h"
 #include "sync/sync_dry_run.h"
 #include "sync/sync_test_fixture.h"
@@ -35,6 +35,7 @@ namespace {
 using fs::FaultInjectingFileSystem;
 using fs::FsOp;
 using fs::path;
+using testing::AliasFileSystem;
 using testing::read_test_file;
 using testing::TempFolder;
 using testing::tree_snapshot;

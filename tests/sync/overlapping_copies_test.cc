@@ -19,9 +19,9 @@
 
 #include "core/fs/posix_file_system.h"
 #include "core/process/recording_process_runner.h"
+#include "support/alias_file_system.h"
 #include "support/assert_ok.h"
 #include "support/temp_folder.h"
-#include "sync/alias_file_system.h"
 #include "sync/drive_copy.h"
 #include "sync/sync_dry_run.h"
 #include "sync/sync_test_fixture.h"
@@ -30,6 +30,7 @@ namespace velmaris::sync {
 namespace {
 
 using std::filesystem::path;
+using testing::AliasFileSystem;
 
 constexpr std::string_view kSkip = "skip: ";
 

@@ -115,7 +115,8 @@ void sweep_before_writing_into(FileSystem& file_system, const path& folder);
 // which run outside any LeftoverSweep and on many threads at once: each
 // folder they write into is cleaned once per run. Thread-safe; a caller that
 // finds the folder already met does not wait for the sweep to end (the locks
-// keep its own temporary file safe from it).
+// and this process's record of its live temporaries keep its own temporary
+// file safe from it).
 void sweep_once_per_process(FileSystem& file_system, const path& folder);
 
 }  // namespace velmaris::fs

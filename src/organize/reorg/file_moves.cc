@@ -38,21 +38,22 @@ struct AsNamed {
   const std::string& operator()(const std::string& folder) const { return folder; }
 };
 
-// The folder as the drive already spells it; the answer for the last folder
-// is kept, as a list's requests mostly share one.
+// The folder as the drive already spells it (each parent listed once for
+// the whole list); the answer for the last folder is kept, as a list's
+// requests mostly share one.
 class AsSpelt {
  public:
-  explicit AsSpelt(fs::FileSystem& file_system) : file_system_(file_system) {}
+  explicit AsSpelt(fs::FileSystem& file_system) : speller_(file_system) {}
   const std::string& operator()(const std::string& folder) {
     if (folder != named_ || spelt_.empty()) {
       named_ = folder;
-      spelt_ = existing_folder_spelling(file_system_, folder);
+      spelt_ = speller_.spelt(folder);
     }
     return spelt_;
   }
 
  private:
-  fs::FileSystem& file_system_;
+  FolderSpeller speller_;
   std::string named_;
   std::string spelt_;
 };

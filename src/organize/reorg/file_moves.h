@@ -72,17 +72,17 @@ inline constexpr MoveTexts kScatteredMoveTexts{"Source not found: {}", "Cannot c
 std::string move_into_folder(fs::FileSystem& file_system, const std::string& source, const std::string& folder,
                              const MoveTexts& texts);
 
-// bulk_move_files and move_scattered_files: each request in list order,
-// never stopping at a failed one. bulk_move_files moves into the folder as
-// named; move_scattered_files into the folder as the drive already spells it
-// (existing_folder_spelling), so that a misplaced file joins "music videos"
-// rather than making "Music Videos" beside it. move_scattered_files moves
-// the requests that carry both halves of an MP3+G pair (karaoke_pairs.h, on
-// the sources' paths and names) to one folder together, at the first of
-// them: all sources looked at, the folder made and all targets looked at
-// before the first move; a half refused fails with its own message and the
-// others with the track's first message, and a move that fails puts the
-// halves already moved back (one that cannot go back counts as carried out).
+// bulk_move_files and move_scattered_files: each request in list order, never
+// stopping at a failed one. bulk_move_files moves into the folder as named;
+// move_scattered_files into the folder as the drive already spells it
+// (FolderSpeller of folder_spelling.h), so that a misplaced file joins "music
+// videos" rather than making "Music Videos" beside it. move_scattered_files
+// moves the requests that carry both halves of an MP3+G pair (karaoke_pairs.h,
+// on the sources' paths and names) to one folder together, at the first of
+// them: all sources looked at, the folder made and all targets looked at before
+// the first move; a half refused fails with its own message and the others with
+// the track's first message, and a move that fails puts the halves already
+// moved back (one that cannot go back counts as carried out).
 BulkMoveResult bulk_move_files(fs::FileSystem& file_system, const std::vector<MoveRequest>& moves);
 BatchResult move_scattered_files(fs::FileSystem& file_system, const std::vector<FileMove>& moves);
 

@@ -6,8 +6,8 @@
 
 #include "core/fs/rename_without_replacing.h"
 #include "core/json/codec.h"
-#include "core/store_file.h"
 #include "core/machine_lock.h"
+#include "core/store_file.h"
 #include "organize/drive_bounds.h"
 #include "organize/organize_paths.h"
 

@@ -21,9 +21,9 @@
 // (machine_lock.h): the same for every spelling of the drive path (links,
 // "..") and for every process, so concurrent wizard commands, in one process
 // or several, keep each other's entries. The manifest is replaced atomically.
-// It
-// travels on the drive and is outside input: undo acts on an entry only when
-// both its paths lie below the drive (DriveBounds; see wizard_undo_last).
+// It travels on the drive and is outside input: undo acts on an entry only
+// when both its paths lie below the drive (DriveBounds; see
+// wizard_undo_last).
 
 #include <cstddef>
 #include <functional>
@@ -91,7 +91,8 @@ Status append_undo_entries(fs::FileSystem& file_system, std::string_view drive_p
 // in both places; its undo then fails on the clash, as an undo across
 // devices fails in any case: it only renames.)
 //
-// REQUIRES: `change` does not use the manifest of `drive_path`.
+// REQUIRES: `change` does not use the manifest of `drive_path` (it would
+// wait for the lock its caller holds).
 Result<fs::FsStatus> make_recorded_change(fs::FileSystem& file_system, std::string_view drive_path,
                                           const UndoEntry& entry, const std::function<fs::FsStatus()>& change);
 
@@ -106,7 +107,8 @@ Result<fs::FsStatus> make_recorded_change(fs::FileSystem& file_system, std::stri
 // no entry is left for an item that never moved or that was moved back, whose
 // undo would move whatever came to stand at its new path since.
 //
-// REQUIRES: `change` does not use the manifest of `drive_path`.
+// REQUIRES: `change` does not use the manifest of `drive_path` (it would
+// wait for the lock its caller holds).
 Result<std::vector<bool>> make_recorded_changes(fs::FileSystem& file_system, std::string_view drive_path,
                                                 const std::vector<UndoEntry>& entries,
                                                 const std::function<std::vector<bool>()>& change);

@@ -14,6 +14,7 @@
 #include "core/text/unicode.h"
 #include "dedup/dedup_test_fixture.h"
 #include "organize/reorg/small_files.h"
+#include "support/alias_file_system.h"
 #include "support/assert_ok.h"
 #include "support/temp_folder.h"
 
@@ -256,6 +257,27 @@ TEST_F(ScanFileActionsTest, EveryTemplateUsesAFolderThereThatDiffersOnlyInLetter
                                          {"karaoke/SUNFLY", "folder"},
                                          {"karaoke/SUNFLY/a.zip", "file:a"},
                                          {"karaoke/SUNFLY/b.zip", "file:b"}}));
+}
+
+// On a volume that ignores letter case (exFAT, FAT) "audio" reaches an
+// "Audio" there, stored so: the run takes that spelling, so what lies in it
+// already is in place, not a name taken.
+TEST_F(ScanFileActionsTest, OnAVolumeThatIgnoresCaseTheStoredSpellingIsInPlace) {
+  const std::string old_file = make_file("Audio/old.mp3", "old");
+  const std::string new_file = make_file("Music/new.mp3", "new");
+  testing::AliasFileSystem ignoring_case(drive_ / "Audio", drive_ / "audio");
+  const std::vector<TemplateFile> files{
+      {"old.mp3", old_file, "audio", "A", "B", "mp3"},
+      {"new.mp3", new_file, "audio", "A", "B", "mp3"},
+  };
+  const TemplateResult result = apply_template_to_files(ignoring_case, files, drive_.string(), pattern_of("by_type"));
+  EXPECT_EQ(result.organized, 1u);
+  EXPECT_EQ(result.already_in_place, 1u);
+  EXPECT_EQ(result.errors, std::vector<std::string>{});
+  EXPECT_EQ(tree_snapshot(drive_), (Tree{{"Audio", "folder"},
+                                         {"Audio/old.mp3", "file:old"},
+                                         {"Audio/new.mp3", "file:new"},
+                                         {"Music", "folder"}}));
 }
 
 TEST_F(ScanFileActionsTest, APairStaysWholeWhenAHalfIsInPlaceGoneCorruptOrCannotMove) {

@@ -7,6 +7,10 @@
 // real_path keeps the alias's spelling, as no link leads there. Paths that
 // reach the alias through a link are not mapped. Everything else goes to
 // the real file system.
+//
+// With an `alias` that is not there and differs from `target` only in
+// letter case, it stands in for a volume that ignores case (exFAT, FAT):
+// the other spelling reaches the folder, and listings show only its own.
 
 #include <algorithm>
 #include <filesystem>
@@ -15,14 +19,15 @@
 #include "core/fs/file_system.h"
 #include "core/fs/posix_file_system.h"
 
-namespace velmaris::sync {
+namespace velmaris::testing {
 
 class AliasFileSystem final : public fs::FileSystem {
  public:
   using path = std::filesystem::path;
 
   // REQUIRES: both are absolute real paths (no link, ".", ".." or trailing
-  // "/"); `alias` exists as a folder for listings of its parent to name it.
+  // "/"). Listings of its parent name `alias` only where it exists as a
+  // folder.
   AliasFileSystem(path target, path alias) : target_(std::move(target)), alias_(std::move(alias)) {}
 
   fs::FsResult<fs::File> open(const path& file, int flags, mode_t mode = 0) override {
@@ -98,4 +103,4 @@ class AliasFileSystem final : public fs::FileSystem {
   path alias_;
 };
 
-}  // namespace velmaris::sync
+}  // namespace velmaris::testing
