@@ -5,7 +5,10 @@
 // brotli at its slowest setting (seconds for a few megabytes); a body given
 // through a sized content provider goes out as it is. Every answer of the
 // host goes through these, so that only content_coding.h decides about
-// encodings.
+// encodings. httplib cuts each answer to the Range its request names (any
+// answer, a refusal too) without checking that range against the answer's
+// length: these write only the answer's own bytes, and end the response where
+// the range runs past them.
 
 #include <httplib.h>
 
