@@ -51,9 +51,9 @@ void send_static_bytes(httplib::Response& response, int status, std::span<const 
                        std::string_view content_type) {
   response.status = status;
   if (bytes.empty()) return response.set_content(std::string(), std::string(content_type));
-  response.set_content_provider(bytes.size(), std::string(content_type),
-                                [bytes](std::size_t offset, std::size_t length, httplib::DataSink& sink) {
-                                  const std::string_view text(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+  const std::string_view text(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+  response.set_content_provider(text.size(), std::string(content_type),
+                                [text](std::size_t offset, std::size_t length, httplib::DataSink& sink) {
                                   return write_part(sink, text, offset, length);
                                 });
 }

@@ -367,10 +367,9 @@ TEST_F(WebHostTest, ARangeNeverReachesPastTheAnswer) {
     std::string answer;
   } cases[] = {
       {"refused for its key", "POST /ipc/x HTTP/1.1\r\n" + host + "Content-Length: 0\r\n", "Unauthorized"},
-      {"refused for its host",
-       fmt::format("GET / HTTP/1.1\r\nHost: evil.example:{}\r\nConnection: close\r\n", port_), "Forbidden"},
-      {"a command's answer", "POST /ipc/x HTTP/1.1\r\n" + host + key + "Content-Length: 0\r\n",
-       "Command x not found"},
+      {"refused for its host", fmt::format("GET / HTTP/1.1\r\nHost: evil.example:{}\r\nConnection: close\r\n", port_),
+       "Forbidden"},
+      {"a command's answer", "POST /ipc/x HTTP/1.1\r\n" + host + key + "Content-Length: 0\r\n", "Command x not found"},
       {"the page", "GET / HTTP/1.1\r\n" + host, page},
       {"an asset's stored stream", "GET /stored.js HTTP/1.1\r\n" + host + "Accept-Encoding: br\r\n", "br!"},
   };
