@@ -60,8 +60,13 @@ void send_static_bytes(httplib::Response& response, int status, std::span<const 
 
 void send_file(httplib::Response& response, std::shared_ptr<fs::File> file, std::uint64_t size,
                std::string_view content_type) {
-  response.status = 200;
-  if (size == 0) return response.set_content(std::string(), std::string(content_type));
+  if (size == 0) {
+    response.status = 200;
+    return response.set_content(std::string(), std::string(content_type));
+  }
+  // Left unset, the status is chosen by httplib once it knows the request:
+  // 206 where it sends the range the request names, 200 otherwise.
+  response.status = -1;
   response.set_content_provider(
       static_cast<std::size_t>(size), std::string(content_type),
       [file = std::move(file)](std::size_t offset, std::size_t length, httplib::DataSink& sink) {

@@ -36,8 +36,9 @@ void send_identity_and_close(httplib::Response& response, int status, std::strin
 void send_static_bytes(httplib::Response& response, int status, std::span<const unsigned char> bytes,
                        std::string_view content_type);
 
-// The first `size` bytes of an open file, read as the client takes them (a
-// range request gets its range). A read error ends the response early.
+// The first `size` bytes of an open file, read as the client takes them: 200,
+// or 206 with the range a request names (what a browser seeking in audio or
+// video asks for). A read error ends the response early.
 void send_file(httplib::Response& response, std::shared_ptr<fs::File> file, std::uint64_t size,
                std::string_view content_type);
 
