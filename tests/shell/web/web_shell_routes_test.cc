@@ -180,6 +180,10 @@ TEST_F(WebShellRoutes, TestRoutesCheckOriginKeyAndMethod) {
   httplib::Result wrong_method = client_->Get("/test/dialog", key());
   ASSERT_TRUE(wrong_method);
   EXPECT_EQ(wrong_method->status, 405);
+  // Percent-encoded, a /test/ route's name is no route, and queues nothing.
+  httplib::Result encoded = client_->Post("/test/%64ialog", key(), "true", "application/json");
+  ASSERT_TRUE(encoded);
+  EXPECT_EQ(encoded->status, 404);
   // Nothing was queued by the refused requests.
   EXPECT_EQ(ipc("plugin:dialog%7Copen"), std::make_pair(200, std::string(kInPageDialog)));
 }
