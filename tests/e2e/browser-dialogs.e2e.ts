@@ -6,7 +6,7 @@ import { spawnSync } from "node:child_process";
 import { mkdir, mkdtemp, readdir, readFile, rm, symlink, writeFile } from "node:fs/promises";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
-import type { Locator, Page, Route } from "playwright-core";
+import type { Locator, Page, Request, Route } from "playwright-core";
 import { afterAll, beforeAll, expect, test } from "vitest";
 import { ONBOARDED } from "./support/browser";
 import { useSuite } from "./support/suite";
@@ -330,21 +330,42 @@ test("Export HTML opens the report in a new tab at an address without the key, w
   await page.getByRole("button", { name: "Generate Report" }).click();
   const report = page.getByRole("region", { name: "Insurance Report" });
 
+  const fileRequests: Request[] = [];
+  context.on("request", (request) => {
+    if (new URL(request.url()).pathname.startsWith("/file/")) fileRequests.push(request);
+  });
   const [tab] = await Promise.all([context.waitForEvent("page"), report.getByRole("button", { name: "Export HTML" }).click()]);
   await tab.waitForLoadState();
   const address = tab.url();
   expect(new URL(address).pathname).toMatch(/^\/file\/[0-9a-f]{32}$/);
   const key = suite.host().key;
-  expect(address).not.toContain(key);
-  expect(address).not.toContain(encodeURIComponent(key));
   await tab.getByRole("heading", { name: "Drive: PICKED DRIVE" }).waitFor();
-  const reached = await tab.evaluate(() =>
-    fetch("/ipc/get_app_info", { method: "POST", body: "{}" }).then(
-      () => "reached",
-      () => "refused",
-    ),
-  );
-  expect(reached).toBe("refused");
+  // Neither the tab's address nor its request nor anything its scripts can read holds the key.
+  const tabRequest = fileRequests[0];
+  expect(tabRequest?.url()).toBe(address);
+  const seen = await tab.evaluate(() => [location.href, document.referrer, window.name, String(window.opener)]);
+  for (const text of [address, JSON.stringify(await tabRequest?.allHeaders()), ...seen]) {
+    expect(text).not.toContain(key);
+    expect(text).not.toContain(encodeURIComponent(key));
+  }
+  // Nor can they reach the server's other routes.
+  const reached = await tab.evaluate(async () => {
+    const attempt = (url: string, init?: RequestInit) =>
+      fetch(url, init).then(
+        () => "reached",
+        () => "refused",
+      );
+    const stream = new Promise<string>((settle) => {
+      const events = new EventSource("/events");
+      events.onopen = () => settle("reached");
+      events.onerror = () => {
+        events.close();
+        settle("refused");
+      };
+    });
+    return [await attempt("/ipc/get_app_info", { method: "POST", body: "{}" }), await attempt("/file-address?path=%2F"), await stream];
+  });
+  expect(reached).toEqual(["refused", "refused", "refused"]);
 
   // The report replaced by a link to another file: the tab's address serves neither.
   const written = (await readdir(desktop)).filter((file) => file.startsWith("VELMARIS_Insurance_"));

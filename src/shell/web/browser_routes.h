@@ -23,7 +23,8 @@
 //                                    file, read-only, as it was when
 //                                    accepted (BrowserOpener::open_accepted):
 //                                    200 with its type, kOpenedFilePolicy and
-//                                    no Referer for what it loads, or 404
+//                                    no Referer for what it loads (206 with
+//                                    the range a request names), or 404
 //                                    text/plain with the reason
 //
 // Query values are percent-decoded (as encodeURIComponent writes them).

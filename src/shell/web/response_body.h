@@ -5,7 +5,10 @@
 // brotli at its slowest setting (seconds for a few megabytes); a body given
 // through a sized content provider goes out as it is. Every answer of the
 // host goes through these, so that only content_coding.h decides about
-// encodings.
+// encodings. httplib cuts each answer to the Range its request names (any
+// answer, a refusal too) without checking that range against the answer's
+// length: these write only the answer's own bytes, and end the response where
+// the range runs past them.
 
 #include <httplib.h>
 
@@ -33,8 +36,9 @@ void send_identity_and_close(httplib::Response& response, int status, std::strin
 void send_static_bytes(httplib::Response& response, int status, std::span<const unsigned char> bytes,
                        std::string_view content_type);
 
-// The first `size` bytes of an open file, read as the client takes them (a
-// range request gets its range). A read error ends the response early.
+// The first `size` bytes of an open file, read as the client takes them: 200,
+// or 206 with the range a request names (what a browser seeking in audio or
+// video asks for). A read error ends the response early.
 void send_file(httplib::Response& response, std::shared_ptr<fs::File> file, std::uint64_t size,
                std::string_view content_type);
 

@@ -209,9 +209,10 @@ class WebHost::Impl {
 
   // Judges a request by its head alone (Host and Origin, then the key of a
   // route that takes one), before httplib reads any of its body. A refused
-  // request is answered 403 or 401 here and its connection then closed, so
-  // that a body sent without end holds no worker and no unread body is taken
-  // for the next request. True when refused.
+  // request is answered 403 or 401 here and its connection closed once the
+  // answer's body is written (a HEAD's answer has none, and httplib reads no
+  // body of a HEAD), so that a body sent without end holds no worker and no
+  // unread body is taken for the next request. True when refused.
   bool refuse_by_head(const httplib::Request& request, httplib::Response& response) const {
     const auto refuse = [&](int status, std::string_view text) {
       send_identity_and_close(response, status, text, kTextType);

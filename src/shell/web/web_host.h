@@ -14,7 +14,9 @@
 //      URL; nor does /file/TOKEN, which a tab opens by its address alone.
 // A request refused there is answered at once, "Connection: close", and its
 // connection closed without reading its body (also one that waits for "100
-// Continue"). Then:
+// Continue"); only a refused HEAD, whose answer has no body to close after,
+// leaves its connection for the client to close, and what comes next on it
+// is judged as a request of its own. Then:
 //   3. the route and the command name.
 //
 // Routes:

@@ -347,6 +347,45 @@ TEST_F(WebHostTest, ARefusedRequestIsAnsweredBeforeItsBodyAndClosed) {
   EXPECT_TRUE(calls().empty());
 }
 
+// httplib cuts a response to the Range a client names without checking it
+// against the answer's length: whatever the range, only the answer's own
+// bytes go out (no memory behind them), to a client without the key too.
+TEST_F(WebHostTest, ARangeNeverReachesPastTheAnswer) {
+  static constexpr unsigned char kStored[] = {'b', 'r', '!'};
+  WebHostOptions options;
+  options.assets = [](std::string_view path) -> std::optional<WebAsset> {
+    if (path != "/stored.js") return placeholder_page(path);
+    return WebAsset{.content_type = "text/javascript", .body = "plain", .headers = {}, .brotli = kStored};
+  };
+  start(std::move(options));
+  const std::string page = placeholder_page("/")->body;
+  const std::string host = fmt::format("Host: 127.0.0.1:{}\r\nConnection: close\r\n", port_);
+  const std::string key = fmt::format("X-Velmaris-Key: {}\r\n", kKey);
+  const struct {
+    const char* label;
+    std::string head;
+    std::string answer;
+  } cases[] = {
+      {"refused for its key", "POST /ipc/x HTTP/1.1\r\n" + host + "Content-Length: 0\r\n", "Unauthorized"},
+      {"refused for its host", fmt::format("GET / HTTP/1.1\r\nHost: evil.example:{}\r\nConnection: close\r\n", port_),
+       "Forbidden"},
+      {"a command's answer", "POST /ipc/x HTTP/1.1\r\n" + host + key + "Content-Length: 0\r\n", "Command x not found"},
+      {"the page", "GET / HTTP/1.1\r\n" + host, page},
+      {"an asset's stored stream", "GET /stored.js HTTP/1.1\r\n" + host + "Accept-Encoding: br\r\n", "br!"},
+  };
+  for (const auto& c : cases) {
+    for (const std::size_t first : {std::size_t{0}, std::size_t{1}, c.answer.size(), std::size_t{4096}}) {
+      SCOPED_TRACE(fmt::format("{}, from byte {}", c.label, first));
+      const std::string received =
+          exchange_until_closed(port_, fmt::format("{}Range: bytes={}-1000000\r\n\r\n", c.head, first));
+      const std::size_t body = received.find("\r\n\r\n");
+      ASSERT_NE(body, std::string::npos) << received;
+      EXPECT_EQ(received.substr(body + 4), c.answer.substr(std::min(first, c.answer.size())));
+    }
+  }
+  EXPECT_EQ(calls().size(), 4u);
+}
+
 // With the right key, bodies are read as before, chunked too, and a client
 // that waits for "100 Continue" gets it.
 TEST_F(WebHostTest, AnAdmittedRequestHasItsBodyRead) {

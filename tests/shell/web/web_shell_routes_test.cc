@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <httplib.h>
 
+#include <cctype>
 #include <chrono>
 #include <filesystem>
 #include <iterator>
@@ -179,6 +180,10 @@ TEST_F(WebShellRoutes, TestRoutesCheckOriginKeyAndMethod) {
   httplib::Result wrong_method = client_->Get("/test/dialog", key());
   ASSERT_TRUE(wrong_method);
   EXPECT_EQ(wrong_method->status, 405);
+  // Percent-encoded, a /test/ route's name is no route, and queues nothing.
+  httplib::Result encoded = client_->Post("/test/%64ialog", key(), "true", "application/json");
+  ASSERT_TRUE(encoded);
+  EXPECT_EQ(encoded->status, 404);
   // Nothing was queued by the refused requests.
   EXPECT_EQ(ipc("plugin:dialog%7Copen"), std::make_pair(200, std::string(kInPageDialog)));
 }
@@ -314,6 +319,14 @@ TEST_F(WebShellRoutes, AnOpenedFileIsServedReadOnlyInItsOwnSandboxAtAnAddressWit
   EXPECT_EQ(served->get_header_value("X-Content-Type-Options"), "nosniff");
   EXPECT_EQ(served->get_header_value("Referrer-Policy"), "no-referrer");
   EXPECT_EQ(served->get_header_value("Cache-Control"), "no-store");
+  std::string token_in_capitals = tab.substr(kOpenedFilePrefix.size());
+  for (char& c : token_in_capitals) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  // A player seeking in it gets the part it asks for, as a part.
+  httplib::Result part = client_->Get(tab, {{"Range", "bytes=8-15"}});
+  ASSERT_TRUE(part);
+  EXPECT_EQ(part->status, 206);
+  EXPECT_EQ(part->body, "document");
+  EXPECT_EQ(part->get_header_value("Content-Range"), "bytes 8-15/35");
 
   const struct {
     const char* label;
@@ -328,6 +341,11 @@ TEST_F(WebShellRoutes, AnOpenedFileIsServedReadOnlyInItsOwnSandboxAtAnAddressWit
       {"file for another host", tab, {{"Host", "evil.example:80"}}, 403},
       {"file by a wrong token", "/file/" + std::string(kFileTokenLength, '0'), {}, 404},
       {"file without a token", "/file/", {}, 404},
+      {"file by its token and more", tab + "0", {}, 404},
+      {"file by its token and a slash", tab + "/", {}, 404},
+      {"file by its token in capitals", std::string(kOpenedFilePrefix) + token_in_capitals, {}, 404},
+      {"file by its token after an encoded slash", "/file%2F" + tab.substr(kOpenedFilePrefix.size()), {}, 404},
+      {"file by its token after a dot segment", "/x/.." + tab, {}, 404},
       {"the key's form of the address",
        fmt::format("/file?path={}&key={}", encode_uri_component(report), encode_uri_component(kKey)),
        {},
