@@ -32,6 +32,16 @@ std::filesystem::path destination_parent(const std::string& destination) {
   return std::filesystem::path(text).parent_path();
 }
 
+// The refusals that need no record, made before the data folder or the
+// record's lock file is: a start refused so writes nothing.
+Status check_startable(const SyncSeams& seams, std::string_view source, std::string_view destination) {
+  if (Status outside = check_no_overlap(seams.file_system, source, destination); !outside) return outside;
+  // nohup would start without rsync and end at once, which would read as a
+  // sync that completed.
+  if (!process::program_on_path(kRsync)) return Err("Failed to start sync process: {}", os_error_text(ENOENT));
+  return Ok();
+}
+
 // The record's lock, for a start or a resume. The data folder is made first
 // (a start makes its `sync_logs` anyway), so that the lock file can be.
 Result<MachineLock> lock_for_start(const SyncSeams& seams) {
@@ -52,12 +62,19 @@ Status refuse_while_running(const SyncSeams& seams, const SyncOperation& recorde
   return Ok();
 }
 
-// Starts a sync and records it. REQUIRES: the caller holds lock_sync_state().
+// The record a resume starts again: "No interrupted sync found to resume"
+// when nothing is recorded, or the store's read texts.
+Result<SyncOperation> recorded_to_resume(fs::FileSystem& file_system) {
+  Result<std::optional<SyncOperation>> recorded = load_sync_state(file_system);
+  if (!recorded) return Err(std::move(recorded.error()));
+  if (!recorded->has_value()) return Err("No interrupted sync found to resume");
+  return std::move(**recorded);
+}
+
+// Starts a sync and records it. REQUIRES: the caller holds lock_sync_state()
+// and check_startable(source, destination) passed.
 Result<SyncOperation> start_locked(const SyncSeams& seams, std::string_view source, std::string_view destination,
                                    SyncStatus status) {
-  if (Status outside = check_no_overlap(seams.file_system, source, destination); !outside) {
-    return Err(std::move(outside.error()));
-  }
   const std::string source_argument = rsync_source_argument(source);
   const std::string destination_argument = rsync_path_argument(destination);
 
@@ -84,9 +101,6 @@ Result<SyncOperation> start_locked(const SyncSeams& seams, std::string_view sour
   // An earlier sync whose id began alike: its end is not this one's.
   (void)seams.file_system.unlink(status_path);
 
-  // nohup would start without rsync and end at once, which would read as a
-  // sync that completed.
-  if (!process::program_on_path(kRsync)) return Err("Failed to start sync process: {}", os_error_text(ENOENT));
   Result<pid_t> pid = seams.start_detached({"nohup", std::string(kRsync), "-8", "-avh", "--progress", "--",
                                             source_argument, destination_argument},
                                            *log, error_log, rsync_environment(), status_path);
@@ -116,6 +130,9 @@ SyncSeams real_sync_seams() {
 }
 
 Result<SyncOperation> start_rsync(const SyncSeams& seams, std::string_view source, std::string_view destination) {
+  if (Status startable = check_startable(seams, source, destination); !startable) {
+    return Err(std::move(startable.error()));
+  }
   Result<MachineLock> lock = lock_for_start(seams);
   if (!lock) return Err(std::move(lock.error()));
   // A record that cannot be read is replaced: with a clear, a start is the
@@ -127,15 +144,28 @@ Result<SyncOperation> start_rsync(const SyncSeams& seams, std::string_view sourc
 }
 
 Result<SyncOperation> sync_resume(const SyncSeams& seams) {
+  // A first read without the lock (the record is replaced whole, so it reads
+  // whole), for the refusals that need no lock: a resume refused so writes
+  // nothing. Read again under the lock, which decides.
+  Result<SyncOperation> checked = recorded_to_resume(seams.file_system);
+  if (!checked) return Err(std::move(checked.error()));
+  if (Status startable = check_startable(seams, checked->source, checked->destination); !startable) {
+    return Err(std::move(startable.error()));
+  }
   Result<MachineLock> lock = lock_for_start(seams);
   if (!lock) return Err(std::move(lock.error()));
-  Result<std::optional<SyncOperation>> recorded = load_sync_state(seams.file_system);
+  Result<SyncOperation> recorded = recorded_to_resume(seams.file_system);
   if (!recorded) return Err(std::move(recorded.error()));
-  if (!recorded->has_value()) return Err("No interrupted sync found to resume");
-  if (Status free = refuse_while_running(seams, **recorded); !free) return Err(std::move(free.error()));
+  if (Status free = refuse_while_running(seams, *recorded); !free) return Err(std::move(free.error()));
+  if (recorded->source != checked->source || recorded->destination != checked->destination) {
+    // Replaced in between by a sync that has ended since.
+    if (Status startable = check_startable(seams, recorded->source, recorded->destination); !startable) {
+      return Err(std::move(startable.error()));
+    }
+  }
   // Recorded once, as resumed: a failed save stops the new rsync and leaves
   // the earlier record as it was.
-  return start_locked(seams, (*recorded)->source, (*recorded)->destination, SyncStatus::kResumed);
+  return start_locked(seams, recorded->source, recorded->destination, SyncStatus::kResumed);
 }
 
 Result<std::optional<SyncOperation>> sync_get_resumable(const SyncSeams& seams) {

@@ -59,28 +59,31 @@ SyncSeams real_sync_seams();
 // read. Holds the record's lock (lock_sync_state) from its read through the
 // save, so two starts, of one process or of two, never both start. Steps
 // and their failures:
-//   0. the record's lock (the data folder is made for it first):
+//   1. a source and destination that overlap are refused (check_no_overlap):
+//      "The destination lies inside the source: {destination}" (the source
+//      folder itself too), "The source lies inside the destination: {source}"
+//   2. rsync is looked up on PATH: "Failed to start sync process: No such
+//      file or directory (os error 2)" when it is missing
+//   (a start refused by 1 or 2 writes nothing at all: not even the data
+//   folder or the lock file)
+//   3. the record's lock (the data folder is made for it first):
 //      "Failed to write sync state: {}"; a recorded sync whose rsync still
 //      runs (judge_sync_end) is refused, starting nothing and leaving the
 //      record as it is: "A sync is already running: {source} → {destination}"
 //      (the recorded pair as recorded)
-//   1. a source and destination that overlap are refused (check_no_overlap):
-//      "The destination lies inside the source: {destination}" (the source
-//      folder itself too), "The source lies inside the destination: {source}"
-//   2. the destination's parent folder is created with its missing parents
+//   4. the destination's parent folder is created with its missing parents
 //      (not the destination itself; rsync makes it):
 //      "Failed to create destination directory: {}"
-//   3. `sync_logs` is created (a failure shows in step 4); the log
+//   5. `sync_logs` is created (a failure shows in step 6); the log
 //      `sync_logs/sync_{first 8 characters of the id}.log` is created or
 //      truncated: "Failed to create sync log: {}"; a second descriptor of
 //      the same open file: "Failed to clone sync log handle: {}"; a status
 //      file of that name left by an earlier sync is removed
-//   4. rsync is looked up on PATH and `nohup` started detached under its
-//      waiting parent (both streams on the log, rsync_environment() set):
-//      "Failed to start sync process: {}", for example "... No such file or
-//      directory (os error 2)" when rsync is missing; the record's `pid` is
-//      the waiting parent's, which lives as long as rsync does
-//   5. the record is saved: "Failed to write sync state: {}"; the rsync just
+//   6. `nohup` is started detached under its waiting parent (both streams on
+//      the log, rsync_environment() set): "Failed to start sync process: {}";
+//      the record's `pid` is the waiting parent's, which lives as long as
+//      rsync does
+//   7. the record is saved: "Failed to write sync state: {}"; the rsync just
 //      started is then stopped and reaped first, so a failure leaves nothing
 //      copying.
 // A failure leaves the earlier record as it was. The paths reach rsync as
@@ -93,9 +96,11 @@ SyncSeams real_sync_seams();
 // `resumed`, whatever the recorded status is, unless the recorded sync's
 // rsync still runs (judge_sync_end): that is refused with "A sync is already
 // running: {source} → {destination}", starting nothing and leaving the
-// record as it is. Holds the record's lock from its read through the save.
-// Fails with "Failed to write sync state: {}" (the lock), the store's read
-// texts, "No interrupted sync found to resume" when nothing is recorded, or
+// record as it is. Holds the record's lock from its read through the save;
+// the refusals of start_rsync's steps 1 and 2 are judged on a read before
+// the lock too, so that a resume refused by them writes nothing. Fails with
+// "Failed to write sync state: {}" (the lock), the store's read texts, "No
+// interrupted sync found to resume" when nothing is recorded, or
 // start_rsync's texts (a recorded source and destination that overlap are
 // refused too).
 [[nodiscard]] Result<SyncOperation> sync_resume(const SyncSeams& seams);

@@ -60,6 +60,12 @@ TEST_F(OneSyncAtATimeTest, AStartOrAResumeWhileTheRecordedSyncRunsIsRefusedAndSt
   keep_syncs_running();
   Result<SyncOperation> running = start_rsync(seams(), make_source().string(), (temp_.path() / "Backup").string());
   ASSERT_OK(running);
+  // Free again once the start returns: the sync's processes never hold it
+  // (every later command would wait for them).
+  if (locked_elsewhere(data() / "active_sync.lock")) {
+    children_.stop(running->id, static_cast<pid_t>(*running->pid));
+    FAIL() << "the running sync holds the record's lock";
+  }
   const std::string record = testing::read_test_file(store());
 
   // By this run, which started it, and by a later run, which finds its

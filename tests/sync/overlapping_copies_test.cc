@@ -125,6 +125,22 @@ TEST_F(OverlappingCopiesTest, EveryCommandRefusesAnOverlapBeforeWritingAnything)
   }
 }
 
+// A resume starts the recorded pair again: one that overlaps is refused as a
+// start is, before anything is written (the record's lock file too).
+TEST_F(OverlappingCopiesTest, AResumeOfARecordedPairThatOverlapsWritesNothing) {
+  SyncOperation recorded;
+  recorded.id = "0badc0de-0000-4000-8000-000000000000";
+  recorded.source = at("S");
+  recorded.destination = at("D/toS/backup");
+  recorded.status = SyncStatus::kPaused;
+  recorded.log_path = (data() / "sync_logs" / "sync_0badc0de.log").string();
+  write_store(recorded);
+  const std::map<std::string, std::string> before = testing::tree_snapshot(temp_.path());
+  EXPECT_ERR(sync_resume(seams_without_start(fs::PosixFileSystem::instance())),
+             "The destination lies inside the source: " + recorded.destination);
+  EXPECT_EQ(testing::tree_snapshot(temp_.path()), before);
+}
+
 // A folder seen under a second path that no link explains, as a bind mount
 // shows it (here without mounting): told apart by device and inode.
 TEST_F(OverlappingCopiesTest, ASecondPathOfTheSameFolderIsSeenByDeviceAndInode) {

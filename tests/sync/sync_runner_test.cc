@@ -6,6 +6,7 @@
 #include <sys/wait.h>
 
 #include <filesystem>
+#include <map>
 #include <string>
 
 #include "core/fs/fault_injecting_file_system.h"
@@ -111,15 +112,20 @@ TEST_F(SyncRunnerTest, AnEmptySourceReachesRsyncEmptyAndIsRefused) {
 TEST_F(SyncRunnerTest, WithoutRsyncOnThePathTheStartFailsAndKeepsTheRecord) {
   const SyncOperation earlier = earlier_record(SyncStatus::kPaused, std::nullopt);
   write_store(earlier);
+  const std::filesystem::path bin = temp_.path() / "bin";
+  std::filesystem::create_directories(bin);
+  std::filesystem::create_symlink("/usr/bin/nohup", bin / "nohup");
+  const std::string source = make_source().string();
+  const std::map<std::string, std::string> before = testing::tree_snapshot(temp_.path());
   {
-    const std::filesystem::path bin = temp_.path() / "bin";
-    std::filesystem::create_directories(bin);
-    std::filesystem::create_symlink("/usr/bin/nohup", bin / "nohup");
     ScopedVariable path("PATH", bin.string());
-    EXPECT_ERR(start_rsync(seams(), make_source().string(), (temp_.path() / "out").string()),
+    EXPECT_ERR(start_rsync(seams(), source, (temp_.path() / "out" / "Music").string()),
                "Failed to start sync process: No such file or directory (os error 2)");
+    EXPECT_ERR(sync_resume(seams()), "Failed to start sync process: No such file or directory (os error 2)");
   }
   EXPECT_TRUE(started_argv().empty());
+  // Refused before anything is made: no destination folder, log or lock file.
+  EXPECT_EQ(testing::tree_snapshot(temp_.path()), before);
   EXPECT_EQ(stored(), earlier);
 }
 
