@@ -6,6 +6,7 @@
 #include <cerrno>
 
 #include "core/os_error.h"
+#include "core/text/ascii_case.h"
 #include "core/text/utf8_lossy.h"
 #include "core/text/utf8_stream_check.h"
 
@@ -24,10 +25,10 @@ std::optional<std::filesystem::path> user_virtualdj_folder(const std::optional<s
 }
 
 bool is_virtualdj_database(std::string_view folder_name, std::string_view file_name) {
-  const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
-  const auto same = [&](std::string_view a, std::string_view b) { return std::ranges::equal(a, b, {}, lower, lower); };
-  return same(file_name, kDatabaseFileName) &&
-         std::ranges::any_of(kVirtualDjFolderNames, [&](std::string_view name) { return same(folder_name, name); });
+  return text::equals_ignoring_ascii_case(file_name, kDatabaseFileName) &&
+         std::ranges::any_of(kVirtualDjFolderNames, [&](std::string_view name) {
+           return text::equals_ignoring_ascii_case(folder_name, name);
+         });
 }
 
 bool exists(fs::FileSystem& file_system, const std::filesystem::path& file) {

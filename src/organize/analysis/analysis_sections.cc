@@ -8,6 +8,7 @@
 #include <unordered_set>
 #include <utility>
 
+#include "core/text/ascii_case.h"
 #include "core/text/unicode.h"
 #include "core/text/white_space.h"
 #include "organize/karaoke_pairs.h"
@@ -68,7 +69,7 @@ std::string extension_of(const FileRow& file) { return scanner::extension_of(fil
 // (no other letter lower-cases to c, d or g).
 bool may_be_graphics(const FileRow& file) {
   const std::string_view name = file.filename;
-  return name.size() > 4 && equals_ignoring_ascii_case(name.substr(name.size() - 4), ".cdg");
+  return name.size() > 4 && text::equals_ignoring_ascii_case(name.substr(name.size() - 4), ".cdg");
 }
 
 ScatteredFile scattered_file(const FileRow& file, std::string_view folder) {
@@ -129,8 +130,8 @@ std::vector<CleanupTarget> cleanup_targets(const ScanFiles& files, std::span<con
   CleanupTarget downloads{"Incomplete Downloads", ".crdownload files (Chrome incomplete downloads)", {}, 0, 0};
   CleanupTarget finder{"macOS .DS_Store Files", "Finder metadata files scattered across all folders", {}, 0, 0};
   for (const FileRow& file : files.rows) {
-    if (equals_ignoring_ascii_case(file.filename, "desktop.ini") ||
-        equals_ignoring_ascii_case(file.filename, "thumbs.db")) {
+    if (text::equals_ignoring_ascii_case(file.filename, "desktop.ini") ||
+        text::equals_ignoring_ascii_case(file.filename, "thumbs.db")) {
       if (windows_junk.total_files < kListedJunkFiles) {
         windows_junk.items.push_back(CleanupItem{std::string(file.path), 1, size_of(file)});
       }

@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "core/huge_pages.h"
+#include "core/text/ascii_case.h"
 #include "organize/organize_paths.h"
 
 namespace velmaris::organize {
@@ -44,12 +45,6 @@ Status read_row(const db::Statement& row, ScanFiles& files) {
 
 }  // namespace
 
-bool equals_ignoring_ascii_case(std::string_view a, std::string_view b) {
-  auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
-  return a.size() == b.size() &&
-         std::equal(a.begin(), a.end(), b.begin(), [&](char x, char y) { return lower(x) == lower(y); });
-}
-
 Result<std::string> read_drive_path(db::Connection& database, std::string_view scan_id) {
   Result<db::Statement> scan = database.prepare("SELECT drive_path FROM scans WHERE id = ?1");
   if (!scan) return Err("Scan not found: {}", scan.error());
@@ -84,8 +79,8 @@ std::string_view ScanFiles::intern(std::string_view text) {
 }
 
 bool is_junk_only_name(std::string_view filename) {
-  return equals_ignoring_ascii_case(filename, "desktop.ini") || equals_ignoring_ascii_case(filename, "thumbs.db") ||
-         equals_ignoring_ascii_case(filename, ".ds_store");
+  return text::equals_ignoring_ascii_case(filename, "desktop.ini") || text::equals_ignoring_ascii_case(filename, "thumbs.db") ||
+         text::equals_ignoring_ascii_case(filename, ".ds_store");
 }
 
 Result<ScanFiles> load_scan_files(db::Connection& database, std::string_view scan_id) {

@@ -78,10 +78,6 @@ struct FolderStat {
 // 64-bit values.
 std::vector<FolderStat> folder_statistics(const ScanFiles& files);
 
-// Whether the two texts are equal when the ASCII letters A to Z are taken as
-// a to z (no other letter is folded).
-bool equals_ignoring_ascii_case(std::string_view a, std::string_view b);
-
 // Whether `filename` is one of the junk names of the empty-folder test.
 bool is_junk_only_name(std::string_view filename);
 

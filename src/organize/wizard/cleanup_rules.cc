@@ -4,6 +4,7 @@
 #include <array>
 #include <utility>
 
+#include "core/text/ascii_case.h"
 #include "organize/wizard/drive_walks.h"
 
 namespace velmaris::organize {
@@ -81,20 +82,17 @@ std::optional<std::string_view> first_contained(const std::array<Pattern, N>& pa
   return std::nullopt;
 }
 
-char ascii_upper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
-char ascii_lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
-
 // What replaces one occurrence of a (lower-case, ASCII) misspelling: the
 // correction as written for the all-lower and the all-upper spelling; for a
 // mixed one, the correction with its first letter in the case of the
 // occurrence's first letter.
 std::string correction_for(std::string_view occurrence, std::string_view misspelling, std::string_view correction) {
   std::string upper(misspelling);
-  std::ranges::transform(upper, upper.begin(), ascii_upper);
+  std::ranges::transform(upper, upper.begin(), text::ascii_upper);
   std::string corrected(correction);
   if (occurrence == misspelling || occurrence == upper || corrected.empty()) return corrected;
-  const bool capital = occurrence.front() != ascii_lower(occurrence.front());
-  corrected.front() = capital ? ascii_upper(corrected.front()) : ascii_lower(corrected.front());
+  const bool capital = occurrence.front() != text::ascii_lower(occurrence.front());
+  corrected.front() = capital ? text::ascii_upper(corrected.front()) : text::ascii_lower(corrected.front());
   return corrected;
 }
 
@@ -103,7 +101,7 @@ std::string correction_for(std::string_view occurrence, std::string_view misspel
 // byte, so that its positions are the name's.
 std::string corrected_name(std::string_view name, std::string_view misspelling, std::string_view correction) {
   std::string lowered(name);
-  std::ranges::transform(lowered, lowered.begin(), ascii_lower);
+  std::ranges::transform(lowered, lowered.begin(), text::ascii_lower);
   std::string corrected;
   std::size_t from = 0;
   for (std::size_t at = lowered.find(misspelling); at != std::string::npos;

@@ -2,21 +2,13 @@
 
 #include <algorithm>
 
+#include "core/text/ascii_case.h"
 #include "core/text/file_names.h"
 #include "core/text/unicode.h"
 #include "core/text/utf8_lossy.h"
 
 namespace velmaris::scanner {
 namespace {
-
-bool equals_ignoring_ascii_case(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  const auto fold = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    if (fold(a[i]) != fold(b[i])) return false;
-  }
-  return true;
-}
 
 struct MediaTypeOfExtension {
   std::string_view extension;
@@ -62,13 +54,13 @@ constexpr auto kLeastSizes = std::to_array<LeastSize>({
 
 bool is_skipped_dir_name(std::string_view name) {
   return std::any_of(kSkippedDirNames.begin(), kSkippedDirNames.end(),
-                     [&](std::string_view skipped) { return equals_ignoring_ascii_case(name, skipped); });
+                     [&](std::string_view skipped) { return text::equals_ignoring_ascii_case(name, skipped); });
 }
 
 FileSkip file_skip_rule(std::string_view raw_name) {
   if (raw_name.size() >= 2 && raw_name.starts_with("._")) return FileSkip::kResourceFork;
   for (std::string_view skipped : kSkippedFileNames) {
-    if (equals_ignoring_ascii_case(raw_name, skipped)) return FileSkip::kLeftOut;
+    if (text::equals_ignoring_ascii_case(raw_name, skipped)) return FileSkip::kLeftOut;
   }
   if (raw_name.starts_with('.')) return FileSkip::kLeftOut;
   if (raw_name.ends_with(".crdownload")) return FileSkip::kLeftOut;
