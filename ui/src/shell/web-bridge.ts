@@ -5,7 +5,7 @@
 // target the opener accepted opens in a new browser tab (a local file at the
 // address the server gives it, which never holds the key).
 import type { Bridge, UnlistenFn } from "@/shell/bridge";
-import { httpRequest } from "@/shell/http";
+import { httpRequest, type HttpAnswer } from "@/shell/http";
 import {
   dialogOfCall,
   isAlert,
@@ -60,11 +60,12 @@ function unexpectedStatus(status: number, text: string): string {
   return text === "" ? `HTTP status ${status}` : `HTTP status ${status}: ${text}`;
 }
 
-/** The result of an answer given as text; throws the rejection text. */
-function answerOf(status: number, text: string): unknown {
-  if (status === 400) throw text;
-  if (status !== 200) throw unexpectedStatus(status, text);
-  return JSON.parse(text) as unknown;
+/** The result of an answer (parsed already, or given as text); throws the rejection text. */
+function answerOf(response: HttpAnswer): unknown {
+  if ("json" in response) return response.json;
+  if (response.status === 400) throw response.text;
+  if (response.status !== 200) throw unexpectedStatus(response.status, response.text);
+  return JSON.parse(response.text) as unknown;
 }
 
 export function createWebBridge(key: string): Bridge {
@@ -86,7 +87,7 @@ export function createWebBridge(key: string): Bridge {
       true,
     );
     // A 200 answer that is not JSON fails to parse here, as before.
-    const answer = "json" in response ? response.json : answerOf(response.status, response.text);
+    const answer = answerOf(response);
     if (name.startsWith(DIALOG_PREFIX)) return dialogAnswer(name.slice(DIALOG_PREFIX.length), args, answer);
     if (name === OPENER_CALL) await openTab(args);
     return answer;
@@ -112,7 +113,7 @@ export function createWebBridge(key: string): Bridge {
     let address = target;
     if (request !== null) {
       const response = await httpRequest(request, { method: "GET", headers: { "X-Velmaris-Key": key } }, true);
-      const answer = "json" in response ? response.json : answerOf(response.status, response.text);
+      const answer = answerOf(response);
       if (typeof answer !== "string") throw unexpectedStatus(response.status, JSON.stringify(answer));
       address = answer;
     }
