@@ -13,9 +13,12 @@
 namespace velmaris::scanner {
 
 // SKIPPED_DIR_NAMES: an entry of one of these names is dropped with
-// everything below it (files of such a name too).
-inline constexpr std::array<std::string_view, 6> kSkippedDirNames = {
-    "$RECYCLE.BIN", ".Trashes", ".Spotlight-V100", ".fseventsd", "System Volume Information", "VirtualDJ",
+// everything below it (files of such a name too), at any depth. Besides the
+// systems' own folders, the cleanup wizard's trash: what it holds has left
+// the library, though it stays on the drive until the folder is deleted.
+inline constexpr std::array<std::string_view, 7> kSkippedDirNames = {
+    "$RECYCLE.BIN", ".Trashes",    ".Spotlight-V100", ".fseventsd", "System Volume Information",
+    "VirtualDJ",    ".kelv_trash",
 };
 
 // SKIPPED_FILE_NAMES: files that are never recorded.

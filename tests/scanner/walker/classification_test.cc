@@ -102,10 +102,11 @@ TEST(ClassificationTest, SkipRules) {
 
 TEST(ClassificationTest, SkippedFolderNamesIgnoreAsciiCaseOnly) {
   for (std::string name : {"VirtualDJ", "virtualdj", "VIRTUALDJ", "$recycle.bin", ".trashes", ".SPOTLIGHT-V100",
-                           ".fseventsd", "system volume information"}) {
+                           ".fseventsd", "system volume information", ".kelv_trash", ".Kelv_Trash"}) {
     EXPECT_TRUE(is_skipped_dir_name(name)) << name;
   }
-  for (std::string name : {"VirtualDJ2", "Virtual DJ", "VirtualDJ ", "\xff", "", "V\u0130RTUALDJ"}) {
+  for (std::string name :
+       {"VirtualDJ2", "Virtual DJ", "VirtualDJ ", "\xff", "", "V\u0130RTUALDJ", "kelv_trash", ".kelv_trash_2"}) {
     EXPECT_FALSE(is_skipped_dir_name(name)) << name;
   }
 }

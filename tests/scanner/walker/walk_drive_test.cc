@@ -106,10 +106,15 @@ TEST_F(WalkDriveTest, RootFailuresAndDriveName) {
 TEST_F(WalkDriveTest, SkippedFolderNamesDropEverythingBelowThemWithoutWarnings) {
   fs_.folder("/r");
   for (std::string name : {"VirtualDJ", "virtualdj", "VIRTUALDJ", ".Trashes", "$RECYCLE.BIN", ".Spotlight-V100",
-                           ".fseventsd", "System Volume Information"}) {
+                           ".fseventsd", "System Volume Information", ".kelv_trash"}) {
     fs_.folder("/r/" + name);
     fs_.file("/r/" + name + "/inside.mp3", 60000);
   }
+  // At any depth: a scan of the folder that holds a drive skips the drive's
+  // wizard trash too.
+  fs_.folder("/r/Drive");
+  fs_.folder("/r/Drive/.KELV_TRASH");
+  fs_.file("/r/Drive/.KELV_TRASH/inside.mp3", 60000);
   fs_.file("/r/virtualDJ", 10);  // a file of such a name is dropped too
   fs_.file("/r/kept.mp3", 60000);
 
