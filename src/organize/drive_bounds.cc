@@ -58,6 +58,19 @@ DriveBounds::DriveBounds(fs::FileSystem& file_system, std::string_view drive_pat
 Status DriveBounds::check(std::string_view item) const {
   const path item_path{std::string(item)};
   if (!real_drive_ || !lies_below(drive_, item_path)) return outside(item);
+  return check_on_disk(item, item_path);
+}
+
+Status DriveBounds::check_any_spelling(std::string_view item) const {
+  const path item_path{std::string(item)};
+  if (lies_below(drive_, item_path)) return check(item);
+  // Another spelling of the drive can only be told by where it leads, which
+  // a relative path does not say by itself.
+  if (!real_drive_ || !item_path.is_absolute()) return outside(item);
+  return check_on_disk(item, item_path);
+}
+
+Status DriveBounds::check_on_disk(std::string_view item, const path& item_path) const {
   // "." or ".." names no entry of the folder above: the item would be that
   // folder, or the one above it, whatever the text says.
   const path trimmed = trimmed_path(item_path);

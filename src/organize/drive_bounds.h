@@ -54,6 +54,16 @@ class DriveBounds {
   //                                 or links that resolve too long).
   Status check(std::string_view item) const;
 
+  // check() for a path recorded through any spelling of the drive (the
+  // drive's undo manifest: a link to the drive, the path a link leads to,
+  // another ".." or trailing "/"). An item whose text lies below the drive
+  // path as given is judged by check(); any other item must be absolute, its
+  // last component a name, and on disk the deepest folder above it that
+  // exists, resolved through every link and "..", must be the resolved drive
+  // or lie below it. Fails with check()'s texts ("Outside the drive: {item}"
+  // for a relative item or one whose folder leads elsewhere).
+  Status check_any_spelling(std::string_view item) const;
+
   // Ok when `folder` passes check() and what it leads to, resolved whole
   // (its own link too), lies strictly below the resolved drive: for a folder
   // whose entries are acted on. Fails as check() does.
@@ -74,6 +84,9 @@ class DriveBounds {
   static bool is_outside_error(std::string_view error);
 
  private:
+  // The checks after the text's: the last component a name, the length,
+  // and where the item's folder leads. REQUIRES: real_drive_.
+  Status check_on_disk(std::string_view item, const std::filesystem::path& item_path) const;
   Verdict folder_verdict(const std::filesystem::path& folder) const;
   fs::FsResult<std::filesystem::path> resolved_existing(std::filesystem::path folder) const;
 

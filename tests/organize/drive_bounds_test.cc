@@ -110,6 +110,46 @@ TEST_F(DriveBoundsTest, ItemsStrictlyBelowTheDriveOnDiskPass) {
   }
 }
 
+// A path spelt through another way to the drive (a link to it, the drive's
+// own path when a link was given) is judged by where it leads; one spelt
+// through the path given is judged as check() judges it.
+TEST_F(DriveBoundsTest, AnySpellingOfTheDriveIsJudgedByWhereItLeads) {
+  const stdfs::path alias = temp_ / "Alias";
+  stdfs::create_directory_symlink(drive_, alias);
+  stdfs::create_directories(temp_ / "x");
+  const DriveBounds through_alias(file_system_, alias.string());
+  const DriveBounds through_path(file_system_, drive_.string());
+  struct Case {
+    const DriveBounds& bounds;
+    std::string item;
+    bool inside;
+  };
+  for (const Case& c : std::vector<Case>{
+           {through_alias, at("Inner/a.mp3"), true},
+           {through_alias, at("New/Deeper/x.mp3"), true},
+           {through_alias, at("Shortcut/a.mp3"), true},
+           {through_path, (alias / "Inner" / "a.mp3").string(), true},
+           {through_path, (temp_ / "x" / ".." / "DJ Drive" / "a.mp3").string(), true},
+           {through_alias, drive_.string(), false},
+           {through_alias, drive_.string() + "/", false},
+           {through_path, alias.string(), false},
+           {through_path, (alias / "link_out" / "secret.mp3").string(), false},
+           {through_path, (alias / ".." / "Outside" / "secret.mp3").string(), false},
+           {through_path, (alias / "New" / ".." / "link_out" / "x.mp3").string(), false},
+           {through_path, (temp_ / "DJ Drive2" / "b.mp3").string(), false},
+           {through_alias, "DJ Drive/Inner/a.mp3", false},
+       }) {
+    SCOPED_TRACE(c.item);
+    if (c.inside) {
+      EXPECT_OK(c.bounds.check_any_spelling(c.item));
+    } else {
+      EXPECT_ERR(c.bounds.check_any_spelling(c.item), "Outside the drive: " + c.item);
+    }
+  }
+  EXPECT_ERR(through_path.check_any_spelling((alias / "Inner" / "..").string()),
+             "Not a plain name: " + (alias / "Inner" / "..").string());
+}
+
 // An item ending in "." or ".." is the folder above it (or the one above
 // that): through a link, the drive itself or what holds it. Whatever it
 // leads to, it is refused by its name, and a path too long to be resolved

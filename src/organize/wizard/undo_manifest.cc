@@ -1,6 +1,7 @@
 #include "organize/wizard/undo_manifest.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <optional>
 #include <utility>
 
@@ -28,10 +29,12 @@ Result<MachineLock> lock_manifest(std::string_view drive_path) {
 }
 
 // Ok when undo may act on both paths of `entry`; else the reason, naming
-// the path that lies outside.
+// the path that lies outside. The entry may have been recorded through
+// another spelling of the drive than this call's: it is judged by where its
+// paths lead.
 Status inside_drive(const UndoEntry& entry, const DriveBounds& bounds) {
-  if (Status original = bounds.check(entry.original_path); !original) return original;
-  return bounds.check(entry.new_path);
+  if (Status original = bounds.check_any_spelling(entry.original_path); !original) return original;
+  return bounds.check_any_spelling(entry.new_path);
 }
 
 // The prefix of an action's undo error; nullptr for an unknown action.
@@ -161,6 +164,11 @@ Result<std::string> wizard_undo_last(fs::FileSystem& file_system, std::string_vi
   if (trimmed_path(moved) != trimmed_path(original) && file_system.lstat(moved)) {
     if (entry.action == "trash") (void)file_system.create_folders(trimmed_path(original).parent_path());
     if (auto back = fs::rename_without_replacing(file_system, moved, original); !back) {
+      // Something came to stand where the item was (a file the system made
+      // again, a folder of the same name): the user has to move it away.
+      if (back.error_code() == EEXIST) {
+        return Err("{}: {} already exists; move it away and undo again", prefix, entry.original_path);
+      }
       return Err("{}: {}", prefix, back.error().text);
     }
   }

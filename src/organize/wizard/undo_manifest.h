@@ -121,19 +121,23 @@ Result<std::vector<bool>> make_recorded_changes(fs::FileSystem& file_system, std
 // marked undone, the manifest rewritten, and the reply is
 // "Undone: {action} → {original_path}".
 //
-// An entry is acted on only when both its paths pass DriveBounds::check of
-// `drive_path`. Any other entry is set aside: it is marked not undoable (and
-// only it), the manifest rewritten, and the call fails with check's text
-// ("Outside the drive: {path}", ...) naming the path it refused, so the next
-// call goes on with the entries recorded before it.
+// An entry is acted on only when both its paths pass
+// DriveBounds::check_any_spelling of `drive_path`: an entry recorded through
+// another spelling of the drive (a link to it, the path a link leads to, a
+// trailing "/" or "..") is undone like any other. Any other entry is set
+// aside: it is marked not undoable (and only it), the manifest rewritten, and
+// the call fails with check's text ("Outside the drive: {path}", ...) naming
+// the path it refused, so the next call goes on with the entries recorded
+// before it.
 //
 // Fails with: "No undo history" (no manifest, one that cannot be read, or a
 // drive folder that cannot be opened),
 // "Nothing to undo" (none undoable, or a malformed manifest), "Unknown action
 // type", or "Restore failed: {}" ("trash"), "Undo move failed: {}" ("move"),
-// "Undo rename failed: {}" ("rename") with the OS text: "File exists (os
-// error 17)" when something is at `original_path`. On any of these failures
-// nothing is written and the entry stays undoable.
+// "Undo rename failed: {}" ("rename"): with "{original_path} already exists;
+// move it away and undo again" when something is at `original_path`, else
+// the OS text. On any of these failures nothing is written and the entry
+// stays undoable, so the same undo succeeds once its way is clear.
 Result<std::string> wizard_undo_last(fs::FileSystem& file_system, std::string_view drive_path);
 
 }  // namespace velmaris::organize

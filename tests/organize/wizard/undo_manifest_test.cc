@@ -258,8 +258,10 @@ TEST_F(UndoManifestTest, AFailedMoveBackWritesNothingAndStaysUndoable) {
     std::string error;
   };
   for (const Case& c : std::vector<Case>{
-           {entry("move", at("song.mp3"), at("Audio/song.mp3")), "Undo move failed: File exists (os error 17)"},
-           {entry("trash", at("t"), at(".kelv_trash/t")), "Restore failed: File exists (os error 17)"},
+           {entry("move", at("song.mp3"), at("Audio/song.mp3")),
+            "Undo move failed: " + at("song.mp3") + " already exists; move it away and undo again"},
+           {entry("trash", at("t"), at(".kelv_trash/t")),
+            "Restore failed: " + at("t") + " already exists; move it away and undo again"},
            {entry("move", at("Gone/song.mp3"), at("Audio/song.mp3")),
             "Undo move failed: No such file or directory (os error 2)"},
            {entry("rename", at("Gone/Old"), at("Renamed")),
@@ -273,6 +275,39 @@ TEST_F(UndoManifestTest, AFailedMoveBackWritesNothingAndStaysUndoable) {
   }
   EXPECT_EQ(read_test_file(drive_ / "song.mp3"), "new file since");
   EXPECT_EQ(read_test_file(drive_ / "Audio" / "song.mp3"), "moved");
+}
+
+// The system makes a new Thumbs.db where the trashed one stood: the undo
+// names it, and goes through once it is moved away.
+TEST_F(UndoManifestTest, ABlockedUndoNamesWhatIsInItsWayAndSucceedsOnceItIsMoved) {
+  write_test_file(drive_ / "Videos" / "Thumbs.db", "old");
+  ASSERT_OK(wizard_remove_junk(seams(), drive(), {at("Videos/Thumbs.db")}));
+  write_test_file(drive_ / "Videos" / "Thumbs.db", "made again");
+
+  EXPECT_ERR(undo(), "Restore failed: " + at("Videos/Thumbs.db") + " already exists; move it away and undo again");
+  EXPECT_TRUE(manifest().at(0).undoable);
+  stdfs::rename(drive_ / "Videos" / "Thumbs.db", temp_ / "Thumbs.db");
+  EXPECT_EQ(undo(), "Undone: trash \u2192 " + at("Videos/Thumbs.db"));
+  EXPECT_EQ(read_test_file(drive_ / "Videos" / "Thumbs.db"), "old");
+}
+
+// Whatever spelling of the drive recorded an entry, and whatever spelling an
+// undo is asked through, every entry on the drive is undone.
+TEST_F(UndoManifestTest, UndoesEntriesRecordedThroughAnySpellingOfTheDrive) {
+  for (const char* name : {"A", "B", "C"}) write_test_file(drive_ / name / "song.mp3", name);
+  const stdfs::path link = temp_ / "Link to drive";
+  stdfs::create_directory_symlink(drive_, link);
+  ASSERT_OK(wizard_delete_folders(seams(), drive(), {at("A"), at("B")}));
+  clock_.advance(std::chrono::seconds(1));
+  ASSERT_OK(wizard_delete_folders(seams(), link.string(), {(link / "C").string()}));
+
+  EXPECT_EQ(wizard_undo_last(file_system_, link.string()), "Undone: trash \u2192 " + (link / "C").string());
+  EXPECT_EQ(wizard_undo_last(file_system_, drive() + "/"), "Undone: trash \u2192 " + at("B"));
+  const std::string climbing = (temp_ / "Elsewhere" / ".." / "DJ Drive").string();
+  make_folder(temp_ / "Elsewhere");
+  EXPECT_EQ(wizard_undo_last(file_system_, climbing), "Undone: trash \u2192 " + at("A"));
+  EXPECT_ERR(wizard_undo_last(file_system_, link.string()), "Nothing to undo");
+  for (const char* name : {"A", "B", "C"}) EXPECT_EQ(read_test_file(drive_ / name / "song.mp3"), name);
 }
 
 TEST_F(UndoManifestTest, SetsAsideEntriesThatLeadOutOfTheDrive) {
