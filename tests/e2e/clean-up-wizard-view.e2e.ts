@@ -84,7 +84,7 @@ describe("clean up wizard", () => {
       .waitFor();
     await suite.host().queueDialogAnswer(true);
     await page.getByRole("button", { name: "Remove 3 items" }).click();
-    await toast(page, "success", "Removed 3 items, freed 130 B").waitFor();
+    await toast(page, "success", "Trashed 3 items (130 B moved to the drive's trash, .kelv_trash)").waitFor();
     expect((await suite.host().questions()).at(-1)).toMatchObject({
       title: "Remove 3 items",
       kind: "warning",
@@ -138,6 +138,12 @@ describe("clean up wizard", () => {
     const actions = page.getByRole("region", { name: "Actions Taken" });
     await actions.getByText("junk", { exact: true }).waitFor();
     await actions.getByText("1 items — 10 B", { exact: true }).waitFor();
+    await page
+      .getByText(
+        "Trashed items stay on the drive in .kelv_trash: their space comes free only when you delete that folder. Until then, Undo Last Action brings them back.",
+        { exact: true },
+      )
+      .waitFor();
 
     await page.getByRole("button", { name: "Undo Last Action" }).click();
     await toast(page, "success", `Undone: move → ${join(drive, "song.mp3")}`).waitFor();
@@ -311,6 +317,7 @@ describe("clean up wizard", () => {
     await toSummary(page);
     await page.getByRole("button", { name: "Export Report" }).waitFor();
     expect(await page.getByRole("button", { name: "Undo Last Action" }).count()).toBe(0);
+    expect(await page.getByText("Trashed items stay on the drive in .kelv_trash", { exact: false }).count()).toBe(0);
 
     await page.getByRole("button", { name: "Clean Another Drive" }).click();
     await suite.host().queueDialogAnswer(trashedBefore);

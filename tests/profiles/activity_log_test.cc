@@ -56,13 +56,13 @@ TEST_F(ActivityLogTest, WritesNewestFirstInThePrettyLayout) {
   EXPECT_TRUE(read(1000).empty());
   ASSERT_OK(log("wizard_rename", "Renamed a → b"));
   clock_.advance(1s);
-  ASSERT_OK(log("wizard_remove_junk", "Trashed 2 items (1 KB freed) on \"DJ\""));
+  ASSERT_OK(log("wizard_remove_junk", "Trashed 2 items (1 KB moved to the drive's trash, .kelv_trash) on \"DJ\""));
   EXPECT_EQ(read_test_file(store_),
             "[\n"
             "  {\n"
             "    \"timestamp\": \"2025-03-14 21:07:46\",\n"
             "    \"action\": \"wizard_remove_junk\",\n"
-            "    \"details\": \"Trashed 2 items (1 KB freed) on \\\"DJ\\\"\"\n"
+            "    \"details\": \"Trashed 2 items (1 KB moved to the drive's trash, .kelv_trash) on \\\"DJ\\\"\"\n"
             "  },\n"
             "  {\n"
             "    \"timestamp\": \"2025-03-14 21:07:45\",\n"

@@ -378,13 +378,18 @@ Result<std::string> rename_or_merge_folder(const WizardSeams& seams, std::string
   return new_path_text;
 }
 
+// The activity text of a trash action: the bytes stay on the drive, in its
+// trash, until that folder is deleted; nothing was freed.
+std::string trashed_text(const WizardActionResult& result, std::string_view kind, std::string_view drive_path) {
+  return fmt::format("Trashed {} {} ({} moved to the drive's trash, {}) on {}", result.items_processed, kind,
+                     format_size_short(result.bytes_freed), kTrashFolderName, drive_path);
+}
+
 Result<WizardActionResult> wizard_remove_junk(const WizardSeams& seams, std::string_view drive_path,
                                               const std::vector<std::string>& paths) {
   Result<WizardActionResult> result = trash_items(seams, drive_path, paths, TrashNaming::kOwnName);
   if (!result) return result;
-  log(seams, "wizard_remove_junk",
-      fmt::format("Trashed {} items ({} freed) on {}", result->items_processed, format_size_short(result->bytes_freed),
-                  drive_path));
+  log(seams, "wizard_remove_junk", trashed_text(*result, "items", drive_path));
   return result;
 }
 
@@ -392,9 +397,7 @@ Result<WizardActionResult> wizard_delete_folders(const WizardSeams& seams, std::
                                                  const std::vector<std::string>& paths) {
   Result<WizardActionResult> result = trash_items(seams, drive_path, paths, TrashNaming::kTimeSuffix);
   if (!result) return result;
-  log(seams, "wizard_delete_folders",
-      fmt::format("Trashed {} folders ({} freed) on {}", result->items_processed,
-                  format_size_short(result->bytes_freed), drive_path));
+  log(seams, "wizard_delete_folders", trashed_text(*result, "folders", drive_path));
   return result;
 }
 

@@ -91,8 +91,10 @@ Result<std::string> rename_or_merge_folder(const WizardSeams& seams, std::string
 // Moves each existing path into `.kelv_trash` in `drive_path` under its own
 // name (missing paths are skipped silently). Details "Trashed: {name}";
 // bytes_freed adds each item's size (dir_size of a folder, else the file's
-// size). Activity "wizard_remove_junk" "Trashed {n} items ({size} freed) on
-// {drive_path}", also for an empty list.
+// size): bytes moved into the trash, still on the drive (the field keeps the
+// name callers know). Activity "wizard_remove_junk" "Trashed {n} items
+// ({size} moved to the drive's trash, .kelv_trash) on {drive_path}", also for
+// an empty list.
 //
 // The trash is made when missing; a `.kelv_trash` that is a link or
 // anything but a folder is never followed: the call fails with "The drive's
@@ -103,7 +105,8 @@ Result<WizardActionResult> wizard_remove_junk(const WizardSeams& seams, std::str
 // As wizard_remove_junk, under the name, "_" and the local time of the move
 // as "HHMMSS"; sizes by dir_size (0 for what is not a folder). Details
 // "Trashed: {name} ({size})"; activity "wizard_delete_folders" "Trashed {n}
-// folders ({size} freed) on {drive_path}". Fails as wizard_remove_junk.
+// folders ({size} moved to the drive's trash, .kelv_trash) on {drive_path}".
+// Fails as wizard_remove_junk.
 Result<WizardActionResult> wizard_delete_folders(const WizardSeams& seams, std::string_view drive_path,
                                                  const std::vector<std::string>& paths);
 

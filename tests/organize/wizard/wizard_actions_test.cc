@@ -80,13 +80,16 @@ TEST_F(WizardActionsTest, RemoveJunkTrashesUnderTheOwnNameAndRecordsEachItem) {
                             {"2025-03-14 14:05:09", "trash", at("mix.part"), at(".kelv_trash/mix.part"), true},
                             {"2025-03-14 14:05:09", "trash", at(".Trashes"), at(".kelv_trash/.Trashes"), true}}));
   EXPECT_THAT(activity_lines(activity()),
-              ElementsAre("wizard_remove_junk: Trashed 3 items (1.5 KB freed) on " + drive()));
+              ElementsAre("wizard_remove_junk: Trashed 3 items (1.5 KB moved to the drive's trash, .kelv_trash) on " +
+                          drive()));
 }
 
 TEST_F(WizardActionsTest, AnEmptyJunkListStillWritesItsActivity) {
   const WizardActionResult result = wizard_remove_junk(seams(), drive(), {}).value();
   EXPECT_EQ(result.items_processed, 0u);
-  EXPECT_THAT(activity_lines(activity()), ElementsAre("wizard_remove_junk: Trashed 0 items (0 B freed) on " + drive()));
+  EXPECT_THAT(
+      activity_lines(activity()),
+      ElementsAre("wizard_remove_junk: Trashed 0 items (0 B moved to the drive's trash, .kelv_trash) on " + drive()));
 }
 
 TEST_F(WizardActionsTest, ATakenTrashNameGetsTheFirstFreeNumberAndTheUndoEntryTheRealPath) {
@@ -113,8 +116,10 @@ TEST_F(WizardActionsTest, DeleteFoldersAddsTheTimeAndSizesByFolder) {
   EXPECT_THAT(result.details, ElementsAre("Trashed: Movies 2018 (2.0 KB)", "Trashed: loose.bin (0 B)"));
   EXPECT_TRUE(stdfs::exists(drive_ / ".kelv_trash" / "Movies 2018_140509" / "a.mkv"));
   EXPECT_TRUE(stdfs::exists(drive_ / ".kelv_trash" / "loose.bin_140509"));
-  EXPECT_THAT(activity_lines(activity()),
-              ElementsAre("wizard_delete_folders: Trashed 2 folders (2.0 KB freed) on " + drive()));
+  EXPECT_THAT(
+      activity_lines(activity()),
+      ElementsAre("wizard_delete_folders: Trashed 2 folders (2.0 KB moved to the drive's trash, .kelv_trash) on " +
+                  drive()));
 }
 
 TEST_F(WizardActionsTest, TrashingFailsItemByItemAndNeverMakesAMissingDrive) {

@@ -15,6 +15,7 @@ import {
   stepPercent,
   junkQuestion,
   looseQuestion,
+  trashedToast,
   trashQuestion,
   undoOffered,
   type TakenAction,
@@ -234,12 +235,12 @@ describe("actions", () => {
   });
 
   test.each([
-    [[], { type: "success", message: "Removed 3 items, freed 1.0 KB", failures: [] }],
+    [[], { type: "success", message: "Trashed 3 items (1.0 KB moved to the drive's trash, .kelv_trash)", failures: [] }],
     [
       ["Karaoke: Permission denied (os error 13)", "Outside the drive: /elsewhere"],
       {
         type: "warning",
-        message: "Removed 3 items, freed 1.0 KB, 2 failed",
+        message: "Trashed 3 items (1.0 KB moved to the drive's trash, .kelv_trash), 2 failed",
         failures: [
           { name: "", reason: "Karaoke: Permission denied (os error 13)" },
           { name: "", reason: "Outside the drive: /elsewhere" },
@@ -248,7 +249,7 @@ describe("actions", () => {
     ],
   ])("a batch with the errors %j reports them", (errors, report) => {
     const result = { action: "remove_junk", items_processed: 3, bytes_freed: 1024, errors, details: [] };
-    expect(batchReport("Removed 3 items, freed 1.0 KB", result)).toEqual(report);
+    expect(batchReport(trashedToast(result, "items"), result)).toEqual(report);
   });
 
   test.each([

@@ -19,6 +19,7 @@ import {
   looseQuestion,
   mergedFolders,
   mergeTargetName,
+  trashedToast,
   trashQuestion,
   type ActionReport,
   type ActionStep,
@@ -80,7 +81,7 @@ export function JunkStep(context: StepContext) {
             "junk",
             "junk",
             () => invoke("wizard_remove_junk", { drivePath: context.drivePath, paths: junkPaths(context.survey) }),
-            (result) => batchReport(`Removed ${result.items_processed} items, freed ${formatSize(result.bytes_freed)}`, result),
+            (result) => batchReport(trashedToast(result, "items"), result),
             { title: `Remove ${a + b + c} items`, text: junkQuestion(context.survey) },
           ),
       }}
@@ -248,7 +249,7 @@ export function FoldersStep(context: StepContext) {
         accent="danger"
         rows={folders.stale_folders.map((folder) => ({ ...folder, detail: folder.reason }))}
         context={context}
-        trashedText={(result) => `Trashed ${result.items_processed} stale folders (${formatSize(result.bytes_freed)} freed)`}
+        trashedText={(result) => trashedToast(result, "stale folders")}
       />
       <FolderSection
         title="Non-DJ Content"
@@ -259,7 +260,7 @@ export function FoldersStep(context: StepContext) {
           detail: `${folder.reason} (${formatCount(folder.file_count)} files)`,
         }))}
         context={context}
-        trashedText={(result) => `Trashed ${result.items_processed} non-DJ folders (${formatSize(result.bytes_freed)} freed)`}
+        trashedText={(result) => trashedToast(result, "non-DJ folders")}
       />
       {folders.typo_folders.length > 0 && (
         <section aria-label="Typos" className="mb-4">

@@ -3,7 +3,7 @@ import { StatCard } from "@/components/ui/stat-card";
 import { formatCount, formatSize } from "@/lib/format";
 import { driveHealthScore, LOW_FREE_SPACE_BYTES } from "@/lib/health-score";
 import type { WizardScanResult } from "@/types/records";
-import { actionStepLabel, issueCounts, undoOffered, type TakenAction } from "@/views/wizard/wizard-figures";
+import { actionStepLabel, issueCounts, TRASH_NOTE, undoOffered, type TakenAction } from "@/views/wizard/wizard-figures";
 
 const SCORE_COLOURS = { success: "text-kelv-success", yellow: "text-kelv-yellow", danger: "text-kelv-danger" } as const;
 
@@ -96,6 +96,8 @@ export function SummaryPanel({ survey, actions, onCleanAnother, onUndo, onExport
           </ul>
         </section>
       )}
+
+      {undoOffered(survey, actions.length) && <p className="text-sm text-kelv-muted">{TRASH_NOTE}</p>}
 
       <div className="flex flex-wrap gap-3">
         <button

@@ -96,6 +96,18 @@ export function batchReport(text: string, result: WizardActionResult): ActionRep
   return { ...batchToast(text, result.errors.length), failures: failedLines(result.errors) };
 }
 
+/**
+ * What a trash action says it did: the items and their bytes went to the
+ * drive's trash, where they stay (taking their space) until it is deleted.
+ */
+export function trashedToast(result: WizardActionResult, what: string): string {
+  return `Trashed ${result.items_processed} ${what} (${formatSize(result.bytes_freed)} moved to the drive's trash, .kelv_trash)`;
+}
+
+/** The summary's one word on the drive's trash, shown with "Undo Last Action". */
+export const TRASH_NOTE =
+  "Trashed items stay on the drive in .kelv_trash: their space comes free only when you delete that folder. Until then, Undo Last Action brings them back.";
+
 /** A question asked before a batch action: its dialog title and text. */
 export interface BatchQuestion {
   title: string;
