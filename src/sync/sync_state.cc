@@ -12,7 +12,11 @@ std::filesystem::path sync_state_path() { return data_dir() / "active_sync.json"
 
 std::filesystem::path sync_lock_path() { return data_dir() / "active_sync.lock"; }
 
-Result<MachineLock> lock_sync_state() { return lock_machine_wide(sync_lock_path(), true); }
+Result<MachineLock> lock_sync_state() {
+  auto lock = lock_machine_wide(sync_lock_path(), true);
+  if (!lock) return Err(std::move(lock.error().text));
+  return std::move(*lock);
+}
 
 Result<std::optional<SyncOperation>> load_sync_state(fs::FileSystem& file_system) {
   const std::filesystem::path store = sync_state_path();

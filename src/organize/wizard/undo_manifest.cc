@@ -24,7 +24,9 @@ fs::path manifest_path(std::string_view drive_path) { return fs::path(std::strin
 // rename, so a lock on the file would not outlast the first write.) Fails
 // with the OS text when the drive folder cannot be opened.
 Result<MachineLock> lock_manifest(std::string_view drive_path) {
-  return lock_machine_wide(fs::path(std::string(drive_path)));
+  auto lock = lock_machine_wide(fs::path(std::string(drive_path)));
+  if (!lock) return Err(std::move(lock.error().text));
+  return std::move(*lock);
 }
 
 // Ok when undo may act on both paths of `entry`; else the reason, naming
