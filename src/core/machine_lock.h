@@ -12,19 +12,52 @@
 // also where flock only tells processes apart (NFS and CIFS turn it into a
 // per-process lock) or is refused; flock keeps the processes apart.
 //
+// The wait is bounded: one deadline, machine_lock_wait() from the call,
+// serves both halves. The mutex is waited for until the deadline; flock is
+// tried without blocking, again after a short pause that grows (up to a
+// tenth of a second), until the deadline, once more at it. A lock still held
+// elsewhere then is a failure of its own (MachineLockError::busy), so that
+// each caller answers its own "busy" text; nothing is held or changed.
+// Another process's release is seen within that pause, and a process that
+// waits in a blocking flock may be served first.
+//
 // The lock is advisory: it keeps out only writers that lock the same target.
-// Blocks until it is free. Not recursive: a thread that holds a target's lock
-// must not lock it again (it would wait for itself).
+// Not recursive: a thread that holds a target's lock and locks it again
+// waits for itself, until the deadline (busy).
+//
+// Thread safety: every function may be called from any thread.
 
 #include <sys/types.h>
 
+#include <chrono>
+#include <expected>
 #include <filesystem>
 #include <mutex>
+#include <string>
 
 #include "core/fs/file.h"
-#include "core/result.h"
 
 namespace velmaris {
+
+// How long lock_machine_wide waits unless set_machine_lock_wait says
+// otherwise.
+inline constexpr std::chrono::milliseconds kDefaultMachineLockWait{10'000};
+
+// The longest wait of the lock_machine_wide calls that start from now on, in
+// this process (those waiting already keep their deadline). For tests, which
+// set a short one; a negative wait counts as zero (one try of each half).
+void set_machine_lock_wait(std::chrono::milliseconds wait);
+std::chrono::milliseconds machine_lock_wait();
+
+// Why lock_machine_wide holds nothing.
+struct MachineLockError {
+  // Another thread of this process, or another process, held the lock for
+  // the whole wait. `text` is then "Resource temporarily unavailable (os
+  // error 11)"; callers answer their own busy text instead.
+  bool busy = false;
+  // The OS text, or "Not a file or folder: {target}".
+  std::string text;
+};
 
 class MachineLock {
  public:
@@ -42,24 +75,27 @@ class MachineLock {
   bool across_processes() const { return across_processes_; }
 
  private:
-  friend Result<MachineLock> lock_machine_wide(const std::filesystem::path&, bool);
-  MachineLock(std::unique_lock<std::mutex> in_process, fs::File target, bool across_processes);
+  friend std::expected<MachineLock, MachineLockError> lock_machine_wide(const std::filesystem::path&, bool);
+  MachineLock(std::unique_lock<std::timed_mutex> in_process, fs::File target, bool across_processes);
 
   // Destroyed in reverse order: the descriptor (and with it the flock)
   // first, then the mutex.
-  std::unique_lock<std::mutex> in_process_;
+  std::unique_lock<std::timed_mutex> in_process_;
   fs::File target_;
   bool across_processes_ = false;
 };
 
 // Locks `target`, an existing folder or file (links followed), for this
-// process's threads and for every process that locks it through this call.
+// process's threads and for every process that locks it through this call,
+// waiting at most machine_lock_wait() for a holder to let go.
 // With `create_file`, a missing `target` is created as an empty regular file
 // (mode 0666 before the umask) to serve as a lock file; its folder must exist.
-// Fails with the OS text when `target` cannot be opened (or created; a path
-// with a NUL byte: "Invalid argument (os error 22)"), and with "Not a file or
-// folder: {target}" for anything else (a FIFO, a device).
+// Fails, not busy, with the OS text when `target` cannot be opened (or
+// created; a path with a NUL byte: "Invalid argument (os error 22)"), and
+// with "Not a file or folder: {target}" for anything else (a FIFO, a
+// device); those fail at once. Fails busy as said above.
 // Never changes the target's content.
-[[nodiscard]] Result<MachineLock> lock_machine_wide(const std::filesystem::path& target, bool create_file = false);
+[[nodiscard]] std::expected<MachineLock, MachineLockError> lock_machine_wide(const std::filesystem::path& target,
+                                                                             bool create_file = false);
 
 }  // namespace velmaris

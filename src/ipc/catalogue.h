@@ -45,7 +45,10 @@ struct ScheduledScan;
 namespace velmaris::ipc {
 
 // Where a command runs: answered by the dispatcher itself, directly on a
-// runtime worker, or on the blocking pool.
+// runtime worker, or on the blocking pool. Every command that may wait for a
+// machine-wide lock (machine_lock.h: a drive's undo manifest, the sync
+// record) runs on the blocking pool, so that its wait never holds a worker
+// that other commands need.
 enum class Runs { kMainThread, kTask, kBlocking };
 
 using StringList = std::vector<std::string>;
@@ -118,7 +121,7 @@ using ListOf = std::vector<T>;
   ROW(run_drive_speed_test, kBlocking, (std::string, drivePath)) \
   ROW(save_backup_schedule, kTask, (BackupSchedule, schedule)) \
   ROW(sync_check_progress, kBlocking) \
-  ROW(sync_clear_state, kTask) \
+  ROW(sync_clear_state, kBlocking) \
   ROW(sync_dry_run, kBlocking, (std::string, source), (std::string, destination)) \
   ROW(sync_get_resumable, kBlocking) \
   ROW(sync_resume, kBlocking) \
@@ -146,7 +149,7 @@ using ListOf = std::vector<T>;
   ROW(wizard_merge_similar, kBlocking, (std::string, drivePath), (StringList, folderPaths), (std::string, targetName)) \
   ROW(wizard_move_loose_files, kBlocking, (std::string, drivePath), (ListOf<LooseFile>, files)) \
   ROW(wizard_remove_junk, kBlocking, (std::string, drivePath), (StringList, paths)) \
-  ROW(wizard_rename_folder, kTask, (std::string, drivePath), (std::string, oldPath), (std::string, newName)) \
+  ROW(wizard_rename_folder, kBlocking, (std::string, drivePath), (std::string, oldPath), (std::string, newName)) \
   ROW(wizard_undo_last, kBlocking, (std::string, drivePath)) \
   ROW(add_schedule, kBlocking, (DriveSchedule, entry)) \
   ROW(analyze_brand_health, kBlocking, (std::string, scanId), (std::string, driveName)) \

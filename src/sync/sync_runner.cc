@@ -46,9 +46,7 @@ Status check_startable(const SyncSeams& seams, std::string_view source, std::str
 // (a start makes its `sync_logs` anyway), so that the lock file can be.
 Result<MachineLock> lock_for_start(const SyncSeams& seams) {
   (void)seams.file_system.create_folders(data_dir());
-  Result<MachineLock> lock = lock_sync_state();
-  if (!lock) return Err("Failed to write sync state: {}", lock.error());
-  return lock;
+  return lock_sync_state("Failed to write sync state");
 }
 
 // Refuses to replace the record of a sync whose rsync still runs: it would
@@ -171,8 +169,8 @@ Result<SyncOperation> sync_resume(const SyncSeams& seams) {
 Result<std::optional<SyncOperation>> sync_get_resumable(const SyncSeams& seams) {
   // Nothing recorded (nor, it may be, a data folder to lock in).
   if (!seams.file_system.lstat(sync_state_path())) return std::optional<SyncOperation>();
-  Result<MachineLock> lock = lock_sync_state();
-  if (!lock) return Err("Failed to read sync state: {}", lock.error());
+  Result<MachineLock> lock = lock_sync_state("Failed to read sync state");
+  if (!lock) return Err(std::move(lock.error()));
   Result<std::optional<SyncOperation>> recorded = load_sync_state(seams.file_system);
   if (!recorded) return Err(std::move(recorded.error()));
   if (!recorded->has_value()) return std::optional<SyncOperation>();
@@ -212,8 +210,8 @@ Result<std::optional<SyncOperation>> sync_get_resumable(const SyncSeams& seams) 
 Status sync_clear_state(fs::FileSystem& file_system) {
   const std::filesystem::path store = sync_state_path();
   if (!file_system.lstat(store)) return Ok();
-  Result<MachineLock> lock = lock_sync_state();
-  if (!lock) return Err("Failed to clear sync state: {}", lock.error());
+  Result<MachineLock> lock = lock_sync_state("Failed to clear sync state");
+  if (!lock) return Err(std::move(lock.error()));
   if (!file_system.lstat(store)) return Ok();
   if (auto removed = file_system.unlink(store); !removed && removed.error_code() != ENOENT) {
     return Err("Failed to clear sync state: {}", removed.error().text);

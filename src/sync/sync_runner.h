@@ -67,10 +67,11 @@ SyncSeams real_sync_seams();
 //   (a start refused by 1 or 2 writes nothing at all: not even the data
 //   folder or the lock file)
 //   3. the record's lock (the data folder is made for it first):
-//      "Failed to write sync state: {}"; a recorded sync whose rsync still
-//      runs (judge_sync_end) is refused, starting nothing and leaving the
-//      record as it is: "A sync is already running: {source} → {destination}"
-//      (the recorded pair as recorded)
+//      "Failed to write sync state: {}", or kSyncRecordBusy when another
+//      action held it for all of machine_lock_wait(); a recorded sync
+//      whose rsync still runs (judge_sync_end) is refused, starting nothing
+//      and leaving the record as it is: "A sync is already running:
+//      {source} → {destination}" (the recorded pair as recorded)
 //   4. the destination's parent folder is created with its missing parents
 //      (not the destination itself; rsync makes it):
 //      "Failed to create destination directory: {}"
@@ -99,8 +100,9 @@ SyncSeams real_sync_seams();
 // record as it is. Holds the record's lock from its read through the save;
 // the refusals of start_rsync's steps 1 and 2 are judged on a read before
 // the lock too, so that a resume refused by them writes nothing. Fails with
-// "Failed to write sync state: {}" (the lock), the store's read texts, "No
-// interrupted sync found to resume" when nothing is recorded, or
+// "Failed to write sync state: {}" or kSyncRecordBusy (the lock, as in
+// start_rsync's step 3), the store's read texts, "No interrupted sync found
+// to resume" when nothing is recorded, or
 // start_rsync's texts (a recorded source and destination that overlap are
 // refused too).
 [[nodiscard]] Result<SyncOperation> sync_resume(const SyncSeams& seams);
@@ -120,13 +122,15 @@ SyncSeams real_sync_seams();
 //     sync is never offered to be resumed again;
 //   - any other status (`resumed` without a pid among them): nullopt.
 // Fails with the store's texts ("Failed to read sync state: {}" also when
-// the record's lock cannot be taken). Holds the record's lock
+// the record's lock cannot be taken; kSyncRecordBusy when another action
+// held it for all of machine_lock_wait()). Holds the record's lock
 // (lock_sync_state) from reading to writing.
 [[nodiscard]] Result<std::optional<SyncOperation>> sync_get_resumable(const SyncSeams& seams);
 
 // Removes the record, under the record's lock; nothing recorded is not an
 // error. Leaves the rsync (if it runs) and the logs alone. Fails with
-// "Failed to clear sync state: {}" (the removal, or taking the lock).
+// "Failed to clear sync state: {}" (the removal, or taking the lock), or
+// kSyncRecordBusy (the record then stays).
 [[nodiscard]] Status sync_clear_state(fs::FileSystem& file_system);
 
 }  // namespace velmaris::sync

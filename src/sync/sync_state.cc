@@ -12,7 +12,12 @@ std::filesystem::path sync_state_path() { return data_dir() / "active_sync.json"
 
 std::filesystem::path sync_lock_path() { return data_dir() / "active_sync.lock"; }
 
-Result<MachineLock> lock_sync_state() { return lock_machine_wide(sync_lock_path(), true); }
+Result<MachineLock> lock_sync_state(std::string_view failure) {
+  auto lock = lock_machine_wide(sync_lock_path(), true);
+  if (lock) return std::move(*lock);
+  if (lock.error().busy) return Err(std::string(kSyncRecordBusy));
+  return Err("{}: {}", failure, lock.error().text);
+}
 
 Result<std::optional<SyncOperation>> load_sync_state(fs::FileSystem& file_system) {
   const std::filesystem::path store = sync_state_path();
@@ -27,8 +32,8 @@ Result<std::optional<SyncOperation>> load_sync_state(fs::FileSystem& file_system
 }
 
 Status save_sync_state(fs::FileSystem& file_system, const SyncOperation& operation) {
-  Result<MachineLock> lock = lock_sync_state();
-  if (!lock) return Err("Failed to write sync state: {}", lock.error());
+  Result<MachineLock> lock = lock_sync_state("Failed to write sync state");
+  if (!lock) return Err(std::move(lock.error()));
   return save_sync_state_locked(file_system, operation);
 }
 

@@ -38,15 +38,17 @@
 // The file is replaced whole and atomically (store_file.h). Every change
 // (a start, a resume, the resumable check's rewrite, a clear) holds the
 // record's lock (lock_sync_state) from its read to its write, so that two
-// starts, in one process or in two, never both start. The lock is flock on
-// `active_sync.lock` beside the record, an empty file made on first use and
-// never removed: the record itself is replaced by rename, so a lock on it
-// would not last.
+// starts, in one process or in two, never both start; a change that cannot
+// have the lock within machine_lock_wait() fails with kSyncRecordBusy. The
+// lock is flock on `active_sync.lock` beside the record, an empty file made
+// on first use and never removed: the record itself is replaced by rename,
+// so a lock on it would not last.
 
 #include <cstdint>
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "core/fs/file_system.h"
 #include "core/json/record.h"
@@ -103,12 +105,18 @@ std::filesystem::path sync_state_path();
 // `active_sync.lock` in the data folder. Never fails; touches nothing.
 std::filesystem::path sync_lock_path();
 
+// What a change of the record answers when another thread or process held
+// the record's lock for all of machine_lock_wait(): it then changes nothing.
+inline constexpr std::string_view kSyncRecordBusy = "The sync record is busy with another action; try again";
+
 // Takes the record's lock (lock_machine_wide on sync_lock_path(), creating
 // the lock file): held by one thread of one process on the machine at a
-// time; blocks until it is free. Not recursive. The data folder is not
-// created: a missing one, or a lock file that cannot be opened or created,
-// fails with the OS text alone, which each caller puts in its own message.
-[[nodiscard]] Result<MachineLock> lock_sync_state();
+// time; waits at most machine_lock_wait() for it, then fails with
+// kSyncRecordBusy. Not recursive. The data folder is not created: a missing
+// one, or a lock file that cannot be opened or created, fails with
+// "{failure}: {OS text}", `failure` being the caller's context (e.g. "Failed
+// to write sync state").
+[[nodiscard]] Result<MachineLock> lock_sync_state(std::string_view failure);
 
 // The recorded sync, or nullopt when nothing exists at sync_state_path() (its
 // metadata cannot be read). Fails with
@@ -121,7 +129,8 @@ std::filesystem::path sync_lock_path();
 // Replaces the recorded sync with `operation`, atomically, under the
 // record's lock. The data folder is not created: a missing one fails like any
 // other write (or taking the lock), "Failed to write sync state: {}" (the OS
-// text); the old record then stays whole.
+// text); a lock held elsewhere fails with kSyncRecordBusy. The old record
+// then stays whole.
 [[nodiscard]] Status save_sync_state(fs::FileSystem& file_system, const SyncOperation& operation);
 
 // save_sync_state for a caller that already holds lock_sync_state().

@@ -1,7 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <filesystem>
+#include <future>
 #include <string>
+#include <vector>
 
 #include "commands/command_test_fixture.h"
 #include "core/fs/posix_file_system.h"
@@ -9,6 +13,7 @@
 #include "organize/wizard/wizard_records.h"
 #include "profiles/activity_log.h"
 #include "support/assert_ok.h"
+#include "support/held_lock.h"
 #include "support/temp_folder.h"
 
 namespace velmaris::commands {
@@ -91,6 +96,64 @@ TEST_F(WizardCommandsTest, RenameAnswersWithTheNewPathOrItsRefusal) {
       "Not a plain name: ..");
   EXPECT_EQ(answer("wizard_rename_folder", "{" + drive_arg() + R"(,"oldPath":")" + drive_.string() + R"(","newName":"x"})"),
             "Outside the drive: " + drive_.string());
+}
+
+// Another process keeps the drive's lock (a long move from another window).
+// With a short wait, a rename gives up with the busy text and changes
+// nothing. With a wait longer than the test, renames waiting for the drive
+// on a runtime of one worker hold no thread that other commands need:
+// get_activity_log answers while none of them has.
+TEST_F(WizardCommandsTest, RenamesWaitingForABusyDriveGiveUpInTimeAndStarveNoCommand) {
+  using namespace std::chrono_literals;
+  // Longer than any answer takes, however loaded the machine: only a hang
+  // runs into it.
+  constexpr auto kFailsafe = 60s;
+  constexpr int kRenames = 8;
+  auto rename_args = [&](int i) {
+    return "{" + drive_arg() + R"(,"oldPath":")" + at("Folder " + std::to_string(i)) + R"(","newName":"Renamed )" +
+           std::to_string(i) + R"("})";
+  };
+  for (int i = 0; i < kRenames; ++i) std::filesystem::create_directories(drive_ / ("Folder " + std::to_string(i)));
+  const auto before = velmaris::testing::tree_snapshot(drive_);
+  {
+    const velmaris::testing::LockHeldByAnotherProcess holder(drive_);
+    ASSERT_TRUE(holder.held());
+    const velmaris::testing::ScopedMachineLockWait short_wait(20ms);
+    EXPECT_EQ(answer("wizard_rename_folder", rename_args(0)),
+              "The drive is busy with another action: " + drive_.string() + "; try again");
+  }
+  EXPECT_EQ(velmaris::testing::tree_snapshot(drive_), before);
+  EXPECT_EQ(answer("get_activity_log", "{}"), "[]");
+
+  const velmaris::testing::ScopedMachineLockWait long_wait(2 * kFailsafe);
+  std::atomic<int> renames_answered = 0;
+  std::vector<std::promise<Result<std::string>>> renamed(kRenames);
+  std::promise<int> renames_answered_before_the_log;
+  // Declared after the runtime, so that it lets go first whatever happens.
+  ipc::testing::DispatchHarness one_worker({.worker_threads = 1});
+  register_all_commands(one_worker.registry());
+  velmaris::testing::LockHeldByAnotherProcess holder(drive_);
+  ASSERT_TRUE(holder.held());
+  for (int i = 0; i < kRenames; ++i) {
+    ASSERT_TRUE(one_worker.dispatcher().dispatch_command(
+        "wizard_rename_folder", ipc::JsonArgs{rename_args(i)}, [&, i](Result<std::string> answer) {
+          ++renames_answered;
+          renamed[i].set_value(std::move(answer));
+        }));
+  }
+  ASSERT_TRUE(one_worker.dispatcher().dispatch_command(
+      "get_activity_log", ipc::JsonArgs{"{}"},
+      [&](Result<std::string>) { renames_answered_before_the_log.set_value(renames_answered); }));
+  std::future<int> log = renames_answered_before_the_log.get_future();
+  ASSERT_EQ(log.wait_for(kFailsafe), std::future_status::ready) << "get_activity_log waited for the renames";
+  EXPECT_EQ(log.get(), 0);
+
+  holder.release();
+  for (int i = 0; i < kRenames; ++i) {
+    std::future<Result<std::string>> answer = renamed[i].get_future();
+    ASSERT_EQ(answer.wait_for(kFailsafe), std::future_status::ready);
+    EXPECT_EQ(answer.get(), "\"" + at("Renamed " + std::to_string(i)) + "\"");
+  }
 }
 
 TEST_F(WizardCommandsTest, FormatFilesAreListedSorted) {

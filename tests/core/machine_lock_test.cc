@@ -7,6 +7,11 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
+#include <expected>
+#include <future>
+#include <optional>
+#include <ostream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -14,14 +19,29 @@
 #include <gtest/gtest.h>
 
 #include "support/assert_ok.h"
+#include "support/held_lock.h"
 #include "support/temp_folder.h"
 
 namespace velmaris {
+
+std::ostream& operator<<(std::ostream& out, const MachineLockError& error) {
+  return out << (error.busy ? "busy: " : "") << error.text;
+}
+
 namespace {
 
+using namespace std::chrono_literals;
+using testing::LockHeldByAnotherProcess;
 using testing::read_test_file;
+using testing::ScopedMachineLockWait;
 using testing::TempFolder;
 using testing::write_test_file;
+
+using LockResult = std::expected<MachineLock, MachineLockError>;
+
+// Long enough for any wait in these tests to end by itself, however loaded
+// the machine: only a hang runs into it.
+constexpr auto kFailsafe = 60s;
 
 // Whether another open file description of `target` can take flock now.
 bool free_for_another_process(const std::filesystem::path& target) {
@@ -47,7 +67,7 @@ TEST(MachineLockTest, ThreadsThroughTwoSpellingsOfOneFolderNeverInterleave) {
   for (int t = 0; t < 6; ++t) {
     threads.emplace_back([&, t] {
       for (int i = 0; i < 50; ++i) {
-        Result<MachineLock> lock = lock_machine_wide(spellings[t % spellings.size()]);
+        LockResult lock = lock_machine_wide(spellings[t % spellings.size()]);
         ASSERT_TRUE(lock.has_value()) << lock.error();
         const int value = std::stoi(read_test_file(counter));
         std::this_thread::yield();
@@ -62,7 +82,7 @@ TEST(MachineLockTest, ThreadsThroughTwoSpellingsOfOneFolderNeverInterleave) {
 TEST(MachineLockTest, AnotherProcessWaitsUntilTheLockIsReleased) {
   TempFolder temp;
   {
-    Result<MachineLock> lock = lock_machine_wide(temp.path());
+    LockResult lock = lock_machine_wide(temp.path());
     ASSERT_OK(lock);
     EXPECT_TRUE(lock->across_processes());
     EXPECT_FALSE(free_for_another_process(temp.path()));
@@ -73,12 +93,13 @@ TEST(MachineLockTest, AnotherProcessWaitsUntilTheLockIsReleased) {
 TEST(MachineLockTest, CreatesALockFileOnlyWhenAsked) {
   TempFolder temp;
   const std::filesystem::path lock_file = temp / "state.lock";
-  Result<MachineLock> missing = lock_machine_wide(lock_file);
+  LockResult missing = lock_machine_wide(lock_file);
   ASSERT_FALSE(missing.has_value());
-  EXPECT_EQ(missing.error(), "No such file or directory (os error 2)");
+  EXPECT_FALSE(missing.error().busy);
+  EXPECT_EQ(missing.error().text, "No such file or directory (os error 2)");
 
   {
-    Result<MachineLock> lock = lock_machine_wide(lock_file, true);
+    LockResult lock = lock_machine_wide(lock_file, true);
     ASSERT_OK(lock);
     EXPECT_FALSE(free_for_another_process(lock_file));
   }
@@ -90,9 +111,58 @@ TEST(MachineLockTest, RefusesAFifoWithoutWaitingForAWriter) {
   TempFolder temp;
   const std::filesystem::path fifo = temp / "fifo";
   ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
-  Result<MachineLock> lock = lock_machine_wide(fifo);
+  LockResult lock = lock_machine_wide(fifo);
   ASSERT_FALSE(lock.has_value());
-  EXPECT_EQ(lock.error(), "Not a file or folder: " + fifo.string());
+  EXPECT_FALSE(lock.error().busy);
+  EXPECT_EQ(lock.error().text, "Not a file or folder: " + fifo.string());
+}
+
+// The wait ends, busy, when another process keeps the lock: of a folder, and
+// of a lock file (left as it was).
+TEST(MachineLockTest, AWaitForALockAnotherProcessKeepsGivesUpBusy) {
+  TempFolder temp;
+  const std::filesystem::path lock_file = temp / "state.lock";
+  write_test_file(lock_file, "");
+  const ScopedMachineLockWait short_wait(20ms);
+  for (const bool create_file : {false, true}) {
+    const std::filesystem::path target = create_file ? lock_file : temp.path();
+    SCOPED_TRACE(target.string());
+    LockHeldByAnotherProcess holder(target);
+    ASSERT_TRUE(holder.held());
+
+    LockResult refused = lock_machine_wide(target, create_file);
+    ASSERT_FALSE(refused.has_value());
+    EXPECT_TRUE(refused.error().busy);
+    EXPECT_EQ(refused.error().text, "Resource temporarily unavailable (os error 11)");
+    // Free once let go: the wait that gave up kept nothing (the mutex of
+    // this process included).
+    holder.release();
+    EXPECT_OK(lock_machine_wide(target, create_file));
+  }
+  EXPECT_EQ(std::filesystem::file_size(lock_file), 0U);
+}
+
+// The other half: a thread of this process holds the lock, through another
+// spelling of the target; another thread's wait ends busy.
+TEST(MachineLockTest, AWaitForALockAnotherThreadHoldsGivesUpBusy) {
+  TempFolder temp;
+  std::filesystem::create_directories(temp / "drive" / "sub");
+  const ScopedMachineLockWait short_wait(20ms);
+  std::optional<LockResult> held(lock_machine_wide(temp / "drive"));
+  ASSERT_OK(*held);
+
+  std::future<LockResult> waited =
+      std::async(std::launch::async, [&] { return lock_machine_wide(temp / "drive" / "sub" / ".."); });
+  if (waited.wait_for(kFailsafe) != std::future_status::ready) {
+    held.reset();  // lets the waiting thread end
+    FAIL() << "the wait for the mutex of this process was not bounded";
+  }
+  LockResult refused = waited.get();
+  ASSERT_FALSE(refused.has_value());
+  EXPECT_TRUE(refused.error().busy);
+
+  held.reset();
+  EXPECT_OK(std::async(std::launch::async, [&] { return lock_machine_wide(temp / "drive"); }).get());
 }
 
 }  // namespace

@@ -23,8 +23,11 @@ TEST(CatalogueTest, HoldsEveryCommandOnceWithItsWayOfRunning) {
   }
   EXPECT_EQ(names.size(), 112u);
   EXPECT_EQ(main_thread, 1);
-  EXPECT_EQ(task, 27);
-  EXPECT_EQ(blocking, 84);
+  // Blocking also: every command that may wait for a machine-wide lock
+  // (wizard_rename_folder and sync_clear_state among them), whose wait must
+  // hold no worker.
+  EXPECT_EQ(task, 25);
+  EXPECT_EQ(blocking, 86);
 }
 
 TEST(CatalogueTest, RowsKeepTheirKeyOrderAndKinds) {

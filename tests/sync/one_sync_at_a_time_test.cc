@@ -9,14 +9,18 @@
 
 #include <atomic>
 #include <cerrno>
+#include <chrono>
 #include <filesystem>
+#include <functional>
 #include <latch>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "core/process/exit_status_keeper.h"
 #include "sync/sync_end.h"
+#include "support/held_lock.h"
 #include "sync/sync_test_fixture.h"
 
 namespace velmaris::sync {
@@ -129,6 +133,41 @@ TEST_F(OneSyncAtATimeTest, StartsAtOnceGetOneRunningSyncUnderTheRecordsLock) {
   }
   EXPECT_EQ(started, 1);
   children_.stop(running.id, static_cast<pid_t>(*running.pid));
+}
+
+// Another process keeps the record's lock past the wait: each command that
+// changes the record, or may, gives up with the busy text, starting and
+// changing nothing.
+TEST_F(OneSyncAtATimeTest, EveryChangeOfTheRecordGivesUpBusyWhileAnotherProcessKeepsItsLock) {
+  SyncOperation paused = recorded(1);
+  paused.status = SyncStatus::kPaused;
+  paused.pid.reset();
+  write_store(paused);
+  const std::string record = testing::read_test_file(store());
+  testing::write_test_file(data() / "active_sync.lock", "");
+  keep_syncs_running();
+  const std::string source = make_source().string();
+
+  testing::LockHeldByAnotherProcess holder(data() / "active_sync.lock");
+  ASSERT_TRUE(holder.held());
+  const testing::ScopedMachineLockWait short_wait(std::chrono::milliseconds(20));
+  auto error_of = [](const auto& result) { return result ? std::string("(done)") : result.error(); };
+  const std::vector<std::pair<std::string, std::function<std::string()>>> calls = {
+      {"start", [&] { return error_of(start_rsync(seams(), source, (temp_.path() / "Backup").string())); }},
+      {"resume", [&] { return error_of(sync_resume(seams())); }},
+      {"resumable check", [&] { return error_of(sync_get_resumable(seams())); }},
+      {"clear", [&] { return error_of(sync_clear_state(fs::PosixFileSystem::instance())); }},
+  };
+  for (const auto& [name, call] : calls) {
+    SCOPED_TRACE(name);
+    EXPECT_EQ(call(), kSyncRecordBusy);
+  }
+  EXPECT_TRUE(started_pids().empty());
+  EXPECT_EQ(testing::read_test_file(store()), record);
+
+  holder.release();
+  ASSERT_OK(sync_clear_state(fs::PosixFileSystem::instance()));
+  EXPECT_FALSE(std::filesystem::exists(store()));
 }
 
 // A later run, which never saw the sync's processes, asks.

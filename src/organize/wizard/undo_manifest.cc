@@ -7,7 +7,6 @@
 
 #include "core/fs/rename_without_replacing.h"
 #include "core/json/codec.h"
-#include "core/machine_lock.h"
 #include "core/store_file.h"
 #include "organize/drive_bounds.h"
 #include "organize/organize_paths.h"
@@ -19,14 +18,6 @@ namespace {
 constexpr json::DuplicateKeys kRepeatedKeys = json::DuplicateKeys::kFail;
 
 fs::path manifest_path(std::string_view drive_path) { return fs::path(std::string(drive_path)) / kUndoManifestName; }
-
-// The manifest's lock: that of the drive folder itself, which every spelling
-// of the drive path and every process shares. (The manifest is replaced by
-// rename, so a lock on the file would not outlast the first write.) Fails
-// with the OS text when the drive folder cannot be opened.
-Result<MachineLock> lock_manifest(std::string_view drive_path) {
-  return lock_machine_wide(fs::path(std::string(drive_path)));
-}
 
 // Ok when undo may act on both paths of `entry`; else the reason, naming
 // the path that lies outside. The entry may have been recorded through
@@ -63,7 +54,7 @@ std::string with_entries(const ManifestBefore& before, const std::vector<UndoEnt
 
 // Puts `entries` at the front of `manifest` as with_entries does; the
 // manifest as it stood, or the OS text of the read or the write.
-// REQUIRES: the caller holds lock_manifest of the manifest's drive.
+// REQUIRES: the caller holds lock_undo_manifest of the manifest's drive.
 Result<ManifestBefore> record_locked(fs::FileSystem& file_system, const fs::path& manifest,
                                      const std::vector<UndoEntry>& entries) {
   Result<std::optional<std::string>> bytes = read_store_file(file_system, manifest);
@@ -81,6 +72,25 @@ Result<ManifestBefore> record_locked(fs::FileSystem& file_system, const fs::path
 
 }  // namespace
 
+std::string drive_busy_text(std::string_view drive_path) {
+  return fmt::format("The drive is busy with another action: {}; try again", drive_path);
+}
+
+ManifestLock::ManifestLock(std::string drive_path, Result<MachineLock> lock)
+    : drive_path_(std::move(drive_path)), lock_(std::move(lock)) {}
+
+Status ManifestLock::held() const {
+  if (!lock_) return Err(lock_.error());
+  return Ok();
+}
+
+Result<ManifestLock> lock_undo_manifest(std::string_view drive_path) {
+  auto lock = lock_machine_wide(fs::path(std::string(drive_path)));
+  if (lock) return ManifestLock(std::string(drive_path), std::move(*lock));
+  if (lock.error().busy) return Err(drive_busy_text(drive_path));
+  return ManifestLock(std::string(drive_path), Err(std::move(lock.error().text)));
+}
+
 Result<std::vector<UndoEntry>> parse_undo_manifest(std::string_view bytes) {
   return json::read_text<std::vector<UndoEntry>>(bytes, kRepeatedKeys);
 }
@@ -88,17 +98,18 @@ Result<std::vector<UndoEntry>> parse_undo_manifest(std::string_view bytes) {
 std::string serialize_undo_entries(const std::vector<UndoEntry>& entries) { return json::write_pretty(entries); }
 
 Status append_undo_entries(fs::FileSystem& file_system, std::string_view drive_path, const UndoEntry& entry) {
-  Result<MachineLock> lock = lock_manifest(drive_path);
+  Result<ManifestLock> lock = lock_undo_manifest(drive_path);
   if (!lock) return Err(std::move(lock.error()));
+  if (Status held = lock->held(); !held) return held;
   Result<ManifestBefore> before = record_locked(file_system, manifest_path(drive_path), {entry});
   if (!before) return Err(std::move(before.error()));
   return Ok();
 }
 
-Result<fs::FsStatus> make_recorded_change(fs::FileSystem& file_system, std::string_view drive_path,
+Result<fs::FsStatus> make_recorded_change(fs::FileSystem& file_system, const ManifestLock& lock,
                                           const UndoEntry& entry, const std::function<fs::FsStatus()>& change) {
   fs::FsStatus changed = fs::fs_ok();
-  Result<std::vector<bool>> made = make_recorded_changes(file_system, drive_path, {entry}, [&] {
+  Result<std::vector<bool>> made = make_recorded_changes(file_system, lock, {entry}, [&] {
     changed = change();
     return std::vector<bool>{changed.has_value()};
   });
@@ -106,12 +117,11 @@ Result<fs::FsStatus> make_recorded_change(fs::FileSystem& file_system, std::stri
   return changed;
 }
 
-Result<std::vector<bool>> make_recorded_changes(fs::FileSystem& file_system, std::string_view drive_path,
+Result<std::vector<bool>> make_recorded_changes(fs::FileSystem& file_system, const ManifestLock& lock,
                                                 const std::vector<UndoEntry>& entries,
                                                 const std::function<std::vector<bool>()>& change) {
-  Result<MachineLock> lock = lock_manifest(drive_path);
-  if (!lock) return Err(std::move(lock.error()));
-  const fs::path manifest = manifest_path(drive_path);
+  if (Status held = lock.held(); !held) return Err(std::move(held.error()));
+  const fs::path manifest = manifest_path(lock.drive_path());
   Result<ManifestBefore> before = record_locked(file_system, manifest, entries);
   if (!before) return Err(std::move(before.error()));
   std::vector<bool> made = change();
@@ -135,9 +145,10 @@ Result<std::vector<bool>> make_recorded_changes(fs::FileSystem& file_system, std
 }
 
 Result<std::string> wizard_undo_last(fs::FileSystem& file_system, std::string_view drive_path) {
+  Result<ManifestLock> lock = lock_undo_manifest(drive_path);
+  if (!lock) return Err(std::move(lock.error()));
   // A drive folder that cannot be opened holds no manifest that can be read.
-  Result<MachineLock> lock = lock_manifest(drive_path);
-  if (!lock) return Err("No undo history");
+  if (!lock->held()) return Err("No undo history");
   const fs::path manifest = manifest_path(drive_path);
   Result<std::optional<std::string>> bytes = read_store_file(file_system, manifest);
   if (!bytes || !bytes->has_value()) return Err("No undo history");

@@ -89,9 +89,9 @@ std::string unrecorded(std::string_view name, std::string_view reason) {
 }
 
 // Moves `item` into `trash` under the first free trash name, its undo entry
-// (action "trash", stamped `timestamp`) recorded first. The trash path, or
-// the item's error line.
-Result<fs::path> trash_recorded(fs::FileSystem& file_system, std::string_view drive_path, const std::string& item_text,
+// (action "trash", stamped `timestamp`) recorded first in `manifest`. The
+// trash path, or the item's error line.
+Result<fs::path> trash_recorded(fs::FileSystem& file_system, const ManifestLock& manifest, const std::string& item_text,
                                 const fs::path& trash, std::string_view stamp, const std::string& timestamp) {
   const fs::path item = path_of(item_text);
   const std::string raw_name = raw_name_of(item_text);
@@ -103,7 +103,7 @@ Result<fs::path> trash_recorded(fs::FileSystem& file_system, std::string_view dr
     if (taken) continue;
     if (taken.error_code() != ENOENT) return Err("{}: {}", name, taken.error().text);
     Result<fs::FsStatus> moved =
-        make_recorded_change(file_system, drive_path, UndoEntry{timestamp, "trash", item_text, text_of(target), true},
+        make_recorded_change(file_system, manifest, UndoEntry{timestamp, "trash", item_text, text_of(target), true},
                              [&] { return fs::rename_without_replacing(file_system, item, target); });
     if (!moved) return Err(unrecorded(name, moved.error()));
     if (*moved) return target;
@@ -153,6 +153,8 @@ enum class TrashNaming { kOwnName, kTimeSuffix };
 Result<WizardActionResult> trash_items(const WizardSeams& seams, std::string_view drive_path,
                                        const std::vector<std::string>& paths, TrashNaming naming) {
   fs::FileSystem& file_system = seams.file_system;
+  const Result<ManifestLock> manifest = lock_undo_manifest(drive_path);
+  if (!manifest) return Err(manifest.error());
   const Result<fs::path> trash = trash_folder(file_system, drive_path);
   if (!trash) return Err(trash.error());
   const DriveBounds bounds(file_system, drive_path);
@@ -176,7 +178,7 @@ Result<WizardActionResult> trash_items(const WizardSeams& seams, std::string_vie
       size = sizes.of(item);
       stamp = "_" + local_time_digits(seams.clock);
     }
-    Result<fs::path> moved = trash_recorded(file_system, drive_path, item_text, *trash, stamp, timestamp);
+    Result<fs::path> moved = trash_recorded(file_system, *manifest, item_text, *trash, stamp, timestamp);
     if (!moved) {
       result.errors.push_back(std::move(moved.error()));
       continue;
@@ -227,17 +229,18 @@ TracksToMove loose_tracks(const std::vector<LooseFile>& files) {
 }
 
 // Moves the loose files `members` (one file, or the halves of one track, all
-// bound for one suggested folder) into their folder, all or none, filling
-// their `outcomes`. Every file is checked, the folder made and every
-// destination looked at (for a track, every source too) before anything
-// moves; the entries of all are recorded in one write, and a move that fails
-// puts the halves moved before it back. A half that cannot move keeps the
-// others in place: it fails with its own line (a taken destination is skipped
-// silently), the others with the track's first line ("Destination exists:
-// {destination}" for a taken one).
-void move_loose_track(fs::FileSystem& file_system, const DriveBounds& bounds, std::string_view drive_path,
+// bound for one suggested folder) into their folder in `manifest`'s drive,
+// all or none, filling their `outcomes`. Every file is checked, the folder
+// made and every destination looked at (for a track, every source too)
+// before anything moves; the entries of all are recorded in one write, and
+// a move that fails puts the halves moved before it back. A half that cannot
+// move keeps the others in place: it fails with its own line (a taken
+// destination is skipped silently), the others with the track's first line
+// ("Destination exists: {destination}" for a taken one).
+void move_loose_track(fs::FileSystem& file_system, const DriveBounds& bounds, const ManifestLock& manifest,
                       const std::string& timestamp, const std::vector<LooseFile>& files,
                       std::span<const std::size_t> members, std::vector<LooseOutcome>& outcomes) {
+  const std::string_view drive_path = manifest.drive_path();
   const fs::path folder = path_of(drive_path) / files[members.front()].suggested_folder;
   std::vector<fs::path> destinations;
   std::string first;                         // the track's first refusal
@@ -290,7 +293,7 @@ void move_loose_track(fs::FileSystem& file_system, const DriveBounds& bounds, st
   for (std::size_t k = 0; k < members.size(); ++k) {
     entries.push_back(UndoEntry{timestamp, "move", files[members[k]].path, text_of(destinations[k]), true});
   }
-  Result<std::vector<bool>> made = make_recorded_changes(file_system, drive_path, entries, [&] {
+  Result<std::vector<bool>> made = make_recorded_changes(file_system, manifest, entries, [&] {
     std::vector<bool> moved(members.size());
     for (std::size_t k = 0; k < members.size(); ++k) {
       const LooseFile& file = files[members[k]];
@@ -333,8 +336,12 @@ std::string format_size_short(std::uint64_t bytes) {
   return format_fixed(size / (kKiB * kKiB * kKiB), 1) + " GB";
 }
 
-Result<std::string> rename_or_merge_folder(const WizardSeams& seams, std::string_view drive_path,
+namespace {
+
+// rename_or_merge_folder under `manifest`, the lock of its drive.
+Result<std::string> rename_or_merge_locked(const WizardSeams& seams, const ManifestLock& manifest,
                                            std::string_view folder_path, std::string_view new_name) {
+  const std::string_view drive_path = manifest.drive_path();
   fs::FileSystem& file_system = seams.file_system;
   const DriveBounds bounds(file_system, drive_path);
   if (Status inside = bounds.check(folder_path); !inside) return Err(inside.error());
@@ -369,7 +376,7 @@ Result<std::string> rename_or_merge_folder(const WizardSeams& seams, std::string
 
   const std::string new_path_text = text_of(new_path);
   Result<fs::FsStatus> renamed = make_recorded_change(
-      file_system, drive_path,
+      file_system, manifest,
       UndoEntry{format_local_date_time(seams.clock.now()), "rename", std::string(folder_path), new_path_text, true},
       [&] { return fs::rename_without_replacing(file_system, folder, new_path); });
   if (!renamed) return Err(unrecorded(name_of(folder_path), renamed.error()));
@@ -383,6 +390,15 @@ Result<std::string> rename_or_merge_folder(const WizardSeams& seams, std::string
 std::string trashed_text(const WizardActionResult& result, std::string_view kind, std::string_view drive_path) {
   return fmt::format("Trashed {} {} ({} moved to the drive's trash, {}) on {}", result.items_processed, kind,
                      format_size_short(result.bytes_freed), kTrashFolderName, drive_path);
+}
+
+}  // namespace
+
+Result<std::string> rename_or_merge_folder(const WizardSeams& seams, std::string_view drive_path,
+                                           std::string_view folder_path, std::string_view new_name) {
+  const Result<ManifestLock> manifest = lock_undo_manifest(drive_path);
+  if (!manifest) return Err(manifest.error());
+  return rename_or_merge_locked(seams, *manifest, folder_path, new_name);
 }
 
 Result<WizardActionResult> wizard_remove_junk(const WizardSeams& seams, std::string_view drive_path,
@@ -401,8 +417,10 @@ Result<WizardActionResult> wizard_delete_folders(const WizardSeams& seams, std::
   return result;
 }
 
-WizardActionResult wizard_move_loose_files(const WizardSeams& seams, std::string_view drive_path,
-                                           const std::vector<LooseFile>& files) {
+Result<WizardActionResult> wizard_move_loose_files(const WizardSeams& seams, std::string_view drive_path,
+                                                   const std::vector<LooseFile>& files) {
+  const Result<ManifestLock> manifest = lock_undo_manifest(drive_path);
+  if (!manifest) return Err(manifest.error());
   fs::FileSystem& file_system = seams.file_system;
   const DriveBounds bounds(file_system, drive_path);
   const std::string timestamp = format_local_date_time(seams.clock.now());
@@ -415,7 +433,7 @@ WizardActionResult wizard_move_loose_files(const WizardSeams& seams, std::string
     const std::size_t alone[] = {i};
     const std::span<const std::size_t> track = tracks.of(i);
     const std::span<const std::size_t> members = track.empty() ? std::span<const std::size_t>(alone) : track;
-    move_loose_track(file_system, bounds, drive_path, timestamp, files, members, outcomes);
+    move_loose_track(file_system, bounds, *manifest, timestamp, files, members, outcomes);
     for (std::size_t member : members) {
       handled[member] = true;
       if (outcomes[member].moved) bounds.forget();  // a "loose file" may have been a link
@@ -437,8 +455,11 @@ WizardActionResult wizard_move_loose_files(const WizardSeams& seams, std::string
   return result;
 }
 
-WizardActionResult wizard_merge_similar(const WizardSeams& seams, std::string_view drive_path,
-                                        const std::vector<std::string>& folder_paths, std::string_view target_name) {
+Result<WizardActionResult> wizard_merge_similar(const WizardSeams& seams, std::string_view drive_path,
+                                                const std::vector<std::string>& folder_paths,
+                                                std::string_view target_name) {
+  const Result<ManifestLock> manifest = lock_undo_manifest(drive_path);
+  if (!manifest) return Err(manifest.error());
   const DriveBounds bounds(seams.file_system, drive_path);
   WizardActionResult result;
   result.action = "merge_similar";
@@ -452,7 +473,7 @@ WizardActionResult wizard_merge_similar(const WizardSeams& seams, std::string_vi
     if (!exists(seams.file_system, path_of(folder))) continue;
     const std::string name = name_of(folder);
     if (name == target_name) continue;
-    Result<std::string> done = rename_or_merge_folder(seams, drive_path, folder, target_name);
+    Result<std::string> done = rename_or_merge_locked(seams, *manifest, folder, target_name);
     if (!done) {
       result.errors.push_back(DriveBounds::is_outside_error(done.error()) ? std::move(done.error())
                                                                           : fmt::format("{}: {}", name, done.error()));

@@ -22,8 +22,17 @@
 // written first. When the entry cannot be written (a full drive, a manifest
 // that cannot be read), the item is left as it was and fails with "Could not
 // record the undo for {name}: {reason}" (the loose file's `filename`, else
-// the item's name; the reason the OS text); the others go on. A cross-device
-// loose-file copy holds the manifest's lock while it runs.
+// the item's name; the reason the OS text); the others go on.
+//
+// One lock per call: each action takes the drive's manifest lock
+// (lock_undo_manifest) before it looks at or changes anything, and holds it
+// to its end, every item recorded under it (a cross-device loose-file copy
+// and a merge included). So a call waits for a busy drive once, at most
+// machine_lock_wait(), however many items it has; a drive whose lock another
+// action (of this process or another) holds that long fails the whole call
+// with "The drive is busy with another action: {drive_path}; try again"
+// (drive_busy_text), nothing looked at, changed or logged. Another action on
+// the same drive meanwhile waits for this call, and may fail so in turn.
 //
 // Every item is checked before anything acts on it: each path given must
 // pass DriveBounds::check of the drive path (resolved through its links, it
@@ -77,11 +86,11 @@ std::string format_size_short(std::uint64_t bytes);
 // where n counts the files moved in: a moved file (or link to one) is one,
 // a moved sub-folder brings its files at any depth (dir_file_count).
 //
-// Fails, before anything is touched or recorded, with DriveBounds' text for
-// `folder_path` (the drive folder itself included), "Not a plain name:
-// {new_name}", "Folder not found", or, for a new name byte for byte equal to
-// the folder's last component, "Nothing to rename: {name} already has that
-// name" (no undo entry, no activity entry); a merge whose folder or target leads
+// Fails, before anything is touched or recorded, with drive_busy_text,
+// DriveBounds' text for `folder_path` (the drive folder itself included),
+// "Not a plain name: {new_name}", "Folder not found", or, for a new name
+// byte for byte equal to the folder's last component, "Nothing to rename:
+// {name} already has that name" (no undo entry, no activity entry); a merge whose folder or target leads
 // out of the drive (a link) fails with "Outside the drive: {that path}". A
 // rename fails with "Could not record the undo for {name}: {reason}"
 // (nothing renamed) or "Rename failed: {OS text}".
@@ -98,7 +107,8 @@ Result<std::string> rename_or_merge_folder(const WizardSeams& seams, std::string
 //
 // The trash is made when missing; a `.kelv_trash` that is a link or
 // anything but a folder is never followed: the call fails with "The drive's
-// trash is not a folder: {path}" before touching any item.
+// trash is not a folder: {path}" before touching any item. Fails with
+// drive_busy_text as every action does.
 Result<WizardActionResult> wizard_remove_junk(const WizardSeams& seams, std::string_view drive_path,
                                               const std::vector<std::string>& paths);
 
@@ -134,8 +144,9 @@ Result<WizardActionResult> wizard_delete_folders(const WizardSeams& seams, std::
 // that fails puts the halves moved before it back and takes their entries out
 // again (a half that cannot go back counts as moved, its entry kept). Each
 // moved half is an item of its own: one undo brings back one half.
-WizardActionResult wizard_move_loose_files(const WizardSeams& seams, std::string_view drive_path,
-                                           const std::vector<LooseFile>& files);
+// Fails as a whole only with drive_busy_text.
+Result<WizardActionResult> wizard_move_loose_files(const WizardSeams& seams, std::string_view drive_path,
+                                                   const std::vector<LooseFile>& files);
 
 // rename_or_merge_folder of each existing path not already named
 // `target_name`, within its own parent. Each path is first checked (errors
@@ -145,8 +156,10 @@ WizardActionResult wizard_move_loose_files(const WizardSeams& seams, std::string
 // begins with the name of the folder it is about); details the replies.
 // Activity "wizard_merge_similar"
 // "Merged {n} folders into '{target}' on {drive_path}" unless
-// `folder_paths` is empty. bytes_freed is 0.
-WizardActionResult wizard_merge_similar(const WizardSeams& seams, std::string_view drive_path,
-                                        const std::vector<std::string>& folder_paths, std::string_view target_name);
+// `folder_paths` is empty. bytes_freed is 0. Fails as a whole only with
+// drive_busy_text (the folders share the call's one lock).
+Result<WizardActionResult> wizard_merge_similar(const WizardSeams& seams, std::string_view drive_path,
+                                                const std::vector<std::string>& folder_paths,
+                                                std::string_view target_name);
 
 }  // namespace velmaris::organize

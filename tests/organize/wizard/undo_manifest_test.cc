@@ -70,6 +70,8 @@ class UndoManifestTest : public testing::WizardTest {
   }
   Result<std::string> undo() { return wizard_undo_last(file_system_, drive()); }
   Status append(const UndoEntry& added) { return append_undo_entries(file_system_, drive(), added); }
+  // The drive's manifest, locked for one call.
+  ManifestLock locked() { return lock_undo_manifest(drive()).value(); }
 };
 
 TEST_F(UndoManifestTest, AppendingPutsTheNewestFirstAndKeepsFiveHundred) {
@@ -140,7 +142,7 @@ TEST_F(UndoManifestTest, ARecordedChangeIsMadeOnlyAfterItsEntryIsWritten) {
     }
 
     int changes = 0;
-    Result<fs::FsStatus> made = make_recorded_change(file_system_, drive(), added, [&]() -> fs::FsStatus {
+    Result<fs::FsStatus> made = make_recorded_change(file_system_, locked(), added, [&]() -> fs::FsStatus {
       ++changes;
       // The entry is on the drive before the change begins.
       EXPECT_EQ(manifest().front(), added);
@@ -192,7 +194,7 @@ TEST_F(UndoManifestTest, ChangesRecordedTogetherKeepOnlyTheEntriesOfThoseMade) {
     if (c.manifest_before) write_manifest({older});
     const std::string before = c.manifest_before ? read_test_file(drive_ / kUndoManifestName) : "";
 
-    Result<std::vector<bool>> made = make_recorded_changes(file_system_, drive(), {audio, graphics}, [&] {
+    Result<std::vector<bool>> made = make_recorded_changes(file_system_, locked(), {audio, graphics}, [&] {
       std::vector<UndoEntry> recorded{graphics, audio};  // the last first, as if recorded one by one
       if (c.manifest_before) recorded.push_back(older);
       EXPECT_EQ(manifest(), recorded);

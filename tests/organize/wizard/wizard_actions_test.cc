@@ -7,6 +7,7 @@
 
 #include <atomic>
 #include <cerrno>
+#include <chrono>
 #include <climits>
 #include <filesystem>
 #include <functional>
@@ -21,6 +22,7 @@
 #include "core/fs/fault_injecting_file_system.h"
 #include "organize/wizard/wizard_fixture.h"
 #include "support/assert_ok.h"
+#include "support/held_lock.h"
 #include "support/small_tmpfs.h"
 
 namespace velmaris::organize {
@@ -163,12 +165,12 @@ TEST_F(WizardActionsTest, AnItemWhoseUndoCannotBeRecordedIsLeftWhereItWas) {
        "Could not record the undo for Junk Folder: No space left on device (os error 28)"},
       {"move_loose_files", "song.mp3",
        [](const WizardSeams& s, const std::string& d, const std::string& item) {
-         return wizard_move_loose_files(s, d, {{"song.mp3", item, 3, "mp3", "Audio"}});
+         return wizard_move_loose_files(s, d, {{"song.mp3", item, 3, "mp3", "Audio"}}).value();
        },
        "Could not record the undo for song.mp3: No space left on device (os error 28)"},
       {"merge_similar, renaming", "karaoke old",
        [](const WizardSeams& s, const std::string& d, const std::string& item) {
-         return wizard_merge_similar(s, d, {item}, "Karaoke");
+         return wizard_merge_similar(s, d, {item}, "Karaoke").value();
        },
        // The merge's lines begin with the folder's name, as the view reads them.
        "karaoke old: Could not record the undo for karaoke old: No space left on device (os error 28)"},
@@ -232,6 +234,50 @@ TEST_F(WizardActionsTest, AFullDriveTrashesNothingItCannotRecordAndKeepsTheOlder
   EXPECT_TRUE(stdfs::is_empty(drive / ".kelv_trash"));
 }
 
+// Another process keeps the drive's lock past the wait (a long move from
+// another window): each action, and the undo, fails as a whole with the busy
+// text naming the drive as it was given (here through a link), and changes
+// nothing: no item, no trash, no manifest, no activity.
+TEST_F(WizardActionsTest, EveryActionOnADriveAnotherProcessKeepsLockedGivesUpAndChangesNothing) {
+  write_test_file(drive_ / "Earlier" / "a.mp3", "a");
+  ASSERT_EQ(wizard_remove_junk(seams(), drive(), {at("Earlier")}).value().items_processed, 1u);
+  write_test_file(drive_ / "Thumbs.db", "junk");
+  write_test_file(drive_ / "Old Stuff" / "b.mp3", "b");
+  write_test_file(drive_ / "song.mp3", "x");
+  write_test_file(drive_ / "song.cdg", "g");
+  make_folder(drive_ / "karaoke old");
+  make_folder(drive_ / "Karaoke");
+  stdfs::create_directory_symlink(drive_, temp_ / "link");
+  const std::string link = (temp_ / "link").string();
+  const auto before = velmaris::testing::tree_snapshot(drive_);
+  const std::size_t logged = activity().size();
+
+  const velmaris::testing::LockHeldByAnotherProcess holder(drive_);
+  ASSERT_TRUE(holder.held());
+  const velmaris::testing::ScopedMachineLockWait short_wait(std::chrono::milliseconds(20));
+  auto error_of = [](const auto& result) { return result ? std::string("(done)") : result.error(); };
+  const std::vector<std::pair<std::string, std::function<std::string()>>> calls = {
+      {"remove_junk", [&] { return error_of(wizard_remove_junk(seams(), link, {link + "/Thumbs.db"})); }},
+      {"delete_folders", [&] { return error_of(wizard_delete_folders(seams(), link, {link + "/Old Stuff"})); }},
+      {"move_loose_files",
+       [&] {
+         return error_of(wizard_move_loose_files(seams(), link,
+                                                 {{"song.mp3", link + "/song.mp3", 1, "mp3", "Karaoke"},
+                                                  {"song.cdg", link + "/song.cdg", 1, "cdg", "Karaoke"}}));
+       }},
+      {"merge_similar",
+       [&] { return error_of(wizard_merge_similar(seams(), link, {link + "/karaoke old", link + "/Karaoke"}, "K")); }},
+      {"rename", [&] { return error_of(rename_or_merge_folder(seams(), link, link + "/karaoke old", "Karaoke")); }},
+      {"undo", [&] { return error_of(wizard_undo_last(file_system_, link)); }},
+  };
+  for (const auto& [name, call] : calls) {
+    SCOPED_TRACE(name);
+    EXPECT_EQ(call(), "The drive is busy with another action: " + link + "; try again");
+  }
+  EXPECT_EQ(velmaris::testing::tree_snapshot(drive_), before);
+  EXPECT_EQ(activity().size(), logged);
+}
+
 // A name that leaves no room for its trash suffix within NAME_MAX is cut in
 // the trash (never inside a UTF-8 sequence), and the undo restores it whole.
 TEST_F(WizardActionsTest, ANameTooLongForItsTrashSuffixIsCutInTheTrashAndRestoredWhole) {
@@ -283,7 +329,8 @@ TEST_F(WizardActionsTest, MoveLooseFilesIntoTheirSuggestedFolders) {
                                                             {{"song.mp3", at("song.mp3"), 10, "mp3", "Audio"},
                                                              {"dup.mp3", at("dup.mp3"), 13, "mp3", "Audio"},
                                                              {"clip.mp4", at("clip.mp4"), 99, "mp4", "Music Videos"},
-                                                             {"gone.mp3", at("gone.mp3"), 1, "mp3", "Audio"}});
+                                                             {"gone.mp3", at("gone.mp3"), 1, "mp3", "Audio"}})
+                                          .value();
 
   EXPECT_EQ(result.action, "move_loose_files");
   EXPECT_EQ(result.items_processed, 2u);
@@ -309,7 +356,8 @@ TEST_F(WizardActionsTest, MoveLooseFilesCopiesOnlyAcrossDevices) {
   const WizardActionResult result = wizard_move_loose_files(seams(), drive(),
                                                             {{"far.mp3", at("far.mp3"), 1, "mp3", "Audio"},
                                                              {"stuck.mp3", at("stuck.mp3"), 5, "mp3", "Audio"},
-                                                             {"busy.mp3", at("busy.mp3"), 7, "mp3", "Audio"}});
+                                                             {"busy.mp3", at("busy.mp3"), 7, "mp3", "Audio"}})
+                                          .value();
 
   EXPECT_EQ(result.items_processed, 1u);
   EXPECT_EQ(result.bytes_freed, 300u) << "a copy counts the bytes copied";
@@ -326,13 +374,13 @@ TEST_F(WizardActionsTest, MoveLooseFilesReportsAFolderItCannotCreate) {
   write_test_file(drive_ / "Audio", "a file where the folder would be");
   write_test_file(drive_ / "song.mp3", "x");
   const WizardActionResult result =
-      wizard_move_loose_files(seams(), drive(), {{"song.mp3", at("song.mp3"), 1, "mp3", "Audio"}});
+      wizard_move_loose_files(seams(), drive(), {{"song.mp3", at("song.mp3"), 1, "mp3", "Audio"}}).value();
   ASSERT_EQ(result.errors.size(), 1u);
   EXPECT_EQ(result.errors[0], "Cannot create " + at("Audio") + ": Not a directory (os error 20)");
 
   const std::string unplugged = (temp_ / "Unplugged").string();
   const WizardActionResult none =
-      wizard_move_loose_files(seams(), unplugged, {{"song.mp3", at("song.mp3"), 1, "mp3", "Audio"}});
+      wizard_move_loose_files(seams(), unplugged, {{"song.mp3", at("song.mp3"), 1, "mp3", "Audio"}}).value();
   EXPECT_THAT(none.errors, ElementsAre("Outside the drive: " + at("song.mp3")));
   EXPECT_FALSE(stdfs::exists(temp_ / "Unplugged"));
 }
@@ -427,7 +475,8 @@ TEST_F(WizardActionsTest, TheHalvesOfAKaraokePairMoveTogetherOrStayTogether) {
         wizard_move_loose_files(seams(), drive.string(),
                                 {{"Song.MP3", (drive / "Song.MP3").string(), 5, "mp3", "Karaoke"},
                                  {"plain.mp3", (drive / "plain.mp3").string(), 5, "mp3", "Audio"},
-                                 {c.cdg_filename, (drive / "song.cdg").string(), 8, "cdg", "Karaoke"}});
+                                 {c.cdg_filename, (drive / "song.cdg").string(), 8, "cdg", "Karaoke"}})
+            .value();
     file_system_.clear_failures();
 
     std::vector<std::string> errors;
@@ -571,7 +620,7 @@ TEST_F(WizardActionsTest, MergeSimilarRenamesTheFirstAndMergesTheRestPerParent) 
   write_test_file(drive_ / "Sub" / "karaoke 2" / "d.zip", "d");
   const WizardActionResult result = wizard_merge_similar(
       seams(), drive(), {at("Karaoke Hits"), at("Karaoke"), at("gone"), at("karaoke old"), at("Sub/karaoke 2")},
-      "Karaoke");
+      "Karaoke").value();
 
   EXPECT_EQ(result.action, "merge_similar");
   EXPECT_EQ(result.bytes_freed, 0u);
@@ -585,12 +634,12 @@ TEST_F(WizardActionsTest, MergeSimilarRenamesTheFirstAndMergesTheRestPerParent) 
   ASSERT_FALSE(lines.empty());
   EXPECT_EQ(lines.front(), "wizard_merge_similar: Merged 3 folders into 'Karaoke' on " + drive());
 
-  const WizardActionResult refused = wizard_merge_similar(seams(), drive(), {at("Sub")}, "..");
+  const WizardActionResult refused = wizard_merge_similar(seams(), drive(), {at("Sub")}, "..").value();
   EXPECT_THAT(refused.errors, ElementsAre("Not a plain name: .."));
 }
 
 TEST_F(WizardActionsTest, AnEmptyMergeWritesNoActivity) {
-  const WizardActionResult result = wizard_merge_similar(seams(), drive(), {}, "Karaoke");
+  const WizardActionResult result = wizard_merge_similar(seams(), drive(), {}, "Karaoke").value();
   EXPECT_EQ(result.items_processed, 0u);
   EXPECT_THAT(activity(), IsEmpty());
 }

@@ -224,7 +224,7 @@ TEST(WizardConfinement, LooseFilesMoveOnlyWithinTheDriveUnderPlainNames) {
     file.suggested_folder = scene.expand(file.suggested_folder);
     const Tree beside = scene.beside_the_drive();
     const Tree drive = scene.drive_tree();
-    const WizardActionResult result = wizard_move_loose_files(scene.seams(), scene.drive(), {file});
+    const WizardActionResult result = wizard_move_loose_files(scene.seams(), scene.drive(), {file}).value();
     EXPECT_EQ(scene.beside_the_drive(), beside) << "nothing outside the drive is touched";
     if (c.error.empty()) {
       EXPECT_THAT(result.errors, IsEmpty());
@@ -285,7 +285,8 @@ TEST(WizardConfinement, MergeSimilarRefusesEachOutsideItemAndMergesTheRest) {
       wizard_merge_similar(scene.seams(), scene.drive(),
                            {scene.out("New Folder"), scene.at("../Outside/New Folder"), scene.at("link_out/New Folder"),
                             scene.drive(), scene.at("link_out"), scene.at("karaoke old")},
-                           "Karaoke");
+                           "Karaoke")
+          .value();
   EXPECT_THAT(result.errors, ElementsAre("Outside the drive: " + scene.out("New Folder"),
                                          "Outside the drive: " + scene.at("../Outside/New Folder"),
                                          "Outside the drive: " + scene.at("link_out/New Folder"),
@@ -296,7 +297,7 @@ TEST(WizardConfinement, MergeSimilarRefusesEachOutsideItemAndMergesTheRest) {
   EXPECT_EQ(scene.beside_the_drive(), beside);
 
   const WizardActionResult refused =
-      wizard_merge_similar(scene.seams(), scene.drive(), {scene.at("Folder"), scene.at("Junk")}, "a/b");
+      wizard_merge_similar(scene.seams(), scene.drive(), {scene.at("Folder"), scene.at("Junk")}, "a/b").value();
   EXPECT_THAT(refused.errors, ElementsAre("Not a plain name: a/b", "Not a plain name: a/b"));
   EXPECT_TRUE(stdfs::exists(scene.at("Folder/f.txt")));
 }
@@ -325,7 +326,8 @@ TEST(WizardConfinement, AnItemMovedEarlierInTheCallIsSeenByTheItemsAfterIt) {
         scene.seams(), scene.drive(),
         {LooseFile{"secret.mp3", scene.at("Folder/lnk/secret.mp3"), 6, "mp3", "Audio"},
          LooseFile{"lnk", scene.at("link_out"), 0, "", "Folder"},
-         LooseFile{"secret.mp3", scene.at("Folder/lnk/secret.mp3"), 6, "mp3", "Audio"}});
+         LooseFile{"secret.mp3", scene.at("Folder/lnk/secret.mp3"), 6, "mp3", "Audio"}})
+        .value();
     EXPECT_EQ(result.items_processed, 1u);
     ASSERT_EQ(result.errors.size(), 2u);
     EXPECT_EQ(result.errors[1], "Outside the drive: " + scene.at("Folder/lnk/secret.mp3"));
