@@ -79,6 +79,18 @@ void answer_server_stopping(httplib::Response& response) {
 
 bool write_to(httplib::DataSink& sink, std::string_view text) { return sink.write(text.data(), text.size()); }
 
+// httplib parses a request's Range header before any handler runs and then
+// cuts whatever answer it is given to those ranges without checking them
+// against the answer's length (declaring the length asked for, not the one
+// sent). The host answers ranges itself, for an opened file only
+// (send_file); every other answer goes out whole. So the parsed ranges are
+// taken away before httplib writes anything. The request is a non-const
+// local of httplib's request loop, handed to handlers as const: changing it
+// through a cast is defined, and the Range header itself stays.
+void take_ranges_from_httplib(const httplib::Request& request) {
+  const_cast<httplib::Request&>(request).ranges.clear();
+}
+
 }  // namespace
 
 class WebHost::Impl {
@@ -159,10 +171,12 @@ class WebHost::Impl {
     // first for every request, the second, earlier, for one that waits for
     // "100 Continue" before it sends its body (and is refused instead).
     server_.set_pre_routing_handler([this](const httplib::Request& request, httplib::Response& response) {
+      take_ranges_from_httplib(request);
       return refuse_by_head(request, response) ? httplib::Server::HandlerResponse::Handled
                                                : httplib::Server::HandlerResponse::Unhandled;
     });
     server_.set_expect_100_continue_handler([this](const httplib::Request& request, httplib::Response& response) {
+      take_ranges_from_httplib(request);
       if (!refuse_by_head(request, response)) return 100;
       // httplib gives the length of an answer only once the request is routed.
       response.set_header("Content-Length", std::to_string(response.content_length_));
@@ -316,7 +330,7 @@ class WebHost::Impl {
       if (path == kOpenedFileAddressPath) {
         return serve_opened_file_address(*options_.browser_opener, request.target, response);
       }
-      return serve_opened_file(*options_.browser_opener, path, response);
+      return serve_opened_file(*options_.browser_opener, path, request.get_header_value("Range"), response);
     }
 
     if (!reading) return answer_text(response, 404, "Not Found");
