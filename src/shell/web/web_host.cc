@@ -182,6 +182,21 @@ class WebHost::Impl {
       response.set_header("Content-Length", std::to_string(response.content_length_));
       return response.status;
     });
+    // A Range header that httplib cannot parse ("bytes=5-2", "items=0-1") it
+    // answers 416 itself, with no body, before either handler above: the
+    // request would pass none of our checks, and its unread body would be
+    // read as the next request. This handler sees that answer (every 416 of
+    // ours has a body): the request is judged by its head as any other, and
+    // refused 416 where it passes, its connection ending after the answer.
+    server_.set_error_handler(
+        httplib::Server::HandlerWithResponse([this](const httplib::Request& request, httplib::Response& response) {
+          if (response.status != 416 || !response.body.empty() || response.content_provider_) {
+            return httplib::Server::HandlerResponse::Unhandled;
+          }
+          take_ranges_from_httplib(request);  // those parsed before the one that failed
+          if (!refuse_by_head(request, response)) refuse(request, response, 416, "Range Not Satisfiable");
+          return httplib::Server::HandlerResponse::Handled;
+        }));
 
     auto plain = [this](const httplib::Request& request, httplib::Response& response) {
       handle(request, response, nullptr);
@@ -228,14 +243,9 @@ class WebHost::Impl {
   // body of a HEAD), so that a body sent without end holds no worker and no
   // unread body is taken for the next request. True when refused.
   bool refuse_by_head(const httplib::Request& request, httplib::Response& response) const {
-    const auto refuse = [&](int status, std::string_view text) {
-      send_identity_and_close(response, status, text, kTextType);
-      // httplib says it itself when the client did.
-      if (request.get_header_value("Connection") != "close") response.set_header("Connection", "close");
-      return true;
-    };
     if (!is_own_origin_request(header_values(request, "Host"), header_values(request, "Origin"), port_)) {
-      return refuse(403, "Forbidden");
+      refuse(request, response, 403, "Forbidden");
+      return true;
     }
     bool admitted = true;
     switch (key_place(target_path(request.target))) {
@@ -252,7 +262,16 @@ class WebHost::Impl {
         break;
       }
     }
-    return !admitted && refuse(401, "Unauthorized");
+    if (!admitted) refuse(request, response, 401, "Unauthorized");
+    return !admitted;
+  }
+
+  // Answers `text` and ends the connection once it is written, reading none
+  // of the request's body.
+  static void refuse(const httplib::Request& request, httplib::Response& response, int status, std::string_view text) {
+    send_identity_and_close(response, status, text, kTextType);
+    // httplib says it itself when the client did.
+    if (request.get_header_value("Connection") != "close") response.set_header("Connection", "close");
   }
 
   // Only requests that refuse_by_head admitted get here. `reader` is set for

@@ -517,6 +517,49 @@ TEST_F(WebHostTest, EveryAnswerDeclaresTheBytesItSendsWhateverTheRange) {
   EXPECT_EQ(called_names().size(), std::size(ranges));
 }
 
+// httplib answers a Range header it cannot parse itself, before any handler.
+// Such a request is still judged by its head first, then refused 416, and
+// its connection ends: a body sent after the head is never read as the next
+// request.
+TEST_F(WebHostTest, ARangeThatIsNoRangeIsRefusedAfterTheHeadChecksAndItsBodyNeverRead) {
+  start();
+  const std::string own_host = fmt::format("Host: 127.0.0.1:{}\r\n", port_);
+  const std::string key = fmt::format("X-Velmaris-Key: {}\r\n", kKey);
+  const std::string smuggled =
+      fmt::format("POST /ipc/smuggled HTTP/1.1\r\n{}{}Content-Length: 0\r\n\r\n", own_host, key);
+  const struct {
+    const char* label;
+    std::string head;
+    std::string status_line;
+    std::string body;
+  } cases[] = {
+      {"a range that ends before it starts", "POST /ipc/x HTTP/1.1\r\n" + own_host + key + "Range: bytes=5-2\r\n",
+       "HTTP/1.1 416 Range Not Satisfiable\r\n", "Range Not Satisfiable"},
+      {"another unit", "POST /ipc/x HTTP/1.1\r\n" + own_host + key + "Range: items=0-1\r\n",
+       "HTTP/1.1 416 Range Not Satisfiable\r\n", "Range Not Satisfiable"},
+      {"good and bad ranges", "GET / HTTP/1.1\r\n" + own_host + "Range: bytes=0-1,9-3\r\n",
+       "HTTP/1.1 416 Range Not Satisfiable\r\n", "Range Not Satisfiable"},
+      {"without the key", "POST /ipc/x HTTP/1.1\r\n" + own_host + "Range: bytes=5-2\r\n",
+       "HTTP/1.1 401 Unauthorized\r\n", "Unauthorized"},
+      {"from a foreign host",
+       fmt::format("POST /ipc/x HTTP/1.1\r\nHost: evil.example:{}\r\n{}Range: bytes=abc\r\n", port_, key),
+       "HTTP/1.1 403 Forbidden\r\n", "Forbidden"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.label);
+    RawConnection connection(port_);
+    ASSERT_TRUE(connection.send(fmt::format("{}Content-Length: {}\r\n\r\n", c.head, smuggled.size())));
+    const std::string answer = connection.receive_answer();
+    ASSERT_TRUE(answer.starts_with(c.status_line)) << answer;
+    EXPECT_NE(answer.find("\r\nConnection: close\r\n"), std::string::npos) << answer;
+    EXPECT_TRUE(answer.ends_with("\r\n\r\n" + c.body)) << answer;
+    // The body comes once the answer is in; nothing answers it.
+    (void)connection.send(smuggled);
+    EXPECT_EQ(connection.receive_until_closed(), std::optional<std::string>(""));
+  }
+  EXPECT_TRUE(calls().empty());
+}
+
 // With the right key, bodies are read as before, chunked too, and a client
 // that waits for "100 Continue" gets it.
 TEST_F(WebHostTest, AnAdmittedRequestHasItsBodyRead) {
