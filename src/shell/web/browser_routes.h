@@ -23,9 +23,12 @@
 //                                    file, read-only, as it was when
 //                                    accepted (BrowserOpener::open_accepted):
 //                                    200 with its type, kOpenedFilePolicy and
-//                                    no Referer for what it loads (206 with
-//                                    the range a request names), or 404
-//                                    text/plain with the reason
+//                                    no Referer for what it loads, or 404
+//                                    text/plain with the reason; a Range
+//                                    header is answered as send_file says
+//                                    (206 with one range cut at the end, 416
+//                                    for one outside the file, 200 whole for
+//                                    several)
 //
 // Query values are percent-decoded (as encodeURIComponent writes them).
 
@@ -58,7 +61,9 @@ void serve_picker_route(fs::FileSystem& file_system, std::string_view path, std:
 // `target` as for serve_picker_route.
 void serve_opened_file_address(BrowserOpener& opener, std::string_view target, httplib::Response& response);
 
-// `path` is the request's path (under kOpenedFilePrefix).
-void serve_opened_file(BrowserOpener& opener, std::string_view path, httplib::Response& response);
+// `path` is the request's path (under kOpenedFilePrefix), `range` its Range
+// header (empty: none).
+void serve_opened_file(BrowserOpener& opener, std::string_view path, std::string_view range,
+                       httplib::Response& response);
 
 }  // namespace velmaris::shell::web

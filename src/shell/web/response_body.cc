@@ -1,5 +1,6 @@
 #include "shell/web/response_body.h"
 
+#include <fmt/format.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -8,13 +9,17 @@
 #include <string_view>
 #include <utility>
 
+#include "shell/web/byte_range.h"
+
 namespace velmaris::shell::web {
 namespace {
 
-// Writes what lies of `bytes` in [offset, offset + length). httplib asks for
-// the range a client's Range header names without checking it against the
-// body's length; beyond the end there is nothing to write, and false ends the
-// response (and the connection) there.
+constexpr std::string_view kTextType = "text/plain; charset=utf-8";
+
+// Writes what lies of `bytes` in [offset, offset + length). With no request's
+// ranges left to it, httplib asks only for bytes within the length it was
+// given; were it to ask past the end, there is nothing to write, and false
+// ends the response (and the connection) there.
 bool write_part(httplib::DataSink& sink, std::string_view bytes, std::size_t offset, std::size_t length) {
   if (offset >= bytes.size()) return false;
   return sink.write(bytes.data() + offset, std::min(length, bytes.size() - offset));
@@ -58,23 +63,30 @@ void send_static_bytes(httplib::Response& response, int status, std::span<const 
                                 });
 }
 
-void send_file(httplib::Response& response, std::shared_ptr<fs::File> file, std::uint64_t size,
+void send_file(httplib::Response& response, std::shared_ptr<fs::File> file, std::uint64_t size, std::string_view range,
                std::string_view content_type) {
-  if (size == 0) {
-    response.status = 200;
-    return response.set_content(std::string(), std::string(content_type));
+  response.set_header("Accept-Ranges", "bytes");
+  const SelectedRange selected = select_byte_range(range, size);
+  if (selected.answer == RangeAnswer::kUnsatisfiable) {
+    response.set_header("Content-Range", fmt::format("bytes */{}", size));
+    return send_identity(response, 416, "Range Not Satisfiable", kTextType);
   }
-  // Left unset, the status is chosen by httplib once it knows the request:
-  // 206 where it sends the range the request names, 200 otherwise.
-  response.status = -1;
+  ByteRange sent{.first = 0, .length = size};
+  response.status = 200;
+  if (selected.answer == RangeAnswer::kPart) {
+    sent = selected.part;
+    response.status = 206;
+    response.set_header("Content-Range", fmt::format("bytes {}-{}/{}", sent.first, sent.first + sent.length - 1, size));
+  }
+  if (sent.length == 0) return response.set_content(std::string(), std::string(content_type));
   response.set_content_provider(
-      static_cast<std::size_t>(size), std::string(content_type),
-      [file = std::move(file)](std::size_t offset, std::size_t length, httplib::DataSink& sink) {
+      static_cast<std::size_t>(sent.length), std::string(content_type),
+      [file = std::move(file), first = sent.first](std::size_t offset, std::size_t length, httplib::DataSink& sink) {
         std::array<char, 64 * 1024> buffer;
         const std::size_t wanted = std::min(length, buffer.size());
         ssize_t got = 0;
         do {
-          got = ::pread(file->fd(), buffer.data(), wanted, static_cast<off_t>(offset));
+          got = ::pread(file->fd(), buffer.data(), wanted, static_cast<off_t>(first + offset));
         } while (got < 0 && errno == EINTR);
         // A file that shrank or cannot be read: end the response short, which
         // the client sees as an incomplete body.

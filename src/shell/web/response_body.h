@@ -5,10 +5,11 @@
 // brotli at its slowest setting (seconds for a few megabytes); a body given
 // through a sized content provider goes out as it is. Every answer of the
 // host goes through these, so that only content_coding.h decides about
-// encodings. httplib cuts each answer to the Range its request names (any
-// answer, a refusal too) without checking that range against the answer's
-// length: these write only the answer's own bytes, and end the response where
-// the range runs past them.
+// encodings. httplib would cut each answer to the Range its request names
+// without checking that range against the answer's length; the host takes
+// every request's ranges away from httplib (web_host.cc), so these bodies go
+// out whole, and only send_file answers a Range, by select_byte_range. Their
+// providers still write nothing past the answer's own bytes.
 
 #include <httplib.h>
 
@@ -36,10 +37,15 @@ void send_identity_and_close(httplib::Response& response, int status, std::strin
 void send_static_bytes(httplib::Response& response, int status, std::span<const unsigned char> bytes,
                        std::string_view content_type);
 
-// The first `size` bytes of an open file, read as the client takes them: 200,
-// or 206 with the range a request names (what a browser seeking in audio or
-// video asks for). A read error ends the response early.
-void send_file(httplib::Response& response, std::shared_ptr<fs::File> file, std::uint64_t size,
+// The first `size` bytes of an open file, read as the client takes them, as
+// the request's Range header `range` (empty: none) selects them
+// (select_byte_range): 200 with all of them; 206 with one part and its
+// "Content-Range: bytes first-last/size" (what a browser seeking in audio or
+// video asks for); or 416, text/plain "Range Not Satisfiable", with
+// "Content-Range: bytes */size". Each says "Accept-Ranges: bytes".
+// Content-Length is always the length sent, a HEAD's that of the GET. A read
+// error ends the response early.
+void send_file(httplib::Response& response, std::shared_ptr<fs::File> file, std::uint64_t size, std::string_view range,
                std::string_view content_type);
 
 }  // namespace velmaris::shell::web

@@ -79,6 +79,18 @@ void answer_server_stopping(httplib::Response& response) {
 
 bool write_to(httplib::DataSink& sink, std::string_view text) { return sink.write(text.data(), text.size()); }
 
+// httplib parses a request's Range header before any handler runs and then
+// cuts whatever answer it is given to those ranges without checking them
+// against the answer's length (declaring the length asked for, not the one
+// sent). The host answers ranges itself, for an opened file only
+// (send_file); every other answer goes out whole. So the parsed ranges are
+// taken away before httplib writes anything. The request is a non-const
+// local of httplib's request loop, handed to handlers as const: changing it
+// through a cast is defined, and the Range header itself stays.
+void take_ranges_from_httplib(const httplib::Request& request) {
+  const_cast<httplib::Request&>(request).ranges.clear();
+}
+
 }  // namespace
 
 class WebHost::Impl {
@@ -159,15 +171,32 @@ class WebHost::Impl {
     // first for every request, the second, earlier, for one that waits for
     // "100 Continue" before it sends its body (and is refused instead).
     server_.set_pre_routing_handler([this](const httplib::Request& request, httplib::Response& response) {
+      take_ranges_from_httplib(request);
       return refuse_by_head(request, response) ? httplib::Server::HandlerResponse::Handled
                                                : httplib::Server::HandlerResponse::Unhandled;
     });
     server_.set_expect_100_continue_handler([this](const httplib::Request& request, httplib::Response& response) {
+      take_ranges_from_httplib(request);
       if (!refuse_by_head(request, response)) return 100;
       // httplib gives the length of an answer only once the request is routed.
       response.set_header("Content-Length", std::to_string(response.content_length_));
       return response.status;
     });
+    // A Range header that httplib cannot parse ("bytes=5-2", "items=0-1") it
+    // answers 416 itself, with no body, before either handler above: the
+    // request would pass none of our checks, and its unread body would be
+    // read as the next request. This handler sees that answer (every 416 of
+    // ours has a body): the request is judged by its head as any other, and
+    // refused 416 where it passes, its connection ending after the answer.
+    server_.set_error_handler(
+        httplib::Server::HandlerWithResponse([this](const httplib::Request& request, httplib::Response& response) {
+          if (response.status != 416 || !response.body.empty() || response.content_provider_) {
+            return httplib::Server::HandlerResponse::Unhandled;
+          }
+          take_ranges_from_httplib(request);  // those parsed before the one that failed
+          if (!refuse_by_head(request, response)) refuse(request, response, 416, "Range Not Satisfiable");
+          return httplib::Server::HandlerResponse::Handled;
+        }));
 
     auto plain = [this](const httplib::Request& request, httplib::Response& response) {
       handle(request, response, nullptr);
@@ -214,14 +243,9 @@ class WebHost::Impl {
   // body of a HEAD), so that a body sent without end holds no worker and no
   // unread body is taken for the next request. True when refused.
   bool refuse_by_head(const httplib::Request& request, httplib::Response& response) const {
-    const auto refuse = [&](int status, std::string_view text) {
-      send_identity_and_close(response, status, text, kTextType);
-      // httplib says it itself when the client did.
-      if (request.get_header_value("Connection") != "close") response.set_header("Connection", "close");
-      return true;
-    };
     if (!is_own_origin_request(header_values(request, "Host"), header_values(request, "Origin"), port_)) {
-      return refuse(403, "Forbidden");
+      refuse(request, response, 403, "Forbidden");
+      return true;
     }
     bool admitted = true;
     switch (key_place(target_path(request.target))) {
@@ -238,7 +262,16 @@ class WebHost::Impl {
         break;
       }
     }
-    return !admitted && refuse(401, "Unauthorized");
+    if (!admitted) refuse(request, response, 401, "Unauthorized");
+    return !admitted;
+  }
+
+  // Answers `text` and ends the connection once it is written, reading none
+  // of the request's body.
+  static void refuse(const httplib::Request& request, httplib::Response& response, int status, std::string_view text) {
+    send_identity_and_close(response, status, text, kTextType);
+    // httplib says it itself when the client did.
+    if (request.get_header_value("Connection") != "close") response.set_header("Connection", "close");
   }
 
   // Only requests that refuse_by_head admitted get here. `reader` is set for
@@ -316,7 +349,7 @@ class WebHost::Impl {
       if (path == kOpenedFileAddressPath) {
         return serve_opened_file_address(*options_.browser_opener, request.target, response);
       }
-      return serve_opened_file(*options_.browser_opener, path, response);
+      return serve_opened_file(*options_.browser_opener, path, request.get_header_value("Range"), response);
     }
 
     if (!reading) return answer_text(response, 404, "Not Found");

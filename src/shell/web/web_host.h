@@ -57,6 +57,14 @@
 // compressed; an asset with a stored brotli stream is sent in that form to a
 // client that accepts "br".
 //
+// Ranges: only /file/TOKEN answers a Range header (browser_routes.h); every
+// other answer ignores it and goes out whole. A Range header that httplib
+// cannot parse (a unit other than "bytes", anything but digits in a range, a
+// range that ends before it starts) is checked as in 1. and 2., then
+// answered 416 text/plain "Range Not Satisfiable" and its connection closed
+// as for a refusal. Every answer's Content-Length is the number of bytes it
+// sends; a HEAD's is that of its GET.
+//
 // The process must ignore SIGPIPE: httplib writes to its sockets without
 // MSG_NOSIGNAL, so a client that went away would otherwise end the process.
 //

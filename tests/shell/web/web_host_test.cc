@@ -17,12 +17,16 @@
 #include <future>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
+#include "core/fs/posix_file_system.h"
 #include "shell/web/percent_encoding.h"
 #include "support/assert_ok.h"
+#include "support/temp_folder.h"
 
 namespace velmaris::shell::web {
 namespace {
@@ -62,7 +66,7 @@ class Signal {
   std::condition_variable changed_;
 };
 
-class WebHostTest : public testing::Test {
+class WebHostTest : public ::testing::Test {
  protected:
   using OnDispatch = std::function<bool(std::string_view name, ipc::Resolver resolver)>;
 
@@ -137,37 +141,98 @@ class WebHostTest : public testing::Test {
   std::vector<RecordedCall> calls_;
 };
 
+// A connection to 127.0.0.1:port, written and read as bytes. Every read
+// gives up after kHangGuard.
+class RawConnection {
+ public:
+  explicit RawConnection(int port) : socket_(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0)) {
+    if (socket_ < 0) return;
+    const timeval guard{.tv_sec = kHangGuard.count(), .tv_usec = 0};
+    ::setsockopt(socket_, SOL_SOCKET, SO_RCVTIMEO, &guard, sizeof(guard));
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(static_cast<std::uint16_t>(port));
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    connected_ = ::connect(socket_, reinterpret_cast<const sockaddr*>(&address), sizeof(address)) == 0;
+  }
+  ~RawConnection() {
+    if (socket_ >= 0) ::close(socket_);
+  }
+  RawConnection(const RawConnection&) = delete;
+  RawConnection& operator=(const RawConnection&) = delete;
+
+  bool send(std::string_view bytes) {
+    return connected_ &&
+           ::send(socket_, bytes.data(), bytes.size(), MSG_NOSIGNAL) == static_cast<ssize_t>(bytes.size());
+  }
+
+  // One answer: its head, and as many bytes after it as its Content-Length
+  // declares (none without one). Empty when the connection ends first.
+  std::string receive_answer() {
+    std::size_t head_end = std::string::npos;
+    while ((head_end = received_.find("\r\n\r\n")) == std::string::npos) {
+      if (!receive_more()) return "";
+    }
+    head_end += 4;
+    const std::size_t length = declared_length(received_.substr(0, head_end)).value_or(0);
+    while (received_.size() < head_end + length) {
+      if (!receive_more()) return "";
+    }
+    std::string answer = received_.substr(0, head_end + length);
+    received_.erase(0, head_end + length);
+    return answer;
+  }
+
+  // Everything not read yet, up to the server's end of the connection;
+  // nullopt when the connection stayed open.
+  std::optional<std::string> receive_until_closed() {
+    while (receive_more()) {
+    }
+    if (!closed_) return std::nullopt;
+    return std::exchange(received_, std::string());
+  }
+
+  // The Content-Length of an answer's head.
+  static std::optional<std::size_t> declared_length(std::string_view head) {
+    constexpr std::string_view kName = "\r\nContent-Length: ";
+    const std::size_t at = head.find(kName);
+    if (at == std::string_view::npos) return std::nullopt;
+    return std::stoull(std::string(head.substr(at + kName.size(), head.find('\r', at + 2) - at - kName.size())));
+  }
+
+ private:
+  // False once the connection ended (closed_) or a read failed or waited too
+  // long.
+  bool receive_more() {
+    if (!connected_) return false;
+    char buffer[4096];
+    while (true) {
+      const ssize_t got = ::recv(socket_, buffer, sizeof(buffer), 0);
+      if (got > 0) {
+        received_.append(buffer, static_cast<std::size_t>(got));
+        return true;
+      }
+      if (got < 0 && errno == EINTR) continue;
+      // A connection reset once the answer was sent ended as well.
+      closed_ = got == 0 || errno == ECONNRESET;
+      return false;
+    }
+  }
+
+  const int socket_;
+  bool connected_ = false;
+  bool closed_ = false;
+  std::string received_;
+};
+
 // Sends `sent` on a new connection to 127.0.0.1:port, and nothing more
 // (whatever body it started stays unfinished), then reads until the server
 // closes the connection: everything received. Empty when the server did not
 // close it within kHangGuard.
 std::string exchange_until_closed(int port, std::string_view sent) {
-  const int socket = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-  if (socket < 0) return "";
-  const timeval guard{.tv_sec = kHangGuard.count(), .tv_usec = 0};
-  ::setsockopt(socket, SOL_SOCKET, SO_RCVTIMEO, &guard, sizeof(guard));
-  sockaddr_in address{};
-  address.sin_family = AF_INET;
-  address.sin_port = htons(static_cast<std::uint16_t>(port));
-  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  std::string received;
-  if (::connect(socket, reinterpret_cast<const sockaddr*>(&address), sizeof(address)) == 0 &&
-      ::send(socket, sent.data(), sent.size(), MSG_NOSIGNAL) == static_cast<ssize_t>(sent.size())) {
-    char buffer[4096];
-    while (true) {
-      const ssize_t got = ::recv(socket, buffer, sizeof(buffer), 0);
-      if (got > 0) {
-        received.append(buffer, static_cast<std::size_t>(got));
-        continue;
-      }
-      if (got < 0 && errno == EINTR) continue;
-      // A closed connection ends the reading; a timeout means it stayed open.
-      if (got < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) received.clear();
-      break;
-    }
-  }
-  ::close(socket);
-  return received;
+  RawConnection connection(port);
+  if (!connection.send(sent)) return "";
+  return connection.receive_until_closed().value_or("");
 }
 
 void expect_answer(const httplib::Result& result, int status, std::string_view content_type, std::string_view body) {
@@ -175,6 +240,15 @@ void expect_answer(const httplib::Result& result, int status, std::string_view c
   EXPECT_EQ(result->status, status);
   EXPECT_EQ(result->get_header_value("Content-Type"), content_type);
   EXPECT_EQ(result->body, body);
+}
+
+// The value of the header `name` in an answer's head, "" when it has none.
+std::string header_value(std::string_view head, std::string_view name) {
+  const std::string field = fmt::format("\r\n{}: ", name);
+  const std::size_t at = head.find(field);
+  if (at == std::string_view::npos) return "";
+  const std::size_t value = at + field.size();
+  return std::string(head.substr(value, head.find("\r\n", value) - value));
 }
 
 // Reads one /events stream on its own thread.
@@ -347,43 +421,143 @@ TEST_F(WebHostTest, ARefusedRequestIsAnsweredBeforeItsBodyAndClosed) {
   EXPECT_TRUE(calls().empty());
 }
 
-// httplib cuts a response to the Range a client names without checking it
-// against the answer's length: whatever the range, only the answer's own
-// bytes go out (no memory behind them), to a client without the key too.
-TEST_F(WebHostTest, ARangeNeverReachesPastTheAnswer) {
+// Whatever Range a request names, an answer's Content-Length is the number of
+// bytes it sends. An opened file answers one range as a part cut at its end,
+// 416 for one outside it, and whole for several; every other answer, a
+// refusal too, goes out whole. A HEAD declares what its GET sends.
+TEST_F(WebHostTest, EveryAnswerDeclaresTheBytesItSendsWhateverTheRange) {
   static constexpr unsigned char kStored[] = {'b', 'r', '!'};
+  const std::string json = R"({"answer":[1,2,3]})";
+  const std::string song = "abcdefghijklmnopqrstuvwxyz";
+  velmaris::testing::TempFolder folder;
+  velmaris::testing::write_test_file(folder / "song.mp3", song);
+  BrowserOpener opener(fs::PosixFileSystem::instance());
+  ASSERT_OK(opener.open("file://" + (folder / "song.mp3").string()));
+  on_dispatch_ = [&](std::string_view, ipc::Resolver resolver) {
+    resolver(json);
+    return true;
+  };
   WebHostOptions options;
   options.assets = [](std::string_view path) -> std::optional<WebAsset> {
     if (path != "/stored.js") return placeholder_page(path);
     return WebAsset{.content_type = "text/javascript", .body = "plain", .headers = {}, .brotli = kStored};
   };
+  options.browser_opener = &opener;
   start(std::move(options));
-  const std::string page = placeholder_page("/")->body;
-  const std::string host = fmt::format("Host: 127.0.0.1:{}\r\nConnection: close\r\n", port_);
+
+  const std::string own_host = fmt::format("Host: 127.0.0.1:{}\r\n", port_);
   const std::string key = fmt::format("X-Velmaris-Key: {}\r\n", kKey);
   const struct {
     const char* label;
-    std::string head;
-    std::string answer;
-  } cases[] = {
-      {"refused for its key", "POST /ipc/x HTTP/1.1\r\n" + host + "Content-Length: 0\r\n", "Unauthorized"},
-      {"refused for its host", fmt::format("GET / HTTP/1.1\r\nHost: evil.example:{}\r\nConnection: close\r\n", port_),
-       "Forbidden"},
-      {"a command's answer", "POST /ipc/x HTTP/1.1\r\n" + host + key + "Content-Length: 0\r\n", "Command x not found"},
-      {"the page", "GET / HTTP/1.1\r\n" + host, page},
-      {"an asset's stored stream", "GET /stored.js HTTP/1.1\r\n" + host + "Accept-Encoding: br\r\n", "br!"},
+    std::string request_line;  // of a GET, also asked by HEAD
+    std::string headers;
+    int status;
+    std::string body;
+    bool ranged;
+  } targets[] = {
+      {"the page", "GET / HTTP/1.1\r\n", own_host, 200, placeholder_page("/")->body, false},
+      {"an asset's stored stream", "GET /stored.js HTTP/1.1\r\n", own_host + "Accept-Encoding: br\r\n", 200, "br!",
+       false},
+      {"a command's answer", "POST /ipc/answer HTTP/1.1\r\n", own_host + key + "Content-Length: 0\r\n", 200, json,
+       false},
+      {"refused for its key", "POST /ipc/x HTTP/1.1\r\n", own_host + "Content-Length: 0\r\n", 401, "Unauthorized",
+       false},
+      {"refused for its host", "GET / HTTP/1.1\r\n", fmt::format("Host: evil.example:{}\r\n", port_), 403, "Forbidden",
+       false},
+      {"an opened file",
+       fmt::format("GET /file/{} HTTP/1.1\r\n", opener.token_of((folder / "song.mp3").string()).value_or("?")),
+       own_host, 200, song, true},
   };
-  for (const auto& c : cases) {
-    for (const std::size_t first : {std::size_t{0}, std::size_t{1}, c.answer.size(), std::size_t{4096}}) {
-      SCOPED_TRACE(fmt::format("{}, from byte {}", c.label, first));
-      const std::string received =
-          exchange_until_closed(port_, fmt::format("{}Range: bytes={}-1000000\r\n\r\n", c.head, first));
-      const std::size_t body = received.find("\r\n\r\n");
-      ASSERT_NE(body, std::string::npos) << received;
-      EXPECT_EQ(received.substr(body + 4), c.answer.substr(std::min(first, c.answer.size())));
+  // What the opened file answers; every other target answers whole.
+  const std::string unsatisfiable = "Range Not Satisfiable";
+  const struct {
+    const char* range;
+    int status;
+    std::string content_range;
+    std::string body;
+  } ranges[] = {
+      {"", 200, "", song},
+      {"bytes=2-6", 206, "bytes 2-6/26", "cdefg"},
+      {"bytes=10-99999999", 206, "bytes 10-25/26", song.substr(10)},
+      {"bytes=20-", 206, "bytes 20-25/26", "uvwxyz"},
+      {"bytes=0-", 206, "bytes 0-25/26", song},
+      {"bytes=-5", 206, "bytes 21-25/26", "vwxyz"},
+      {"bytes=-100", 206, "bytes 0-25/26", song},
+      {"bytes=99999990-99999999", 416, "bytes */26", unsatisfiable},
+      {"bytes=26-", 416, "bytes */26", unsatisfiable},
+      {"bytes=-0", 416, "bytes */26", unsatisfiable},
+      {"bytes=0-1,4-5", 200, "", song},
+      {"bytes=10-99999999,99999990-99999999", 200, "", song},
+  };
+  for (const auto& target : targets) {
+    for (const auto& range : ranges) {
+      const bool is_get = target.request_line.starts_with("GET ");
+      for (const bool head : {false, true}) {
+        if (head && !is_get) continue;
+        SCOPED_TRACE(fmt::format("{}, {}Range: {}", target.label, head ? "HEAD, " : "", range.range));
+        const std::string request_line = head ? "HEAD" + target.request_line.substr(3) : target.request_line;
+        const std::string range_line = *range.range == '\0' ? "" : fmt::format("Range: {}\r\n", range.range);
+        const std::string received =
+            exchange_until_closed(port_, request_line + target.headers + range_line + "Connection: close\r\n\r\n");
+        const std::size_t head_end = received.find("\r\n\r\n");
+        ASSERT_NE(head_end, std::string::npos) << received;
+        const std::string answer_head = received.substr(0, head_end + 2);
+        const std::string body = received.substr(head_end + 4);
+        const std::string expected_body = target.ranged ? range.body : target.body;
+        const int status = target.ranged ? range.status : target.status;
+        const std::string content_range = target.ranged ? range.content_range : "";
+
+        EXPECT_TRUE(answer_head.starts_with(fmt::format("HTTP/1.1 {} ", status))) << answer_head;
+        EXPECT_EQ(header_value(answer_head, "Content-Range"), content_range) << answer_head;
+        EXPECT_EQ(RawConnection::declared_length(answer_head), expected_body.size()) << answer_head;
+        EXPECT_EQ(body, head ? "" : expected_body);
+      }
     }
   }
-  EXPECT_EQ(calls().size(), 4u);
+  EXPECT_EQ(called_names().size(), std::size(ranges));
+}
+
+// httplib answers a Range header it cannot parse itself, before any handler.
+// Such a request is still judged by its head first, then refused 416, and
+// its connection ends: a body sent after the head is never read as the next
+// request.
+TEST_F(WebHostTest, ARangeThatIsNoRangeIsRefusedAfterTheHeadChecksAndItsBodyNeverRead) {
+  start();
+  const std::string own_host = fmt::format("Host: 127.0.0.1:{}\r\n", port_);
+  const std::string key = fmt::format("X-Velmaris-Key: {}\r\n", kKey);
+  const std::string smuggled =
+      fmt::format("POST /ipc/smuggled HTTP/1.1\r\n{}{}Content-Length: 0\r\n\r\n", own_host, key);
+  const struct {
+    const char* label;
+    std::string head;
+    std::string status_line;
+    std::string body;
+  } cases[] = {
+      {"a range that ends before it starts", "POST /ipc/x HTTP/1.1\r\n" + own_host + key + "Range: bytes=5-2\r\n",
+       "HTTP/1.1 416 Range Not Satisfiable\r\n", "Range Not Satisfiable"},
+      {"another unit", "POST /ipc/x HTTP/1.1\r\n" + own_host + key + "Range: items=0-1\r\n",
+       "HTTP/1.1 416 Range Not Satisfiable\r\n", "Range Not Satisfiable"},
+      {"good and bad ranges", "GET / HTTP/1.1\r\n" + own_host + "Range: bytes=0-1,9-3\r\n",
+       "HTTP/1.1 416 Range Not Satisfiable\r\n", "Range Not Satisfiable"},
+      {"without the key", "POST /ipc/x HTTP/1.1\r\n" + own_host + "Range: bytes=5-2\r\n",
+       "HTTP/1.1 401 Unauthorized\r\n", "Unauthorized"},
+      {"from a foreign host",
+       fmt::format("POST /ipc/x HTTP/1.1\r\nHost: evil.example:{}\r\n{}Range: bytes=abc\r\n", port_, key),
+       "HTTP/1.1 403 Forbidden\r\n", "Forbidden"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.label);
+    RawConnection connection(port_);
+    ASSERT_TRUE(connection.send(fmt::format("{}Content-Length: {}\r\n\r\n", c.head, smuggled.size())));
+    const std::string answer = connection.receive_answer();
+    ASSERT_TRUE(answer.starts_with(c.status_line)) << answer;
+    EXPECT_NE(answer.find("\r\nConnection: close\r\n"), std::string::npos) << answer;
+    EXPECT_TRUE(answer.ends_with("\r\n\r\n" + c.body)) << answer;
+    // The body comes once the answer is in; nothing answers it.
+    (void)connection.send(smuggled);
+    EXPECT_EQ(connection.receive_until_closed(), std::optional<std::string>(""));
+  }
+  EXPECT_TRUE(calls().empty());
 }
 
 // With the right key, bodies are read as before, chunked too, and a client
