@@ -70,6 +70,19 @@ Status DriveBounds::check_any_spelling(std::string_view item) const {
   return check_on_disk(item, item_path);
 }
 
+Result<path> DriveBounds::resolve_any_spelling(std::string_view item) const {
+  if (Status checked = check_any_spelling(item); !checked) return Err(std::move(checked.error()));
+  const path trimmed = trimmed_path(path(std::string(item)));
+  const fs::FsResult<fs::ExistingPart> folder = fs::split_existing_part(file_system_, trimmed.parent_path());
+  // The verdict that counts is the one on the resolution acted on.
+  if (!folder || (folder->resolved != *real_drive_ && !lies_below(*real_drive_, folder->resolved))) {
+    return Err(outside(item).error());
+  }
+  path resolved = folder->resolved;
+  if (!folder->missing.empty()) resolved /= folder->missing;
+  return resolved / trimmed.filename();
+}
+
 Status DriveBounds::check_on_disk(std::string_view item, const path& item_path) const {
   // "." or ".." names no entry of the folder above: the item would be that
   // folder, or the one above it, whatever the text says.

@@ -64,6 +64,15 @@ class DriveBounds {
   // for a relative item or one whose folder leads elsewhere).
   Status check_any_spelling(std::string_view item) const;
 
+  // check_any_spelling(), and then the path to act on `item` by: the deepest
+  // folder above it that exists, resolved, then the folders below that one
+  // which do not exist yet, then the item's last component, that folder
+  // judged again as it resolved. An action by this path goes through no
+  // link outside the drive (a link another process may turn meanwhile, or
+  // one the system points anew, as /proc/self/fd/N), so it acts where the
+  // item was judged. Fails as check_any_spelling.
+  Result<std::filesystem::path> resolve_any_spelling(std::string_view item) const;
+
   // Ok when `folder` passes check() and what it leads to, resolved whole
   // (its own link too), lies strictly below the resolved drive: for a folder
   // whose entries are acted on. Fails as check() does.

@@ -31,17 +31,25 @@ bool is_same_or_inside(const path& candidate, const path& folder) {
 }
 
 FsResult<path> resolve_existing_part(FileSystem& file_system, path file) {
+  FsResult<ExistingPart> part = split_existing_part(file_system, std::move(file));
+  if (!part) return std::unexpected(part.error());
+  return std::move(part->resolved);
+}
+
+FsResult<ExistingPart> split_existing_part(FileSystem& file_system, path file) {
+  path missing;
   for (;;) {
     if (file.empty()) file = ".";
     auto real = file_system.real_path(file);
-    if (real) return real;
-    if (real.error_code() != ENOENT && real.error_code() != ENOTDIR) return real;
+    if (real) return ExistingPart{std::move(*real), std::move(missing)};
+    if (real.error_code() != ENOENT && real.error_code() != ENOTDIR) return std::unexpected(real.error());
     std::string_view text = file.native();
     while (text.size() > 1 && text.ends_with('/')) text.remove_suffix(1);
     const path trimmed(text);
     if (trimmed.filename() == "..") return fs_error(ENOENT);
     const path above = trimmed.parent_path();
     if (above == file || file == ".") return fs_error(ENOENT);
+    missing = missing.empty() ? trimmed.filename() : trimmed.filename() / missing;
     file = above;
   }
 }

@@ -33,4 +33,14 @@ bool is_same_or_inside(const std::filesystem::path& candidate, const std::filesy
 // ENAMETOOLONG for a path or resolution too long).
 FsResult<std::filesystem::path> resolve_existing_part(FileSystem& file_system, std::filesystem::path file);
 
+// resolve_existing_part's answer (`resolved`), with the components of `file`
+// below the part that exists, as written (`missing`: empty when `file`
+// itself exists). `resolved / missing` is where `file` leads now, spelt
+// through no link. Fails as resolve_existing_part.
+struct ExistingPart {
+  std::filesystem::path resolved;
+  std::filesystem::path missing;
+};
+FsResult<ExistingPart> split_existing_part(FileSystem& file_system, std::filesystem::path file);
+
 }  // namespace velmaris::fs

@@ -9,7 +9,6 @@
 #include "core/json/codec.h"
 #include "core/store_file.h"
 #include "organize/drive_bounds.h"
-#include "organize/organize_paths.h"
 
 namespace velmaris::organize {
 namespace {
@@ -19,13 +18,22 @@ constexpr json::DuplicateKeys kRepeatedKeys = json::DuplicateKeys::kFail;
 
 fs::path manifest_path(std::string_view drive_path) { return fs::path(std::string(drive_path)) / kUndoManifestName; }
 
-// Ok when undo may act on both paths of `entry`; else the reason, naming
-// the path that lies outside. The entry may have been recorded through
-// another spelling of the drive than this call's: it is judged by where its
-// paths lead.
-Status inside_drive(const UndoEntry& entry, const DriveBounds& bounds) {
-  if (Status original = bounds.check_any_spelling(entry.original_path); !original) return original;
-  return bounds.check_any_spelling(entry.new_path);
+// The two paths of an entry, as undo acts on them.
+struct UndoPaths {
+  fs::path original;
+  fs::path moved;
+};
+
+// Both paths of `entry` as DriveBounds::resolve_any_spelling gives them, when
+// undo may act on both; else the reason, naming the path that lies outside.
+// The entry may have been recorded through another spelling of the drive
+// than this call's: it is judged, and acted on, by where its paths lead.
+Result<UndoPaths> inside_drive(const UndoEntry& entry, const DriveBounds& bounds) {
+  Result<fs::path> original = bounds.resolve_any_spelling(entry.original_path);
+  if (!original) return Err(std::move(original.error()));
+  Result<fs::path> moved = bounds.resolve_any_spelling(entry.new_path);
+  if (!moved) return Err(std::move(moved.error()));
+  return UndoPaths{std::move(*original), std::move(*moved)};
 }
 
 // The prefix of an action's undo error; nullptr for an unknown action.
@@ -162,18 +170,19 @@ Result<std::string> wizard_undo_last(fs::FileSystem& file_system, std::string_vi
   if (prefix == nullptr) return Err("Unknown action type");
   // An entry that leads out of the drive can never be undone: it is set
   // aside, so that the entries recorded before it stay reachable.
-  if (Status inside = inside_drive(entry, DriveBounds(file_system, drive_path)); !inside) {
+  const Result<UndoPaths> paths = inside_drive(entry, DriveBounds(file_system, drive_path));
+  if (!paths) {
     newest->undoable = false;
     (void)replace_file_atomic(file_system, manifest, serialize_undo_entries(entries));
-    return Err(inside.error());
+    return Err(paths.error());
   }
 
-  const fs::path original(entry.original_path);
-  const fs::path moved(entry.new_path);
+  const fs::path& original = paths->original;
+  const fs::path& moved = paths->moved;
   // lstat: a trashed link is there even when it leads nowhere. A folder
   // renamed to its own name is back where it was already.
-  if (trimmed_path(moved) != trimmed_path(original) && file_system.lstat(moved)) {
-    if (entry.action == "trash") (void)file_system.create_folders(trimmed_path(original).parent_path());
+  if (moved != original && file_system.lstat(moved)) {
+    if (entry.action == "trash") (void)file_system.create_folders(original.parent_path());
     if (auto back = fs::rename_without_replacing(file_system, moved, original); !back) {
       // Something came to stand where the item was (a file the system made
       // again, a folder of the same name): the user has to move it away.

@@ -172,7 +172,9 @@ Result<std::vector<bool>> make_recorded_changes(fs::FileSystem& file_system, con
 // An entry is acted on only when both its paths pass
 // DriveBounds::check_any_spelling of `drive_path`: an entry recorded through
 // another spelling of the drive (a link to it, the path a link leads to, a
-// trailing "/" or "..") is undone like any other. Any other entry is set
+// trailing "/" or "..") is undone like any other. The move goes by the paths
+// as judged (DriveBounds::resolve_any_spelling), never again through a link
+// of the entry's spelling outside the drive. Any other entry is set
 // aside: it is marked not undoable (and only it), the manifest rewritten, and
 // the call fails with check's text ("Outside the drive: {path}", ...) naming
 // the path it refused, so the next call goes on with the entries recorded

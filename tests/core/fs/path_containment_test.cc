@@ -71,24 +71,31 @@ TEST(PathContainmentTest, ResolveExistingPartStopsAtTheDeepestFolderThatExists) 
   struct Case {
     path file;
     std::optional<path> reached;
+    path missing;  // what split_existing_part leaves below `reached`
   };
   const Case cases[] = {
-      {temp / "drive" / "Music", real / "drive" / "Music"},
-      {temp / "drive" / "Music" / "new" / "deeper/", real / "drive" / "Music"},
-      {temp / "drive" / "out" / "new", real / "elsewhere"},
-      {temp / "drive" / "Music" / ".." / "out" / "new", real / "elsewhere"},
-      {temp / "drive" / "new" / "." / "x", real / "drive"},
-      {temp / "drive" / "a.mp3" / "x", real / "drive" / "a.mp3"},
+      {temp / "drive" / "Music", real / "drive" / "Music", ""},
+      {temp / "drive" / "Music" / "new" / "deeper/", real / "drive" / "Music", "new/deeper"},
+      {temp / "drive" / "out" / "new", real / "elsewhere", "new"},
+      {temp / "drive" / "Music" / ".." / "out" / "new", real / "elsewhere", "new"},
+      {temp / "drive" / "new" / "." / "x", real / "drive", "new/./x"},
+      {temp / "drive" / "a.mp3" / "x", real / "drive" / "a.mp3", "x"},
       // Cannot be told: where ".." leads once "new" is made, or a loop.
-      {temp / "drive" / "new" / ".." / "out" / "x", std::nullopt},
-      {temp / "drive" / "new" / "../", std::nullopt},
-      {temp / "drive" / "a.mp3" / "..", std::nullopt},
-      {temp / "drive" / "loop" / "x", std::nullopt},
+      {temp / "drive" / "new" / ".." / "out" / "x", std::nullopt, ""},
+      {temp / "drive" / "new" / "../", std::nullopt, ""},
+      {temp / "drive" / "a.mp3" / "..", std::nullopt, ""},
+      {temp / "drive" / "loop" / "x", std::nullopt, ""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.file);
     auto reached = resolve_existing_part(PosixFileSystem::instance(), c.file);
     EXPECT_EQ(reached ? std::optional<path>(*reached) : std::nullopt, c.reached);
+    auto split = split_existing_part(PosixFileSystem::instance(), c.file);
+    ASSERT_EQ(split.has_value(), c.reached.has_value());
+    if (split) {
+      EXPECT_EQ(split->resolved, *c.reached);
+      EXPECT_EQ(split->missing, c.missing);
+    }
   }
   const path saved = std::filesystem::current_path();
   std::filesystem::current_path(temp / "drive");

@@ -312,6 +312,43 @@ TEST_F(UndoManifestTest, UndoesEntriesRecordedThroughAnySpellingOfTheDrive) {
   for (const char* name : {"A", "B", "C"}) EXPECT_EQ(read_test_file(drive_ / name / "song.mp3"), name);
 }
 
+// An entry spelt through a link outside the drive is judged by where the
+// link leads; the move then goes where it was judged, even when the link
+// leads elsewhere by then (another process changed it, or it is one the
+// system points anew: /proc/self/fd/N). Nothing outside is moved in or out.
+TEST_F(UndoManifestTest, AnUndoMovesWhereItsEntryWasJudgedWhereverALinkLeadsBy) {
+  const stdfs::path swing = temp_ / "swing";
+  // Another process at the moment of the move.
+  file_system_.before(FsOp::kRenameNoReplace, [&](const stdfs::path&, const stdfs::path&) {
+    stdfs::remove(swing);
+    stdfs::create_directory_symlink(temp_ / "Outside", swing);
+  });
+  struct Case {
+    UndoEntry entry;
+    stdfs::path restored;
+  };
+  for (const Case& c : std::vector<Case>{
+           {entry("move", at("Back/secret"), (swing / "secret").string()), drive_ / "Back" / "secret"},
+           {entry("trash", (swing / "restored").string(), at(".kelv_trash/item")), drive_ / "restored"},
+       }) {
+    SCOPED_TRACE(c.entry.original_path + " <- " + c.entry.new_path);
+    write_test_file(drive_ / "secret", "on the drive");
+    write_test_file(drive_ / ".kelv_trash" / "item", "on the drive");
+    make_folder(drive_ / "Back");
+    write_test_file(temp_ / "Outside" / "secret", "keep");
+    stdfs::remove(swing);
+    stdfs::create_directory_symlink(drive_, swing);
+    const auto outside_before = velmaris::testing::tree_snapshot(temp_ / "Outside");
+    write_manifest({c.entry});
+
+    EXPECT_EQ(undo(), "Undone: " + c.entry.action + " \u2192 " + c.entry.original_path);
+    EXPECT_EQ(read_test_file(c.restored), "on the drive");
+    EXPECT_EQ(velmaris::testing::tree_snapshot(temp_ / "Outside"), outside_before);
+    stdfs::remove_all(drive_);
+    make_folder(drive_);
+  }
+}
+
 TEST_F(UndoManifestTest, SetsAsideEntriesThatLeadOutOfTheDrive) {
   write_test_file(temp_ / "Outside" / "secret", "keep");
   write_test_file(temp_ / "DJ Drive2" / "x", "keep");
