@@ -10,6 +10,7 @@
 #include <chrono>
 #include <expected>
 #include <future>
+#include <latch>
 #include <optional>
 #include <ostream>
 #include <string>
@@ -140,6 +141,27 @@ TEST(MachineLockTest, AWaitForALockAnotherProcessKeepsGivesUpBusy) {
     EXPECT_OK(lock_machine_wide(target, create_file));
   }
   EXPECT_EQ(std::filesystem::file_size(lock_file), 0U);
+}
+
+// A lock another process lets go while the wait goes on is taken: the wait
+// tries again until its end, not once.
+TEST(MachineLockTest, AWaitTakesALockLetGoWhileItWaits) {
+  TempFolder temp;
+  const ScopedMachineLockWait long_wait(2 * kFailsafe);
+  LockHeldByAnotherProcess holder(temp.path());
+  ASSERT_TRUE(holder.held());
+  std::latch waiting(1);
+  std::future<LockResult> waited = std::async(std::launch::async, [&] {
+    waiting.count_down();
+    return lock_machine_wide(temp.path());
+  });
+  waiting.wait();
+  holder.release();
+  ASSERT_EQ(waited.wait_for(kFailsafe), std::future_status::ready) << "the lock let go was not taken";
+  LockResult taken = waited.get();
+  ASSERT_OK(taken);
+  EXPECT_TRUE(taken->across_processes());
+  EXPECT_FALSE(free_for_another_process(temp.path()));
 }
 
 // The other half: a thread of this process holds the lock, through another
