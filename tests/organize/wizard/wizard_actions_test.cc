@@ -237,10 +237,13 @@ TEST_F(WizardActionsTest, AFullDriveTrashesNothingItCannotRecordAndKeepsTheOlder
 // Another process keeps the drive's lock past the wait (a long move from
 // another window): each action, and the undo, fails as a whole with the busy
 // text naming the drive as it was given (here through a link), and changes
-// nothing: no item, no trash, no manifest, no activity.
+// nothing: no item, no trash folder, no manifest, no activity.
 TEST_F(WizardActionsTest, EveryActionOnADriveAnotherProcessKeepsLockedGivesUpAndChangesNothing) {
   write_test_file(drive_ / "Earlier" / "a.mp3", "a");
-  ASSERT_EQ(wizard_remove_junk(seams(), drive(), {at("Earlier")}).value().items_processed, 1u);
+  ASSERT_EQ(wizard_move_loose_files(seams(), drive(), {{"a.mp3", at("Earlier/a.mp3"), 1, "mp3", "Audio"}})
+                .value()
+                .items_processed,
+            1u);
   write_test_file(drive_ / "Thumbs.db", "junk");
   write_test_file(drive_ / "Old Stuff" / "b.mp3", "b");
   write_test_file(drive_ / "song.mp3", "x");
@@ -250,6 +253,7 @@ TEST_F(WizardActionsTest, EveryActionOnADriveAnotherProcessKeepsLockedGivesUpAnd
   stdfs::create_directory_symlink(drive_, temp_ / "link");
   const std::string link = (temp_ / "link").string();
   const auto before = velmaris::testing::tree_snapshot(drive_);
+  ASSERT_FALSE(stdfs::exists(drive_ / kTrashFolderName));
   const std::size_t logged = activity().size();
 
   const velmaris::testing::LockHeldByAnotherProcess holder(drive_);
