@@ -135,11 +135,11 @@ TEST_F(WizardCommandsTest, RenamesWaitingForABusyDriveGiveUpInTimeAndStarveNoCom
   velmaris::testing::LockHeldByAnotherProcess holder(drive_);
   ASSERT_TRUE(holder.held());
   for (int i = 0; i < kRenames; ++i) {
-    ASSERT_TRUE(one_worker.dispatcher().dispatch_command(
-        "wizard_rename_folder", ipc::JsonArgs{rename_args(i)}, [&, i](Result<std::string> answer) {
-          ++renames_answered;
-          renamed[i].set_value(std::move(answer));
-        }));
+    ASSERT_TRUE(one_worker.dispatcher().dispatch_command("wizard_rename_folder", ipc::JsonArgs{rename_args(i)},
+                                                         [&, i](Result<std::string> answer) {
+                                                           ++renames_answered;
+                                                           renamed[i].set_value(std::move(answer));
+                                                         }));
   }
   ASSERT_TRUE(one_worker.dispatcher().dispatch_command(
       "get_activity_log", ipc::JsonArgs{"{}"},

@@ -19,8 +19,8 @@
 #include <vector>
 
 #include "core/process/exit_status_keeper.h"
-#include "sync/sync_end.h"
 #include "support/held_lock.h"
+#include "sync/sync_end.h"
 #include "sync/sync_test_fixture.h"
 
 namespace velmaris::sync {

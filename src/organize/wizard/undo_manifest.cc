@@ -114,8 +114,8 @@ Status append_undo_entries(fs::FileSystem& file_system, std::string_view drive_p
   return Ok();
 }
 
-Result<fs::FsStatus> make_recorded_change(fs::FileSystem& file_system, const ManifestLock& lock,
-                                          const UndoEntry& entry, const std::function<fs::FsStatus()>& change) {
+Result<fs::FsStatus> make_recorded_change(fs::FileSystem& file_system, const ManifestLock& lock, const UndoEntry& entry,
+                                          const std::function<fs::FsStatus()>& change) {
   fs::FsStatus changed = fs::fs_ok();
   Result<std::vector<bool>> made = make_recorded_changes(file_system, lock, {entry}, [&] {
     changed = change();

@@ -141,8 +141,8 @@ Status append_undo_entries(fs::FileSystem& file_system, std::string_view drive_p
 //
 // REQUIRES: `change` does not lock the manifest of the drive again (it
 // would wait for the lock its caller holds, and fail busy).
-Result<fs::FsStatus> make_recorded_change(fs::FileSystem& file_system, const ManifestLock& lock,
-                                          const UndoEntry& entry, const std::function<fs::FsStatus()>& change);
+Result<fs::FsStatus> make_recorded_change(fs::FileSystem& file_system, const ManifestLock& lock, const UndoEntry& entry,
+                                          const std::function<fs::FsStatus()>& change);
 
 // make_recorded_change for changes that stand or fall together (the halves
 // of a karaoke track): all of `entries` are recorded first, in one write, as

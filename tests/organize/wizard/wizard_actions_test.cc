@@ -270,7 +270,9 @@ TEST_F(WizardActionsTest, EveryActionOnADriveAnotherProcessKeepsLockedGivesUpAnd
                                                   {"song.cdg", link + "/song.cdg", 1, "cdg", "Karaoke"}}));
        }},
       {"merge_similar",
-       [&] { return error_of(wizard_merge_similar(seams(), link, {link + "/karaoke old", link + "/Karaoke"}, "K")); }},
+       [&] {
+         return error_of(wizard_merge_similar(seams(), link, {link + "/karaoke old", link + "/Karaoke"}, "K"));
+       }},
       {"rename", [&] { return error_of(rename_or_merge_folder(seams(), link, link + "/karaoke old", "Karaoke")); }},
       {"undo", [&] { return error_of(wizard_undo_last(file_system_, link)); }},
   };
@@ -334,7 +336,7 @@ TEST_F(WizardActionsTest, MoveLooseFilesIntoTheirSuggestedFolders) {
                                                              {"dup.mp3", at("dup.mp3"), 13, "mp3", "Audio"},
                                                              {"clip.mp4", at("clip.mp4"), 99, "mp4", "Music Videos"},
                                                              {"gone.mp3", at("gone.mp3"), 1, "mp3", "Audio"}})
-                                          .value();
+                                        .value();
 
   EXPECT_EQ(result.action, "move_loose_files");
   EXPECT_EQ(result.items_processed, 2u);
@@ -361,7 +363,7 @@ TEST_F(WizardActionsTest, MoveLooseFilesCopiesOnlyAcrossDevices) {
                                                             {{"far.mp3", at("far.mp3"), 1, "mp3", "Audio"},
                                                              {"stuck.mp3", at("stuck.mp3"), 5, "mp3", "Audio"},
                                                              {"busy.mp3", at("busy.mp3"), 7, "mp3", "Audio"}})
-                                          .value();
+                                        .value();
 
   EXPECT_EQ(result.items_processed, 1u);
   EXPECT_EQ(result.bytes_freed, 300u) << "a copy counts the bytes copied";
@@ -622,9 +624,11 @@ TEST_F(WizardActionsTest, MergeSimilarRenamesTheFirstAndMergesTheRestPerParent) 
   write_test_file(drive_ / "karaoke old" / "b.zip", "b");
   write_test_file(drive_ / "Karaoke" / "c.zip", "c");
   write_test_file(drive_ / "Sub" / "karaoke 2" / "d.zip", "d");
-  const WizardActionResult result = wizard_merge_similar(
-      seams(), drive(), {at("Karaoke Hits"), at("Karaoke"), at("gone"), at("karaoke old"), at("Sub/karaoke 2")},
-      "Karaoke").value();
+  const WizardActionResult result =
+      wizard_merge_similar(seams(), drive(),
+                           {at("Karaoke Hits"), at("Karaoke"), at("gone"), at("karaoke old"), at("Sub/karaoke 2")},
+                           "Karaoke")
+          .value();
 
   EXPECT_EQ(result.action, "merge_similar");
   EXPECT_EQ(result.bytes_freed, 0u);

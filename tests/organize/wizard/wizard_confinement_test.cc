@@ -322,12 +322,12 @@ TEST(WizardConfinement, AnItemMovedEarlierInTheCallIsSeenByTheItemsAfterIt) {
   {
     Scene scene;
     const Tree beside = scene.beside_the_drive();
-    const WizardActionResult result = wizard_move_loose_files(
-        scene.seams(), scene.drive(),
-        {LooseFile{"secret.mp3", scene.at("Folder/lnk/secret.mp3"), 6, "mp3", "Audio"},
-         LooseFile{"lnk", scene.at("link_out"), 0, "", "Folder"},
-         LooseFile{"secret.mp3", scene.at("Folder/lnk/secret.mp3"), 6, "mp3", "Audio"}})
-        .value();
+    const WizardActionResult result =
+        wizard_move_loose_files(scene.seams(), scene.drive(),
+                                {LooseFile{"secret.mp3", scene.at("Folder/lnk/secret.mp3"), 6, "mp3", "Audio"},
+                                 LooseFile{"lnk", scene.at("link_out"), 0, "", "Folder"},
+                                 LooseFile{"secret.mp3", scene.at("Folder/lnk/secret.mp3"), 6, "mp3", "Audio"}})
+            .value();
     EXPECT_EQ(result.items_processed, 1u);
     ASSERT_EQ(result.errors.size(), 2u);
     EXPECT_EQ(result.errors[1], "Outside the drive: " + scene.at("Folder/lnk/secret.mp3"));
