@@ -31,7 +31,6 @@ constexpr std::string_view kTestUpdaterPath = "/test/updater";
 constexpr std::string_view kTestScanHoldPath = "/test/scan-hold";
 constexpr std::string_view kTestScanReleasePath = "/test/scan-release";
 constexpr std::string_view kKeyHeader = "X-Velmaris-Key";
-constexpr std::string_view kTextType = "text/plain; charset=utf-8";
 
 // Every path, so that each request of every method passes our checks.
 constexpr const char* kAnyPath = R"([\s\S]*)";
