@@ -15,7 +15,6 @@ namespace velmaris::shell::web {
 namespace {
 
 constexpr std::string_view kJsonType = "application/json";
-constexpr std::string_view kTextType = "text/plain; charset=utf-8";
 
 constexpr std::string_view kMakeFolderRoute = "mkdir";
 

@@ -14,8 +14,6 @@
 namespace velmaris::shell::web {
 namespace {
 
-constexpr std::string_view kTextType = "text/plain; charset=utf-8";
-
 // Writes what lies of `bytes` in [offset, offset + length). With no request's
 // ranges left to it, httplib asks only for bytes within the length it was
 // given; were it to ask past the end, there is nothing to write, and false

@@ -23,6 +23,9 @@
 
 namespace velmaris::shell::web {
 
+// The type of the host's text answers (refusals, rejection texts, reasons).
+inline constexpr std::string_view kTextType = "text/plain; charset=utf-8";
+
 // `body` as it is, with `content_type`.
 void send_identity(httplib::Response& response, int status, std::string body, std::string_view content_type);
 

@@ -31,7 +31,6 @@ constexpr std::string_view kTestUpdaterPath = "/test/updater";
 constexpr std::string_view kTestScanHoldPath = "/test/scan-hold";
 constexpr std::string_view kTestScanReleasePath = "/test/scan-release";
 constexpr std::string_view kKeyHeader = "X-Velmaris-Key";
-constexpr std::string_view kTextType = "text/plain; charset=utf-8";
 
 // Every path, so that each request of every method passes our checks.
 constexpr const char* kAnyPath = R"([\s\S]*)";
@@ -75,6 +74,18 @@ void answer_text(httplib::Response& response, int status, std::string_view text)
 void answer_server_stopping(httplib::Response& response) {
   response.status = 503;
   response.set_content("Server stopping", std::string(kTextType));
+}
+
+// What httplib's exception handler answers for a handler that threw.
+void answer_internal_error(httplib::Response& response) { answer_text(response, 500, "Internal error"); }
+
+// Whether a request's head announces a body.
+bool announces_body(const httplib::Request& request) {
+  if (request.has_header("Transfer-Encoding")) return true;
+  for (const std::string& length : header_values(request, "Content-Length")) {
+    if (length != "0") return true;
+  }
+  return false;
 }
 
 bool write_to(httplib::DataSink& sink, std::string_view text) { return sink.write(text.data(), text.size()); }
@@ -165,7 +176,7 @@ class WebHost::Impl {
       return new httplib::ThreadPool(options_.worker_threads);  // owned by httplib
     };
     server_.set_exception_handler([](const httplib::Request&, httplib::Response& response, std::exception_ptr) {
-      answer_text(response, 500, "Internal error");
+      answer_internal_error(response);
     });
     // Both run once the head is read and before any of the body is: the
     // first for every request, the second, earlier, for one that waits for
@@ -182,19 +193,33 @@ class WebHost::Impl {
       response.set_header("Content-Length", std::to_string(response.content_length_));
       return response.status;
     });
-    // A Range header that httplib cannot parse ("bytes=5-2", "items=0-1") it
-    // answers 416 itself, with no body, before either handler above: the
-    // request would pass none of our checks, and its unread body would be
-    // read as the next request. This handler sees that answer (every 416 of
-    // ours has a body): the request is judged by its head as any other, and
-    // refused 416 where it passes, its connection ending after the answer.
+    // A Range header that httplib cannot parse ("bytes=5-2", "items=0-1",
+    // "Bytes=0-1", a number past 63 bits) it answers 416 itself, with no
+    // body, before either handler above: the request would pass none of our
+    // checks, and its unread body would be read as the next request. This
+    // handler sees that answer (every 416 of ours has a body). The request is
+    // judged by its head as any other. One without a body is then answered
+    // as if httplib had parsed nothing (HTTP has a server ignore a unit it
+    // does not know, and lets it ignore any Range; /file/TOKEN reads the
+    // header itself). One with a body, which httplib no longer lets us read,
+    // is refused 416, its connection ending after the answer.
     server_.set_error_handler(
         httplib::Server::HandlerWithResponse([this](const httplib::Request& request, httplib::Response& response) {
           if (response.status != 416 || !response.body.empty() || response.content_provider_) {
             return httplib::Server::HandlerResponse::Unhandled;
           }
           take_ranges_from_httplib(request);  // those parsed before the one that failed
-          if (!refuse_by_head(request, response)) refuse(request, response, 416, "Range Not Satisfiable");
+          if (refuse_by_head(request, response)) return httplib::Server::HandlerResponse::Handled;
+          if (announces_body(request)) {
+            refuse(request, response, 416, "Range Not Satisfiable");
+            return httplib::Server::HandlerResponse::Handled;
+          }
+          // httplib's exception handler covers its routing only.
+          try {
+            handle(request, response, nullptr);
+          } catch (...) {
+            answer_internal_error(response);
+          }
           return httplib::Server::HandlerResponse::Handled;
         }));
 

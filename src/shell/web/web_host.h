@@ -59,11 +59,14 @@
 //
 // Ranges: only /file/TOKEN answers a Range header (browser_routes.h); every
 // other answer ignores it and goes out whole. A Range header that httplib
-// cannot parse (a unit other than "bytes", anything but digits in a range, a
-// range that ends before it starts) is checked as in 1. and 2., then
-// answered 416 text/plain "Range Not Satisfiable" and its connection closed
-// as for a refusal. Every answer's Content-Length is the number of bytes it
-// sends; a HEAD's is that of its GET.
+// cannot parse (a unit other than "bytes" in lower case, anything but digits
+// in a range, a number past 63 bits, a range that ends before it starts) is
+// checked as in 1. and 2. like any other; a request without a body is then
+// answered as above, and one with a body (Content-Length other than 0, or
+// Transfer-Encoding), which httplib has left unread, is answered 416
+// text/plain "Range Not Satisfiable" and its connection closed as for a
+// refusal. Every answer's Content-Length is the number of bytes it sends; a
+// HEAD's is that of its GET.
 //
 // The process must ignore SIGPIPE: httplib writes to its sockets without
 // MSG_NOSIGNAL, so a client that went away would otherwise end the process.

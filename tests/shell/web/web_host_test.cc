@@ -423,8 +423,9 @@ TEST_F(WebHostTest, ARefusedRequestIsAnsweredBeforeItsBodyAndClosed) {
 
 // Whatever Range a request names, an answer's Content-Length is the number of
 // bytes it sends. An opened file answers one range as a part cut at its end,
-// 416 for one outside it, and whole for several; every other answer, a
-// refusal too, goes out whole. A HEAD declares what its GET sends.
+// 416 for one outside it, and whole for several or for a value that is no
+// byte range; every other answer, a refusal too, goes out whole. A HEAD
+// declares what its GET sends. None of these requests has a body.
 TEST_F(WebHostTest, EveryAnswerDeclaresTheBytesItSendsWhateverTheRange) {
   static constexpr unsigned char kStored[] = {'b', 'r', '!'};
   const std::string json = R"({"answer":[1,2,3]})";
@@ -488,6 +489,13 @@ TEST_F(WebHostTest, EveryAnswerDeclaresTheBytesItSendsWhateverTheRange) {
       {"bytes=-0", 416, "bytes */26", unsatisfiable},
       {"bytes=0-1,4-5", 200, "", song},
       {"bytes=10-99999999,99999990-99999999", 200, "", song},
+      // Ranges httplib cannot parse: answered by the host all the same.
+      {"Bytes=2-6", 206, "bytes 2-6/26", "cdefg"},
+      {"bytes=10-99999999999999999999", 206, "bytes 10-25/26", song.substr(10)},
+      {"bytes=99999999999999999999-", 416, "bytes */26", unsatisfiable},
+      {"items=0-5", 200, "", song},
+      {"bytes=0-1 , 4-5", 200, "", song},
+      {"bytes=5-2", 200, "", song},
   };
   for (const auto& target : targets) {
     for (const auto& range : ranges) {
@@ -517,11 +525,11 @@ TEST_F(WebHostTest, EveryAnswerDeclaresTheBytesItSendsWhateverTheRange) {
   EXPECT_EQ(called_names().size(), std::size(ranges));
 }
 
-// httplib answers a Range header it cannot parse itself, before any handler.
-// Such a request is still judged by its head first, then refused 416, and
-// its connection ends: a body sent after the head is never read as the next
-// request.
-TEST_F(WebHostTest, ARangeThatIsNoRangeIsRefusedAfterTheHeadChecksAndItsBodyNeverRead) {
+// httplib answers a Range header it cannot parse itself, before any handler,
+// leaving the request's body unread. Such a request with a body is still
+// judged by its head first, then refused 416, and its connection ends: the
+// body is never read as the next request.
+TEST_F(WebHostTest, ARangeThatIsNoRangeWithABodyIsRefusedAfterTheHeadChecksAndTheBodyNeverRead) {
   start();
   const std::string own_host = fmt::format("Host: 127.0.0.1:{}\r\n", port_);
   const std::string key = fmt::format("X-Velmaris-Key: {}\r\n", kKey);
