@@ -38,11 +38,11 @@ SelectedRange select_byte_range(std::string_view range, std::uint64_t size) {
       !text::equals_ignoring_ascii_case(range.substr(0, kBytesUnit.size()), kBytesUnit)) {
     return kWhole;
   }
-  const std::string_view spec = range.substr(kBytesUnit.size());
-  const std::size_t dash = spec.find('-');
-  if (spec.find(',') != std::string_view::npos || dash == std::string_view::npos) return kWhole;
-  const std::string_view first_text = spec.substr(0, dash);
-  const std::string_view last_text = spec.substr(dash + 1);
+  const std::string_view range_set = range.substr(kBytesUnit.size());
+  const std::size_t dash = range_set.find('-');
+  if (range_set.find(',') != std::string_view::npos || dash == std::string_view::npos) return kWhole;
+  const std::string_view first_text = range_set.substr(0, dash);
+  const std::string_view last_text = range_set.substr(dash + 1);
   const std::optional<std::uint64_t> last = decimal(last_text);
   if (!last_text.empty() && !last) return kWhole;
 
