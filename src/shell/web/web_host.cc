@@ -304,9 +304,9 @@ class WebHost::Impl {
   // take a body, and drained by the others, so that no unread body is taken
   // for the next request on the connection.
   void handle(const httplib::Request& request, httplib::Response& response, const httplib::ContentReader* reader) {
-    // A request without Content-Length or Transfer-Encoding has no body;
-    // httplib would read one to the end of the connection.
-    if (!request.has_header("Content-Length") && !request.has_header("Transfer-Encoding")) reader = nullptr;
+    // A request whose head announces no body has none; httplib would read
+    // one to the end of the connection.
+    if (!announces_body(request)) reader = nullptr;
     auto drain_body = [reader] {
       if (reader != nullptr) (void)(*reader)([](const char*, std::size_t) { return true; });
     };
