@@ -78,6 +78,11 @@ class DriveBounds {
   // whose entries are acted on. Fails as check() does.
   Status check_contents(std::string_view folder) const;
 
+  // The drive path as given, and the drive resolved (none when it could not
+  // be resolved).
+  const std::filesystem::path& drive() const { return drive_; }
+  const std::optional<std::filesystem::path>& real_drive() const { return real_drive_; }
+
   // What the folder of an item was found to be.
   enum class Verdict { kInside, kOutside, kTooLong };
 

@@ -307,9 +307,14 @@ describe("clean up wizard", () => {
     const untouched = join(fixtures, "UNTOUCHED DRIVE");
     const trashedBefore = join(fixtures, "TRASHED DRIVE");
     await writeTree(untouched, { "Music/a.mp3": "a" });
-    await writeTree(trashedBefore, { "Music/a.mp3": "a", "Old Stuff/b.mp3": "b" });
+    await writeTree(trashedBefore, { "Music/a.mp3": "a", "Old Stuff/b.mp3": "b", "Gone/c.mp3": "c" });
+    await suite.host().invoke("wizard_delete_folders", { drivePath: trashedBefore, paths: [join(trashedBefore, "Gone")] });
     await suite.host().invoke("wizard_delete_folders", { drivePath: trashedBefore, paths: [join(trashedBefore, "Old Stuff")] });
     expect(await exists(join(trashedBefore, "Old Stuff"))).toBe(false);
+    // "Gone" is deleted from the trash by hand, to free its space.
+    const goneInTrash = (await readdir(join(trashedBefore, ".kelv_trash"))).find((name) => name.startsWith("Gone_")) ?? "";
+    expect(goneInTrash).not.toBe("");
+    await rm(join(trashedBefore, ".kelv_trash", goneInTrash), { recursive: true });
 
     const { page } = await suite.open({ storage: ONBOARDED });
     await openWizard(page);
@@ -330,6 +335,9 @@ describe("clean up wizard", () => {
     await page.getByRole("button", { name: "Undo Last Action" }).click();
     await toast(page, "success", `Undone: trash → ${join(trashedBefore, "Old Stuff")}`).waitFor();
     expect(await readFile(join(trashedBefore, "Old Stuff", "b.mp3"), "utf8")).toBe("b");
+    // Nothing came back: a warning, not a success.
+    await page.getByRole("button", { name: "Undo Last Action" }).click();
+    await toast(page, "warning", `Nothing to restore: ${join(trashedBefore, ".kelv_trash", goneInTrash)} is no longer there`).waitFor();
   });
 
   test("a merge whose names are taken reports what moved and lists each file left behind", async () => {

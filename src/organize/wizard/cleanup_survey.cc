@@ -5,7 +5,6 @@
 #include <algorithm>
 #include <map>
 
-#include "core/store_file.h"
 #include "core/text/file_names.h"
 #include "core/text/utf8_lossy.h"
 #include "organize/junk_files.h"
@@ -199,11 +198,10 @@ FormatReport format_report_of(fs::FileSystem& file_system, const fs::path& drive
 
 // Whether wizard_undo_last would find an entry to revert: the manifest reads
 // and parses, and one of its entries is still undoable.
-bool undo_available(fs::FileSystem& file_system, const fs::path& drive) {
-  Result<std::optional<std::string>> bytes = read_store_file(file_system, drive / kUndoManifestName);
-  if (!bytes || !bytes->has_value()) return false;
-  Result<std::vector<UndoEntry>> entries = parse_undo_manifest(**bytes);
-  return entries && std::ranges::any_of(*entries, &UndoEntry::undoable);
+bool undo_available(fs::FileSystem& file_system, std::string_view drive_path) {
+  const UndoManifestRead manifest = read_undo_manifest(file_system, drive_path);
+  return manifest.state == UndoManifestRead::State::kRead &&
+         std::ranges::any_of(manifest.entries, &UndoEntry::undoable);
 }
 
 }  // namespace
@@ -229,7 +227,7 @@ Result<WizardScanResult> scan_for_cleanup(std::string_view drive_path, bool incl
   result.folder_issues = folder_issues_of(root, file_system, sizes);
   result.format_report = format_report_of(file_system, drive);
   if (include_speed_test && seams.speed_test) result.speed_test = seams.speed_test(drive_path);
-  result.undo_available = undo_available(file_system, drive);
+  result.undo_available = undo_available(file_system, drive_path);
   return result;
 }
 

@@ -1,39 +1,181 @@
 #include "organize/wizard/undo_manifest.h"
 
+#include <fcntl.h>
+
 #include <algorithm>
+#include <array>
 #include <cerrno>
+#include <iterator>
 #include <optional>
 #include <utility>
 
 #include "core/fs/rename_without_replacing.h"
 #include "core/json/codec.h"
 #include "core/store_file.h"
-#include "organize/drive_bounds.h"
+#include "core/text/ascii_case.h"
+#include "core/text/utf8_lossy.h"
 
 namespace velmaris::organize {
 namespace {
 
+using std::filesystem::path;
+
 // The manifest's own rule: a key given twice makes it unreadable.
 constexpr json::DuplicateKeys kRepeatedKeys = json::DuplicateKeys::kFail;
 
-fs::path manifest_path(std::string_view drive_path) { return fs::path(std::string(drive_path)) / kUndoManifestName; }
+constexpr std::string_view kWizardOwn = "The wizard's own trash and undo record are not items: ";
+// A manifest that cannot be read is kept beside itself under this name (and
+// "-2", "-3", ... after it).
+constexpr std::string_view kKeptAsideSuffix = ".unreadable";
+constexpr int kMaxKeptAside = 1000;
 
-// The two paths of an entry, as undo acts on them.
+path manifest_path(std::string_view drive_path) { return path(std::string(drive_path)) / kUndoManifestName; }
+
+std::string text_of(const path& file) { return text::utf8_lossy(file.native()); }
+
+bool is_trash_name(std::string_view name) { return text::equals_ignoring_ascii_case(name, kTrashFolderName); }
+
+// The components of `resolved` below the resolved drive; none when it does
+// not lie strictly below it.
+std::optional<std::vector<std::string>> parts_below_drive(const DriveBounds& bounds, const path& resolved) {
+  const std::optional<path>& drive = bounds.real_drive();
+  if (!drive || !lies_below(*drive, resolved)) return std::nullopt;
+  std::vector<std::string> parts;
+  for (const path& part : resolved.lexically_normal().lexically_relative(drive->lexically_normal())) {
+    if (!part.empty() && part != ".") parts.push_back(part.native());
+  }
+  return parts;
+}
+
+// A trash folder or anything in it, at any depth, or an undo manifest.
+bool is_wizard_own(const std::vector<std::string>& parts) {
+  if (std::ranges::any_of(parts, is_trash_name)) return true;
+  return !parts.empty() && text::equals_ignoring_ascii_case(parts.back(), kUndoManifestName);
+}
+
+UndoManifestRead unreadable(std::string reason, bool can_keep_aside) {
+  UndoManifestRead read;
+  read.state = UndoManifestRead::State::kUnreadable;
+  read.reason = std::move(reason);
+  read.can_keep_aside = can_keep_aside;
+  return read;
+}
+
+UndoManifestRead too_large() {
+  return unreadable(fmt::format("larger than {} MiB", kUndoManifestMaxBytes >> 20), true);
+}
+
+// Renames the manifest to the first free kept-aside name beside it, never
+// over anything. That name, or the OS text.
+Result<std::string> keep_aside(fs::FileSystem& file_system, const path& manifest) {
+  for (int attempt = 1; attempt <= kMaxKeptAside; ++attempt) {
+    std::string name = fmt::format("{}{}", kUndoManifestName, kKeptAsideSuffix);
+    if (attempt > 1) name += fmt::format("-{}", attempt);
+    auto moved = fs::rename_without_replacing(file_system, manifest, manifest.parent_path() / name);
+    if (moved) return name;
+    if (moved.error_code() != EEXIST) return Err(std::move(moved.error().text));
+  }
+  return Err(fs::fs_error(EEXIST).error().text);
+}
+
+// The two paths of an entry, as undo acts on them (resolved) and names them
+// (placed on this drive, as spelt through its drive path).
 struct UndoPaths {
-  fs::path original;
-  fs::path moved;
+  path original;
+  path moved;
+  std::string original_text;
+  std::string moved_text;
 };
 
-// Both paths of `entry` as DriveBounds::resolve_any_spelling gives them, when
-// undo may act on both; else the reason, naming the path that lies outside.
-// The entry may have been recorded through another spelling of the drive
-// than this call's: it is judged, and acted on, by where its paths lead.
-Result<UndoPaths> inside_drive(const UndoEntry& entry, const DriveBounds& bounds) {
-  Result<fs::path> original = bounds.resolve_any_spelling(entry.original_path);
-  if (!original) return Err(std::move(original.error()));
-  Result<fs::path> moved = bounds.resolve_any_spelling(entry.new_path);
-  if (!moved) return Err(std::move(moved.error()));
-  return UndoPaths{std::move(*original), std::move(*moved)};
+// Why undo does not act on an entry, and whether it is set aside for good.
+struct Refusal {
+  std::string text;
+  bool set_aside = false;
+};
+
+// The root that a "trash" entry's new path names: the folder that holds the
+// `.kelv_trash` it went into.
+std::optional<path> trash_root(const UndoEntry& entry) {
+  if (entry.action != "trash") return std::nullopt;
+  const path trash = path(entry.new_path).lexically_normal().parent_path();
+  if (!is_trash_name(trash.filename().native()) || !trash.has_parent_path()) return std::nullopt;
+  return trash.parent_path();
+}
+
+// Every root the manifest shows, and the drive path of this call.
+std::vector<path> known_roots(const std::vector<UndoEntry>& entries, const DriveBounds& bounds) {
+  std::vector<path> roots{bounds.drive()};
+  for (const UndoEntry& entry : entries) {
+    if (entry.drive_path) roots.emplace_back(*entry.drive_path);
+    if (std::optional<path> root = trash_root(entry)) roots.push_back(std::move(*root));
+  }
+  return roots;
+}
+
+std::size_t depth_of(const path& root) {
+  const path normal = root.lexically_normal();
+  return static_cast<std::size_t>(std::distance(normal.begin(), normal.end()));
+}
+
+// The root `entry` was recorded under: its own, that of its trash, or the
+// longest known root below which one of its paths lies.
+std::optional<path> root_of(const UndoEntry& entry, const std::vector<path>& roots) {
+  if (entry.drive_path && !entry.drive_path->empty()) return path(*entry.drive_path);
+  if (std::optional<path> root = trash_root(entry)) return root;
+  std::optional<path> best;
+  for (const path& root : roots) {
+    if (root.empty()) continue;
+    if (!lies_below(root, path(entry.original_path)) && !lies_below(root, path(entry.new_path))) continue;
+    if (!best || depth_of(root) > depth_of(*best)) best = root;
+  }
+  return best;
+}
+
+// `recorded` placed on the drive of `bounds`: at its place below `root`, or
+// as written when it does not lie below it.
+std::string placed(const std::string& recorded, const path& root, const DriveBounds& bounds) {
+  const path file(recorded);
+  if (!lies_below(root, file)) return recorded;
+  return text_of(bounds.drive() / file.lexically_normal().lexically_relative(root.lexically_normal()));
+}
+
+// Where undo may act for `entry`, or why not (see wizard_undo_last).
+std::expected<UndoPaths, Refusal> place(const UndoEntry& entry, const std::vector<UndoEntry>& entries,
+                                        const DriveBounds& bounds) {
+  UndoPaths paths;
+  const std::optional<path> root = root_of(entry, known_roots(entries, bounds));
+  paths.original_text = root ? placed(entry.original_path, *root, bounds) : entry.original_path;
+  paths.moved_text = root ? placed(entry.new_path, *root, bounds) : entry.new_path;
+  Result<path> original = bounds.resolve_any_spelling(paths.original_text);
+  Result<path> moved = original ? bounds.resolve_any_spelling(paths.moved_text) : Result<path>(Err(""));
+  if (!root && (!original || !moved)) {
+    // Nothing tells where on the drive it was: the drive may be mounted
+    // where it was recorded again.
+    return std::unexpected(Refusal{fmt::format("This undo entry cannot be placed on the drive: it was recorded at {}; "
+                                               "undo it with the drive mounted there",
+                                               entry.original_path),
+                                   false});
+  }
+  if (!original) return std::unexpected(Refusal{std::move(original.error()), true});
+  if (!moved) return std::unexpected(Refusal{std::move(moved.error()), true});
+  paths.original = std::move(*original);
+  paths.moved = std::move(*moved);
+
+  const auto original_parts = parts_below_drive(bounds, paths.original);
+  const auto moved_parts = parts_below_drive(bounds, paths.moved);
+  bool fits = original_parts && moved_parts && !is_wizard_own(*original_parts);
+  if (fits && entry.action == "trash") {
+    // Back from directly inside the drive's trash.
+    fits = moved_parts->size() == 2 && is_trash_name(moved_parts->front());
+  } else if (fits) {
+    fits = !is_wizard_own(*moved_parts);
+  }
+  if (!fits) {
+    return std::unexpected(Refusal{fmt::format("Set aside an undo entry that does not fit its action: {} {} \u2192 {}",
+                                               entry.action, paths.moved_text, paths.original_text),
+                                   true});
+  }
+  return paths;
 }
 
 // The prefix of an action's undo error; nullptr for an unknown action.
@@ -44,11 +186,12 @@ const char* undo_error_prefix(std::string_view action) {
   return nullptr;
 }
 
-// The manifest as it stood: its bytes (none when there was no file) and its
-// entries (none when it could not be parsed).
+// The manifest as it stood: its bytes (none when there was no file, or when
+// it was kept aside) and its entries, and the name it was kept aside under.
 struct ManifestBefore {
   std::optional<std::string> bytes;
   std::vector<UndoEntry> entries;
+  std::string kept_aside;
 };
 
 // `entries` put at the front of `before`'s entries as if recorded one by
@@ -60,16 +203,42 @@ std::string with_entries(const ManifestBefore& before, const std::vector<UndoEnt
   return serialize_undo_entries(all);
 }
 
-// Puts `entries` at the front of `manifest` as with_entries does; the
-// manifest as it stood, or the OS text of the read or the write.
-// REQUIRES: the caller holds lock_undo_manifest of the manifest's drive.
-Result<ManifestBefore> record_locked(fs::FileSystem& file_system, const fs::path& manifest,
+// `entries`, each under `drive_path` when it names no drive path.
+std::vector<UndoEntry> rooted(std::vector<UndoEntry> entries, std::string_view drive_path) {
+  for (UndoEntry& entry : entries) {
+    if (!entry.drive_path) entry.drive_path = text::utf8_lossy(drive_path);
+  }
+  return entries;
+}
+
+// Puts `entries` at the front of the manifest of `drive_path` as
+// with_entries does; the manifest as it stood, or why nothing was written
+// (see append_undo_entries).
+// REQUIRES: the caller holds lock_undo_manifest of the drive.
+Result<ManifestBefore> record_locked(fs::FileSystem& file_system, std::string_view drive_path,
                                      const std::vector<UndoEntry>& entries) {
-  Result<std::optional<std::string>> bytes = read_store_file(file_system, manifest);
-  if (!bytes) return Err(std::move(bytes.error()));  // there, but unreadable: never replaced
-  ManifestBefore before{std::move(*bytes), {}};
-  if (before.bytes.has_value()) {
-    if (Result<std::vector<UndoEntry>> parsed = parse_undo_manifest(*before.bytes)) before.entries = std::move(*parsed);
+  const path manifest = manifest_path(drive_path);
+  UndoManifestRead found = read_undo_manifest(file_system, drive_path);
+  ManifestBefore before;
+  switch (found.state) {
+    case UndoManifestRead::State::kMissing:
+      break;
+    case UndoManifestRead::State::kRead:
+      before.bytes = std::move(found.bytes);
+      before.entries = std::move(found.entries);
+      break;
+    case UndoManifestRead::State::kUnreadable: {
+      // Never written over: what it holds may still be brought back by hand,
+      // or by a later version that reads it.
+      if (!found.can_keep_aside) return Err(unreadable_manifest_text(drive_path, found.reason));
+      Result<std::string> kept = keep_aside(file_system, manifest);
+      if (!kept) {
+        return Err(unreadable_manifest_text(
+            drive_path, fmt::format("{}; it could not be kept aside: {}", found.reason, kept.error())));
+      }
+      before.kept_aside = std::move(*kept);
+      break;
+    }
   }
   // The manifest's folder is the drive path; a missing one is never created.
   if (Status written = replace_file_atomic(file_system, manifest, with_entries(before, entries)); !written) {
@@ -79,6 +248,50 @@ Result<ManifestBefore> record_locked(fs::FileSystem& file_system, const fs::path
 }
 
 }  // namespace
+
+UndoManifestRead read_undo_manifest(fs::FileSystem& file_system, std::string_view drive_path) {
+  const path manifest = manifest_path(drive_path);
+  auto status = file_system.lstat(manifest);
+  if (!status && status.error_code() == ENOENT) return UndoManifestRead{};
+  if (!status) return unreadable(std::move(status.error().text), false);
+  if (status->type != fs::FileType::kRegular) return unreadable("not a regular file", false);
+  if (status->size > kUndoManifestMaxBytes) return too_large();
+  // Opened without following a link, and without waiting on a FIFO put
+  // there since the look.
+  auto file = file_system.open(manifest, O_RDONLY | O_NOFOLLOW | O_NONBLOCK);
+  if (!file) return unreadable(std::move(file.error().text), false);
+  auto opened = file_system.file_status(*file);
+  if (!opened) return unreadable(std::move(opened.error().text), false);
+  if (opened->type != fs::FileType::kRegular) return unreadable("not a regular file", false);
+  UndoManifestRead read;
+  std::array<char, 1 << 16> buffer{};
+  for (;;) {
+    auto got = file_system.read(*file, buffer);
+    if (!got) return unreadable(std::move(got.error().text), false);
+    if (*got == 0) break;
+    if (read.bytes.size() + *got > kUndoManifestMaxBytes) return too_large();  // grown since the look
+    read.bytes.append(buffer.data(), *got);
+  }
+  Result<std::vector<UndoEntry>> parsed = parse_undo_manifest(read.bytes);
+  if (!parsed) return unreadable(std::move(parsed.error()), true);
+  read.state = UndoManifestRead::State::kRead;
+  read.entries = std::move(*parsed);
+  return read;
+}
+
+std::string unreadable_manifest_text(std::string_view drive_path, std::string_view reason) {
+  return fmt::format("The drive's undo record cannot be read: {} ({})", text_of(manifest_path(drive_path)), reason);
+}
+
+Status check_not_wizard_own(const DriveBounds& bounds, std::string_view item) {
+  Result<path> resolved = bounds.resolve_any_spelling(item);
+  if (!resolved) return Err(std::move(resolved.error()));
+  const auto parts = parts_below_drive(bounds, *resolved);
+  if (parts && is_wizard_own(*parts)) return Err("{}{}", kWizardOwn, text::utf8_lossy(item));
+  return Ok();
+}
+
+bool is_wizard_own_error(std::string_view error) { return error.starts_with(kWizardOwn); }
 
 std::string drive_busy_text(std::string_view drive_path) {
   return fmt::format("The drive is busy with another action: {}; try again", drive_path);
@@ -109,7 +322,7 @@ Status append_undo_entries(fs::FileSystem& file_system, std::string_view drive_p
   Result<ManifestLock> lock = lock_undo_manifest(drive_path);
   if (!lock) return Err(std::move(lock.error()));
   if (Status held = lock->held(); !held) return held;
-  Result<ManifestBefore> before = record_locked(file_system, manifest_path(drive_path), {entry});
+  Result<ManifestBefore> before = record_locked(file_system, drive_path, rooted({entry}, drive_path));
   if (!before) return Err(std::move(before.error()));
   return Ok();
 }
@@ -126,12 +339,14 @@ Result<fs::FsStatus> make_recorded_change(fs::FileSystem& file_system, const Man
 }
 
 Result<std::vector<bool>> make_recorded_changes(fs::FileSystem& file_system, const ManifestLock& lock,
-                                                const std::vector<UndoEntry>& entries,
+                                                const std::vector<UndoEntry>& recorded,
                                                 const std::function<std::vector<bool>()>& change) {
   if (Status held = lock.held(); !held) return Err(std::move(held.error()));
   const fs::path manifest = manifest_path(lock.drive_path());
-  Result<ManifestBefore> before = record_locked(file_system, manifest, entries);
+  const std::vector<UndoEntry> entries = rooted(recorded, lock.drive_path());
+  Result<ManifestBefore> before = record_locked(file_system, lock.drive_path(), entries);
   if (!before) return Err(std::move(before.error()));
+  if (!before->kept_aside.empty()) lock.kept_aside_ = before->kept_aside;
   std::vector<bool> made = change();
   made.resize(entries.size());
   std::vector<UndoEntry> kept;
@@ -157,28 +372,34 @@ Result<std::string> wizard_undo_last(fs::FileSystem& file_system, std::string_vi
   if (!lock) return Err(std::move(lock.error()));
   // A drive folder that cannot be opened holds no manifest that can be read.
   if (!lock->held()) return Err("No undo history");
+  UndoManifestRead found = read_undo_manifest(file_system, drive_path);
+  if (found.state == UndoManifestRead::State::kMissing) return Err("No undo history");
+  if (found.state == UndoManifestRead::State::kUnreadable) {
+    return Err(unreadable_manifest_text(drive_path, found.reason));
+  }
+  std::vector<UndoEntry>& entries = found.entries;
   const fs::path manifest = manifest_path(drive_path);
-  Result<std::optional<std::string>> bytes = read_store_file(file_system, manifest);
-  if (!bytes || !bytes->has_value()) return Err("No undo history");
-  std::vector<UndoEntry> entries;
-  if (Result<std::vector<UndoEntry>> parsed = parse_undo_manifest(**bytes)) entries = std::move(*parsed);
 
   const auto newest = std::ranges::find_if(entries, &UndoEntry::undoable);
   if (newest == entries.end()) return Err("Nothing to undo");
   const UndoEntry entry = *newest;
   const char* prefix = undo_error_prefix(entry.action);
   if (prefix == nullptr) return Err("Unknown action type");
-  // An entry that leads out of the drive can never be undone: it is set
-  // aside, so that the entries recorded before it stay reachable.
-  const Result<UndoPaths> paths = inside_drive(entry, DriveBounds(file_system, drive_path));
+  const std::expected<UndoPaths, Refusal> paths = place(entry, entries, DriveBounds(file_system, drive_path));
   if (!paths) {
-    newest->undoable = false;
-    (void)replace_file_atomic(file_system, manifest, serialize_undo_entries(entries));
-    return Err(paths.error());
+    // An entry that leads out of the drive, or that no action of the wizard
+    // makes, can never be undone: it is set aside, so that the entries
+    // recorded before it stay reachable.
+    if (paths.error().set_aside) {
+      newest->undoable = false;
+      (void)replace_file_atomic(file_system, manifest, serialize_undo_entries(entries));
+    }
+    return Err(paths.error().text);
   }
 
   const fs::path& original = paths->original;
   const fs::path& moved = paths->moved;
+  std::string reply;
   // lstat: a trashed link is there even when it leads nowhere. A folder
   // renamed to its own name is back where it was already.
   if (moved != original && file_system.lstat(moved)) {
@@ -187,17 +408,24 @@ Result<std::string> wizard_undo_last(fs::FileSystem& file_system, std::string_vi
       // Something came to stand where the item was (a file the system made
       // again, a folder of the same name): the user has to move it away.
       if (back.error_code() == EEXIST) {
-        return Err("{}: {} already exists; move it away and undo again", prefix, entry.original_path);
+        return Err("{}: {} already exists; move it away and undo again", prefix, paths->original_text);
       }
       return Err("{}: {}", prefix, back.error().text);
     }
+    reply = fmt::format("Undone: {} \u2192 {}", entry.action, paths->original_text);
+  } else if (file_system.lstat(original)) {
+    // Recorded, and then never made (the action was stopped in between).
+    reply = fmt::format("Nothing to restore: {} is already in place", paths->original_text);
+  } else {
+    // Deleted from the trash (to free its space), or moved away by hand.
+    reply = fmt::format("Nothing to restore: {} is no longer there", paths->moved_text);
   }
 
   for (UndoEntry& other : entries) {
     if (other.timestamp == entry.timestamp && other.original_path == entry.original_path) other.undoable = false;
   }
   (void)replace_file_atomic(file_system, manifest, serialize_undo_entries(entries));
-  return fmt::format("Undone: {} \u2192 {}", entry.action, entry.original_path);
+  return reply;
 }
 
 }  // namespace velmaris::organize

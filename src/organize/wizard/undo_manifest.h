@@ -24,12 +24,20 @@
 // An action takes it once and holds it to its end, however many items it
 // records; one that cannot have it within machine_lock_wait() answers
 // drive_busy_text and changes nothing. The manifest is replaced atomically.
-// It travels on the drive and is outside input: undo acts on an entry only
-// when both its paths lie below the drive (DriveBounds; see
-// wizard_undo_last).
-
+//
+// The manifest travels with the drive to other mount paths and computers,
+// and is outside input. Its paths stay absolute; each entry also keeps the
+// drive path it was recorded under (`drive_path`, a key readers that do not
+// know it ignore), and undo places the entry's paths by their place below
+// that root on the drive as it is mounted now, then judges them by the
+// drive's bounds (DriveBounds) and by what the entry's action can have done
+// (see wizard_undo_last). It is read only when it is a regular file of at
+// most kUndoManifestMaxBytes; one that cannot be read or parsed is never
+// written over (see append_undo_entries).
 #include <cstddef>
+#include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -38,6 +46,7 @@
 #include "core/json/record.h"
 #include "core/machine_lock.h"
 #include "core/result.h"
+#include "organize/drive_bounds.h"
 
 namespace velmaris {
 
@@ -47,10 +56,13 @@ struct UndoEntry {
   std::string original_path;  // exactly as the command received it
   std::string new_path;       // where the item went (invalid UTF-8 replaced)
   bool undoable = true;       // false once undone
+  // The drive path of the command that recorded it, the root its paths are
+  // placed by; absent from entries recorded before it was kept.
+  std::optional<std::string> drive_path;
 
   friend bool operator==(const UndoEntry&, const UndoEntry&) = default;
 };
-VELMARIS_RECORD(UndoEntry, timestamp, action, original_path, new_path, undoable);
+VELMARIS_RECORD(UndoEntry, timestamp, action, original_path, new_path, undoable, drive_path);
 
 }  // namespace velmaris
 
@@ -59,6 +71,46 @@ namespace velmaris::organize {
 inline constexpr std::string_view kTrashFolderName = ".kelv_trash";
 inline constexpr std::string_view kUndoManifestName = ".kelv_undo_manifest.json";
 inline constexpr std::size_t kUndoManifestCap = 500;
+// A manifest larger than this is never loaded: 500 entries of the longest
+// paths take about 8 MiB.
+inline constexpr std::uint64_t kUndoManifestMaxBytes = 16 << 20;
+
+// The drive's manifest as found.
+struct UndoManifestRead {
+  enum class State {
+    kMissing,     // no file
+    kRead,        // `entries` holds it
+    kUnreadable,  // there, but not a regular file, too large, unreadable or
+                  // not a manifest: `reason` says which
+  };
+  State state = State::kMissing;
+  std::string bytes;  // kRead: the file's bytes
+  std::vector<UndoEntry> entries;
+  std::string reason;
+  // Whether the file is a regular file whose bytes can be kept aside by a
+  // rename (too large, or not a manifest), rather than one that cannot be
+  // opened or is not a file at all (a link, a folder), which is left alone.
+  bool can_keep_aside = false;
+};
+
+// Reads the manifest of `drive_path` without following a link at its name
+// and without loading more than kUndoManifestMaxBytes.
+UndoManifestRead read_undo_manifest(fs::FileSystem& file_system, std::string_view drive_path);
+
+// What undo answers for a manifest that is there but cannot be read: "The
+// drive's undo record cannot be read: {manifest} ({reason})".
+std::string unreadable_manifest_text(std::string_view drive_path, std::string_view reason);
+
+// Ok unless `item`, once resolved, is the wizard's own on the drive of
+// `bounds`: a folder named .kelv_trash (in any ASCII letter case, at any
+// depth) or anything in it, or a file named like the undo manifest. Then
+// "The wizard's own trash and undo record are not items: {item}" (invalid
+// UTF-8 replaced). REQUIRES: `item` passed bounds.check().
+Status check_not_wizard_own(const DriveBounds& bounds, std::string_view item);
+
+// Whether `error` is check_not_wizard_own's text, which callers pass on as
+// it stands.
+bool is_wizard_own_error(std::string_view error);
 
 // What an action on the drive answers when another thread or process held
 // the drive's lock for all of machine_lock_wait(): "The drive is busy with
@@ -85,12 +137,22 @@ class ManifestLock {
   // through this object then fails with.
   Status held() const;
 
+  // The name under which a manifest that could not be read was kept aside
+  // by a change recorded through this object, for the action to say so; ""
+  // when none was.
+  const std::string& kept_aside() const { return kept_aside_; }
+
  private:
   friend Result<ManifestLock> lock_undo_manifest(std::string_view drive_path);
   ManifestLock(std::string drive_path, Result<MachineLock> lock);
 
+  friend Result<std::vector<bool>> make_recorded_changes(fs::FileSystem&, const ManifestLock&,
+                                                         const std::vector<UndoEntry>&,
+                                                         const std::function<std::vector<bool>()>&);
+
   std::string drive_path_;
   Result<MachineLock> lock_;
+  mutable std::string kept_aside_;
 };
 
 // Locks the manifest of `drive_path`: the lock of the drive folder itself,
@@ -110,12 +172,16 @@ Result<std::vector<UndoEntry>> parse_undo_manifest(std::string_view bytes);
 std::string serialize_undo_entries(const std::vector<UndoEntry>& entries);
 
 // Puts `entry` at the front of the manifest in `drive_path`, keeping at most
-// kUndoManifestCap entries, under lock_undo_manifest. A missing or malformed
-// manifest counts as empty. Fails with drive_busy_text when the drive's lock
-// is not free in time, and with the OS text (the manifest's folder is never
-// created, so a drive path that is gone fails too) when the entry is not
-// recorded: a manifest that exists but cannot be read is left alone, and a
-// failed write (a full drive) leaves the old manifest whole.
+// kUndoManifestCap entries, under lock_undo_manifest; an entry without a
+// `drive_path` gets the one given here. A missing manifest counts as empty.
+// A regular file there that is too large or not a manifest is first kept
+// aside, renamed to "{manifest}.unreadable" (then "-2", "-3", ...: never
+// over anything), and a new list started. Fails with drive_busy_text when
+// the drive's lock is not free in time; with unreadable_manifest_text when
+// the manifest cannot be opened or is not a regular file (it is left alone),
+// or cannot be kept aside; and with the OS text (the manifest's folder is
+// never created, so a drive path that is gone fails too) when the entry is
+// not written: a failed write (a full drive) leaves the old manifest whole.
 Status append_undo_entries(fs::FileSystem& file_system, std::string_view drive_path, const UndoEntry& entry);
 
 // Makes the change that `entry` describes, recorded in the manifest of
@@ -123,7 +189,8 @@ Status append_undo_entries(fs::FileSystem& file_system, std::string_view drive_p
 // bring it back.
 //
 // Under `lock` (so no undo runs in between), first records
-// `entry` as append_undo_entries does, then calls `change`:
+// `entry` as append_undo_entries does (its `drive_path`, when absent, is the
+// lock's), then calls `change`:
 //   - the entry cannot be recorded: `change` is never called, nothing has
 //     changed, and the reason is the error (the OS text, also held()'s);
 //   - the entry is recorded: the change's own result. When the change
@@ -164,31 +231,50 @@ Result<std::vector<bool>> make_recorded_changes(fs::FileSystem& file_system, con
 // Reverts the newest entry of the manifest in `drive_path` whose `undoable`
 // is true, moving its item from `new_path` back to `original_path` by a
 // rename that never replaces anything (for "trash", the former parent folder
-// is created first). An item no longer at `new_path` is not moved. On success
-// every entry with the reverted entry's timestamp and original path is
-// marked undone, the manifest rewritten, and the reply is
-// "Undone: {action} → {original_path}".
+// is created first). On success every entry with the reverted entry's
+// timestamp and original path is marked undone, the manifest rewritten, and
+// the reply is "Undone: {action} → {original}", with the path the item now
+// has again. When nothing is at the item's new path, nothing moves, the
+// entries are marked all the same (so the next undo goes on with older
+// ones), and the reply says so instead: "Nothing to restore: {original} is
+// already in place" when something stands at the original path (a change
+// recorded and then never made), else "Nothing to restore: {new} is no
+// longer there".
 //
-// An entry is acted on only when both its paths pass
-// DriveBounds::check_any_spelling of `drive_path`: an entry recorded through
-// another spelling of the drive (a link to it, the path a link leads to, a
-// trailing "/" or "..") is undone like any other. The move goes by the paths
-// as judged (DriveBounds::resolve_any_spelling), never again through a link
-// of the entry's spelling outside the drive. Any other entry is set
-// aside: it is marked not undoable (and only it), the manifest rewritten, and
-// the call fails with check's text ("Outside the drive: {path}", ...) naming
-// the path it refused, so the next call goes on with the entries recorded
-// before it.
+// Where the entry lies: its paths are placed by the root it was recorded
+// under, its own `drive_path`, else for "trash" the folder that holds the
+// `.kelv_trash` of its new path, else the longest root of the manifest
+// (those two kinds, of any entry, and `drive_path` itself) below which one of
+// its paths lies. A path below that root is placed at the same place below
+// `drive_path`, so entries recorded at another mount path, on another
+// computer, are undone here. A path not below it is taken as written (another
+// spelling of this drive, through a link). Each placed path must then pass
+// DriveBounds::check_any_spelling of `drive_path`, and the move goes by the
+// paths as judged (DriveBounds::resolve_any_spelling), never again through a
+// link of the entry's spelling outside the drive. The entry must also fit
+// its action: a "trash" entry brings an item from directly inside the
+// drive's `.kelv_trash` back to a path that is not the wizard's own
+// (check_not_wizard_own); a "move" or "rename" entry has neither path the
+// wizard's own. An entry whose placed paths fail either test is set aside:
+// it is marked not undoable (and only it), the manifest rewritten, and the
+// call fails naming it, with check's text ("Outside the drive: {path}", ...)
+// or "Set aside an undo entry that does not fit its action: {action} {new}
+// → {original}", so the next call goes on with the entries recorded before
+// it.
 //
-// Fails with: drive_busy_text (the drive's lock not free in time), "No undo
-// history" (no manifest, one that cannot be read, or a drive folder that
-// cannot be opened),
-// "Nothing to undo" (none undoable, or a malformed manifest), "Unknown action
-// type", or "Restore failed: {}" ("trash"), "Undo move failed: {}" ("move"),
-// "Undo rename failed: {}" ("rename"): with "{original_path} already exists;
-// move it away and undo again" when something is at `original_path`, else
-// the OS text. On any of these failures nothing is written and the entry
-// stays undoable, so the same undo succeeds once its way is clear.
+// Fails, writing nothing and leaving the entry undoable, with:
+// drive_busy_text (the drive's lock not free in time); "No undo history" (no
+// manifest, or a drive folder that cannot be opened);
+// unreadable_manifest_text (a manifest that is not a regular file, is too
+// large, cannot be read or is not a manifest); "Nothing to undo" (none
+// undoable); "Unknown action type"; "This undo entry cannot be placed on
+// the drive: it was recorded at {original_path}; undo it with the drive
+// mounted there" (no root fits and its paths do not lead into the drive:
+// the drive may be back at that path later); or "Restore failed: {}"
+// ("trash"), "Undo move failed: {}" ("move"), "Undo rename failed: {}"
+// ("rename"): with "{original} already exists; move it away and undo again"
+// when something is at the original path, else the OS text. The same undo
+// then succeeds once its way is clear.
 Result<std::string> wizard_undo_last(fs::FileSystem& file_system, std::string_view drive_path);
 
 }  // namespace velmaris::organize

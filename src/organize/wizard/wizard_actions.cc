@@ -46,9 +46,25 @@ std::string name_of(std::string_view path) { return text::utf8_lossy(raw_name_of
 
 bool exists(fs::FileSystem& file_system, const fs::path& file) { return file_system.stat(file).has_value(); }
 
-void log(const WizardSeams& seams, std::string_view action, std::string_view details) {
-  (void)profiles::log_activity(seams.file_system, seams.activity_log, seams.clock, action, details);
+// Writes the activity entry of an action that recorded its changes under
+// `manifest`, saying so when that kept an unreadable manifest aside.
+void log(const WizardSeams& seams, const ManifestLock& manifest, std::string_view action, std::string_view details) {
+  std::string text(details);
+  if (!manifest.kept_aside().empty()) {
+    text += fmt::format("; the drive's undo record could not be read and was kept as {}", manifest.kept_aside());
+  }
+  (void)profiles::log_activity(seams.file_system, seams.activity_log, seams.clock, action, text);
 }
+
+// Ok when the wizard may act on `item`: inside the drive, and not one of its
+// own files (the trash and what is in it, the undo manifest).
+Status check_item(const DriveBounds& bounds, std::string_view item) {
+  if (Status inside = bounds.check(item); !inside) return inside;
+  return check_not_wizard_own(bounds, item);
+}
+
+// Whether `error` is one of check_item's texts, passed on as they stand.
+bool is_refusal(std::string_view error) { return DriveBounds::is_outside_error(error) || is_wizard_own_error(error); }
 
 // `folder` in the drive path, created there (never the drive path's own
 // missing parents). Fails with the OS text.
@@ -103,7 +119,7 @@ Result<fs::path> trash_recorded(fs::FileSystem& file_system, const ManifestLock&
     if (taken) continue;
     if (taken.error_code() != ENOENT) return Err("{}: {}", name, taken.error().text);
     Result<fs::FsStatus> moved =
-        make_recorded_change(file_system, manifest, UndoEntry{timestamp, "trash", item_text, text_of(target), true},
+        make_recorded_change(file_system, manifest, UndoEntry{timestamp, "trash", item_text, text_of(target), true, {}},
                              [&] { return fs::rename_without_replacing(file_system, item, target); });
     if (!moved) return Err(unrecorded(name, moved.error()));
     if (*moved) return target;
@@ -150,11 +166,10 @@ std::uint64_t merge_entries(fs::FileSystem& file_system, const fs::path& folder,
 
 enum class TrashNaming { kOwnName, kTimeSuffix };
 
-Result<WizardActionResult> trash_items(const WizardSeams& seams, std::string_view drive_path,
+Result<WizardActionResult> trash_items(const WizardSeams& seams, const ManifestLock& manifest,
                                        const std::vector<std::string>& paths, TrashNaming naming) {
   fs::FileSystem& file_system = seams.file_system;
-  const Result<ManifestLock> manifest = lock_undo_manifest(drive_path);
-  if (!manifest) return Err(manifest.error());
+  const std::string_view drive_path = manifest.drive_path();
   const Result<fs::path> trash = trash_folder(file_system, drive_path);
   if (!trash) return Err(trash.error());
   const DriveBounds bounds(file_system, drive_path);
@@ -163,8 +178,8 @@ Result<WizardActionResult> trash_items(const WizardSeams& seams, std::string_vie
   WizardActionResult result;
   result.action = naming == TrashNaming::kOwnName ? "remove_junk" : "delete_folders";
   for (const std::string& item_text : paths) {
-    if (Status inside = bounds.check(item_text); !inside) {
-      result.errors.push_back(std::move(inside.error()));
+    if (Status usable = check_item(bounds, item_text); !usable) {
+      result.errors.push_back(std::move(usable.error()));
       continue;
     }
     const fs::path item = path_of(item_text);
@@ -178,7 +193,7 @@ Result<WizardActionResult> trash_items(const WizardSeams& seams, std::string_vie
       size = sizes.of(item);
       stamp = "_" + local_time_digits(seams.clock);
     }
-    Result<fs::path> moved = trash_recorded(file_system, *manifest, item_text, *trash, stamp, timestamp);
+    Result<fs::path> moved = trash_recorded(file_system, manifest, item_text, *trash, stamp, timestamp);
     if (!moved) {
       result.errors.push_back(std::move(moved.error()));
       continue;
@@ -254,8 +269,8 @@ void move_loose_track(fs::FileSystem& file_system, const DriveBounds& bounds, co
     destinations.push_back(folder / file.filename);
     Status usable = check_plain_name(file.filename);
     if (usable) usable = check_plain_name(file.suggested_folder);
-    if (usable) usable = bounds.check(file.path);
-    if (usable) usable = bounds.check(destinations.back().native());
+    if (usable) usable = check_item(bounds, file.path);
+    if (usable) usable = check_item(bounds, destinations.back().native());
     if (!usable) refuse(k, std::move(usable.error()));
   }
   if (first.empty()) {
@@ -291,7 +306,7 @@ void move_loose_track(fs::FileSystem& file_system, const DriveBounds& bounds, co
 
   std::vector<UndoEntry> entries;
   for (std::size_t k = 0; k < members.size(); ++k) {
-    entries.push_back(UndoEntry{timestamp, "move", files[members[k]].path, text_of(destinations[k]), true});
+    entries.push_back(UndoEntry{timestamp, "move", files[members[k]].path, text_of(destinations[k]), true, {}});
   }
   Result<std::vector<bool>> made = make_recorded_changes(file_system, manifest, entries, [&] {
     std::vector<bool> moved(members.size());
@@ -344,7 +359,7 @@ Result<std::string> rename_or_merge_locked(const WizardSeams& seams, const Manif
   const std::string_view drive_path = manifest.drive_path();
   fs::FileSystem& file_system = seams.file_system;
   const DriveBounds bounds(file_system, drive_path);
-  if (Status inside = bounds.check(folder_path); !inside) return Err(inside.error());
+  if (Status usable = check_item(bounds, folder_path); !usable) return Err(usable.error());
   if (Status plain = check_plain_name(new_name); !plain) return Err(plain.error());
   const fs::path folder = path_of(folder_path);
   if (!exists(file_system, folder)) return Err("Folder not found");
@@ -356,6 +371,8 @@ Result<std::string> rename_or_merge_locked(const WizardSeams& seams, const Manif
   }
   const std::string_view trimmed = without_trailing_slashes(folder_path);
   const fs::path new_path = path_of(trimmed).parent_path() / std::string(new_name);
+  // Neither renamed to the trash's or the manifest's name nor merged into them.
+  if (Status usable = check_item(bounds, new_path.native()); !usable) return Err(usable.error());
 
   if (exists(file_system, new_path)) {
     // A merge moves the entries of one folder into another: both must be
@@ -370,18 +387,19 @@ Result<std::string> rename_or_merge_locked(const WizardSeams& seams, const Manif
       moved = merge_entries(file_system, folder, new_path);
       (void)file_system.remove_folder(folder);
     }
-    log(seams, "wizard_merge", fmt::format("Merged {} into {} ({} files moved)", folder_path, new_name, moved));
+    log(seams, manifest, "wizard_merge",
+        fmt::format("Merged {} into {} ({} files moved)", folder_path, new_name, moved));
     return fmt::format("Merged {} files into existing folder {}", moved, new_name);
   }
 
   const std::string new_path_text = text_of(new_path);
   Result<fs::FsStatus> renamed = make_recorded_change(
       file_system, manifest,
-      UndoEntry{format_local_date_time(seams.clock.now()), "rename", std::string(folder_path), new_path_text, true},
+      UndoEntry{format_local_date_time(seams.clock.now()), "rename", std::string(folder_path), new_path_text, true, {}},
       [&] { return fs::rename_without_replacing(file_system, folder, new_path); });
   if (!renamed) return Err(unrecorded(name_of(folder_path), renamed.error()));
   if (!*renamed) return Err("Rename failed: {}", renamed->error().text);
-  log(seams, "wizard_rename", fmt::format("Renamed {} \u2192 {}", folder_path, new_name));
+  log(seams, manifest, "wizard_rename", fmt::format("Renamed {} \u2192 {}", folder_path, new_name));
   return new_path_text;
 }
 
@@ -403,17 +421,21 @@ Result<std::string> rename_or_merge_folder(const WizardSeams& seams, std::string
 
 Result<WizardActionResult> wizard_remove_junk(const WizardSeams& seams, std::string_view drive_path,
                                               const std::vector<std::string>& paths) {
-  Result<WizardActionResult> result = trash_items(seams, drive_path, paths, TrashNaming::kOwnName);
+  const Result<ManifestLock> manifest = lock_undo_manifest(drive_path);
+  if (!manifest) return Err(manifest.error());
+  Result<WizardActionResult> result = trash_items(seams, *manifest, paths, TrashNaming::kOwnName);
   if (!result) return result;
-  log(seams, "wizard_remove_junk", trashed_text(*result, "items", drive_path));
+  log(seams, *manifest, "wizard_remove_junk", trashed_text(*result, "items", drive_path));
   return result;
 }
 
 Result<WizardActionResult> wizard_delete_folders(const WizardSeams& seams, std::string_view drive_path,
                                                  const std::vector<std::string>& paths) {
-  Result<WizardActionResult> result = trash_items(seams, drive_path, paths, TrashNaming::kTimeSuffix);
+  const Result<ManifestLock> manifest = lock_undo_manifest(drive_path);
+  if (!manifest) return Err(manifest.error());
+  Result<WizardActionResult> result = trash_items(seams, *manifest, paths, TrashNaming::kTimeSuffix);
   if (!result) return result;
-  log(seams, "wizard_delete_folders", trashed_text(*result, "folders", drive_path));
+  log(seams, *manifest, "wizard_delete_folders", trashed_text(*result, "folders", drive_path));
   return result;
 }
 
@@ -451,7 +473,8 @@ Result<WizardActionResult> wizard_move_loose_files(const WizardSeams& seams, std
     result.details.push_back(fmt::format("{} \u2192 {}", files[i].filename, files[i].suggested_folder));
     result.bytes_freed += outcome.bytes;
   }
-  log(seams, "wizard_move_files", fmt::format("Moved {} files into folders on {}", result.items_processed, drive_path));
+  log(seams, *manifest, "wizard_move_files",
+      fmt::format("Moved {} files into folders on {}", result.items_processed, drive_path));
   return result;
 }
 
@@ -465,7 +488,7 @@ Result<WizardActionResult> wizard_merge_similar(const WizardSeams& seams, std::s
   result.action = "merge_similar";
   for (const std::string& folder : folder_paths) {
     Status usable = check_plain_name(target_name);
-    if (usable) usable = bounds.check(folder);
+    if (usable) usable = check_item(bounds, folder);
     if (!usable) {
       result.errors.push_back(std::move(usable.error()));
       continue;
@@ -475,8 +498,8 @@ Result<WizardActionResult> wizard_merge_similar(const WizardSeams& seams, std::s
     if (name == target_name) continue;
     Result<std::string> done = rename_or_merge_locked(seams, *manifest, folder, target_name);
     if (!done) {
-      result.errors.push_back(DriveBounds::is_outside_error(done.error()) ? std::move(done.error())
-                                                                          : fmt::format("{}: {}", name, done.error()));
+      result.errors.push_back(is_refusal(done.error()) ? std::move(done.error())
+                                                       : fmt::format("{}: {}", name, done.error()));
       continue;
     }
     bounds.forget();
@@ -484,7 +507,7 @@ Result<WizardActionResult> wizard_merge_similar(const WizardSeams& seams, std::s
     result.details.push_back(std::move(*done));
   }
   if (!folder_paths.empty()) {
-    log(seams, "wizard_merge_similar",
+    log(seams, *manifest, "wizard_merge_similar",
         fmt::format("Merged {} folders into '{}' on {}", result.items_processed, target_name, drive_path));
   }
   return result;

@@ -40,7 +40,16 @@
 // given for a new file or folder must be one path component. An item that
 // fails gets its own error line with DriveBounds' text ("Outside the drive:
 // {path}", "Not a plain name: {path or name}", "Path too long: {path}"), and
-// the others go on.
+// the others go on. The wizard's own files are never an item, a destination
+// or a rename or merge target: a path that passes through a `.kelv_trash`
+// (any ASCII letter case, any depth) or names an undo manifest fails with
+// check_not_wizard_own's text ("The wizard's own trash and undo record are
+// not items: {path}").
+//
+// A manifest that could not be read and was kept aside by the call's first
+// recorded change (append_undo_entries) is named at the end of the call's
+// activity text: "; the drive's undo record could not be read and was kept
+// as {name}".
 //
 // "Exists" means that the path's metadata can be read (links followed). An
 // item's name is its last path component as text (invalid UTF-8 replaced),
@@ -88,6 +97,7 @@ std::string format_size_short(std::uint64_t bytes);
 //
 // Fails, before anything is touched or recorded, with drive_busy_text,
 // DriveBounds' text for `folder_path` (the drive folder itself included),
+// check_not_wizard_own's text for the folder or its new path,
 // "Not a plain name: {new_name}", "Folder not found", or, for a new name
 // byte for byte equal to the folder's last component, "Nothing to rename:
 // {name} already has that name" (no undo entry, no activity entry); a merge whose folder or target leads

@@ -304,7 +304,7 @@ TEST_F(CleanupSurvey, RunsTheSpeedTestOnlyWhenAsked) {
 TEST_F(CleanupSurvey, TellsWhetherTheUndoManifestHoldsAnUndoableEntry) {
   make_folder(drive_);
   const auto entry = [this](bool undoable) {
-    return UndoEntry{"2025-03-14 14:05:09", "trash", at("Old"), at(".kelv_trash/Old"), undoable};
+    return UndoEntry{"2025-03-14 14:05:09", "trash", at("Old"), at(".kelv_trash/Old"), undoable, {}};
   };
   struct Case {
     const char* label;
@@ -326,7 +326,7 @@ TEST_F(CleanupSurvey, TellsWhetherTheUndoManifestHoldsAnUndoableEntry) {
   }
   // A manifest that cannot be read offers nothing, and the survey still answers.
   write_test_file(drive_ / kUndoManifestName, serialize_undo_entries({entry(true)}));
-  file_system_.fail_always(FsOp::kReadFile, EACCES);
+  file_system_.fail_path(FsOp::kOpen, drive_ / kUndoManifestName, EACCES);
   ASSERT_OK(survey());
   EXPECT_FALSE(survey()->undo_available);
 }

@@ -1,9 +1,11 @@
 #include "organize/wizard/undo_manifest.h"
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <cerrno>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -23,19 +25,30 @@ namespace stdfs = std::filesystem;
 
 UndoEntry entry(std::string action, std::string original, std::string moved, bool undoable = true,
                 std::string timestamp = "2025-03-14 14:05:09") {
-  return UndoEntry{std::move(timestamp), std::move(action), std::move(original), std::move(moved), undoable};
+  return UndoEntry{std::move(timestamp), std::move(action), std::move(original), std::move(moved), undoable, {}};
 }
 
 TEST(UndoManifestFormat, WritesEachKeyOnItsOwnLineWithoutATrailingNewline) {
   EXPECT_EQ(serialize_undo_entries({}), "[]");
-  EXPECT_EQ(serialize_undo_entries({entry("trash", "/d/a", "/d/.kelv_trash/a", false)}),
+  UndoEntry rooted = entry("move", "/d/b", "/d/Audio/b");
+  rooted.drive_path = "/d";
+  EXPECT_EQ(serialize_undo_entries({entry("trash", "/d/a", "/d/.kelv_trash/a", false), rooted}),
             "[\n"
             "  {\n"
             "    \"timestamp\": \"2025-03-14 14:05:09\",\n"
             "    \"action\": \"trash\",\n"
             "    \"original_path\": \"/d/a\",\n"
             "    \"new_path\": \"/d/.kelv_trash/a\",\n"
-            "    \"undoable\": false\n"
+            "    \"undoable\": false,\n"
+            "    \"drive_path\": null\n"
+            "  },\n"
+            "  {\n"
+            "    \"timestamp\": \"2025-03-14 14:05:09\",\n"
+            "    \"action\": \"move\",\n"
+            "    \"original_path\": \"/d/b\",\n"
+            "    \"new_path\": \"/d/Audio/b\",\n"
+            "    \"undoable\": true,\n"
+            "    \"drive_path\": \"/d\"\n"
             "  }\n"
             "]");
 }
@@ -70,6 +83,11 @@ class UndoManifestTest : public testing::WizardTest {
   }
   Result<std::string> undo() { return wizard_undo_last(file_system_, drive()); }
   Status append(const UndoEntry& added) { return append_undo_entries(file_system_, drive(), added); }
+  // `e` as recorded on this drive: under its drive path.
+  UndoEntry recorded(UndoEntry e) const {
+    e.drive_path = drive();
+    return e;
+  }
   // The drive's manifest, locked for one call.
   ManifestLock locked() { return lock_undo_manifest(drive()).value(); }
 };
@@ -90,16 +108,37 @@ TEST_F(UndoManifestTest, AppendingPutsTheNewestFirstAndKeepsFiveHundred) {
   EXPECT_EQ(kept.back().original_path, at("f498"));
 }
 
-TEST_F(UndoManifestTest, AppendingReplacesAMalformedManifestButNeverAnUnreadableOne) {
-  write_test_file(drive_ / kUndoManifestName, "{not json");
+// A record that cannot be read is never written over: one that is not a
+// manifest (cut short) or too large is kept aside whole, under a name of its
+// own, before a new list starts; one that cannot be opened, or is no regular
+// file, is left alone and nothing is recorded.
+TEST_F(UndoManifestTest, AppendingKeepsAnUnreadableManifestAsideAndNeverWritesOverIt) {
+  const stdfs::path manifest_file = drive_ / kUndoManifestName;
+  const std::string cut_short = serialize_undo_entries({entry("trash", at("x"), at(".kelv_trash/x"))}).substr(0, 60);
+  write_test_file(manifest_file, cut_short);
   ASSERT_OK(append(entry("trash", at("a"), at(".kelv_trash/a"))));
-  EXPECT_EQ(manifest(), std::vector<UndoEntry>{entry("trash", at("a"), at(".kelv_trash/a"))});
+  EXPECT_EQ(manifest(), std::vector<UndoEntry>{recorded(entry("trash", at("a"), at(".kelv_trash/a")))});
+  EXPECT_EQ(read_test_file(drive_ / ".kelv_undo_manifest.json.unreadable"), cut_short);
 
-  write_test_file(drive_ / kUndoManifestName, "kept as it is");
-  file_system_.fail_path(FsOp::kReadFile, drive_ / kUndoManifestName, EACCES);
-  file_system_.fail_path(FsOp::kOpen, drive_ / kUndoManifestName, EACCES);
-  EXPECT_ERR(append(entry("trash", at("b"), at(".kelv_trash/b"))), "Permission denied (os error 13)");
-  EXPECT_EQ(read_test_file(drive_ / kUndoManifestName), "kept as it is");
+  // Too large to load (sparse: nothing of it is read); kept beside the first.
+  stdfs::resize_file(manifest_file, kUndoManifestMaxBytes + 1);
+  ASSERT_OK(append(entry("trash", at("b"), at(".kelv_trash/b"))));
+  EXPECT_EQ(manifest().size(), 1u);
+  EXPECT_EQ(stdfs::file_size(drive_ / ".kelv_undo_manifest.json.unreadable-2"), kUndoManifestMaxBytes + 1);
+
+  const std::string unreadable = "The drive's undo record cannot be read: " + manifest_file.string();
+  write_test_file(manifest_file, "kept as it is");
+  file_system_.fail_path(FsOp::kOpen, manifest_file, EACCES);
+  EXPECT_ERR(append(entry("trash", at("c"), at(".kelv_trash/c"))), unreadable + " (Permission denied (os error 13))");
+  file_system_.clear_failures();
+  EXPECT_EQ(read_test_file(manifest_file), "kept as it is");
+
+  stdfs::remove(manifest_file);
+  write_test_file(temp_ / "elsewhere.json", "[]");
+  stdfs::create_symlink(temp_ / "elsewhere.json", manifest_file);
+  EXPECT_ERR(append(entry("trash", at("d"), at(".kelv_trash/d"))), unreadable + " (not a regular file)");
+  EXPECT_TRUE(stdfs::is_symlink(manifest_file));
+  EXPECT_EQ(read_test_file(temp_ / "elsewhere.json"), "[]");
 }
 
 TEST_F(UndoManifestTest, AppendingNeverCreatesAMissingDrive) {
@@ -145,7 +184,7 @@ TEST_F(UndoManifestTest, ARecordedChangeIsMadeOnlyAfterItsEntryIsWritten) {
     Result<fs::FsStatus> made = make_recorded_change(file_system_, locked(), added, [&]() -> fs::FsStatus {
       ++changes;
       // The entry is on the drive before the change begins.
-      EXPECT_EQ(manifest().front(), added);
+      EXPECT_EQ(manifest().front(), recorded(added));
       if (c.change_error != 0) return fs::fs_error(c.change_error);
       return fs::fs_ok();
     });
@@ -157,7 +196,7 @@ TEST_F(UndoManifestTest, ARecordedChangeIsMadeOnlyAfterItsEntryIsWritten) {
       EXPECT_EQ(made->error_code(), c.change_error);
     }
     if (c.entry_kept) {
-      std::vector<UndoEntry> expected{added};
+      std::vector<UndoEntry> expected{recorded(added)};
       if (c.manifest_before) expected.push_back(older);
       EXPECT_EQ(manifest(), expected);
     } else {
@@ -173,8 +212,8 @@ TEST_F(UndoManifestTest, ARecordedChangeIsMadeOnlyAfterItsEntryIsWritten) {
 // change, and only those of the changes made stay.
 TEST_F(UndoManifestTest, ChangesRecordedTogetherKeepOnlyTheEntriesOfThoseMade) {
   const UndoEntry older = entry("move", at("older"), at("Audio/older"));
-  const UndoEntry audio = entry("move", at("song.mp3"), at("Karaoke/song.mp3"));
-  const UndoEntry graphics = entry("move", at("song.cdg"), at("Karaoke/song.cdg"));
+  const UndoEntry audio = recorded(entry("move", at("song.mp3"), at("Karaoke/song.mp3")));
+  const UndoEntry graphics = recorded(entry("move", at("song.cdg"), at("Karaoke/song.cdg")));
   struct Case {
     std::string name;
     bool manifest_before;
@@ -218,8 +257,6 @@ TEST_F(UndoManifestTest, UndoWithoutAnythingToUndo) {
   EXPECT_ERR(undo(), "No undo history");
   write_manifest({});
   EXPECT_ERR(undo(), "Nothing to undo");
-  write_test_file(drive_ / kUndoManifestName, "[{\"timestamp\":\"t\"}]");
-  EXPECT_ERR(undo(), "Nothing to undo");
   write_manifest({entry("trash", at("a"), at(".kelv_trash/a"), false)});
   EXPECT_ERR(undo(), "Nothing to undo");
   write_manifest({entry("copy", at("a"), at("b")), entry("trash", at("c"), at(".kelv_trash/c"))});
@@ -241,12 +278,51 @@ TEST_F(UndoManifestTest, RestoresTheNewestItemAndMarksItsCallsEntriesForThatPath
   EXPECT_TRUE(marked[2].undoable) << "another call's entry";
 }
 
-TEST_F(UndoManifestTest, AnItemRemovedByHandIsMarkedUndoneWithoutMoving) {
-  write_manifest({entry("trash", at("a"), at(".kelv_trash/a")), entry("move", at("b"), at("Audio/b"))});
-  EXPECT_EQ(undo(), "Undone: trash \u2192 " + at("a"));
+// Nothing is said to be undone that was not brought back, and the entry is
+// marked all the same, so the next undo goes on.
+TEST_F(UndoManifestTest, AnItemNoLongerThereOrAlreadyInPlaceIsSaidSoAndMarked) {
+  write_test_file(drive_ / "b", "never moved");
+  write_test_file(drive_ / ".kelv_trash" / "c", "c");
+  write_manifest({entry("trash", at("a"), at(".kelv_trash/a")), entry("move", at("b"), at("Audio/b")),
+                  entry("trash", at("c"), at(".kelv_trash/c"))});
+  EXPECT_EQ(undo(), "Nothing to restore: " + at(".kelv_trash/a") + " is no longer there");
   EXPECT_FALSE(stdfs::exists(drive_ / "a"));
-  EXPECT_EQ(undo(), "Undone: move \u2192 " + at("b"));
+  EXPECT_EQ(undo(), "Nothing to restore: " + at("b") + " is already in place");
+  EXPECT_EQ(undo(), "Undone: trash \u2192 " + at("c"));
   EXPECT_ERR(undo(), "Nothing to undo");
+  for (const UndoEntry& e : manifest()) EXPECT_FALSE(e.undoable) << e.original_path;
+}
+
+// A record that cannot be read says so, naming the file, and is left as it
+// is: undo never reads it as an empty list.
+TEST_F(UndoManifestTest, AnUnreadableManifestIsNamedAndLeftAlone) {
+  const stdfs::path manifest_file = drive_ / kUndoManifestName;
+  const std::string unreadable = "The drive's undo record cannot be read: " + manifest_file.string() + " (";
+  struct Case {
+    std::string name;
+    std::function<void()> plant;
+    std::string reason;  // the start of it
+  };
+  for (const Case& c : std::vector<Case>{
+           {"cut short", [&] { write_test_file(manifest_file, "[{\"timestamp\":\"t\"}"); }, ""},
+           {"an entry without its keys", [&] { write_test_file(manifest_file, "[{\"timestamp\":\"t\"}]"); }, ""},
+           {"too large",
+            [&] {
+              write_test_file(manifest_file, "[");
+              stdfs::resize_file(manifest_file, kUndoManifestMaxBytes + 1);
+            },
+            "larger than 16 MiB)"},
+           {"a folder", [&] { make_folder(manifest_file); }, "not a regular file)"},
+       }) {
+    SCOPED_TRACE(c.name);
+    stdfs::remove_all(manifest_file);
+    c.plant();
+    const auto before = velmaris::testing::tree_snapshot(drive_);
+    const Result<std::string> reply = undo();
+    ASSERT_FALSE(reply);
+    EXPECT_THAT(reply.error(), ::testing::StartsWith(unreadable + c.reason));
+    EXPECT_EQ(velmaris::testing::tree_snapshot(drive_), before);
+  }
 }
 
 TEST_F(UndoManifestTest, AFailedMoveBackWritesNothingAndStaysUndoable) {
@@ -307,7 +383,7 @@ TEST_F(UndoManifestTest, UndoesEntriesRecordedThroughAnySpellingOfTheDrive) {
   EXPECT_EQ(wizard_undo_last(file_system_, drive() + "/"), "Undone: trash \u2192 " + at("B"));
   const std::string climbing = (temp_ / "Elsewhere" / ".." / "DJ Drive").string();
   make_folder(temp_ / "Elsewhere");
-  EXPECT_EQ(wizard_undo_last(file_system_, climbing), "Undone: trash \u2192 " + at("A"));
+  EXPECT_EQ(wizard_undo_last(file_system_, climbing), "Undone: trash \u2192 " + climbing + "/A");
   EXPECT_ERR(wizard_undo_last(file_system_, link.string()), "Nothing to undo");
   for (const char* name : {"A", "B", "C"}) EXPECT_EQ(read_test_file(drive_ / name / "song.mp3"), name);
 }
@@ -349,6 +425,102 @@ TEST_F(UndoManifestTest, AnUndoMovesWhereItsEntryWasJudgedWhereverALinkLeadsBy) 
   }
 }
 
+// The drive is mounted at another path (here: its folder renamed): a trash,
+// a move and a rename made at the old path are all undone at the new one.
+TEST_F(UndoManifestTest, UndoFollowsTheDriveToAnotherMountPath) {
+  write_test_file(drive_ / "Old" / "a.mp3", "old");
+  write_test_file(drive_ / "song.mp3", "song");
+  write_test_file(drive_ / "Musik" / "b.mp3", "b");
+  ASSERT_OK(wizard_delete_folders(seams(), drive(), {at("Old")}));
+  ASSERT_OK(wizard_move_loose_files(seams(), drive(), {LooseFile{"song.mp3", at("song.mp3"), 4, "mp3", "Audio"}}));
+  ASSERT_OK(rename_or_merge_folder(seams(), drive(), at("Musik"), "Music"));
+
+  const stdfs::path moved_drive = temp_ / "DJ Drive 1";
+  stdfs::rename(drive_, moved_drive);
+  const std::string now = moved_drive.string();
+  EXPECT_EQ(wizard_undo_last(file_system_, now), "Undone: rename \u2192 " + now + "/Musik");
+  EXPECT_EQ(wizard_undo_last(file_system_, now), "Undone: move \u2192 " + now + "/song.mp3");
+  EXPECT_EQ(wizard_undo_last(file_system_, now), "Undone: trash \u2192 " + now + "/Old");
+  EXPECT_ERR(wizard_undo_last(file_system_, now), "Nothing to undo");
+  EXPECT_EQ(read_test_file(moved_drive / "Old" / "a.mp3"), "old");
+  EXPECT_EQ(read_test_file(moved_drive / "song.mp3"), "song");
+  EXPECT_EQ(read_test_file(moved_drive / "Musik" / "b.mp3"), "b");
+}
+
+// Entries written on another computer, or before entries kept their drive
+// path, are placed by a root the manifest shows: a trash entry's own, or
+// that of an entry whose paths start with it.
+TEST_F(UndoManifestTest, UndoesEntriesRecordedUnderVolumesOnAnotherComputer) {
+  write_test_file(drive_ / ".kelv_trash" / "Old_120000" / "a.mp3", "old");
+  write_test_file(drive_ / "Audio" / "song.mp3", "song");
+  write_test_file(drive_ / "Karaoke" / "k.zip", "k");
+  UndoEntry renamed = entry("rename", "/Volumes/KJ Drive/karaoke", "/Volumes/KJ Drive/Karaoke");
+  renamed.drive_path = "/Volumes/KJ Drive";
+  write_manifest({renamed, entry("move", "/Volumes/DJ/song.mp3", "/Volumes/DJ/Audio/song.mp3"),
+                  entry("trash", "/Volumes/DJ/Old", "/Volumes/DJ/.kelv_trash/Old_120000")});
+  EXPECT_EQ(undo(), "Undone: rename \u2192 " + at("karaoke"));
+  EXPECT_EQ(undo(), "Undone: move \u2192 " + at("song.mp3"));
+  EXPECT_EQ(undo(), "Undone: trash \u2192 " + at("Old"));
+  EXPECT_EQ(read_test_file(drive_ / "karaoke" / "k.zip"), "k");
+  EXPECT_EQ(read_test_file(drive_ / "song.mp3"), "song");
+  EXPECT_EQ(read_test_file(drive_ / "Old" / "a.mp3"), "old");
+}
+
+// An entry that nothing places on this drive may be undone once the drive
+// is back where it was recorded: it is named, kept undoable, and nothing
+// moves.
+TEST_F(UndoManifestTest, AnEntryThatCannotBePlacedIsKeptForLater) {
+  write_test_file(drive_ / "Audio" / "song.mp3", "song");
+  const UndoEntry elsewhere = entry("move", "/Volumes/Other/song.mp3", "/Volumes/Other/Audio/song.mp3");
+  write_manifest({elsewhere});
+  const std::string error =
+      "This undo entry cannot be placed on the drive: it was recorded at /Volumes/Other/song.mp3; undo it with the "
+      "drive mounted there";
+  EXPECT_ERR(undo(), error);
+  EXPECT_ERR(undo(), error);
+  EXPECT_EQ(manifest(), std::vector<UndoEntry>{elsewhere});
+  EXPECT_EQ(read_test_file(drive_ / "Audio" / "song.mp3"), "song");
+}
+
+// An entry that no action of the wizard makes is set aside, moving nothing:
+// the next undo goes on with the entry before it.
+TEST_F(UndoManifestTest, SetsAsideEntriesThatDoNotFitTheirAction) {
+  struct Case {
+    std::string name;
+    UndoEntry entry;
+  };
+  for (const Case& c : std::vector<Case>{
+           {"a trash entry that would trash the user's folder", entry("trash", at(".kelv_trash/Music"), at("Music"))},
+           {"a trash entry from deeper in the trash", entry("trash", at("Music"), at(".kelv_trash/Old_120000/a.mp3"))},
+           {"a trash entry into the trash in capitals", entry("trash", at(".KELV_TRASH/Music"), at(".kelv_trash/x"))},
+           {"a move of the trash", entry("move", at("Moved"), at(".kelv_trash"))},
+           {"a move out of the trash", entry("move", at("Music/a.mp3"), at(".kelv_trash/Old_120000/a.mp3"))},
+           {"a rename of the manifest", entry("rename", at("Renamed"), at(".kelv_undo_manifest.json"))},
+       }) {
+    SCOPED_TRACE(c.name);
+    stdfs::remove_all(drive_);
+    write_test_file(drive_ / "Music" / "song.mp3", "song");
+    write_test_file(drive_ / ".kelv_trash" / "Old_120000" / "a.mp3", "old");
+    write_test_file(drive_ / ".kelv_trash" / "x", "x");
+    write_manifest({c.entry, entry("trash", at("Old"), at(".kelv_trash/Old_120000"), true, "2025-03-14 14:00:00")});
+    auto files = [&] {
+      auto tree = velmaris::testing::tree_snapshot(drive_);
+      tree.erase(std::string(kUndoManifestName));
+      return tree;
+    };
+    const auto before = files();
+
+    const Result<std::string> refused = undo();
+    ASSERT_FALSE(refused);
+    EXPECT_THAT(refused.error(),
+                ::testing::StartsWith("Set aside an undo entry that does not fit its action: " + c.entry.action + " "));
+    EXPECT_EQ(files(), before) << "nothing moved";
+    ASSERT_EQ(manifest().size(), 2u);
+    EXPECT_FALSE(manifest()[0].undoable);
+    EXPECT_EQ(undo(), "Undone: trash \u2192 " + at("Old"));
+  }
+}
+
 TEST_F(UndoManifestTest, SetsAsideEntriesThatLeadOutOfTheDrive) {
   write_test_file(temp_ / "Outside" / "secret", "keep");
   write_test_file(temp_ / "DJ Drive2" / "x", "keep");
@@ -362,8 +534,6 @@ TEST_F(UndoManifestTest, SetsAsideEntriesThatLeadOutOfTheDrive) {
   for (const Case& c : std::vector<Case>{
            {entry("trash", outside, at(".kelv_trash/item")), outside},
            {entry("move", at("back"), outside), outside},
-           {entry("rename", (temp_ / "DJ Drive2" / "y").string(), (temp_ / "DJ Drive2" / "x").string()),
-            (temp_ / "DJ Drive2" / "y").string()},
            {entry("trash", at("../Outside/new"), at(".kelv_trash/item")), at("../Outside/new")},
            {entry("trash", at("Escape/new"), at(".kelv_trash/item")), at("Escape/new")},
            {entry("move", at("back"), at("Escape/secret")), at("Escape/secret")},

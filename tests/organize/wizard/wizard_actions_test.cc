@@ -77,10 +77,11 @@ TEST_F(WizardActionsTest, RemoveJunkTrashesUnderTheOwnNameAndRecordsEachItem) {
   EXPECT_THAT(result.details, ElementsAre("Trashed: .Trashes", "Trashed: mix.part", "Trashed: Empty"));
   EXPECT_EQ(read_test_file(drive_ / ".kelv_trash" / ".Trashes" / "501" / "x").size(), 1000u);
   EXPECT_TRUE(stdfs::is_directory(drive_ / ".kelv_trash" / "Empty"));
-  EXPECT_EQ(manifest(), (std::vector<UndoEntry>{
-                            {"2025-03-14 14:05:09", "trash", at("Empty"), at(".kelv_trash/Empty"), true},
-                            {"2025-03-14 14:05:09", "trash", at("mix.part"), at(".kelv_trash/mix.part"), true},
-                            {"2025-03-14 14:05:09", "trash", at(".Trashes"), at(".kelv_trash/.Trashes"), true}}));
+  EXPECT_EQ(manifest(),
+            (std::vector<UndoEntry>{
+                {"2025-03-14 14:05:09", "trash", at("Empty"), at(".kelv_trash/Empty"), true, drive()},
+                {"2025-03-14 14:05:09", "trash", at("mix.part"), at(".kelv_trash/mix.part"), true, drive()},
+                {"2025-03-14 14:05:09", "trash", at(".Trashes"), at(".kelv_trash/.Trashes"), true, drive()}}));
   EXPECT_THAT(activity_lines(activity()),
               ElementsAre("wizard_remove_junk: Trashed 3 items (1.5 KB moved to the drive's trash, .kelv_trash) on " +
                           drive()));
@@ -92,6 +93,22 @@ TEST_F(WizardActionsTest, AnEmptyJunkListStillWritesItsActivity) {
   EXPECT_THAT(
       activity_lines(activity()),
       ElementsAre("wizard_remove_junk: Trashed 0 items (0 B moved to the drive's trash, .kelv_trash) on " + drive()));
+}
+
+// A manifest cut short holds entries a person may still need: the action
+// keeps its bytes beside it, says so, and starts a new list.
+TEST_F(WizardActionsTest, AManifestCutShortIsKeptAsideAndTheActivitySaysSo) {
+  write_test_file(drive_ / "Thumbs.db", "t");
+  write_test_file(drive_ / kUndoManifestName, "[\n  {\n    \"timestamp\": \"2025-01-01 ");
+  const WizardActionResult result = wizard_remove_junk(seams(), drive(), {at("Thumbs.db")}).value();
+  EXPECT_EQ(result.items_processed, 1u);
+  EXPECT_EQ(read_test_file(drive_ / ".kelv_undo_manifest.json.unreadable"),
+            "[\n  {\n    \"timestamp\": \"2025-01-01 ");
+  EXPECT_EQ(manifest().size(), 1u);
+  EXPECT_THAT(activity_lines(activity()),
+              ElementsAre("wizard_remove_junk: Trashed 1 items (1 B moved to the drive's trash, .kelv_trash) on " +
+                          drive() + "; the drive's undo record could not be read and was kept as " +
+                          ".kelv_undo_manifest.json.unreadable"));
 }
 
 TEST_F(WizardActionsTest, ATakenTrashNameGetsTheFirstFreeNumberAndTheUndoEntryTheRealPath) {
@@ -345,9 +362,9 @@ TEST_F(WizardActionsTest, MoveLooseFilesIntoTheirSuggestedFolders) {
   EXPECT_THAT(result.errors, ElementsAre("gone.mp3: No such file or directory (os error 2)"));
   EXPECT_EQ(read_test_file(drive_ / "dup.mp3"), "root copy") << "a taken destination is skipped silently";
   EXPECT_EQ(read_test_file(drive_ / "Music Videos" / "clip.mp4").size(), 20u);
-  EXPECT_EQ(manifest(),
-            (std::vector<UndoEntry>{{"2025-03-14 14:05:09", "move", at("clip.mp4"), at("Music Videos/clip.mp4"), true},
-                                    {"2025-03-14 14:05:09", "move", at("song.mp3"), at("Audio/song.mp3"), true}}));
+  EXPECT_EQ(manifest(), (std::vector<UndoEntry>{
+                            {"2025-03-14 14:05:09", "move", at("clip.mp4"), at("Music Videos/clip.mp4"), true, drive()},
+                            {"2025-03-14 14:05:09", "move", at("song.mp3"), at("Audio/song.mp3"), true, drive()}}));
   EXPECT_THAT(activity_lines(activity()), ElementsAre("wizard_move_files: Moved 2 files into folders on " + drive()));
 }
 
@@ -528,7 +545,7 @@ TEST_F(RenameTest, RenamesWithinTheParentAndRecordsIt) {
   EXPECT_EQ(rename(at("Karaoke/virutal dj"), "virtual dj"), at("Karaoke/virtual dj"));
   EXPECT_TRUE(stdfs::exists(drive_ / "Karaoke" / "virtual dj" / "a.xml"));
   EXPECT_EQ(manifest(), (std::vector<UndoEntry>{{"2025-03-14 14:05:09", "rename", at("Karaoke/virutal dj"),
-                                                 at("Karaoke/virtual dj"), true}}));
+                                                 at("Karaoke/virtual dj"), true, drive()}}));
   EXPECT_THAT(activity_lines(activity()),
               ElementsAre("wizard_rename: Renamed " + at("Karaoke/virutal dj") + " \u2192 virtual dj"));
 }

@@ -9,6 +9,7 @@
 #include <functional>
 #include <map>
 #include <string>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -287,11 +288,11 @@ TEST(WizardConfinement, MergeSimilarRefusesEachOutsideItemAndMergesTheRest) {
                             scene.drive(), scene.at("link_out"), scene.at("karaoke old")},
                            "Karaoke")
           .value();
-  EXPECT_THAT(result.errors, ElementsAre("Outside the drive: " + scene.out("New Folder"),
-                                         "Outside the drive: " + scene.at("../Outside/New Folder"),
-                                         "Outside the drive: " + scene.at("link_out/New Folder"),
-                                         "Outside the drive: " + scene.drive(),
-                                         "Outside the drive: " + scene.at("link_out")));
+  EXPECT_THAT(result.errors,
+              ElementsAre("Outside the drive: " + scene.out("New Folder"),
+                          "Outside the drive: " + scene.at("../Outside/New Folder"),
+                          "Outside the drive: " + scene.at("link_out/New Folder"),
+                          "Outside the drive: " + scene.drive(), "Outside the drive: " + scene.at("link_out")));
   EXPECT_THAT(result.details, ElementsAre("Merged 1 files into existing folder Karaoke"));
   EXPECT_EQ(read_test_file(scene.at("Karaoke/o.zip")), "o");
   EXPECT_EQ(scene.beside_the_drive(), beside);
@@ -310,13 +311,14 @@ TEST(WizardConfinement, AnItemMovedEarlierInTheCallIsSeenByTheItemsAfterIt) {
   {
     Scene scene;
     const Tree beside = scene.beside_the_drive();
-    Result<WizardActionResult> result =
-        wizard_remove_junk(scene.seams(), scene.drive(),
-                           {scene.at(".kelv_trash/link_out/z"), scene.at("link_out"),
-                            scene.at(".kelv_trash/link_out/New Folder")});
+    Result<WizardActionResult> result = wizard_remove_junk(
+        scene.seams(), scene.drive(),
+        {scene.at(".kelv_trash/link_out/z"), scene.at("link_out"), scene.at(".kelv_trash/link_out/New Folder")});
     ASSERT_OK(result);
     EXPECT_EQ(result->items_processed, 1u);
-    EXPECT_THAT(result->errors, ElementsAre("Outside the drive: " + scene.at(".kelv_trash/link_out/New Folder")));
+    EXPECT_THAT(result->errors, ElementsAre("The wizard's own trash and undo record are not items: " +
+                                                scene.at(".kelv_trash/link_out/z"),
+                                            "Outside the drive: " + scene.at(".kelv_trash/link_out/New Folder")));
     EXPECT_EQ(scene.beside_the_drive(), beside);
   }
   {
@@ -333,6 +335,65 @@ TEST(WizardConfinement, AnItemMovedEarlierInTheCallIsSeenByTheItemsAfterIt) {
     EXPECT_EQ(result.errors[1], "Outside the drive: " + scene.at("Folder/lnk/secret.mp3"));
     EXPECT_EQ(scene.beside_the_drive(), beside);
     EXPECT_FALSE(stdfs::exists(scene.at("Audio/secret.mp3")));
+  }
+}
+
+// The trash and the undo manifest are the wizard's own: no action takes them,
+// or anything in the trash, as an item, a destination or a new name, in any
+// letter case or spelling of the drive, and nothing on the drive changes.
+TEST(WizardConfinement, TheWizardsOwnFilesAreNeverItemsOrTargets) {
+  using Run = std::function<std::vector<std::string>(Scene&)>;
+  auto junk = [](std::string item) -> Run {
+    return [item](Scene& s) { return wizard_remove_junk(s.seams(), s.drive(), {s.expand(item)}).value().errors; };
+  };
+  auto trash = [](std::string item) -> Run {
+    return [item](Scene& s) { return wizard_delete_folders(s.seams(), s.drive(), {s.expand(item)}).value().errors; };
+  };
+  auto rename = [](std::string folder, std::string name) -> Run {
+    return [folder, name](Scene& s) {
+      const Result<std::string> reply = rename_or_merge_folder(s.seams(), s.drive(), s.expand(folder), name);
+      return reply ? std::vector<std::string>{} : std::vector<std::string>{reply.error()};
+    };
+  };
+  auto merge = [](std::string folder, std::string target) -> Run {
+    return [folder, target](Scene& s) {
+      return wizard_merge_similar(s.seams(), s.drive(), {s.expand(folder)}, target).value().errors;
+    };
+  };
+  auto loose = [](std::string filename, std::string path, std::string folder) -> Run {
+    return [filename, path, folder](Scene& s) {
+      const LooseFile file{filename, s.expand(path), 1, "mp3", folder};
+      return wizard_move_loose_files(s.seams(), s.drive(), {file}).value().errors;
+    };
+  };
+  const std::string own = "The wizard's own trash and undo record are not items: ";
+  const std::vector<std::tuple<std::string, Run, std::string>> cases = {
+      {"junk: the manifest", junk("{D}/.kelv_undo_manifest.json"), "{D}/.kelv_undo_manifest.json"},
+      {"junk: the trash", junk("{D}/.kelv_trash"), "{D}/.kelv_trash"},
+      {"junk: the trash through a link to the drive", junk("{D}/sub/toDrive/.kelv_trash"),
+       "{D}/sub/toDrive/.kelv_trash"},
+      {"delete: a folder in the trash", trash("{D}/.kelv_trash/Old_120000"), "{D}/.kelv_trash/Old_120000"},
+      {"delete: the trash in capitals", trash("{D}/.KELV_TRASH"), "{D}/.KELV_TRASH"},
+      {"rename to the trash's name", rename("{D}/Folder", ".kelv_trash"), "{D}/.kelv_trash"},
+      {"rename to the trash's name in capitals", rename("{D}/Folder", ".KELV_TRASH"), "{D}/.KELV_TRASH"},
+      {"rename to the manifest's name", rename("{D}/Folder", ".kelv_undo_manifest.json"),
+       "{D}/.kelv_undo_manifest.json"},
+      {"rename the trash", rename("{D}/.kelv_trash", "Trash"), "{D}/.kelv_trash"},
+      {"merge into the trash", merge("{D}/Folder", ".kelv_trash"), "{D}/.kelv_trash"},
+      {"a loose file into the trash", loose("song.mp3", "{D}/song.mp3", ".kelv_trash"), "{D}/.kelv_trash/song.mp3"},
+      {"a loose file out of the trash", loose("old.mp3", "{D}/.kelv_trash/Old_120000/old.mp3", "Audio"),
+       "{D}/.kelv_trash/Old_120000/old.mp3"},
+      {"the manifest as a loose file", loose(".kelv_undo_manifest.json", "{D}/.kelv_undo_manifest.json", "Other"),
+       "{D}/.kelv_undo_manifest.json"},
+  };
+  for (const auto& [label, run, refused] : cases) {
+    SCOPED_TRACE(label);
+    Scene scene;
+    write_test_file(scene.at(".kelv_trash/Old_120000/old.mp3"), "old");
+    write_test_file(scene.at(".kelv_undo_manifest.json"), "[]");
+    const Tree drive = scene.drive_tree();
+    EXPECT_THAT(run(scene), ElementsAre(own + scene.expand(refused)));
+    EXPECT_EQ(scene.drive_tree(), drive);
   }
 }
 

@@ -5,6 +5,7 @@ import { DangerBox } from "@/components/ui/danger-box";
 import { PrimaryButton } from "@/components/ui/primary-button";
 import { useRounds } from "@/hooks/use-rounds";
 import { useToast } from "@/hooks/use-toast";
+import { undoReplyType } from "@/lib/undo-reply";
 import { invoke, rejectionText } from "@/shell/invoke";
 import { fileTarget, openPath } from "@/shell/opener";
 import type { OrganizeAnalysis, ScanProfile } from "@/types/records";
@@ -110,7 +111,7 @@ export default function OrganizeView(_props: ViewProps) {
     setUndoing(true);
     try {
       const message = await invoke("wizard_undo_last", { drivePath });
-      if (live.current) toast("success", message);
+      if (live.current) toast(undoReplyType(message), message);
     } catch (reason) {
       if (live.current) toast("error", rejectionText(reason));
     } finally {
