@@ -291,6 +291,14 @@ Status check_not_wizard_own(const DriveBounds& bounds, std::string_view item) {
   return Ok();
 }
 
+Status check_contents_not_wizard_own(fs::FileSystem& file_system, const DriveBounds& bounds, std::string_view folder) {
+  auto real = file_system.real_path(path(std::string(folder)));
+  if (!real) return Err(std::move(real.error().text));
+  const auto parts = parts_below_drive(bounds, *real);
+  if (parts && is_wizard_own(*parts)) return Err("{}{}", kWizardOwn, text::utf8_lossy(folder));
+  return Ok();
+}
+
 bool is_wizard_own_error(std::string_view error) { return error.starts_with(kWizardOwn); }
 
 std::string drive_busy_text(std::string_view drive_path) {

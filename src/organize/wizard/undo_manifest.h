@@ -108,6 +108,12 @@ std::string unreadable_manifest_text(std::string_view drive_path, std::string_vi
 // UTF-8 replaced). REQUIRES: `item` passed bounds.check().
 Status check_not_wizard_own(const DriveBounds& bounds, std::string_view item);
 
+// check_not_wizard_own for a folder whose entries are acted on (a merge),
+// judged by what it leads to, resolved whole (its own link too): a link to
+// the trash, or to a folder in it, is refused as the trash is, naming
+// `folder`. REQUIRES: `folder` passed bounds.check_contents().
+Status check_contents_not_wizard_own(fs::FileSystem& file_system, const DriveBounds& bounds, std::string_view folder);
+
 // Whether `error` is check_not_wizard_own's text, which callers pass on as
 // it stands.
 bool is_wizard_own_error(std::string_view error);

@@ -379,6 +379,13 @@ Result<std::string> rename_or_merge_locked(const WizardSeams& seams, const Manif
     // the drive's own folders, not links leading elsewhere.
     if (Status inside = bounds.check_contents(folder_path); !inside) return Err(inside.error());
     if (Status inside = bounds.check_contents(new_path.native()); !inside) return Err(inside.error());
+    // Nor a link that leads into the trash, whose entries would move.
+    if (Status usable = check_contents_not_wizard_own(file_system, bounds, folder_path); !usable) {
+      return Err(usable.error());
+    }
+    if (Status usable = check_contents_not_wizard_own(file_system, bounds, new_path.native()); !usable) {
+      return Err(usable.error());
+    }
     std::uint64_t moved = 0;
     // The target may be the folder itself under another name (a link to it,
     // or another letter case on a volume that ignores case): nothing to move,

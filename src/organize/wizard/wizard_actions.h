@@ -42,7 +42,8 @@
 // {path}", "Not a plain name: {path or name}", "Path too long: {path}"), and
 // the others go on. The wizard's own files are never an item, a destination
 // or a rename or merge target: a path that passes through a `.kelv_trash`
-// (any ASCII letter case, any depth) or names an undo manifest fails with
+// (any ASCII letter case, any depth) or names an undo manifest, and a merge
+// folder or target that is a link leading into the trash, fails with
 // check_not_wizard_own's text ("The wizard's own trash and undo record are
 // not items: {path}").
 //
@@ -101,8 +102,9 @@ std::string format_size_short(std::uint64_t bytes);
 // "Not a plain name: {new_name}", "Folder not found", or, for a new name
 // byte for byte equal to the folder's last component, "Nothing to rename:
 // {name} already has that name" (no undo entry, no activity entry); a merge whose folder or target leads
-// out of the drive (a link) fails with "Outside the drive: {that path}". A
-// rename fails with "Could not record the undo for {name}: {reason}"
+// out of the drive (a link) fails with "Outside the drive: {that path}", and
+// one whose folder or target leads into the trash (a link) with
+// check_not_wizard_own's text for that path. A rename fails with "Could not record the undo for {name}: {reason}"
 // (nothing renamed) or "Rename failed: {OS text}".
 Result<std::string> rename_or_merge_folder(const WizardSeams& seams, std::string_view drive_path,
                                            std::string_view folder_path, std::string_view new_name);

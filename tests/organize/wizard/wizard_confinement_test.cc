@@ -340,7 +340,8 @@ TEST(WizardConfinement, AnItemMovedEarlierInTheCallIsSeenByTheItemsAfterIt) {
 
 // The trash and the undo manifest are the wizard's own: no action takes them,
 // or anything in the trash, as an item, a destination or a new name, in any
-// letter case or spelling of the drive, and nothing on the drive changes.
+// letter case or spelling of the drive, nor merges out of or into them
+// through a link, and nothing on the drive changes.
 TEST(WizardConfinement, TheWizardsOwnFilesAreNeverItemsOrTargets) {
   using Run = std::function<std::vector<std::string>(Scene&)>;
   auto junk = [](std::string item) -> Run {
@@ -380,6 +381,9 @@ TEST(WizardConfinement, TheWizardsOwnFilesAreNeverItemsOrTargets) {
        "{D}/.kelv_undo_manifest.json"},
       {"rename the trash", rename("{D}/.kelv_trash", "Trash"), "{D}/.kelv_trash"},
       {"merge into the trash", merge("{D}/Folder", ".kelv_trash"), "{D}/.kelv_trash"},
+      {"merge of a link to the trash", rename("{D}/to trash", "Karaoke"), "{D}/to trash"},
+      {"merge into a link to the trash", rename("{D}/Folder", "to trash"), "{D}/to trash"},
+      {"merge similar into a link to the trash", merge("{D}/Folder", "to trash"), "{D}/to trash"},
       {"a loose file into the trash", loose("song.mp3", "{D}/song.mp3", ".kelv_trash"), "{D}/.kelv_trash/song.mp3"},
       {"a loose file out of the trash", loose("old.mp3", "{D}/.kelv_trash/Old_120000/old.mp3", "Audio"),
        "{D}/.kelv_trash/Old_120000/old.mp3"},
@@ -391,6 +395,7 @@ TEST(WizardConfinement, TheWizardsOwnFilesAreNeverItemsOrTargets) {
     Scene scene;
     write_test_file(scene.at(".kelv_trash/Old_120000/old.mp3"), "old");
     write_test_file(scene.at(".kelv_undo_manifest.json"), "[]");
+    stdfs::create_directory_symlink(scene.at(".kelv_trash"), scene.at("to trash"));
     const Tree drive = scene.drive_tree();
     EXPECT_THAT(run(scene), ElementsAre(own + scene.expand(refused)));
     EXPECT_EQ(scene.drive_tree(), drive);
