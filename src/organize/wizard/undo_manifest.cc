@@ -409,8 +409,14 @@ Result<std::string> wizard_undo_last(fs::FileSystem& file_system, std::string_vi
   const fs::path& moved = paths->moved;
   std::string reply;
   // lstat: a trashed link is there even when it leads nowhere. A folder
-  // renamed to its own name is back where it was already.
-  if (moved != original && file_system.lstat(moved)) {
+  // renamed to its own name is back where it was already. Only a path that
+  // is not there says so: one that cannot be looked at (EIO, EACCES) may
+  // hold the item.
+  const auto there = file_system.lstat(moved);
+  if (!there && there.error_code() != ENOENT && there.error_code() != ENOTDIR) {
+    return Err("{}: {}", prefix, there.error().text);
+  }
+  if (moved != original && there) {
     if (entry.action == "trash") (void)file_system.create_folders(original.parent_path());
     if (auto back = fs::rename_without_replacing(file_system, moved, original); !back) {
       // Something came to stand where the item was (a file the system made

@@ -279,8 +279,9 @@ Result<std::vector<bool>> make_recorded_changes(fs::FileSystem& file_system, con
 // the drive may be back at that path later); or "Restore failed: {}"
 // ("trash"), "Undo move failed: {}" ("move"), "Undo rename failed: {}"
 // ("rename"): with "{original} already exists; move it away and undo again"
-// when something is at the original path, else the OS text. The same undo
-// then succeeds once its way is clear.
+// when something is at the original path, else the OS text (also of a new
+// path that cannot be looked at, which may still hold the item). The same
+// undo then succeeds once its way is clear.
 Result<std::string> wizard_undo_last(fs::FileSystem& file_system, std::string_view drive_path);
 
 }  // namespace velmaris::organize

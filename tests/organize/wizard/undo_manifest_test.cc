@@ -331,9 +331,11 @@ TEST_F(UndoManifestTest, AFailedMoveBackWritesNothingAndStaysUndoable) {
   write_test_file(drive_ / "Renamed" / "x", "1");
   write_test_file(drive_ / ".kelv_trash" / "t", "1");
   write_test_file(drive_ / "t", "taken");
+  write_test_file(drive_ / ".kelv_trash" / "unseen", "there, but cannot be looked at");
   struct Case {
     UndoEntry entry;
     std::string error;
+    stdfs::path unreadable = {};  // its lstat fails with EIO
   };
   for (const Case& c : std::vector<Case>{
            {entry("move", at("song.mp3"), at("Audio/song.mp3")),
@@ -344,8 +346,12 @@ TEST_F(UndoManifestTest, AFailedMoveBackWritesNothingAndStaysUndoable) {
             "Undo move failed: No such file or directory (os error 2)"},
            {entry("rename", at("Gone/Old"), at("Renamed")),
             "Undo rename failed: No such file or directory (os error 2)"},
+           {entry("trash", at("unseen"), at(".kelv_trash/unseen")), "Restore failed: Input/output error (os error 5)",
+            drive_ / ".kelv_trash" / "unseen"},
        }) {
     SCOPED_TRACE(c.entry.original_path);
+    file_system_.clear_failures();
+    if (!c.unreadable.empty()) file_system_.fail_path(FsOp::kLstat, c.unreadable, EIO);
     write_manifest({c.entry});
     const std::string before = read_test_file(drive_ / kUndoManifestName);
     EXPECT_ERR(undo(), c.error);
