@@ -78,6 +78,12 @@ Result<std::string> keep_aside(fs::FileSystem& file_system, const path& manifest
   return Err(fs::fs_error(EEXIST).error().text);
 }
 
+// Puts a manifest kept aside under `name` back under its own name, for a
+// change that recorded nothing after all; never over anything.
+void put_back(fs::FileSystem& file_system, const path& manifest, const std::string& name) {
+  (void)fs::rename_without_replacing(file_system, manifest.parent_path() / name, manifest);
+}
+
 // The two paths of an entry, as undo acts on them (resolved) and names them
 // (placed on this drive, as spelt through its drive path).
 struct UndoPaths {
@@ -242,6 +248,7 @@ Result<ManifestBefore> record_locked(fs::FileSystem& file_system, std::string_vi
   }
   // The manifest's folder is the drive path; a missing one is never created.
   if (Status written = replace_file_atomic(file_system, manifest, with_entries(before, entries)); !written) {
+    if (!before.kept_aside.empty()) put_back(file_system, manifest, before.kept_aside);
     return Err(std::move(written.error()));
   }
   return before;
@@ -354,13 +361,13 @@ Result<std::vector<bool>> make_recorded_changes(fs::FileSystem& file_system, con
   const std::vector<UndoEntry> entries = rooted(recorded, lock.drive_path());
   Result<ManifestBefore> before = record_locked(file_system, lock.drive_path(), entries);
   if (!before) return Err(std::move(before.error()));
-  if (!before->kept_aside.empty()) lock.kept_aside_ = before->kept_aside;
   std::vector<bool> made = change();
   made.resize(entries.size());
   std::vector<UndoEntry> kept;
   for (std::size_t i = 0; i < entries.size(); ++i) {
     if (made[i]) kept.push_back(entries[i]);
   }
+  if (!kept.empty() && !before->kept_aside.empty()) lock.kept_aside_ = before->kept_aside;
   // An entry left behind for a change not made would answer the next undo
   // for an item that never moved (or moved back), and would move whatever
   // later comes to stand at its new path.
@@ -371,6 +378,7 @@ Result<std::vector<bool>> make_recorded_changes(fs::FileSystem& file_system, con
     (void)replace_file_atomic(file_system, manifest, *before->bytes);
   } else {
     (void)file_system.unlink(manifest);
+    if (!before->kept_aside.empty()) put_back(file_system, manifest, before->kept_aside);
   }
   return made;
 }

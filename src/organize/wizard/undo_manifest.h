@@ -144,8 +144,9 @@ class ManifestLock {
   Status held() const;
 
   // The name under which a manifest that could not be read was kept aside
-  // by a change recorded through this object, for the action to say so; ""
-  // when none was.
+  // by a change recorded and made through this object, for the action to
+  // say so; "" when none was (one kept aside for a change that was not made
+  // goes back under its own name).
   const std::string& kept_aside() const { return kept_aside_; }
 
  private:
@@ -187,7 +188,8 @@ std::string serialize_undo_entries(const std::vector<UndoEntry>& entries);
 // the manifest cannot be opened or is not a regular file (it is left alone),
 // or cannot be kept aside; and with the OS text (the manifest's folder is
 // never created, so a drive path that is gone fails too) when the entry is
-// not written: a failed write (a full drive) leaves the old manifest whole.
+// not written: a failed write (a full drive) leaves the old manifest whole,
+// one kept aside back under its own name.
 Status append_undo_entries(fs::FileSystem& file_system, std::string_view drive_path, const UndoEntry& entry);
 
 // Makes the change that `entry` describes, recorded in the manifest of
@@ -200,8 +202,9 @@ Status append_undo_entries(fs::FileSystem& file_system, std::string_view drive_p
 //   - the entry cannot be recorded: `change` is never called, nothing has
 //     changed, and the reason is the error (the OS text, also held()'s);
 //   - the entry is recorded: the change's own result. When the change
-//     fails, the manifest is put back as it was (its old bytes, or no file
-//     when there was none), as far as that write succeeds.
+//     fails, the manifest is put back as it was (its old bytes, the one
+//     kept aside back under its own name, or no file when there was none),
+//     as far as that write succeeds.
 //
 // Why the record comes first: whatever stops the call between the two steps
 // (a kill, a crash, the put-back failing) leaves an entry whose item never

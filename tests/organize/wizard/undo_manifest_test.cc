@@ -141,6 +141,33 @@ TEST_F(UndoManifestTest, AppendingKeepsAnUnreadableManifestAsideAndNeverWritesOv
   EXPECT_EQ(read_test_file(temp_ / "elsewhere.json"), "[]");
 }
 
+// A record kept aside for a change that is then not recorded or not made
+// goes back to its name: nothing changed, and undo still names it.
+TEST_F(UndoManifestTest, AnUnreadableManifestKeptAsideForNothingGoesBack) {
+  const stdfs::path manifest_file = drive_ / kUndoManifestName;
+  const std::string cut_short = "[\n  {\n    \"timestamp\": \"2025-01-01 ";
+  struct Case {
+    std::string name;
+    bool drive_full;
+    int change_error;
+  };
+  for (const Case& c : std::vector<Case>{
+           {"the drive is full", true, 0},
+           {"the change fails", false, EXDEV},
+       }) {
+    SCOPED_TRACE(c.name);
+    write_test_file(manifest_file, cut_short);
+    if (c.drive_full) file_system_.fail_always(FsOp::kWrite, ENOSPC);
+    const ManifestLock lock = locked();
+    (void)make_recorded_change(file_system_, lock, entry("trash", at("a"), at(".kelv_trash/a")),
+                               [&] { return c.change_error != 0 ? fs::fs_error(c.change_error) : fs::fs_ok(); });
+    file_system_.clear_failures();
+    EXPECT_EQ(read_test_file(manifest_file), cut_short);
+    EXPECT_FALSE(stdfs::exists(drive_ / ".kelv_undo_manifest.json.unreadable"));
+    EXPECT_EQ(lock.kept_aside(), "") << "nothing to say in the activity";
+  }
+}
+
 TEST_F(UndoManifestTest, AppendingNeverCreatesAMissingDrive) {
   EXPECT_ERR(append_undo_entries(file_system_, (temp_ / "Unplugged").string(), entry("trash", "/x", "/y")),
              "No such file or directory (os error 2)");
