@@ -62,6 +62,8 @@ Status DriveBounds::check(std::string_view item) const {
 }
 
 Status DriveBounds::check_any_spelling(std::string_view item) const {
+  // The OS would cut the path at a NUL byte and act on another.
+  if (item.find('\0') != std::string_view::npos) return outside(item);
   const path item_path{std::string(item)};
   if (lies_below(drive_, item_path)) return check(item);
   // Another spelling of the drive can only be told by where it leads, which

@@ -61,7 +61,8 @@ class DriveBounds {
   // last component a name, and on disk the deepest folder above it that
   // exists, resolved through every link and "..", must be the resolved drive
   // or lie below it. Fails with check()'s texts ("Outside the drive: {item}"
-  // for a relative item or one whose folder leads elsewhere).
+  // for a relative item, one with a NUL byte, or one whose folder leads
+  // elsewhere).
   Status check_any_spelling(std::string_view item) const;
 
   // check_any_spelling(), and then the path to act on `item` by: the deepest

@@ -560,6 +560,8 @@ TEST_F(UndoManifestTest, SetsAsideEntriesThatLeadOutOfTheDrive) {
   write_test_file(drive_ / ".kelv_trash" / "item", "in the trash");
   stdfs::create_directory_symlink(temp_ / "Outside", drive_ / "Escape");
   const std::string outside = (temp_ / "Outside" / "secret").string();
+  // The OS would cut it at the NUL: it names nothing on the drive.
+  const std::string cut = at("item") + std::string(1, '\0') + "x";
   struct Case {
     UndoEntry entry;
     std::string outside_path;
@@ -572,6 +574,9 @@ TEST_F(UndoManifestTest, SetsAsideEntriesThatLeadOutOfTheDrive) {
            {entry("move", at("back"), at("Escape/secret")), at("Escape/secret")},
            {entry("trash", drive(), at(".kelv_trash/item")), drive()},
            {entry("trash", "relative/item", at(".kelv_trash/item")), "relative/item"},
+           {entry("move", at("back"), cut), cut},
+           {entry("trash", at("item") + std::string(1, '\0'), at(".kelv_trash/item")),
+            at("item") + std::string(1, '\0')},
        }) {
     SCOPED_TRACE(c.entry.original_path + " <- " + c.entry.new_path);
     write_manifest({c.entry});
