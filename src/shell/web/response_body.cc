@@ -38,14 +38,14 @@ void send_identity(httplib::Response& response, int status, std::string body, st
 }
 
 void send_identity_and_close(httplib::Response& response, int status, std::string_view body,
-                             std::string_view content_type) {
+                             std::string_view content_type, SentBody sent) {
   response.status = status;
   auto shared = std::make_shared<const std::string>(body);
   // Returning false once every byte is written makes httplib end the
   // connection instead of reading the next request from it.
   response.set_content_provider(shared->size(), std::string(content_type),
-                                [shared](std::size_t offset, std::size_t length, httplib::DataSink& sink) {
-                                  (void)write_part(sink, *shared, offset, length);
+                                [shared, sent](std::size_t offset, std::size_t length, httplib::DataSink& sink) {
+                                  if (sent == SentBody::kWhole) (void)write_part(sink, *shared, offset, length);
                                   return false;
                                 });
 }

@@ -29,12 +29,21 @@ inline constexpr std::string_view kTextType = "text/plain; charset=utf-8";
 // `body` as it is, with `content_type`.
 void send_identity(httplib::Response& response, int status, std::string body, std::string_view content_type);
 
+// Which of a closing answer's body goes out after its head.
+enum class SentBody {
+  kWhole,
+  // None: the answer to a HEAD that httplib was made to treat as its GET, so
+  // that the connection ends (web_host.cc).
+  kNone,
+};
+
 // `body` (not empty) as it is, with `content_type`, and then the connection
 // ends: httplib reads nothing more from it, neither the rest of this request
 // (a body it has not read) nor a next one. The caller says "Connection:
-// close" where httplib does not.
+// close" where httplib does not. Content-Length is the length of `body`,
+// whatever `sent` is.
 void send_identity_and_close(httplib::Response& response, int status, std::string_view body,
-                             std::string_view content_type);
+                             std::string_view content_type, SentBody sent = SentBody::kWhole);
 
 // Bytes that live as long as the process (the embedded assets), not copied.
 void send_static_bytes(httplib::Response& response, int status, std::span<const unsigned char> bytes,

@@ -11,13 +11,20 @@
 //      header, or the `key` query parameter of /events), compared in
 //      constant time: 401 when missing or wrong. The page and its assets
 //      need no key: the page must load before it can read the key from its
-//      URL; nor does /file/TOKEN, which a tab opens by its address alone.
+//      URL; nor does /file/TOKEN, which a tab opens by its address alone;
+//   3. the body its head declares (request_body.h): one whose end is not
+//      certain, or any body of a method other than POST, PUT, PATCH and
+//      DELETE (httplib reads no other's): 400 text/plain "Bad Request".
 // A request refused there is answered at once, "Connection: close", and its
-// connection closed without reading its body (also one that waits for "100
-// Continue"); only a refused HEAD, whose answer has no body to close after,
-// leaves its connection for the client to close, and what comes next on it
-// is judged as a request of its own. Then:
-//   3. the route and the command name.
+// connection closed after the answer without reading its body (also one
+// that waits for "100 Continue", and a HEAD). Then:
+//   4. the route and the command name. A route that takes no body reads one
+//      up to 64 KiB and drops it; a longer or malformed body is refused 400
+//      and its connection closed, as is a body a route takes that cannot be
+//      read to its end.
+// An error that httplib answers itself (a request line or header it cannot
+// parse, a target too long) ends the connection after the answer too: no
+// unread part of a request is ever read as the next one.
 //
 // Routes:
 //   GET /, assets        the AssetLookup's answer, or 404

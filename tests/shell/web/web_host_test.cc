@@ -167,14 +167,15 @@ class RawConnection {
   }
 
   // One answer: its head, and as many bytes after it as its Content-Length
-  // declares (none without one). Empty when the connection ends first.
-  std::string receive_answer() {
+  // declares (none without one, nor for the answer to a HEAD, `head`). Empty
+  // when the connection ends first.
+  std::string receive_answer(bool head = false) {
     std::size_t head_end = std::string::npos;
     while ((head_end = received_.find("\r\n\r\n")) == std::string::npos) {
       if (!receive_more()) return "";
     }
     head_end += 4;
-    const std::size_t length = declared_length(received_.substr(0, head_end)).value_or(0);
+    const std::size_t length = head ? 0 : declared_length(received_.substr(0, head_end)).value_or(0);
     while (received_.size() < head_end + length) {
       if (!receive_more()) return "";
     }
@@ -525,43 +526,86 @@ TEST_F(WebHostTest, EveryAnswerDeclaresTheBytesItSendsWhateverTheRange) {
   EXPECT_EQ(called_names().size(), std::size(ranges));
 }
 
-// httplib answers a Range header it cannot parse itself, before any handler,
-// leaving the request's body unread. Such a request with a body is still
-// judged by its head first, then refused 416, and its connection ends: the
-// body is never read as the next request.
-TEST_F(WebHostTest, ARangeThatIsNoRangeWithABodyIsRefusedAfterTheHeadChecksAndTheBodyNeverRead) {
+// No part of a request that the host leaves unread is ever read as the next
+// request on its connection. httplib reads bodies only for POST, PUT, PATCH
+// and DELETE; it answers a Range header it cannot parse, a request line it
+// cannot parse and a target too long itself, before any handler, leaving
+// the rest unread. Each request below is sent with its head (and whatever
+// of its body it shows first); once its answer is in, a keyed command comes
+// as the rest of its body. That answer is the only one: the connection ends,
+// and the command never runs. Refusals by the head come first (401, 403).
+TEST_F(WebHostTest, NoUnreadPartOfARequestIsReadAsTheNextRequest) {
   start();
   const std::string own_host = fmt::format("Host: 127.0.0.1:{}\r\n", port_);
   const std::string key = fmt::format("X-Velmaris-Key: {}\r\n", kKey);
   const std::string smuggled =
-      fmt::format("POST /ipc/smuggled HTTP/1.1\r\n{}{}Content-Length: 0\r\n\r\n", own_host, key);
+      fmt::format("POST /ipc/get_app_info HTTP/1.1\r\n{}{}Content-Length: 2\r\n\r\n{{}}", own_host, key);
+  // The head's end, declaring the command as the body.
+  const std::string declared = fmt::format("Content-Length: {}\r\n\r\n", smuggled.size());
+  const std::string chunked = "Transfer-Encoding: chunked\r\n\r\n";
+  const std::string beyond_bound(64 * 1024 + 1, 'x');
+  const std::string bad_request = "HTTP/1.1 400 Bad Request\r\n";
+  const std::string unsatisfiable = "HTTP/1.1 416 Range Not Satisfiable\r\n";
   const struct {
     const char* label;
-    std::string head;
+    std::string sent;
     std::string status_line;
-    std::string body;
+    std::string body;  // of the answer, which a HEAD's declares but does not send
+    bool head = false;
   } cases[] = {
-      {"a range that ends before it starts", "POST /ipc/x HTTP/1.1\r\n" + own_host + key + "Range: bytes=5-2\r\n",
-       "HTTP/1.1 416 Range Not Satisfiable\r\n", "Range Not Satisfiable"},
-      {"another unit", "POST /ipc/x HTTP/1.1\r\n" + own_host + key + "Range: items=0-1\r\n",
-       "HTTP/1.1 416 Range Not Satisfiable\r\n", "Range Not Satisfiable"},
-      {"good and bad ranges", "GET / HTTP/1.1\r\n" + own_host + "Range: bytes=0-1,9-3\r\n",
-       "HTTP/1.1 416 Range Not Satisfiable\r\n", "Range Not Satisfiable"},
-      {"without the key", "POST /ipc/x HTTP/1.1\r\n" + own_host + "Range: bytes=5-2\r\n",
+      {"a GET declaring a length", "GET / HTTP/1.1\r\n" + own_host + declared, bad_request, "Bad Request"},
+      {"a HEAD declaring a length", "HEAD / HTTP/1.1\r\n" + own_host + declared, bad_request, "Bad Request", true},
+      {"an OPTIONS declaring a length", "OPTIONS / HTTP/1.1\r\n" + own_host + declared, bad_request, "Bad Request"},
+      {"a GET of a command declaring a chunked body", "GET /ipc/x HTTP/1.1\r\n" + own_host + key + chunked, bad_request,
+       "Bad Request"},
+      {"a HEAD declaring a length, waiting for 100 Continue",
+       "HEAD / HTTP/1.1\r\n" + own_host + "Expect: 100-continue\r\n" + declared, bad_request, "Bad Request", true},
+      {"a HEAD with a Range of another unit", "HEAD / HTTP/1.1\r\n" + own_host + "Range: items=0-1\r\n" + declared,
+       unsatisfiable, "Range Not Satisfiable", true},
+      {"a command with a range that ends before it starts",
+       "POST /ipc/x HTTP/1.1\r\n" + own_host + key + "Range: bytes=5-2\r\n" + declared, unsatisfiable,
+       "Range Not Satisfiable"},
+      {"a command with a Range of another unit",
+       "POST /ipc/x HTTP/1.1\r\n" + own_host + key + "Range: items=0-1\r\n" + declared, unsatisfiable,
+       "Range Not Satisfiable"},
+      {"good and bad ranges", "GET / HTTP/1.1\r\n" + own_host + "Range: bytes=0-1,9-3\r\n" + declared, unsatisfiable,
+       "Range Not Satisfiable"},
+      {"a bad range without the key", "POST /ipc/x HTTP/1.1\r\n" + own_host + "Range: bytes=5-2\r\n" + declared,
        "HTTP/1.1 401 Unauthorized\r\n", "Unauthorized"},
-      {"from a foreign host",
-       fmt::format("POST /ipc/x HTTP/1.1\r\nHost: evil.example:{}\r\n{}Range: bytes=abc\r\n", port_, key),
+      {"a bad range from a foreign host",
+       fmt::format("POST /ipc/x HTTP/1.1\r\nHost: evil.example:{}\r\n{}Range: bytes=abc\r\n{}", port_, key, declared),
        "HTTP/1.1 403 Forbidden\r\n", "Forbidden"},
+      {"a HEAD with a body, without the key", "HEAD /events HTTP/1.1\r\n" + own_host + declared,
+       "HTTP/1.1 401 Unauthorized\r\n", "Unauthorized", true},
+      // Bodies whose end is not known for sure.
+      {"a length that is not a number", "POST /ipc/x HTTP/1.1\r\n" + own_host + key + "Content-Length: 2x\r\n\r\n",
+       bad_request, "Bad Request"},
+      {"a length beside a coding",
+       "POST /ipc/x HTTP/1.1\r\n" + own_host + key + "Content-Length: 2\r\nTransfer-Encoding: chunked\r\n\r\n",
+       bad_request, "Bad Request"},
+      {"a coding other than chunked", "POST /ipc/x HTTP/1.1\r\n" + own_host + key + "Transfer-Encoding: gzip\r\n\r\n",
+       bad_request, "Bad Request"},
+      {"a command's chunked body that breaks off",
+       "POST /ipc/x HTTP/1.1\r\n" + own_host + key + chunked + "2\r\n{}\r\nzz\r\n", bad_request, "Bad Request"},
+      {"a body past the bound of a route that takes none",
+       fmt::format("POST / HTTP/1.1\r\n{}Content-Length: {}\r\n\r\n{}", own_host, beyond_bound.size() + smuggled.size(),
+                   beyond_bound),
+       bad_request, "Bad Request"},
+      // What httplib refuses itself.
+      {"a method httplib does not know", "BREW / HTTP/1.1\r\n" + own_host + declared, bad_request, "Bad Request"},
+      {"a target too long", "GET /" + std::string(9000, 'a') + " HTTP/1.1\r\n" + own_host + declared,
+       "HTTP/1.1 414 URI Too Long\r\n", "URI Too Long"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.label);
     RawConnection connection(port_);
-    ASSERT_TRUE(connection.send(fmt::format("{}Content-Length: {}\r\n\r\n", c.head, smuggled.size())));
-    const std::string answer = connection.receive_answer();
+    ASSERT_TRUE(connection.send(c.sent));
+    const std::string answer = connection.receive_answer(c.head);
     ASSERT_TRUE(answer.starts_with(c.status_line)) << answer;
     EXPECT_NE(answer.find("\r\nConnection: close\r\n"), std::string::npos) << answer;
-    EXPECT_TRUE(answer.ends_with("\r\n\r\n" + c.body)) << answer;
-    // The body comes once the answer is in; nothing answers it.
+    EXPECT_EQ(RawConnection::declared_length(answer), c.body.size()) << answer;
+    EXPECT_TRUE(answer.ends_with("\r\n\r\n" + (c.head ? "" : c.body))) << answer;
+    // The rest comes once the answer is in; nothing answers it.
     (void)connection.send(smuggled);
     EXPECT_EQ(connection.receive_until_closed(), std::optional<std::string>(""));
   }
