@@ -50,6 +50,11 @@ void send_identity_and_close(httplib::Response& response, int status, std::strin
                                 });
 }
 
+void declare_accepted_ranges(httplib::Response& response, std::string_view units) {
+  response.headers.erase("Accept-Ranges");
+  response.set_header("Accept-Ranges", std::string(units));
+}
+
 void send_static_bytes(httplib::Response& response, int status, std::span<const unsigned char> bytes,
                        std::string_view content_type) {
   response.status = status;
@@ -63,7 +68,7 @@ void send_static_bytes(httplib::Response& response, int status, std::span<const 
 
 void send_file(httplib::Response& response, std::shared_ptr<fs::File> file, std::uint64_t size, std::string_view range,
                std::string_view content_type) {
-  response.set_header("Accept-Ranges", "bytes");
+  declare_accepted_ranges(response, "bytes");
   const SelectedRange selected = select_byte_range(range, size);
   if (selected.answer == RangeAnswer::kUnsatisfiable) {
     response.set_header("Content-Range", fmt::format("bytes */{}", size));

@@ -45,6 +45,11 @@ enum class SentBody {
 void send_identity_and_close(httplib::Response& response, int status, std::string_view body,
                              std::string_view content_type, SentBody sent = SentBody::kWhole);
 
+// Says "Accept-Ranges: `units`" ("bytes", or "none" for an answer that
+// ignores Range), in place of any said before. httplib adds "bytes" to any
+// answer to a HEAD that says nothing, so every answer says one of these.
+void declare_accepted_ranges(httplib::Response& response, std::string_view units);
+
 // Bytes that live as long as the process (the embedded assets), not copied.
 void send_static_bytes(httplib::Response& response, int status, std::span<const unsigned char> bytes,
                        std::string_view content_type);
@@ -54,7 +59,8 @@ void send_static_bytes(httplib::Response& response, int status, std::span<const 
 // (select_byte_range): 200 with all of them; 206 with one part and its
 // "Content-Range: bytes first-last/size" (what a browser seeking in audio or
 // video asks for); or 416, text/plain "Range Not Satisfiable", with
-// "Content-Range: bytes */size". Each says "Accept-Ranges: bytes".
+// "Content-Range: bytes */size". Each says "Accept-Ranges: bytes", in place
+// of any other.
 // Content-Length is always the length sent, a HEAD's that of the GET. A read
 // error ends the response early.
 void send_file(httplib::Response& response, std::shared_ptr<fs::File> file, std::uint64_t size, std::string_view range,

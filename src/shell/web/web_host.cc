@@ -201,11 +201,13 @@ class WebHost::Impl {
     // "100 Continue" before it sends its body (and is refused instead).
     server_.set_pre_routing_handler([this](const httplib::Request& request, httplib::Response& response) {
       take_ranges_from_httplib(request);
+      declare_accepted_ranges(response, "none");
       return refuse_before_body(request, response) ? httplib::Server::HandlerResponse::Handled
                                                    : httplib::Server::HandlerResponse::Unhandled;
     });
     server_.set_expect_100_continue_handler([this](const httplib::Request& request, httplib::Response& response) {
       take_ranges_from_httplib(request);
+      declare_accepted_ranges(response, "none");
       if (!refuse_before_body(request, response)) return 100;
       // httplib gives the length of an answer only once the request is routed.
       response.set_header("Content-Length", std::to_string(response.content_length_));
@@ -228,6 +230,7 @@ class WebHost::Impl {
     // too.
     server_.set_error_handler(
         httplib::Server::HandlerWithResponse([this](const httplib::Request& request, httplib::Response& response) {
+          if (!response.has_header("Accept-Ranges")) declare_accepted_ranges(response, "none");
           if (!response.body.empty() || response.content_provider_) {
             return httplib::Server::HandlerResponse::Unhandled;
           }
@@ -413,7 +416,7 @@ class WebHost::Impl {
       if (path == kOpenedFileAddressPath) {
         return serve_opened_file_address(*options_.browser_opener, request.target, response);
       }
-      return serve_opened_file(*options_.browser_opener, path, request.get_header_value("Range"), response);
+      return serve_opened_file(*options_.browser_opener, path, request, response);
     }
 
     if (!reading) return answer_text(response, 404, "Not Found");

@@ -64,16 +64,18 @@
 // compressed; an asset with a stored brotli stream is sent in that form to a
 // client that accepts "br".
 //
-// Ranges: only /file/TOKEN answers a Range header (browser_routes.h); every
-// other answer ignores it and goes out whole. A Range header that httplib
+// Ranges: only /file/TOKEN answers a Range header (browser_routes.h), and
+// its answers say "Accept-Ranges: bytes"; every other answer ignores it,
+// goes out whole and says "Accept-Ranges: none". A Range header that httplib
 // cannot parse (a unit other than "bytes" in lower case, anything but digits
 // in a range, a number past 63 bits, a range that ends before it starts) is
 // checked as in 1. and 2. like any other; a request without a body is then
 // answered as above, and one with a body (Content-Length other than 0, or
 // Transfer-Encoding), which httplib has left unread, is answered 416
 // text/plain "Range Not Satisfiable" and its connection closed as for a
-// refusal. Every answer's Content-Length is the number of bytes it sends; a
-// HEAD's is that of its GET.
+// refusal. Every answer's Content-Length is the number of bytes it sends.
+// Where a route answers both GET and HEAD, the HEAD's answer is the head of
+// the GET's, Content-Length, Accept-Ranges and Connection included.
 //
 // The process must ignore SIGPIPE: httplib writes to its sockets without
 // MSG_NOSIGNAL, so a client that went away would otherwise end the process.

@@ -252,6 +252,14 @@ std::string header_value(std::string_view head, std::string_view name) {
   return std::string(head.substr(value, head.find("\r\n", value) - value));
 }
 
+// How many times the header `name` stands in an answer's head.
+std::size_t header_count(std::string_view head, std::string_view name) {
+  const std::string field = fmt::format("\r\n{}: ", name);
+  std::size_t count = 0;
+  for (std::size_t at = head.find(field); at != std::string_view::npos; at = head.find(field, at + 1)) ++count;
+  return count;
+}
+
 // Reads one /events stream on its own thread.
 class EventReader {
  public:
@@ -424,9 +432,10 @@ TEST_F(WebHostTest, ARefusedRequestIsAnsweredBeforeItsBodyAndClosed) {
 
 // Whatever Range a request names, an answer's Content-Length is the number of
 // bytes it sends. An opened file answers one range as a part cut at its end,
-// 416 for one outside it, and whole for several or for a value that is no
-// byte range; every other answer, a refusal too, goes out whole. A HEAD
-// declares what its GET sends. None of these requests has a body.
+// 416 for one outside it, and whole for several, for a value that is no byte
+// range, or beside an If-Range; every other answer, a refusal too, goes out
+// whole and says it accepts no ranges. A HEAD's answer is its GET's head.
+// None of these requests has a body.
 TEST_F(WebHostTest, EveryAnswerDeclaresTheBytesItSendsWhateverTheRange) {
   static constexpr unsigned char kStored[] = {'b', 'r', '!'};
   const std::string json = R"({"answer":[1,2,3]})";
@@ -449,13 +458,15 @@ TEST_F(WebHostTest, EveryAnswerDeclaresTheBytesItSendsWhateverTheRange) {
 
   const std::string own_host = fmt::format("Host: 127.0.0.1:{}\r\n", port_);
   const std::string key = fmt::format("X-Velmaris-Key: {}\r\n", kKey);
+  const std::string opened_file =
+      fmt::format("GET /file/{} HTTP/1.1\r\n", opener.token_of((folder / "song.mp3").string()).value_or("?"));
   const struct {
     const char* label;
     std::string request_line;  // of a GET, also asked by HEAD
     std::string headers;
     int status;
     std::string body;
-    bool ranged;
+    bool ranged;  // answers Range, and says "Accept-Ranges: bytes" ("none" otherwise)
   } targets[] = {
       {"the page", "GET / HTTP/1.1\r\n", own_host, 200, placeholder_page("/")->body, false},
       {"an asset's stored stream", "GET /stored.js HTTP/1.1\r\n", own_host + "Accept-Encoding: br\r\n", 200, "br!",
@@ -466,9 +477,9 @@ TEST_F(WebHostTest, EveryAnswerDeclaresTheBytesItSendsWhateverTheRange) {
        false},
       {"refused for its host", "GET / HTTP/1.1\r\n", fmt::format("Host: evil.example:{}\r\n", port_), 403, "Forbidden",
        false},
-      {"an opened file",
-       fmt::format("GET /file/{} HTTP/1.1\r\n", opener.token_of((folder / "song.mp3").string()).value_or("?")),
-       own_host, 200, song, true},
+      {"the event stream refused for its key", "GET /events HTTP/1.1\r\n", own_host, 401, "Unauthorized", false},
+      {"an unknown path", "GET /missing HTTP/1.1\r\n", own_host, 404, "Not Found", false},
+      {"an opened file", opened_file, own_host, 200, song, true},
   };
   // What the opened file answers; every other target answers whole.
   const std::string unsatisfiable = "Range Not Satisfiable";
@@ -477,6 +488,7 @@ TEST_F(WebHostTest, EveryAnswerDeclaresTheBytesItSendsWhateverTheRange) {
     int status;
     std::string content_range;
     std::string body;
+    const char* if_range = "";
   } ranges[] = {
       {"", 200, "", song},
       {"bytes=2-6", 206, "bytes 2-6/26", "cdefg"},
@@ -497,17 +509,25 @@ TEST_F(WebHostTest, EveryAnswerDeclaresTheBytesItSendsWhateverTheRange) {
       {"items=0-5", 200, "", song},
       {"bytes=0-1 , 4-5", 200, "", song},
       {"bytes=5-2", 200, "", song},
+      // The file has no validator that an If-Range could name: it goes out
+      // whole, as it is now.
+      {"bytes=2-6", 200, "", song, R"("v1")"},
+      {"bytes=2-6", 200, "", song, "Wed, 21 Oct 2015 07:28:00 GMT"},
+      {"bytes=26-", 200, "", song, R"(W/"v1")"},
   };
   for (const auto& target : targets) {
     for (const auto& range : ranges) {
       const bool is_get = target.request_line.starts_with("GET ");
+      std::string get_head;
       for (const bool head : {false, true}) {
         if (head && !is_get) continue;
-        SCOPED_TRACE(fmt::format("{}, {}Range: {}", target.label, head ? "HEAD, " : "", range.range));
+        SCOPED_TRACE(fmt::format("{}, {}Range: {}, If-Range: {}", target.label, head ? "HEAD, " : "", range.range,
+                                 range.if_range));
         const std::string request_line = head ? "HEAD" + target.request_line.substr(3) : target.request_line;
-        const std::string range_line = *range.range == '\0' ? "" : fmt::format("Range: {}\r\n", range.range);
+        std::string range_lines = *range.range == '\0' ? "" : fmt::format("Range: {}\r\n", range.range);
+        if (*range.if_range != '\0') range_lines += fmt::format("If-Range: {}\r\n", range.if_range);
         const std::string received =
-            exchange_until_closed(port_, request_line + target.headers + range_line + "Connection: close\r\n\r\n");
+            exchange_until_closed(port_, request_line + target.headers + range_lines + "Connection: close\r\n\r\n");
         const std::size_t head_end = received.find("\r\n\r\n");
         ASSERT_NE(head_end, std::string::npos) << received;
         const std::string answer_head = received.substr(0, head_end + 2);
@@ -519,7 +539,14 @@ TEST_F(WebHostTest, EveryAnswerDeclaresTheBytesItSendsWhateverTheRange) {
         EXPECT_TRUE(answer_head.starts_with(fmt::format("HTTP/1.1 {} ", status))) << answer_head;
         EXPECT_EQ(header_value(answer_head, "Content-Range"), content_range) << answer_head;
         EXPECT_EQ(RawConnection::declared_length(answer_head), expected_body.size()) << answer_head;
+        EXPECT_EQ(header_value(answer_head, "Accept-Ranges"), target.ranged ? "bytes" : "none") << answer_head;
+        EXPECT_EQ(header_count(answer_head, "Accept-Ranges"), 1u) << answer_head;
         EXPECT_EQ(body, head ? "" : expected_body);
+        // A HEAD declares what its GET does.
+        if (head) {
+          EXPECT_EQ(answer_head, get_head);
+        }
+        get_head = answer_head;
       }
     }
   }
