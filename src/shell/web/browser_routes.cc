@@ -55,6 +55,7 @@ void serve_opened_file(BrowserOpener& opener, std::string_view path, const httpl
                        httplib::Response& response) {
   Result<ServedFile> served = opener.open_accepted(path.substr(kOpenedFilePrefix.size()));
   if (!served) return send_identity(response, 404, served.error(), kTextType);
+  if (request.get_header_value("Origin") == "null") response.set_header("Access-Control-Allow-Origin", "null");
   response.set_header("Content-Security-Policy", std::string(kOpenedFilePolicy));
   response.set_header("X-Content-Type-Options", "nosniff");
   response.set_header("Referrer-Policy", "no-referrer");

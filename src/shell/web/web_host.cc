@@ -291,13 +291,22 @@ class WebHost::Impl {
     return KeyPlace::kNone;
   }
 
+  // True for a GET or HEAD of an opened file's address. Its tab is
+  // sandboxed, so the media a browser plays there is asked for from an opaque
+  // origin; the token in the address is the only grant.
+  bool reads_opened_file(const httplib::Request& request) const {
+    return options_.browser_opener != nullptr && (request.method == "GET" || request.method == "HEAD") &&
+           target_path(request.target).starts_with(kOpenedFilePrefix);
+  }
+
   // Judges a request by its head alone (Host and Origin, then the key of a
   // route that takes one), before httplib reads any of its body. A refused
   // request is answered 403 or 401 here and its connection closed after the
   // answer, so that a body sent without end holds no worker and no unread
   // body is taken for the next request. True when refused.
   bool refuse_by_head(const httplib::Request& request, httplib::Response& response) const {
-    if (!is_own_origin_request(header_values(request, "Host"), header_values(request, "Origin"), port_)) {
+    const OpaqueOrigin opaque = reads_opened_file(request) ? OpaqueOrigin::kAdmitted : OpaqueOrigin::kRefused;
+    if (!is_own_origin_request(header_values(request, "Host"), header_values(request, "Origin"), port_, opaque)) {
       refuse(request, response, 403, "Forbidden");
       return true;
     }

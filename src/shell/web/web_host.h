@@ -5,7 +5,9 @@
 //
 // Every request is checked in this order, on its head alone, before any of
 // its body is read:
-//   1. Host and Origin (is_own_origin_request): 403 otherwise;
+//   1. Host and Origin (is_own_origin_request): 403 otherwise. A GET or HEAD
+//      of /file/TOKEN is also admitted from the opaque origin "null" (its
+//      tab is sandboxed); every other route refuses it;
 //   2. for the routes that take the run's invoke key (/ipc/..., /events,
 //      /test/..., /browse/..., /file-address), the key (X-Velmaris-Key
 //      header, or the `key` query parameter of /events), compared in

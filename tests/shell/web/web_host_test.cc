@@ -319,6 +319,9 @@ TEST_F(WebHostTest, ChecksHostAndOriginThenKeyThenRoute) {
       {"foreign host with key", "POST", "/ipc/x", {{"Host", foreign_host}, {"X-Velmaris-Key", key}}, 403},
       {"foreign origin with key", "POST", "/ipc/x", {{"Origin", "http://evil.example"}, {"X-Velmaris-Key", key}}, 403},
       {"opaque origin with key", "POST", "/ipc/x", {{"Origin", "null"}, {"X-Velmaris-Key", key}}, 403},
+      {"page for an opaque origin", "GET", "/", {{"Origin", "null"}}, 403},
+      {"events for an opaque origin", "GET", events_path(kKey), {{"Origin", "null"}}, 403},
+      {"test route for an opaque origin", "POST", "/test/dialog", {{"Origin", "null"}, {"X-Velmaris-Key", key}}, 403},
       {"own page over localhost",
        "POST",
        "/ipc/x",
@@ -467,6 +470,7 @@ TEST_F(WebHostTest, EveryAnswerDeclaresTheBytesItSendsWhateverTheRange) {
     int status;
     std::string body;
     bool ranged;  // answers Range, and says "Accept-Ranges: bytes" ("none" otherwise)
+    std::string allowed_origin = "";
   } targets[] = {
       {"the page", "GET / HTTP/1.1\r\n", own_host, 200, placeholder_page("/")->body, false},
       {"an asset's stored stream", "GET /stored.js HTTP/1.1\r\n", own_host + "Accept-Encoding: br\r\n", 200, "br!",
@@ -477,9 +481,13 @@ TEST_F(WebHostTest, EveryAnswerDeclaresTheBytesItSendsWhateverTheRange) {
        false},
       {"refused for its host", "GET / HTTP/1.1\r\n", fmt::format("Host: evil.example:{}\r\n", port_), 403, "Forbidden",
        false},
+      {"the page refused to a sandboxed page", "GET / HTTP/1.1\r\n", own_host + "Origin: null\r\n", 403, "Forbidden",
+       false},
       {"the event stream refused for its key", "GET /events HTTP/1.1\r\n", own_host, 401, "Unauthorized", false},
       {"an unknown path", "GET /missing HTTP/1.1\r\n", own_host, 404, "Not Found", false},
       {"an opened file", opened_file, own_host, 200, song, true},
+      // The media request of the file's own tab, which is sandboxed.
+      {"an opened file for an opaque origin", opened_file, own_host + "Origin: null\r\n", 200, song, true, "null"},
   };
   // What the opened file answers; every other target answers whole.
   const std::string unsatisfiable = "Range Not Satisfiable";
@@ -541,6 +549,7 @@ TEST_F(WebHostTest, EveryAnswerDeclaresTheBytesItSendsWhateverTheRange) {
         EXPECT_EQ(RawConnection::declared_length(answer_head), expected_body.size()) << answer_head;
         EXPECT_EQ(header_value(answer_head, "Accept-Ranges"), target.ranged ? "bytes" : "none") << answer_head;
         EXPECT_EQ(header_count(answer_head, "Accept-Ranges"), 1u) << answer_head;
+        EXPECT_EQ(header_value(answer_head, "Access-Control-Allow-Origin"), target.allowed_origin) << answer_head;
         EXPECT_EQ(body, head ? "" : expected_body);
         // A HEAD declares what its GET does.
         if (head) {
