@@ -6,8 +6,8 @@ import { spawnSync } from "node:child_process";
 import { mkdir, mkdtemp, readdir, readFile, rm, symlink, writeFile } from "node:fs/promises";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
-import type { Locator, Page, Request, Route } from "playwright-core";
-import { afterAll, beforeAll, expect, test } from "vitest";
+import type { Locator, Page, Request, Response, Route } from "playwright-core";
+import { afterAll, beforeAll, expect, onTestFinished, test } from "vitest";
 import { ONBOARDED } from "./support/browser";
 import { useSuite } from "./support/suite";
 
@@ -377,6 +377,106 @@ test("Export HTML opens the report in a new tab at an address without the key, w
   const reloaded = await tab.reload();
   expect(reloaded?.status()).toBe(404);
   expect(await tab.getByText("secret").count()).toBe(0);
+});
+
+/** `seconds` of silence as a WAV file: 8-bit mono PCM at 8 kHz. */
+function silentWav(seconds: number): Buffer {
+  const rate = 8000;
+  const length = rate * seconds;
+  const header = Buffer.alloc(44);
+  header.write("RIFF", 0, "ascii");
+  header.writeUInt32LE(36 + length, 4);
+  header.write("WAVEfmt ", 8, "ascii");
+  header.writeUInt32LE(16, 16); // the format chunk's length
+  header.writeUInt16LE(1, 20); // PCM
+  header.writeUInt16LE(1, 22); // channels
+  header.writeUInt32LE(rate, 24);
+  header.writeUInt32LE(rate, 28); // bytes per second
+  header.writeUInt16LE(1, 32); // bytes per sample
+  header.writeUInt16LE(8, 34); // bits per sample
+  header.write("data", 36, "ascii");
+  header.writeUInt32LE(length, 40);
+  return Buffer.concat([header, Buffer.alloc(length, 0x80)]);
+}
+
+test("a song opened through the application plays in its sandboxed tab, which reads it by ranges and seeks in it", async () => {
+  // Beside the fixtures, whose listing other tests check.
+  const songs = await mkdtemp(join(tmpdir(), "velmaris-e2e-song-"));
+  onTestFinished(() => rm(songs, { recursive: true, force: true }));
+  const song = join(songs, "Warm Up.wav");
+  await writeFile(song, silentWav(3));
+  const { page, context } = await suite.open({ storage: ONBOARDED });
+  await page.getByRole("navigation", { name: "Main navigation" }).waitFor();
+  const fileAnswers: Response[] = [];
+  context.on("response", (response) => {
+    if (new URL(response.url()).pathname.startsWith("/file/")) fileAnswers.push(response);
+  });
+
+  // What the page does for a view that opens a file (no view opens a song
+  // yet): the opener's call, then a tab at the address the server names.
+  const [tab] = await Promise.all([
+    context.waitForEvent("page"),
+    page.evaluate(
+      async ({ key, path }) => {
+        const opened = await fetch("/ipc/plugin%3Ashell%7Copen", {
+          method: "POST",
+          headers: { "X-Velmaris-Key": key, "Content-Type": "application/json" },
+          body: JSON.stringify({ path: `file://${path}` }),
+        });
+        if (!opened.ok) throw new Error(await opened.text());
+        const address = await fetch(`/file-address?path=${encodeURIComponent(path)}`, { headers: { "X-Velmaris-Key": key } });
+        window.open((await address.json()) as string, "_blank", "noopener");
+      },
+      { key: suite.host().key, path: song },
+    ),
+  ]);
+  // Chromium shows audio in a page of its own, whose player asks for the
+  // file from the tab's opaque origin.
+  const player = tab.locator("video, audio");
+  await player.waitFor({ state: "attached" });
+  await tab.waitForFunction(() => (document.querySelector("video, audio") as HTMLMediaElement).readyState >= 1);
+  const loaded = await player.evaluate((media: HTMLMediaElement) => ({
+    duration: media.duration,
+    seekableEnd: media.seekable.length === 1 ? media.seekable.end(0) : null,
+    error: media.error?.message ?? null,
+  }));
+  expect(loaded.error).toBeNull();
+  expect(loaded.duration).toBeCloseTo(3, 2);
+  expect(loaded.seekableEnd).toBeCloseTo(3, 2);
+  // Paused, so that the position read is the one sought, not one played on to.
+  const seeked = await player.evaluate(
+    (media: HTMLMediaElement) =>
+      new Promise<number>((settle) => {
+        media.pause();
+        media.addEventListener("seeked", () => settle(media.currentTime), { once: true });
+        media.currentTime = 2.5;
+      }),
+  );
+  expect(seeked).toBeCloseTo(2.5, 2);
+
+  // The player read the file in parts: ranges, answered 206 to its origin.
+  // The tab's own load came first.
+  await expect.poll(() => fileAnswers.length).toBeGreaterThanOrEqual(2);
+  const mediaAnswers = [];
+  for (const answer of fileAnswers) {
+    if ((await answer.request().headerValue("origin")) !== "null") continue;
+    mediaAnswers.push({
+      range: await answer.request().headerValue("range"),
+      status: answer.status(),
+      contentRange: await answer.headerValue("content-range"),
+      allowedOrigin: await answer.headerValue("access-control-allow-origin"),
+      credentials: await answer.headerValue("access-control-allow-credentials"),
+    });
+  }
+  const size = 44 + 3 * 8000;
+  expect(mediaAnswers[0]).toEqual({
+    range: "bytes=0-",
+    status: 206,
+    contentRange: `bytes 0-${size - 1}/${size}`,
+    allowedOrigin: "null",
+    credentials: null,
+  });
+  expect(mediaAnswers.filter((answer) => answer.status !== 206 || answer.allowedOrigin !== "null")).toEqual([]);
 });
 
 test("keys typed right after Ctrl+K reach the palette, and Tab stays in the palette and the picker", async () => {

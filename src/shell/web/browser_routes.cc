@@ -51,15 +51,17 @@ void serve_opened_file_address(BrowserOpener& opener, std::string_view target, h
   send_identity(response, 200, nlohmann::json(std::string(kOpenedFilePrefix) + *token).dump(), kJsonType);
 }
 
-void serve_opened_file(BrowserOpener& opener, std::string_view path, std::string_view range,
+void serve_opened_file(BrowserOpener& opener, std::string_view path, const httplib::Request& request,
                        httplib::Response& response) {
   Result<ServedFile> served = opener.open_accepted(path.substr(kOpenedFilePrefix.size()));
   if (!served) return send_identity(response, 404, served.error(), kTextType);
+  if (request.get_header_value("Origin") == "null") response.set_header("Access-Control-Allow-Origin", "null");
   response.set_header("Content-Security-Policy", std::string(kOpenedFilePolicy));
   response.set_header("X-Content-Type-Options", "nosniff");
   response.set_header("Referrer-Policy", "no-referrer");
   response.set_header("Cache-Control", "no-store");
   response.set_header("Content-Disposition", "inline; filename*=UTF-8''" + encode_uri_component(served->name));
+  const std::string range = request.has_header("If-Range") ? "" : request.get_header_value("Range");
   send_file(response, std::make_shared<fs::File>(std::move(served->file)), served->size, range, served->content_type);
 }
 

@@ -28,7 +28,14 @@
 //                                    header is answered as send_file says
 //                                    (206 with one range cut at the end, 416
 //                                    for one outside the file, 200 whole for
-//                                    several)
+//                                    several), except beside an If-Range:
+//                                    this route sends no validator, so none
+//                                    matches, and the file goes out whole.
+//                                    For "Origin: null" (a page in the
+//                                    file's sandboxed tab, playing it), the
+//                                    answer (200, 206, 416) says
+//                                    "Access-Control-Allow-Origin: null",
+//                                    without credentials.
 //
 // Query values are percent-decoded (as encodeURIComponent writes them).
 
@@ -61,9 +68,9 @@ void serve_picker_route(fs::FileSystem& file_system, std::string_view path, std:
 // `target` as for serve_picker_route.
 void serve_opened_file_address(BrowserOpener& opener, std::string_view target, httplib::Response& response);
 
-// `path` is the request's path (under kOpenedFilePrefix), `range` its Range
-// header (empty: none).
-void serve_opened_file(BrowserOpener& opener, std::string_view path, std::string_view range,
+// `path` is the request's path (under kOpenedFilePrefix); its Range,
+// If-Range and Origin headers are read from `request`.
+void serve_opened_file(BrowserOpener& opener, std::string_view path, const httplib::Request& request,
                        httplib::Response& response);
 
 }  // namespace velmaris::shell::web

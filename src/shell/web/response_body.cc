@@ -38,16 +38,21 @@ void send_identity(httplib::Response& response, int status, std::string body, st
 }
 
 void send_identity_and_close(httplib::Response& response, int status, std::string_view body,
-                             std::string_view content_type) {
+                             std::string_view content_type, SentBody sent) {
   response.status = status;
   auto shared = std::make_shared<const std::string>(body);
   // Returning false once every byte is written makes httplib end the
   // connection instead of reading the next request from it.
   response.set_content_provider(shared->size(), std::string(content_type),
-                                [shared](std::size_t offset, std::size_t length, httplib::DataSink& sink) {
-                                  (void)write_part(sink, *shared, offset, length);
+                                [shared, sent](std::size_t offset, std::size_t length, httplib::DataSink& sink) {
+                                  if (sent == SentBody::kWhole) (void)write_part(sink, *shared, offset, length);
                                   return false;
                                 });
+}
+
+void declare_accepted_ranges(httplib::Response& response, std::string_view units) {
+  response.headers.erase("Accept-Ranges");
+  response.set_header("Accept-Ranges", std::string(units));
 }
 
 void send_static_bytes(httplib::Response& response, int status, std::span<const unsigned char> bytes,
@@ -63,7 +68,7 @@ void send_static_bytes(httplib::Response& response, int status, std::span<const 
 
 void send_file(httplib::Response& response, std::shared_ptr<fs::File> file, std::uint64_t size, std::string_view range,
                std::string_view content_type) {
-  response.set_header("Accept-Ranges", "bytes");
+  declare_accepted_ranges(response, "bytes");
   const SelectedRange selected = select_byte_range(range, size);
   if (selected.answer == RangeAnswer::kUnsatisfiable) {
     response.set_header("Content-Range", fmt::format("bytes */{}", size));

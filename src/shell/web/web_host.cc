@@ -16,6 +16,7 @@
 #include "shell/web/ipc_body.h"
 #include "shell/web/pending_call.h"
 #include "shell/web/percent_encoding.h"
+#include "shell/web/request_body.h"
 #include "shell/web/request_origin.h"
 #include "shell/web/request_target.h"
 #include "shell/web/response_body.h"
@@ -79,14 +80,31 @@ void answer_server_stopping(httplib::Response& response) {
 // What httplib's exception handler answers for a handler that threw.
 void answer_internal_error(httplib::Response& response) { answer_text(response, 500, "Internal error"); }
 
-// Whether a request's head announces a body.
-bool announces_body(const httplib::Request& request) {
-  if (request.has_header("Transfer-Encoding")) return true;
-  for (const std::string& length : header_values(request, "Content-Length")) {
-    if (length != "0") return true;
-  }
-  return false;
+DeclaredBody declared_body_of(const httplib::Request& request) {
+  return declared_body(header_values(request, "Transfer-Encoding"), header_values(request, "Content-Length"));
 }
+
+// The most of a body that a route which takes none reads to drop it, so
+// that the connection can carry a next request; past it, the connection
+// ends.
+constexpr std::size_t kDroppedBodyLimit = 64 * 1024;
+
+// Reads a body that its route does not take and drops it. False when the
+// body is malformed or longer than kDroppedBodyLimit: its rest is then
+// unread.
+bool drop_body(const httplib::ContentReader* reader) {
+  if (reader == nullptr) return true;
+  std::size_t dropped = 0;
+  return (*reader)([&dropped](const char*, std::size_t length) {
+    dropped += length;
+    return dropped <= kDroppedBodyLimit;
+  });
+}
+
+// The text of an error answer that httplib made itself, without a body: 414
+// for a target too long, 400 for a request line or header it could not
+// parse or a method it routes nowhere.
+std::string_view own_error_text(int status) { return status == 414 ? "URI Too Long" : "Bad Request"; }
 
 bool write_to(httplib::DataSink& sink, std::string_view text) { return sink.write(text.data(), text.size()); }
 
@@ -183,34 +201,46 @@ class WebHost::Impl {
     // "100 Continue" before it sends its body (and is refused instead).
     server_.set_pre_routing_handler([this](const httplib::Request& request, httplib::Response& response) {
       take_ranges_from_httplib(request);
-      return refuse_by_head(request, response) ? httplib::Server::HandlerResponse::Handled
-                                               : httplib::Server::HandlerResponse::Unhandled;
+      declare_accepted_ranges(response, "none");
+      return refuse_before_body(request, response) ? httplib::Server::HandlerResponse::Handled
+                                                   : httplib::Server::HandlerResponse::Unhandled;
     });
     server_.set_expect_100_continue_handler([this](const httplib::Request& request, httplib::Response& response) {
       take_ranges_from_httplib(request);
-      if (!refuse_by_head(request, response)) return 100;
+      declare_accepted_ranges(response, "none");
+      if (!refuse_before_body(request, response)) return 100;
       // httplib gives the length of an answer only once the request is routed.
       response.set_header("Content-Length", std::to_string(response.content_length_));
       return response.status;
     });
-    // A Range header that httplib cannot parse ("bytes=5-2", "items=0-1",
-    // "Bytes=0-1", a number past 63 bits) it answers 416 itself, with no
-    // body, before either handler above: the request would pass none of our
-    // checks, and its unread body would be read as the next request. This
-    // handler sees that answer (every 416 of ours has a body). The request is
-    // judged by its head as any other. One without a body is then answered
-    // as if httplib had parsed nothing (HTTP has a server ignore a unit it
-    // does not know, and lets it ignore any Range; /file/TOKEN reads the
-    // header itself). One with a body, which httplib no longer lets us read,
-    // is refused 416, its connection ending after the answer.
+    // This handler sees every answer of status 400 or more before it is
+    // written; those httplib made itself have no body (each of ours has
+    // one). A Range header that httplib cannot parse ("bytes=5-2",
+    // "items=0-1", "Bytes=0-1", a number past 63 bits) it answers 416 itself,
+    // before either handler above: the request would pass none of our
+    // checks, and its unread body would be read as the next request. The
+    // request is judged by its head as any other. One without a body is then
+    // answered as if httplib had parsed nothing (HTTP has a server ignore a
+    // unit it does not know, and lets it ignore any Range; /file/TOKEN reads
+    // the header itself). One with a body, which httplib no longer lets us
+    // read, is refused 416, its connection ending after the answer.
+    // httplib's other errors (a request line or header it cannot parse, a
+    // method it routes nowhere, a target too long) leave the rest of the
+    // request unread as well, its headers or body: they end the connection
+    // too.
     server_.set_error_handler(
         httplib::Server::HandlerWithResponse([this](const httplib::Request& request, httplib::Response& response) {
-          if (response.status != 416 || !response.body.empty() || response.content_provider_) {
+          if (!response.has_header("Accept-Ranges")) declare_accepted_ranges(response, "none");
+          if (!response.body.empty() || response.content_provider_) {
             return httplib::Server::HandlerResponse::Unhandled;
+          }
+          if (response.status != 416) {
+            refuse(request, response, response.status, own_error_text(response.status));
+            return httplib::Server::HandlerResponse::Handled;
           }
           take_ranges_from_httplib(request);  // those parsed before the one that failed
           if (refuse_by_head(request, response)) return httplib::Server::HandlerResponse::Handled;
-          if (announces_body(request)) {
+          if (declared_body_of(request) != DeclaredBody::kNone) {
             refuse(request, response, 416, "Range Not Satisfiable");
             return httplib::Server::HandlerResponse::Handled;
           }
@@ -261,14 +291,22 @@ class WebHost::Impl {
     return KeyPlace::kNone;
   }
 
+  // True for a GET or HEAD of an opened file's address. Its tab is
+  // sandboxed, so the media a browser plays there is asked for from an opaque
+  // origin; the token in the address is the only grant.
+  bool reads_opened_file(const httplib::Request& request) const {
+    return options_.browser_opener != nullptr && (request.method == "GET" || request.method == "HEAD") &&
+           target_path(request.target).starts_with(kOpenedFilePrefix);
+  }
+
   // Judges a request by its head alone (Host and Origin, then the key of a
   // route that takes one), before httplib reads any of its body. A refused
-  // request is answered 403 or 401 here and its connection closed once the
-  // answer's body is written (a HEAD's answer has none, and httplib reads no
-  // body of a HEAD), so that a body sent without end holds no worker and no
-  // unread body is taken for the next request. True when refused.
+  // request is answered 403 or 401 here and its connection closed after the
+  // answer, so that a body sent without end holds no worker and no unread
+  // body is taken for the next request. True when refused.
   bool refuse_by_head(const httplib::Request& request, httplib::Response& response) const {
-    if (!is_own_origin_request(header_values(request, "Host"), header_values(request, "Origin"), port_)) {
+    const OpaqueOrigin opaque = reads_opened_file(request) ? OpaqueOrigin::kAdmitted : OpaqueOrigin::kRefused;
+    if (!is_own_origin_request(header_values(request, "Host"), header_values(request, "Origin"), port_, opaque)) {
       refuse(request, response, 403, "Forbidden");
       return true;
     }
@@ -291,25 +329,45 @@ class WebHost::Impl {
     return !admitted;
   }
 
-  // Answers `text` and ends the connection once it is written, reading none
-  // of the request's body.
+  // refuse_by_head, then the body the head declares: one that httplib
+  // leaves unread (for a method whose handler takes none), or whose end is
+  // not known for sure, is refused 400 and its connection closed. True when
+  // refused.
+  bool refuse_before_body(const httplib::Request& request, httplib::Response& response) const {
+    if (refuse_by_head(request, response)) return true;
+    const DeclaredBody body = declared_body_of(request);
+    if (body == DeclaredBody::kNone || (body == DeclaredBody::kFramed && body_read_by_httplib(request.method))) {
+      return false;
+    }
+    refuse(request, response, 400, "Bad Request");
+    return true;
+  }
+
+  // Answers `text` and ends the connection after the answer, reading none of
+  // the request's body. httplib ends a connection only where a content
+  // provider returns false (a "Connection: close" that a handler puts into
+  // the request is not looked at again), and it asks no provider for a
+  // HEAD's answer. So a HEAD is handed back to httplib as the GET it
+  // mirrors, with a provider that writes none of the body: the answer's
+  // head is the HEAD's, and the connection ends after it. The request is
+  // httplib's non-const local, as for take_ranges_from_httplib.
   static void refuse(const httplib::Request& request, httplib::Response& response, int status, std::string_view text) {
-    send_identity_and_close(response, status, text, kTextType);
+    const bool head = request.method == "HEAD";
+    send_identity_and_close(response, status, text, kTextType, head ? SentBody::kNone : SentBody::kWhole);
+    if (head) const_cast<httplib::Request&>(request).method = "GET";
     // httplib says it itself when the client did.
     if (request.get_header_value("Connection") != "close") response.set_header("Connection", "close");
   }
 
-  // Only requests that refuse_by_head admitted get here. `reader` is set for
-  // methods whose body httplib leaves to us: it is read by the routes that
-  // take a body, and drained by the others, so that no unread body is taken
-  // for the next request on the connection.
+  // Only requests that refuse_before_body admitted get here: one with a
+  // body has a method whose body httplib leaves to us, through `reader`. The
+  // routes that take a body read it; the others drop it (drop_body), so that
+  // no unread body is taken for the next request on the connection. A body
+  // that cannot be read to its end is refused 400 and its connection closed.
   void handle(const httplib::Request& request, httplib::Response& response, const httplib::ContentReader* reader) {
     // A request whose head announces no body has none; httplib would read
     // one to the end of the connection.
-    if (!announces_body(request)) reader = nullptr;
-    auto drain_body = [reader] {
-      if (reader != nullptr) (void)(*reader)([](const char*, std::size_t) { return true; });
-    };
+    if (declared_body_of(request) == DeclaredBody::kNone) reader = nullptr;
     auto read_body = [reader](std::string& body) {
       return reader == nullptr || (*reader)([&body](const char* data, std::size_t length) {
                body.append(data, length);
@@ -319,25 +377,23 @@ class WebHost::Impl {
     const bool reading = request.method == "GET" || request.method == "HEAD";
 
     const std::string_view path = target_path(request.target);
+    const bool takes_body = request.method == "POST" && (path.starts_with(kIpcPrefix) || queue_action(path) != nullptr);
+    if (!takes_body && !drop_body(reader)) return refuse(request, response, 400, "Bad Request");
+
     if (path.starts_with(kIpcPrefix)) {
-      if (request.method != "POST") {
-        drain_body();
-        return answer_text(response, 405, "Method Not Allowed");
-      }
+      if (request.method != "POST") return answer_text(response, 405, "Method Not Allowed");
       std::string body;
-      if (!read_body(body)) return answer_text(response, 400, "Bad Request");
+      if (!read_body(body)) return refuse(request, response, 400, "Bad Request");
       ipc::IpcArgs args = ipc_args_from_body(request.get_header_value("Content-Type"), std::move(body));
       return serve_ipc(percent_decode(path.substr(kIpcPrefix.size())), std::move(args), response);
     }
 
     if (path == kEventsPath) {
-      drain_body();
       if (request.method != "GET") return answer_text(response, 405, "Method Not Allowed");
       return serve_events(response);
     }
 
     if (const std::function<void()>* action = scan_hold_action(path)) {
-      drain_body();
       if (request.method != "POST") return answer_text(response, 405, "Method Not Allowed");
       (*action)();
       response.status = 200;
@@ -345,24 +401,19 @@ class WebHost::Impl {
     }
 
     if (path == kTestRecordedPath && options_.test_routes.recorded_calls) {
-      drain_body();
       if (request.method != "GET") return answer_text(response, 405, "Method Not Allowed");
       return send_identity(response, 200, options_.test_routes.recorded_calls(), "application/json");
     }
 
     if (const std::function<Status(std::string)>* queue = queue_action(path)) {
-      if (request.method != "POST") {
-        drain_body();
-        return answer_text(response, 405, "Method Not Allowed");
-      }
+      if (request.method != "POST") return answer_text(response, 405, "Method Not Allowed");
       std::string body;
-      if (!read_body(body)) return answer_text(response, 400, "Bad Request");
+      if (!read_body(body)) return refuse(request, response, 400, "Bad Request");
       Status queued = (*queue)(std::move(body));
       if (!queued) return answer_text(response, 400, queued.error());
       return send_identity(response, 200, "null", "application/json");
     }
 
-    drain_body();
     if (path.starts_with(kBrowsePrefix) && options_.picker_file_system != nullptr) {
       const bool allowed = is_picker_write_route(path) ? request.method == "POST" : reading;
       if (!allowed) return answer_text(response, 405, "Method Not Allowed");
@@ -374,7 +425,7 @@ class WebHost::Impl {
       if (path == kOpenedFileAddressPath) {
         return serve_opened_file_address(*options_.browser_opener, request.target, response);
       }
-      return serve_opened_file(*options_.browser_opener, path, request.get_header_value("Range"), response);
+      return serve_opened_file(*options_.browser_opener, path, request, response);
     }
 
     if (!reading) return answer_text(response, 404, "Not Found");

@@ -5,19 +5,28 @@
 //
 // Every request is checked in this order, on its head alone, before any of
 // its body is read:
-//   1. Host and Origin (is_own_origin_request): 403 otherwise;
+//   1. Host and Origin (is_own_origin_request): 403 otherwise. A GET or HEAD
+//      of /file/TOKEN is also admitted from the opaque origin "null" (its
+//      tab is sandboxed); every other route refuses it;
 //   2. for the routes that take the run's invoke key (/ipc/..., /events,
 //      /test/..., /browse/..., /file-address), the key (X-Velmaris-Key
 //      header, or the `key` query parameter of /events), compared in
 //      constant time: 401 when missing or wrong. The page and its assets
 //      need no key: the page must load before it can read the key from its
-//      URL; nor does /file/TOKEN, which a tab opens by its address alone.
+//      URL; nor does /file/TOKEN, which a tab opens by its address alone;
+//   3. the body its head declares (request_body.h): one whose end is not
+//      certain, or any body of a method other than POST, PUT, PATCH and
+//      DELETE (httplib reads no other's): 400 text/plain "Bad Request".
 // A request refused there is answered at once, "Connection: close", and its
-// connection closed without reading its body (also one that waits for "100
-// Continue"); only a refused HEAD, whose answer has no body to close after,
-// leaves its connection for the client to close, and what comes next on it
-// is judged as a request of its own. Then:
-//   3. the route and the command name.
+// connection closed after the answer without reading its body (also one
+// that waits for "100 Continue", and a HEAD). Then:
+//   4. the route and the command name. A route that takes no body reads one
+//      up to 64 KiB and drops it; a longer or malformed body is refused 400
+//      and its connection closed, as is a body a route takes that cannot be
+//      read to its end.
+// An error that httplib answers itself (a request line or header it cannot
+// parse, a target too long) ends the connection after the answer too: no
+// unread part of a request is ever read as the next one.
 //
 // Routes:
 //   GET /, assets        the AssetLookup's answer, or 404
@@ -57,16 +66,18 @@
 // compressed; an asset with a stored brotli stream is sent in that form to a
 // client that accepts "br".
 //
-// Ranges: only /file/TOKEN answers a Range header (browser_routes.h); every
-// other answer ignores it and goes out whole. A Range header that httplib
+// Ranges: only /file/TOKEN answers a Range header (browser_routes.h), and
+// its answers say "Accept-Ranges: bytes"; every other answer ignores it,
+// goes out whole and says "Accept-Ranges: none". A Range header that httplib
 // cannot parse (a unit other than "bytes" in lower case, anything but digits
 // in a range, a number past 63 bits, a range that ends before it starts) is
 // checked as in 1. and 2. like any other; a request without a body is then
 // answered as above, and one with a body (Content-Length other than 0, or
 // Transfer-Encoding), which httplib has left unread, is answered 416
 // text/plain "Range Not Satisfiable" and its connection closed as for a
-// refusal. Every answer's Content-Length is the number of bytes it sends; a
-// HEAD's is that of its GET.
+// refusal. Every answer's Content-Length is the number of bytes it sends.
+// Where a route answers both GET and HEAD, the HEAD's answer is the head of
+// the GET's, Content-Length, Accept-Ranges and Connection included.
 //
 // The process must ignore SIGPIPE: httplib writes to its sockets without
 // MSG_NOSIGNAL, so a client that went away would otherwise end the process.

@@ -8,11 +8,12 @@
 namespace velmaris::shell::web {
 namespace {
 
-TEST(RequestOriginTest, AcceptsOnlyThisServersLoopbackNames) {
+TEST(RequestOriginTest, AcceptsOnlyThisServersLoopbackNamesAndAnOpaqueOriginWhereAdmitted) {
   struct Case {
     std::vector<std::string> hosts;
     std::vector<std::string> origins;
     bool accepted;
+    OpaqueOrigin opaque = OpaqueOrigin::kRefused;
   };
   const Case cases[] = {
       {{"127.0.0.1:4321"}, {}, true},
@@ -40,10 +41,20 @@ TEST(RequestOriginTest, AcceptsOnlyThisServersLoopbackNames) {
       {{"127.0.0.1:4321"}, {"http://127.0.0.1:4321/"}, false},
       {{"127.0.0.1:4321"}, {"http://127.0.0.1:1234"}, false},
       {{"127.0.0.1:4321"}, {"http://127.0.0.1:4321", "http://evil.example"}, false},
+      // A sandboxed page, where the route admits it: the Host check stays.
+      {{"127.0.0.1:4321"}, {"null"}, true, OpaqueOrigin::kAdmitted},
+      {{"localhost:4321"}, {"null"}, true, OpaqueOrigin::kAdmitted},
+      {{"127.0.0.1:4321"}, {"http://127.0.0.1:4321"}, true, OpaqueOrigin::kAdmitted},
+      {{"127.0.0.1:4321"}, {}, true, OpaqueOrigin::kAdmitted},
+      {{"evil.example:4321"}, {"null"}, false, OpaqueOrigin::kAdmitted},
+      {{"127.0.0.1:4321"}, {"Null"}, false, OpaqueOrigin::kAdmitted},
+      {{"127.0.0.1:4321"}, {"null", "null"}, false, OpaqueOrigin::kAdmitted},
+      {{"127.0.0.1:4321"}, {"http://evil.example"}, false, OpaqueOrigin::kAdmitted},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(testing::PrintToString(c.hosts) + " " + testing::PrintToString(c.origins));
-    EXPECT_EQ(is_own_origin_request(c.hosts, c.origins, 4321), c.accepted);
+    SCOPED_TRACE(testing::PrintToString(c.hosts) + " " + testing::PrintToString(c.origins) +
+                 (c.opaque == OpaqueOrigin::kAdmitted ? " (opaque origin admitted)" : ""));
+    EXPECT_EQ(is_own_origin_request(c.hosts, c.origins, 4321, c.opaque), c.accepted);
   }
 }
 

@@ -167,14 +167,15 @@ class RawConnection {
   }
 
   // One answer: its head, and as many bytes after it as its Content-Length
-  // declares (none without one). Empty when the connection ends first.
-  std::string receive_answer() {
+  // declares (none without one, nor for the answer to a HEAD, `head`). Empty
+  // when the connection ends first.
+  std::string receive_answer(bool head = false) {
     std::size_t head_end = std::string::npos;
     while ((head_end = received_.find("\r\n\r\n")) == std::string::npos) {
       if (!receive_more()) return "";
     }
     head_end += 4;
-    const std::size_t length = declared_length(received_.substr(0, head_end)).value_or(0);
+    const std::size_t length = head ? 0 : declared_length(received_.substr(0, head_end)).value_or(0);
     while (received_.size() < head_end + length) {
       if (!receive_more()) return "";
     }
@@ -251,6 +252,14 @@ std::string header_value(std::string_view head, std::string_view name) {
   return std::string(head.substr(value, head.find("\r\n", value) - value));
 }
 
+// How many times the header `name` stands in an answer's head.
+std::size_t header_count(std::string_view head, std::string_view name) {
+  const std::string field = fmt::format("\r\n{}: ", name);
+  std::size_t count = 0;
+  for (std::size_t at = head.find(field); at != std::string_view::npos; at = head.find(field, at + 1)) ++count;
+  return count;
+}
+
 // Reads one /events stream on its own thread.
 class EventReader {
  public:
@@ -310,6 +319,9 @@ TEST_F(WebHostTest, ChecksHostAndOriginThenKeyThenRoute) {
       {"foreign host with key", "POST", "/ipc/x", {{"Host", foreign_host}, {"X-Velmaris-Key", key}}, 403},
       {"foreign origin with key", "POST", "/ipc/x", {{"Origin", "http://evil.example"}, {"X-Velmaris-Key", key}}, 403},
       {"opaque origin with key", "POST", "/ipc/x", {{"Origin", "null"}, {"X-Velmaris-Key", key}}, 403},
+      {"page for an opaque origin", "GET", "/", {{"Origin", "null"}}, 403},
+      {"events for an opaque origin", "GET", events_path(kKey), {{"Origin", "null"}}, 403},
+      {"test route for an opaque origin", "POST", "/test/dialog", {{"Origin", "null"}, {"X-Velmaris-Key", key}}, 403},
       {"own page over localhost",
        "POST",
        "/ipc/x",
@@ -423,9 +435,10 @@ TEST_F(WebHostTest, ARefusedRequestIsAnsweredBeforeItsBodyAndClosed) {
 
 // Whatever Range a request names, an answer's Content-Length is the number of
 // bytes it sends. An opened file answers one range as a part cut at its end,
-// 416 for one outside it, and whole for several or for a value that is no
-// byte range; every other answer, a refusal too, goes out whole. A HEAD
-// declares what its GET sends. None of these requests has a body.
+// 416 for one outside it, and whole for several, for a value that is no byte
+// range, or beside an If-Range; every other answer, a refusal too, goes out
+// whole and says it accepts no ranges. A HEAD's answer is its GET's head.
+// None of these requests has a body.
 TEST_F(WebHostTest, EveryAnswerDeclaresTheBytesItSendsWhateverTheRange) {
   static constexpr unsigned char kStored[] = {'b', 'r', '!'};
   const std::string json = R"({"answer":[1,2,3]})";
@@ -448,13 +461,16 @@ TEST_F(WebHostTest, EveryAnswerDeclaresTheBytesItSendsWhateverTheRange) {
 
   const std::string own_host = fmt::format("Host: 127.0.0.1:{}\r\n", port_);
   const std::string key = fmt::format("X-Velmaris-Key: {}\r\n", kKey);
+  const std::string opened_file =
+      fmt::format("GET /file/{} HTTP/1.1\r\n", opener.token_of((folder / "song.mp3").string()).value_or("?"));
   const struct {
     const char* label;
     std::string request_line;  // of a GET, also asked by HEAD
     std::string headers;
     int status;
     std::string body;
-    bool ranged;
+    bool ranged;  // answers Range, and says "Accept-Ranges: bytes" ("none" otherwise)
+    std::string allowed_origin = "";
   } targets[] = {
       {"the page", "GET / HTTP/1.1\r\n", own_host, 200, placeholder_page("/")->body, false},
       {"an asset's stored stream", "GET /stored.js HTTP/1.1\r\n", own_host + "Accept-Encoding: br\r\n", 200, "br!",
@@ -465,9 +481,13 @@ TEST_F(WebHostTest, EveryAnswerDeclaresTheBytesItSendsWhateverTheRange) {
        false},
       {"refused for its host", "GET / HTTP/1.1\r\n", fmt::format("Host: evil.example:{}\r\n", port_), 403, "Forbidden",
        false},
-      {"an opened file",
-       fmt::format("GET /file/{} HTTP/1.1\r\n", opener.token_of((folder / "song.mp3").string()).value_or("?")),
-       own_host, 200, song, true},
+      {"the page refused to a sandboxed page", "GET / HTTP/1.1\r\n", own_host + "Origin: null\r\n", 403, "Forbidden",
+       false},
+      {"the event stream refused for its key", "GET /events HTTP/1.1\r\n", own_host, 401, "Unauthorized", false},
+      {"an unknown path", "GET /missing HTTP/1.1\r\n", own_host, 404, "Not Found", false},
+      {"an opened file", opened_file, own_host, 200, song, true},
+      // The media request of the file's own tab, which is sandboxed.
+      {"an opened file for an opaque origin", opened_file, own_host + "Origin: null\r\n", 200, song, true, "null"},
   };
   // What the opened file answers; every other target answers whole.
   const std::string unsatisfiable = "Range Not Satisfiable";
@@ -476,6 +496,7 @@ TEST_F(WebHostTest, EveryAnswerDeclaresTheBytesItSendsWhateverTheRange) {
     int status;
     std::string content_range;
     std::string body;
+    const char* if_range = "";
   } ranges[] = {
       {"", 200, "", song},
       {"bytes=2-6", 206, "bytes 2-6/26", "cdefg"},
@@ -496,17 +517,25 @@ TEST_F(WebHostTest, EveryAnswerDeclaresTheBytesItSendsWhateverTheRange) {
       {"items=0-5", 200, "", song},
       {"bytes=0-1 , 4-5", 200, "", song},
       {"bytes=5-2", 200, "", song},
+      // The file has no validator that an If-Range could name: it goes out
+      // whole, as it is now.
+      {"bytes=2-6", 200, "", song, R"("v1")"},
+      {"bytes=2-6", 200, "", song, "Wed, 21 Oct 2015 07:28:00 GMT"},
+      {"bytes=26-", 200, "", song, R"(W/"v1")"},
   };
   for (const auto& target : targets) {
     for (const auto& range : ranges) {
       const bool is_get = target.request_line.starts_with("GET ");
+      std::string get_head;
       for (const bool head : {false, true}) {
         if (head && !is_get) continue;
-        SCOPED_TRACE(fmt::format("{}, {}Range: {}", target.label, head ? "HEAD, " : "", range.range));
+        SCOPED_TRACE(fmt::format("{}, {}Range: {}, If-Range: {}", target.label, head ? "HEAD, " : "", range.range,
+                                 range.if_range));
         const std::string request_line = head ? "HEAD" + target.request_line.substr(3) : target.request_line;
-        const std::string range_line = *range.range == '\0' ? "" : fmt::format("Range: {}\r\n", range.range);
+        std::string range_lines = *range.range == '\0' ? "" : fmt::format("Range: {}\r\n", range.range);
+        if (*range.if_range != '\0') range_lines += fmt::format("If-Range: {}\r\n", range.if_range);
         const std::string received =
-            exchange_until_closed(port_, request_line + target.headers + range_line + "Connection: close\r\n\r\n");
+            exchange_until_closed(port_, request_line + target.headers + range_lines + "Connection: close\r\n\r\n");
         const std::size_t head_end = received.find("\r\n\r\n");
         ASSERT_NE(head_end, std::string::npos) << received;
         const std::string answer_head = received.substr(0, head_end + 2);
@@ -518,50 +547,101 @@ TEST_F(WebHostTest, EveryAnswerDeclaresTheBytesItSendsWhateverTheRange) {
         EXPECT_TRUE(answer_head.starts_with(fmt::format("HTTP/1.1 {} ", status))) << answer_head;
         EXPECT_EQ(header_value(answer_head, "Content-Range"), content_range) << answer_head;
         EXPECT_EQ(RawConnection::declared_length(answer_head), expected_body.size()) << answer_head;
+        EXPECT_EQ(header_value(answer_head, "Accept-Ranges"), target.ranged ? "bytes" : "none") << answer_head;
+        EXPECT_EQ(header_count(answer_head, "Accept-Ranges"), 1u) << answer_head;
+        EXPECT_EQ(header_value(answer_head, "Access-Control-Allow-Origin"), target.allowed_origin) << answer_head;
         EXPECT_EQ(body, head ? "" : expected_body);
+        // A HEAD declares what its GET does.
+        if (head) {
+          EXPECT_EQ(answer_head, get_head);
+        }
+        get_head = answer_head;
       }
     }
   }
   EXPECT_EQ(called_names().size(), std::size(ranges));
 }
 
-// httplib answers a Range header it cannot parse itself, before any handler,
-// leaving the request's body unread. Such a request with a body is still
-// judged by its head first, then refused 416, and its connection ends: the
-// body is never read as the next request.
-TEST_F(WebHostTest, ARangeThatIsNoRangeWithABodyIsRefusedAfterTheHeadChecksAndTheBodyNeverRead) {
+// No part of a request that the host leaves unread is ever read as the next
+// request on its connection. httplib reads bodies only for POST, PUT, PATCH
+// and DELETE; it answers a Range header it cannot parse, a request line it
+// cannot parse and a target too long itself, before any handler, leaving
+// the rest unread. Each request below is sent with its head (and whatever
+// of its body it shows first); once its answer is in, a keyed command comes
+// as the rest of its body. That answer is the only one: the connection ends,
+// and the command never runs. Refusals by the head come first (401, 403).
+TEST_F(WebHostTest, NoUnreadPartOfARequestIsReadAsTheNextRequest) {
   start();
   const std::string own_host = fmt::format("Host: 127.0.0.1:{}\r\n", port_);
   const std::string key = fmt::format("X-Velmaris-Key: {}\r\n", kKey);
   const std::string smuggled =
-      fmt::format("POST /ipc/smuggled HTTP/1.1\r\n{}{}Content-Length: 0\r\n\r\n", own_host, key);
+      fmt::format("POST /ipc/get_app_info HTTP/1.1\r\n{}{}Content-Length: 2\r\n\r\n{{}}", own_host, key);
+  // The head's end, declaring the command as the body.
+  const std::string declared = fmt::format("Content-Length: {}\r\n\r\n", smuggled.size());
+  const std::string chunked = "Transfer-Encoding: chunked\r\n\r\n";
+  const std::string beyond_bound(64 * 1024 + 1, 'x');
+  const std::string bad_request = "HTTP/1.1 400 Bad Request\r\n";
+  const std::string unsatisfiable = "HTTP/1.1 416 Range Not Satisfiable\r\n";
   const struct {
     const char* label;
-    std::string head;
+    std::string sent;
     std::string status_line;
-    std::string body;
+    std::string body;  // of the answer, which a HEAD's declares but does not send
+    bool head = false;
   } cases[] = {
-      {"a range that ends before it starts", "POST /ipc/x HTTP/1.1\r\n" + own_host + key + "Range: bytes=5-2\r\n",
-       "HTTP/1.1 416 Range Not Satisfiable\r\n", "Range Not Satisfiable"},
-      {"another unit", "POST /ipc/x HTTP/1.1\r\n" + own_host + key + "Range: items=0-1\r\n",
-       "HTTP/1.1 416 Range Not Satisfiable\r\n", "Range Not Satisfiable"},
-      {"good and bad ranges", "GET / HTTP/1.1\r\n" + own_host + "Range: bytes=0-1,9-3\r\n",
-       "HTTP/1.1 416 Range Not Satisfiable\r\n", "Range Not Satisfiable"},
-      {"without the key", "POST /ipc/x HTTP/1.1\r\n" + own_host + "Range: bytes=5-2\r\n",
+      {"a GET declaring a length", "GET / HTTP/1.1\r\n" + own_host + declared, bad_request, "Bad Request"},
+      {"a HEAD declaring a length", "HEAD / HTTP/1.1\r\n" + own_host + declared, bad_request, "Bad Request", true},
+      {"an OPTIONS declaring a length", "OPTIONS / HTTP/1.1\r\n" + own_host + declared, bad_request, "Bad Request"},
+      {"a GET of a command declaring a chunked body", "GET /ipc/x HTTP/1.1\r\n" + own_host + key + chunked, bad_request,
+       "Bad Request"},
+      {"a HEAD declaring a length, waiting for 100 Continue",
+       "HEAD / HTTP/1.1\r\n" + own_host + "Expect: 100-continue\r\n" + declared, bad_request, "Bad Request", true},
+      {"a HEAD with a Range of another unit", "HEAD / HTTP/1.1\r\n" + own_host + "Range: items=0-1\r\n" + declared,
+       unsatisfiable, "Range Not Satisfiable", true},
+      {"a command with a range that ends before it starts",
+       "POST /ipc/x HTTP/1.1\r\n" + own_host + key + "Range: bytes=5-2\r\n" + declared, unsatisfiable,
+       "Range Not Satisfiable"},
+      {"a command with a Range of another unit",
+       "POST /ipc/x HTTP/1.1\r\n" + own_host + key + "Range: items=0-1\r\n" + declared, unsatisfiable,
+       "Range Not Satisfiable"},
+      {"good and bad ranges", "GET / HTTP/1.1\r\n" + own_host + "Range: bytes=0-1,9-3\r\n" + declared, unsatisfiable,
+       "Range Not Satisfiable"},
+      {"a bad range without the key", "POST /ipc/x HTTP/1.1\r\n" + own_host + "Range: bytes=5-2\r\n" + declared,
        "HTTP/1.1 401 Unauthorized\r\n", "Unauthorized"},
-      {"from a foreign host",
-       fmt::format("POST /ipc/x HTTP/1.1\r\nHost: evil.example:{}\r\n{}Range: bytes=abc\r\n", port_, key),
+      {"a bad range from a foreign host",
+       fmt::format("POST /ipc/x HTTP/1.1\r\nHost: evil.example:{}\r\n{}Range: bytes=abc\r\n{}", port_, key, declared),
        "HTTP/1.1 403 Forbidden\r\n", "Forbidden"},
+      {"a HEAD with a body, without the key", "HEAD /events HTTP/1.1\r\n" + own_host + declared,
+       "HTTP/1.1 401 Unauthorized\r\n", "Unauthorized", true},
+      // Bodies whose end is not known for sure.
+      {"a length that is not a number", "POST /ipc/x HTTP/1.1\r\n" + own_host + key + "Content-Length: 2x\r\n\r\n",
+       bad_request, "Bad Request"},
+      {"a length beside a coding",
+       "POST /ipc/x HTTP/1.1\r\n" + own_host + key + "Content-Length: 2\r\nTransfer-Encoding: chunked\r\n\r\n",
+       bad_request, "Bad Request"},
+      {"a coding other than chunked", "POST /ipc/x HTTP/1.1\r\n" + own_host + key + "Transfer-Encoding: gzip\r\n\r\n",
+       bad_request, "Bad Request"},
+      {"a command's chunked body that breaks off",
+       "POST /ipc/x HTTP/1.1\r\n" + own_host + key + chunked + "2\r\n{}\r\nzz\r\n", bad_request, "Bad Request"},
+      {"a body past the bound of a route that takes none",
+       fmt::format("POST / HTTP/1.1\r\n{}Content-Length: {}\r\n\r\n{}", own_host, beyond_bound.size() + smuggled.size(),
+                   beyond_bound),
+       bad_request, "Bad Request"},
+      // What httplib refuses itself.
+      {"a method httplib does not know", "BREW / HTTP/1.1\r\n" + own_host + declared, bad_request, "Bad Request"},
+      {"a target too long", "GET /" + std::string(9000, 'a') + " HTTP/1.1\r\n" + own_host + declared,
+       "HTTP/1.1 414 URI Too Long\r\n", "URI Too Long"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.label);
     RawConnection connection(port_);
-    ASSERT_TRUE(connection.send(fmt::format("{}Content-Length: {}\r\n\r\n", c.head, smuggled.size())));
-    const std::string answer = connection.receive_answer();
+    ASSERT_TRUE(connection.send(c.sent));
+    const std::string answer = connection.receive_answer(c.head);
     ASSERT_TRUE(answer.starts_with(c.status_line)) << answer;
     EXPECT_NE(answer.find("\r\nConnection: close\r\n"), std::string::npos) << answer;
-    EXPECT_TRUE(answer.ends_with("\r\n\r\n" + c.body)) << answer;
-    // The body comes once the answer is in; nothing answers it.
+    EXPECT_EQ(RawConnection::declared_length(answer), c.body.size()) << answer;
+    EXPECT_TRUE(answer.ends_with("\r\n\r\n" + (c.head ? "" : c.body))) << answer;
+    // The rest comes once the answer is in; nothing answers it.
     (void)connection.send(smuggled);
     EXPECT_EQ(connection.receive_until_closed(), std::optional<std::string>(""));
   }

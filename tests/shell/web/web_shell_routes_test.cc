@@ -335,6 +335,15 @@ TEST_F(WebShellRoutes, AnOpenedFileIsServedReadOnlyInItsOwnSandboxAtAnAddressWit
     int status;
   } refused[] = {
       {"address without key", fmt::format("/file-address?path={}", encode_uri_component(report)), {}, 401},
+      {"address for an opaque origin",
+       fmt::format("/file-address?path={}", encode_uri_component(report)),
+       {{"X-Velmaris-Key", std::string(kKey)}, {"Origin", "null"}},
+       403},
+      {"picker listing for an opaque origin",
+       fmt::format("/browse/list?path={}", encode_uri_component(root.path().string())),
+       {{"X-Velmaris-Key", std::string(kKey)}, {"Origin", "null"}},
+       403},
+      {"file for an opaque origin on another host", tab, {{"Origin", "null"}, {"Host", "evil.example:80"}}, 403},
       {"address of a file not opened",
        fmt::format("/file-address?path={}", encode_uri_component((root / "other.html").string())), key(), 404},
       {"file for another origin", tab, {{"Origin", "http://evil.example"}}, 403},
@@ -360,6 +369,10 @@ TEST_F(WebShellRoutes, AnOpenedFileIsServedReadOnlyInItsOwnSandboxAtAnAddressWit
   httplib::Result posted = client_->Post(tab, "", "text/plain");
   ASSERT_TRUE(posted);
   EXPECT_EQ(posted->status, 405);
+  // Only the tab's reads are admitted from its opaque origin.
+  httplib::Result posted_by_tab = client_->Post(tab, {{"Origin", "null"}}, "", "text/plain");
+  ASSERT_TRUE(posted_by_tab);
+  EXPECT_EQ(posted_by_tab->status, 403);
 }
 
 TEST_F(WebShellRoutes, AnswersAreNotCompressedAndAssetsComeInTheirStoredForm) {
