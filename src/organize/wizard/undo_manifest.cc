@@ -290,20 +290,27 @@ std::string unreadable_manifest_text(std::string_view drive_path, std::string_vi
   return fmt::format("The drive's undo record cannot be read: {} ({})", text_of(manifest_path(drive_path)), reason);
 }
 
+namespace {
+
+// Ok unless `resolved`, where `item` leads, is the wizard's own on the drive.
+Status refuse_wizard_own(const DriveBounds& bounds, const path& resolved, std::string_view item) {
+  const auto parts = parts_below_drive(bounds, resolved);
+  if (parts && is_wizard_own(*parts)) return Err("{}{}", kWizardOwn, text::utf8_lossy(item));
+  return Ok();
+}
+
+}  // namespace
+
 Status check_not_wizard_own(const DriveBounds& bounds, std::string_view item) {
   Result<path> resolved = bounds.resolve_any_spelling(item);
   if (!resolved) return Err(std::move(resolved.error()));
-  const auto parts = parts_below_drive(bounds, *resolved);
-  if (parts && is_wizard_own(*parts)) return Err("{}{}", kWizardOwn, text::utf8_lossy(item));
-  return Ok();
+  return refuse_wizard_own(bounds, *resolved, item);
 }
 
 Status check_contents_not_wizard_own(fs::FileSystem& file_system, const DriveBounds& bounds, std::string_view folder) {
   auto real = file_system.real_path(path(std::string(folder)));
   if (!real) return Err(std::move(real.error().text));
-  const auto parts = parts_below_drive(bounds, *real);
-  if (parts && is_wizard_own(*parts)) return Err("{}{}", kWizardOwn, text::utf8_lossy(folder));
-  return Ok();
+  return refuse_wizard_own(bounds, *real, folder);
 }
 
 bool is_wizard_own_error(std::string_view error) { return error.starts_with(kWizardOwn); }
