@@ -96,7 +96,7 @@ class Server:
 
 
 class Reader:
-    """Reads HTTP/1.1 answers framed by Content-Length from one socket."""
+    """Reads HTTP/1.1 answers (Content-Length or chunked) from one socket."""
 
     def __init__(self, connection):
         self.connection = connection
@@ -104,41 +104,65 @@ class Reader:
         self.chunk = bytearray(1 << 20)
         self.closes = False  # the last answer said "Connection: close"
 
-    def answer(self, keep_body=True):
-        """(status, body or its length): the next whole answer."""
-        while b"\r\n\r\n" not in self.pending:
-            got = self.connection.recv(65536)
-            if not got:
-                raise ConnectionError("the server closed the connection mid-answer")
-            self.pending += got
-        head, _, rest = self.pending.partition(b"\r\n\r\n")
-        lines = head.decode("latin-1").split("\r\n")
-        status = int(lines[0].split(" ", 2)[1])
-        length = 0
-        self.closes = False
-        for line in lines[1:]:
-            name, _, value = line.partition(":")
-            if name.strip().lower() == "content-length":
-                length = int(value.strip())
-            if name.strip().lower() == "connection":
-                self.closes = "close" in [token.strip().lower() for token in value.split(",")]
-            if name.strip().lower() == "transfer-encoding":
-                raise ConnectionError("a chunked answer: this bench reads Content-Length answers only")
-        if len(rest) >= length:
-            self.pending = rest[length:]
-            return status, (rest[:length] if keep_body else length)
-        self.pending = b""
-        body = bytearray(rest) if keep_body else None
-        remaining = length - len(rest)
+    def _fill(self):
+        got = self.connection.recv(65536)
+        if not got:
+            raise ConnectionError("the server closed the connection mid-answer")
+        self.pending += got
+
+    def _until(self, end):
+        """The bytes up to and without `end`, which is consumed too."""
+        while end not in self.pending:
+            self._fill()
+        part, _, self.pending = self.pending.partition(end)
+        return part
+
+    def _exactly(self, length, body):
+        """Reads `length` bytes, appended to `body` unless it is None."""
+        taken = self.pending[:length]
+        self.pending = self.pending[length:]
+        if body is not None:
+            body += taken
+        remaining = length - len(taken)
         view = memoryview(self.chunk)
         while remaining > 0:
             got = self.connection.recv_into(view, min(remaining, len(self.chunk)))
             if got == 0:
                 raise ConnectionError("the server closed the connection mid-body")
-            if keep_body:
+            if body is not None:
                 body += view[:got]
             remaining -= got
-        return status, (bytes(body) if keep_body else length)
+
+    def answer(self, keep_body=True):
+        """(status, body or its length): the next whole answer."""
+        lines = self._until(b"\r\n\r\n").decode("latin-1").split("\r\n")
+        status = int(lines[0].split(" ", 2)[1])
+        length = 0
+        chunked = False
+        self.closes = False
+        for line in lines[1:]:
+            name, _, value = line.partition(":")
+            name, value = name.strip().lower(), value.strip().lower()
+            if name == "content-length":
+                length = int(value)
+            elif name == "connection":
+                self.closes = "close" in [token.strip() for token in value.split(",")]
+            elif name == "transfer-encoding":
+                chunked = value.endswith("chunked")
+        body = bytearray() if keep_body else None
+        if not chunked:
+            self._exactly(length, body)
+            return status, (bytes(body) if keep_body else length)
+        length = 0
+        while True:
+            size = int(self._until(b"\r\n").split(b";")[0], 16)
+            if size == 0:
+                while self._until(b"\r\n"):  # trailer fields, then the empty line
+                    pass
+                return status, (bytes(body) if keep_body else length)
+            self._exactly(size, body)
+            self._until(b"\r\n")
+            length += size
 
 
 def percentile(values, fraction):
@@ -216,8 +240,14 @@ async def fetch_page(port):
         lines = head.decode("latin-1").split("\r\n")
         if lines[0].split(" ", 2)[1] != "200":
             raise ConnectionError(f"GET / answered {lines[0]}")
-        length = next(int(line.split(":", 1)[1]) for line in lines if line.lower().startswith("content-length:"))
-        await reader.readexactly(length)
+        lengths = [int(line.split(":", 1)[1]) for line in lines if line.lower().startswith("content-length:")]
+        if lengths:
+            await reader.readexactly(lengths[0])
+        else:  # chunked (the request said Connection: close, so the answer ends with the chunks)
+            while (size := int((await reader.readuntil(b"\r\n")).split(b";")[0], 16)) != 0:
+                await reader.readexactly(size + 2)
+            while await reader.readuntil(b"\r\n") != b"\r\n":
+                pass
     finally:
         writer.close()
     return time.perf_counter() - start
