@@ -1,5 +1,8 @@
 // velmaris-web: the application's commands and web interface for a browser,
-// on 127.0.0.1 only. Prints one line, http://127.0.0.1:PORT/#key=KEY, and
+// on 127.0.0.1 only: on the port given with --port (0: a free one), else on
+// the port of its last run when that is free (web_args.h:
+// remembered_port_path), else on a free one. Prints one line,
+// http://127.0.0.1:PORT/#key=KEY, with a new key every run, and
 // serves until SIGINT or SIGTERM (exit status 0). Bad usage: exit status 2;
 // a failure to start or to serve: exit status 1. Started with
 // VELMARIS_TEST_HOOKS=1 in its environment, it also serves the /test/ routes
@@ -12,7 +15,9 @@
 #include <atomic>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <memory>
+#include <optional>
 #include <string_view>
 #include <thread>
 #include <utility>
@@ -50,9 +55,9 @@ int run(int argc, char** argv) {
   ::signal(SIGPIPE, SIG_IGN);
 
   const std::vector<std::string_view> args(argv + (argc > 0 ? 1 : 0), argv + argc);
-  velmaris::Result<int> port = web::parse_web_port(args);
-  if (!port) {
-    fmt::print(stderr, "velmaris-web: {}\n{}\n", port.error(), web::kWebUsage);
+  velmaris::Result<std::optional<int>> requested = web::parse_web_port(args);
+  if (!requested) {
+    fmt::print(stderr, "velmaris-web: {}\n{}\n", requested.error(), web::kWebUsage);
     return 2;
   }
 
@@ -115,12 +120,28 @@ int run(int argc, char** argv) {
     options.test_routes.hold_next_scan = [] { scan_hold.arm(); };
     options.test_routes.release_scan = [] { scan_hold.release(); };
   }
-  web::WebHost host(*key, dispatch, events, std::move(options));
-  velmaris::Result<int> bound = host.bind(*port);
+  // Without --port: the port of the last run when it is free (the page's
+  // origin, and with it its local storage, stays the same), else a free one,
+  // which is then remembered. A host binds once, so a new one takes the free
+  // port.
+  velmaris::fs::FileSystem& disk = velmaris::fs::PosixFileSystem::instance();
+  const std::filesystem::path port_file = web::remembered_port_path();
+  // 0: no port remembered, or one was given.
+  const int remembered = *requested ? 0 : web::read_remembered_port(disk, port_file).value_or(0);
+  const auto new_host = [&] { return std::make_unique<web::WebHost>(*key, dispatch, events, options); };
+  std::unique_ptr<web::WebHost> host = new_host();
+  velmaris::Result<int> bound = host->bind(requested->value_or(remembered));
+  if (!bound && remembered != 0) {
+    host = new_host();
+    bound = host->bind(0);
+  }
   if (!bound) {
     fmt::print(stderr, "velmaris-web: {}\n", bound.error());
     return 1;
   }
+  // Only a convenience for the next run: a data folder that cannot be
+  // written leaves this run as it is.
+  if (*bound != remembered) (void)web::remember_port(disk, port_file, *bound);
 
   fmt::print(stdout, "http://127.0.0.1:{}/#key={}\n", *bound, web::encode_uri_component(*key));
   if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
@@ -133,11 +154,11 @@ int run(int argc, char** argv) {
     int signal_number = 0;
     sigwait(&stop_signals, &signal_number);
     signalled = true;
-    host.stop();
+    host->stop();
   });
 
-  velmaris::Status served = host.serve();
-  host.stop();
+  velmaris::Status served = host->serve();
+  host->stop();
   scan_hold.release();  // a held scan must not keep the process from ending
   // Release the waiter when serving ended on its own; the signal stays
   // blocked, so it only wakes sigwait.

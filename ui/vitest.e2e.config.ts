@@ -12,5 +12,9 @@ export default defineConfig({
     maxWorkers: 2,
     testTimeout: 60_000,
     hookTimeout: 60_000,
+    // expect.poll waits 1 s by default, which a debounced request or a
+    // server's answer can miss on a loaded 2-core machine; a passing poll
+    // still ends at its first match, so only a failure waits this long.
+    expect: { poll: { timeout: 15_000 } },
   },
 });

@@ -275,6 +275,15 @@ TEST_F(PluginRouterTest, RecordsDialogOpenerProcessAndUpdaterCallsInOrder) {
   ])"));
 }
 
+// Arguments nested past the commands' depth limit are refused before they are
+// recorded: the log (copied, compared and written by recursion) stays whole.
+TEST_F(PluginRouterTest, ArgumentsNestedPastTheDepthLimitAreRecordedAsNullAndRefused) {
+  const std::string deep = std::string(200'000, '[') + std::string(200'000, ']');
+  EXPECT_ERR(result("plugin:shell|open", deep), "recursion limit exceeded");
+  EXPECT_EQ(log_.recorded().dump(), R"([{"args":null,"command":"plugin:shell|open"}])");
+  EXPECT_TRUE(opener_.opened.empty());
+}
+
 TEST(QueuedDialogs, AnswersFromTheQueueOldestFirst) {
   web::QueuedDialogs dialogs;
   std::vector<std::string> answers;
@@ -297,6 +306,23 @@ TEST(QueuedDialogs, AnswersFromTheQueueOldestFirst) {
   const std::string in_page(web::kInPageDialog);
   EXPECT_EQ(answers, (std::vector<std::string>{in_page, in_page, in_page, "null", R"("/media/A")", "true",
                                                R"(["/a","/b"])", in_page}));
+}
+
+// A queued answer nested past the depth limit is refused and queues nothing.
+TEST(QueuedAnswers, RefuseNestingPastTheDepthLimit) {
+  const std::string deep = std::string(200'000, '[') + std::string(200'000, ']');
+  web::QueuedDialogs dialogs;
+  EXPECT_ERR(dialogs.enqueue_text(deep), "recursion limit exceeded");
+  std::string answer;
+  dialogs.open({}, [&](Result<std::string> result) { answer = result.value_or("error"); });
+  EXPECT_EQ(answer, web::kInPageDialog);
+
+  FakeEvents events;
+  web::QueuedUpdater updater(events);
+  EXPECT_ERR(updater.enqueue_text(deep), "recursion limit exceeded");
+  Result<std::string> checked = Err("unanswered");
+  updater.check([&](Result<std::string> result) { checked = std::move(result); });
+  EXPECT_ERR(checked, std::string(web::kNoUpdater));
 }
 
 }  // namespace

@@ -5,6 +5,8 @@
 #include <limits>
 #include <utility>
 
+#include "core/json/dom_parse.h"
+
 namespace velmaris::shell {
 namespace {
 
@@ -16,12 +18,9 @@ std::string mismatch(const nlohmann::json& value, std::string_view expected) {
 
 Result<PluginArgs> PluginArgs::parse(std::string_view command, const ipc::IpcArgs& args) {
   if (std::holds_alternative<ipc::BytesPayload>(args)) return PluginArgs(std::string(command), nullptr, true);
-  const std::string& text = std::get<ipc::JsonArgs>(args).text;
-  try {
-    return PluginArgs(std::string(command), nlohmann::json::parse(text), false);
-  } catch (const nlohmann::json::exception& error) {
-    return Err("{}", error.what());
-  }
+  Result<nlohmann::json> root = json::parse_dom(std::get<ipc::JsonArgs>(args).text);
+  if (!root) return std::unexpected(std::move(root.error()));
+  return PluginArgs(std::string(command), std::move(*root), false);
 }
 
 std::unexpected<std::string> PluginArgs::invalid(std::string_view key, std::string_view reason) const {

@@ -15,8 +15,10 @@ namespace velmaris::shell {
 
 class PluginArgs {
  public:
-  // Fails with the JSON reader's message when the text is not JSON. A byte
-  // payload is accepted here; reading any key of it then fails.
+  // Fails with the JSON reader's message when the text is not JSON, and with
+  // "recursion limit exceeded" when it nests deeper than the commands'
+  // arguments may (json::kMaxDepth), before anything copies or records it. A
+  // byte payload is accepted here; reading any key of it then fails.
   static Result<PluginArgs> parse(std::string_view command, const ipc::IpcArgs& args);
 
   // A required string.

@@ -1,6 +1,12 @@
 #include "shell/web/web_args.h"
 
+#include <fmt/format.h>
+
 #include <charconv>
+#include <string>
+
+#include "core/data_dir.h"
+#include "core/store_file.h"
 
 namespace velmaris::shell::web {
 namespace {
@@ -17,19 +23,33 @@ Result<int> parse_port(std::string_view text) {
 
 }  // namespace
 
-Result<int> parse_web_port(std::span<const std::string_view> args) {
-  bool port_given = false;
-  int port = 0;
+Result<std::optional<int>> parse_web_port(std::span<const std::string_view> args) {
+  std::optional<int> port;
   for (std::size_t i = 0; i < args.size(); ++i) {
     if (args[i] != "--port") return Err("unexpected argument `{}`", args[i]);
-    if (port_given) return Err("--port given twice");
+    if (port) return Err("--port given twice");
     if (i + 1 == args.size()) return Err("missing value for --port");
     Result<int> parsed = parse_port(args[++i]);
-    if (!parsed) return parsed;
+    if (!parsed) return std::unexpected(std::move(parsed.error()));
     port = *parsed;
-    port_given = true;
   }
   return port;
+}
+
+std::filesystem::path remembered_port_path() { return data_dir() / "web_port"; }
+
+std::optional<int> read_remembered_port(fs::FileSystem& file_system, const std::filesystem::path& file) {
+  Result<std::optional<std::string>> bytes = read_store_file(file_system, file);
+  if (!bytes || !*bytes) return std::nullopt;
+  std::string_view text = **bytes;
+  if (text.ends_with('\n')) text.remove_suffix(1);
+  Result<int> port = parse_port(text);
+  if (!port || *port == 0) return std::nullopt;
+  return *port;
+}
+
+Status remember_port(fs::FileSystem& file_system, const std::filesystem::path& file, int port) {
+  return write_store_file_atomic(file_system, file, fmt::format("{}\n", port));
 }
 
 bool test_hooks_requested(const char* value) { return value != nullptr && std::string_view(value) == "1"; }

@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "core/json/dom_parse.h"
 #include "core/version.h"
 
 namespace velmaris::shell::web {
@@ -12,11 +13,9 @@ void QueuedDialogs::enqueue(nlohmann::json answer) {
 }
 
 Status QueuedDialogs::enqueue_text(std::string_view body) {
-  try {
-    enqueue(nlohmann::json::parse(body));
-  } catch (const nlohmann::json::exception& error) {
-    return Err("{}", error.what());
-  }
+  Result<nlohmann::json> answer = json::parse_dom(body);
+  if (!answer) return Err(std::move(answer.error()));
+  enqueue(std::move(*answer));
   return Ok();
 }
 
@@ -38,14 +37,10 @@ void QueuedDialogs::open(FileRequest, ipc::Resolver resolver) { resolver(take())
 void QueuedDialogs::save(FileRequest, ipc::Resolver resolver) { resolver(take()); }
 
 Status QueuedUpdater::enqueue_text(std::string_view body) {
-  nlohmann::json answer;
-  try {
-    answer = nlohmann::json::parse(body);
-  } catch (const nlohmann::json::exception& error) {
-    return Err("{}", error.what());
-  }
+  Result<nlohmann::json> answer = json::parse_dom(body);
+  if (!answer) return Err(std::move(answer.error()));
   std::lock_guard lock(mutex_);
-  answers_.push_back(std::move(answer));
+  answers_.push_back(std::move(*answer));
   return Ok();
 }
 

@@ -36,7 +36,8 @@ class QueuedDialogs final : public Dialogs {
   // Queues the JSON value the next open, save or question answers.
   void enqueue(nlohmann::json answer);
   // Queues the value of the JSON text `body`; fails with the JSON reader's
-  // message (and queues nothing) when it is not JSON.
+  // message, or "recursion limit exceeded" (json::parse_dom), and queues
+  // nothing when it is not JSON or nests too deep.
   Status enqueue_text(std::string_view body);
 
   void message(MessageRequest request, ipc::Resolver resolver) override;
@@ -83,7 +84,8 @@ class QueuedUpdater final : public UpdaterControl {
   // `events` must outlive the updater.
   explicit QueuedUpdater(ipc::EventSink& events) : events_(events) {}
   // Queues the value of the JSON text `body`; fails with the JSON reader's
-  // message (and queues nothing) when it is not JSON.
+  // message, or "recursion limit exceeded" (json::parse_dom), and queues
+  // nothing when it is not JSON or nests too deep.
   Status enqueue_text(std::string_view body);
 
   void check(ipc::Resolver resolver) override;

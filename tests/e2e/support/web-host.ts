@@ -1,5 +1,6 @@
-// velmaris-web for end-to-end tests: started on a free port with a fresh HOME,
-// its one printed line read for the address and key, stopped with SIGTERM.
+// velmaris-web for end-to-end tests: started on a free port with a fresh HOME
+// (or as options say), its one printed line read for the address and key,
+// stopped with SIGTERM.
 import { spawn, type ChildProcess } from "node:child_process";
 import { existsSync } from "node:fs";
 import { mkdtemp, rm } from "node:fs/promises";
@@ -72,11 +73,20 @@ export interface WebHostOptions {
    * the server in its own process (exec), so that stop() reaches it.
    */
   wrap?: (command: string[]) => string[];
+  /**
+   * The HOME to run with, which the test made and removes itself (stop()
+   * leaves it), instead of a fresh one: a later run sees what this one kept.
+   */
+  home?: string;
+  /** Started without --port: on the port of the last run with this HOME, when it is free. */
+  rememberedPort?: boolean;
 }
 
 export async function startWebHost(options: WebHostOptions = {}): Promise<WebHost> {
-  const home = await mkdtemp(join(tmpdir(), "velmaris-e2e-home-"));
-  const [program = "", ...args] = (options.wrap ?? ((command) => command))([serverPath(), "--port", "0"]);
+  const ownHome = options.home === undefined;
+  const home = options.home ?? (await mkdtemp(join(tmpdir(), "velmaris-e2e-home-")));
+  const portArgs = options.rememberedPort === true ? [] : ["--port", "0"];
+  const [program = "", ...args] = (options.wrap ?? ((command) => command))([serverPath(), ...portArgs]);
   const child = spawn(program, args, {
     // Without XDG_CONFIG_HOME the desktop folder is the one in this HOME;
     // VELMARIS_TEST_HOOKS=1 asks for the /test/ routes.
@@ -88,7 +98,7 @@ export async function startWebHost(options: WebHostOptions = {}): Promise<WebHos
     line = await firstLine(child);
   } catch (error) {
     child.kill("SIGTERM");
-    await rm(home, { recursive: true, force: true });
+    if (ownHome) await rm(home, { recursive: true, force: true });
     throw error;
   }
   const match = STARTUP_LINE.exec(line);
@@ -145,7 +155,7 @@ export async function startWebHost(options: WebHostOptions = {}): Promise<WebHos
         child.kill("SIGTERM");
         await exited;
       }
-      await rm(home, { recursive: true, force: true });
+      if (ownHome) await rm(home, { recursive: true, force: true });
     },
   };
 }

@@ -1,8 +1,14 @@
 // Starts the real velmaris-web executable.
 
+#include <arpa/inet.h>
 #include <fcntl.h>
+#include <fmt/format.h>
+#include <gtest/gtest.h>
+#include <httplib.h>
+#include <netinet/in.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -10,11 +16,8 @@
 #include <string>
 #include <vector>
 
-#include <fmt/format.h>
-#include <gtest/gtest.h>
-#include <httplib.h>
-
 #include "shell/web/percent_encoding.h"
+#include "support/temp_folder.h"
 
 extern char** environ;
 
@@ -46,13 +49,16 @@ std::optional<Address> parse_address(std::string_view line) {
 }
 
 // The environment of this process without VELMARIS_TEST_HOOKS, plus
-// VELMARIS_TEST_HOOKS=1 when `test_hooks`.
-std::vector<std::string> child_environment(bool test_hooks) {
+// VELMARIS_TEST_HOOKS=1 when `test_hooks`, and with HOME=`home` when given.
+std::vector<std::string> child_environment(bool test_hooks, const std::string& home) {
   std::vector<std::string> variables;
   for (char** variable = environ; *variable != nullptr; ++variable) {
-    if (!std::string_view(*variable).starts_with("VELMARIS_TEST_HOOKS=")) variables.emplace_back(*variable);
+    const std::string_view entry(*variable);
+    if (entry.starts_with("VELMARIS_TEST_HOOKS=") || (!home.empty() && entry.starts_with("HOME="))) continue;
+    variables.emplace_back(entry);
   }
   if (test_hooks) variables.emplace_back("VELMARIS_TEST_HOOKS=1");
+  if (!home.empty()) variables.emplace_back("HOME=" + home);
   return variables;
 }
 
@@ -60,7 +66,7 @@ std::vector<std::string> child_environment(bool test_hooks) {
 // The destructor kills and reaps a child that is still running.
 class WebProcess {
  public:
-  explicit WebProcess(std::vector<std::string> args, bool test_hooks = false) {
+  explicit WebProcess(std::vector<std::string> args, bool test_hooks = false, const std::string& home = "") {
     int out[2];
     int err[2];
     if (::pipe2(out, O_CLOEXEC) != 0 || ::pipe2(err, O_CLOEXEC) != 0) return;
@@ -74,7 +80,7 @@ class WebProcess {
     argv.push_back(program.data());
     for (std::string& arg : args) argv.push_back(arg.data());
     argv.push_back(nullptr);
-    std::vector<std::string> variables = child_environment(test_hooks);
+    std::vector<std::string> variables = child_environment(test_hooks, home);
     std::vector<char*> envp;
     for (std::string& variable : variables) envp.push_back(variable.data());
     envp.push_back(nullptr);
@@ -210,9 +216,9 @@ TEST(WebMainTest, ServesTestRoutesOnlyWithTheTestHooksVariable) {
 }
 
 TEST(WebMainTest, BadUsageExitsWithStatusTwo) {
-  for (const std::vector<std::string>& args : std::vector<std::vector<std::string>>{
-           {"--port"}, {"--port", "x"}, {"--port", "70000"}, {"--verbose"}}) {
-    SCOPED_TRACE(testing::PrintToString(args));
+  for (const std::vector<std::string>& args :
+       std::vector<std::vector<std::string>>{{"--port"}, {"--port", "x"}, {"--port", "70000"}, {"--verbose"}}) {
+    SCOPED_TRACE(::testing::PrintToString(args));
     WebProcess web(args);
     ASSERT_TRUE(web.started());
     const std::string error = web.all_stderr();
@@ -285,9 +291,8 @@ TEST(WebMainTest, AnswersTheApplicationsCommandsByExactName) {
   ASSERT_TRUE(wrong_key);
   EXPECT_EQ(wrong_key->status, 401);
 
-  httplib::Result foreign_host =
-      client.Post("/ipc/get_app_info", {{"X-Velmaris-Key", key}, {"Host", "evil.example:80"}}, "{}",
-                  "application/json");
+  httplib::Result foreign_host = client.Post(
+      "/ipc/get_app_info", {{"X-Velmaris-Key", key}, {"Host", "evil.example:80"}}, "{}", "application/json");
   ASSERT_TRUE(foreign_host);
   EXPECT_EQ(foreign_host->status, 403);
 }
@@ -322,6 +327,107 @@ TEST(WebMainTest, ArgumentsThatAreNotAnObjectAreRefused) {
     EXPECT_EQ(answer->status, test_case.status);
     EXPECT_EQ(answer->body, test_case.answer);
   }
+}
+
+// A socket listening on a free port of 127.0.0.1 (0 when that failed);
+// closed with the object, unless released first.
+class HeldPort {
+ public:
+  HeldPort() {
+    fd_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof(address);
+    if (fd_ < 0 || ::bind(fd_, reinterpret_cast<sockaddr*>(&address), sizeof(address)) != 0 || ::listen(fd_, 1) != 0 ||
+        ::getsockname(fd_, reinterpret_cast<sockaddr*>(&address), &length) != 0) {
+      return;
+    }
+    port_ = ntohs(address.sin_port);
+  }
+  HeldPort(const HeldPort&) = delete;
+  HeldPort& operator=(const HeldPort&) = delete;
+  ~HeldPort() { release(); }
+
+  int port() const { return port_; }
+  void release() {
+    if (fd_ >= 0) ::close(fd_);
+    fd_ = -1;
+  }
+
+ private:
+  int fd_ = -1;
+  int port_ = 0;
+};
+
+// Without --port, velmaris-web listens on the port of its last run, kept in
+// the data folder of its HOME, when that port is free; else on a free one,
+// which it then keeps.
+class RememberedPortTest : public ::testing::Test {
+ protected:
+  struct Run {
+    int port = 0;
+    std::string key;
+  };
+
+  // One run with `args`: its port and key, after a page was served; then
+  // stopped.
+  Run run_once(std::vector<std::string> args = {}) {
+    WebProcess web(std::move(args), false, home_.path().string());
+    const std::string line = web.first_line();
+    const std::optional<Address> address = parse_address(line);
+    if (!address) {
+      ADD_FAILURE() << "no address: " << line << web.all_stderr();
+      return {};
+    }
+    const Run run{std::stoi(address->port), address->encoded_key};
+    httplib::Client client("127.0.0.1", run.port);
+    httplib::Result page = client.Get("/");
+    EXPECT_TRUE(page && page->status == 200);
+    web.signal(SIGTERM);
+    EXPECT_EQ(web.wait(), 0);
+    return run;
+  }
+
+  std::filesystem::path port_file() const { return home_ / ".velmaris" / "web_port"; }
+  std::string remembered() const { return velmaris::testing::read_test_file(port_file()); }
+
+  velmaris::testing::TempFolder home_;
+};
+
+TEST_F(RememberedPortTest, ANewRunListensOnThePortOfTheLastWithANewKey) {
+  const Run first = run_once();
+  ASSERT_GT(first.port, 0);
+  EXPECT_EQ(remembered(), fmt::format("{}\n", first.port));
+  const Run second = run_once();
+  EXPECT_EQ(second.port, first.port);
+  EXPECT_NE(second.key, first.key);
+  EXPECT_EQ(remembered(), fmt::format("{}\n", first.port));
+}
+
+TEST_F(RememberedPortTest, ATakenOrUnreadableRememberedPortGivesAFreeOneThenKept) {
+  HeldPort taken;
+  ASSERT_GT(taken.port(), 0);
+  for (const std::string& bytes : {fmt::format("{}\n", taken.port()), std::string("garbage\n"), std::string()}) {
+    SCOPED_TRACE(bytes);
+    velmaris::testing::write_test_file(port_file(), bytes);
+    const Run run = run_once();
+    ASSERT_GT(run.port, 0);
+    EXPECT_NE(run.port, taken.port());
+    EXPECT_EQ(remembered(), fmt::format("{}\n", run.port));
+  }
+}
+
+TEST_F(RememberedPortTest, AGivenPortWinsAndIsKept) {
+  HeldPort kept;
+  HeldPort given;
+  ASSERT_GT(kept.port(), 0);
+  ASSERT_GT(given.port(), 0);
+  kept.release();
+  given.release();
+  velmaris::testing::write_test_file(port_file(), fmt::format("{}\n", kept.port()));
+  EXPECT_EQ(run_once({"--port", std::to_string(given.port())}).port, given.port());
+  EXPECT_EQ(remembered(), fmt::format("{}\n", given.port()));
 }
 
 }  // namespace
