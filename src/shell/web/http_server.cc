@@ -245,6 +245,19 @@ class HttpServer::Impl::Connection : public std::enable_shared_from_this<Connect
  private:
   enum class Phase { kReading, kHandling, kWriting, kStreaming, kClosed };
 
+  // Runs `work` on the connection's strand, from any thread at any time (an
+  // answer, an event stream's wake-up), while the server and the connection
+  // exist; else drops it. Holds no executor beyond the call.
+  template <class Work>
+  static void post_to(const std::weak_ptr<Connection>& weak, Life& life, Work work) {
+    std::lock_guard lock(life.mutex);
+    if (!life.alive) return;
+    const std::shared_ptr<Connection> self = weak.lock();
+    if (!self) return;
+    asio::post(self->stream_.get_executor(),
+               [self, work = std::move(work)]() mutable { work(*self); });
+  }
+
   std::string_view buffered() const {
     const auto data = buffer_.data();
     return {static_cast<const char*>(data.data()), data.size()};
@@ -405,14 +418,10 @@ class HttpServer::Impl::Connection : public std::enable_shared_from_this<Connect
     // the connection's end, or the server's end lets it go.
     self_hold_ = shared_from_this();
     auto answered = std::make_shared<std::atomic<bool>>(false);
-    std::weak_ptr<Connection> weak = shared_from_this();
-    auto executor = stream_.get_executor();
-    HttpAnswer answer = [weak, executor, answered, life = server_.life()](HttpResponse response) {
+    HttpAnswer answer = [weak = weak_from_this(), answered, life = server_.life()](HttpResponse response) {
       if (answered->exchange(true)) return;
-      std::lock_guard lock(life->mutex);
-      if (!life->alive) return;
-      asio::post(executor, [weak, response = std::move(response)]() mutable {
-        if (const auto self = weak.lock()) self->write_answer(std::move(response));
+      post_to(weak, *life, [response = std::move(response)](Connection& self) mutable {
+        self.write_answer(std::move(response));
       });
     };
     asio::post(server_.workers(), [self = shared_from_this(), request = std::move(request_), answer]() mutable {
@@ -559,13 +568,8 @@ class HttpServer::Impl::Connection : public std::enable_shared_from_this<Connect
         self->event_step();
       });
     }
-    std::weak_ptr<Connection> weak = shared_from_this();
-    events_->on_ready([weak, executor = stream_.get_executor(), life = server_.life()] {
-      std::lock_guard lock(life->mutex);
-      if (!life->alive) return;
-      asio::post(executor, [weak] {
-        if (const auto self = weak.lock()) self->event_step();
-      });
+    events_->on_ready([weak = weak_from_this(), life = server_.life()] {
+      post_to(weak, *life, [](Connection& self) { self.event_step(); });
     });
   }
 
