@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <boost/asio/bind_executor.hpp>
 #include <boost/asio/dispatch.hpp>
@@ -29,7 +30,6 @@
 #include <utility>
 #include <vector>
 
-#include "core/text/ascii_case.h"
 #include "shell/web/content_coding.h"
 #include "shell/web/request_head.h"
 
