@@ -27,7 +27,7 @@ bool is_picker_write_route(std::string_view path) {
 }
 
 void serve_picker_route(fs::FileSystem& file_system, std::string_view path, std::string_view target,
-                        httplib::Response& response) {
+                        HttpResponse& response) {
   const std::string_view route = path.substr(kBrowsePrefix.size());
   if (route == "places") return send_identity(response, 200, picker_places_json(picker_places(file_system)), kJsonType);
   if (route != "list" && route != kMakeFolderRoute) return send_identity(response, 404, "Not Found", kTextType);
@@ -44,24 +44,25 @@ void serve_picker_route(fs::FileSystem& file_system, std::string_view path, std:
   send_identity(response, 200, picker_listing_json(*listing), kJsonType);
 }
 
-void serve_opened_file_address(BrowserOpener& opener, std::string_view target, httplib::Response& response) {
+void serve_opened_file_address(BrowserOpener& opener, std::string_view target, HttpResponse& response) {
   const std::optional<std::string> path = query_value(target, "path");
   const std::optional<std::string> token = path ? opener.token_of(*path) : std::nullopt;
   if (!token) return send_identity(response, 404, "Not Found", kTextType);
   send_identity(response, 200, nlohmann::json(std::string(kOpenedFilePrefix) + *token).dump(), kJsonType);
 }
 
-void serve_opened_file(BrowserOpener& opener, std::string_view path, const httplib::Request& request,
-                       httplib::Response& response) {
+void serve_opened_file(BrowserOpener& opener, std::string_view path, const HttpRequest& request,
+                       HttpResponse& response) {
   Result<ServedFile> served = opener.open_accepted(path.substr(kOpenedFilePrefix.size()));
   if (!served) return send_identity(response, 404, served.error(), kTextType);
-  if (request.get_header_value("Origin") == "null") response.set_header("Access-Control-Allow-Origin", "null");
+  if (request.value("Origin") == "null") response.set_header("Access-Control-Allow-Origin", "null");
   response.set_header("Content-Security-Policy", std::string(kOpenedFilePolicy));
   response.set_header("X-Content-Type-Options", "nosniff");
   response.set_header("Referrer-Policy", "no-referrer");
   response.set_header("Cache-Control", "no-store");
   response.set_header("Content-Disposition", "inline; filename*=UTF-8''" + encode_uri_component(served->name));
-  const std::string range = request.has_header("If-Range") ? "" : request.get_header_value("Range");
+  // No validator is sent, so no If-Range matches, an empty one included.
+  const std::string range = request.has("If-Range") ? "" : request.value("Range");
   send_file(response, std::make_shared<fs::File>(std::move(served->file)), served->size, range, served->content_type);
 }
 

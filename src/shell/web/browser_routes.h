@@ -28,9 +28,10 @@
 //                                    header is answered as send_file says
 //                                    (206 with one range cut at the end, 416
 //                                    for one outside the file, 200 whole for
-//                                    several), except beside an If-Range:
-//                                    this route sends no validator, so none
-//                                    matches, and the file goes out whole.
+//                                    several), except beside an If-Range
+//                                    (an empty one too): this route sends
+//                                    no validator, so none matches, and the
+//                                    file goes out whole, 200.
 //                                    For "Origin: null" (a page in the
 //                                    file's sandboxed tab, playing it), the
 //                                    answer (200, 206, 416) says
@@ -39,12 +40,11 @@
 //
 // Query values are percent-decoded (as encodeURIComponent writes them).
 
-#include <httplib.h>
-
 #include <string_view>
 
 #include "core/fs/file_system.h"
 #include "shell/web/browser_opener.h"
+#include "shell/web/http_message.h"
 
 namespace velmaris::shell::web {
 
@@ -63,14 +63,14 @@ bool is_picker_write_route(std::string_view path);
 // `path` is the request's path (under kBrowsePrefix), `target` the whole
 // request target with its query. The host has checked the method.
 void serve_picker_route(fs::FileSystem& file_system, std::string_view path, std::string_view target,
-                        httplib::Response& response);
+                        HttpResponse& response);
 
 // `target` as for serve_picker_route.
-void serve_opened_file_address(BrowserOpener& opener, std::string_view target, httplib::Response& response);
+void serve_opened_file_address(BrowserOpener& opener, std::string_view target, HttpResponse& response);
 
 // `path` is the request's path (under kOpenedFilePrefix); its Range,
 // If-Range and Origin headers are read from `request`.
-void serve_opened_file(BrowserOpener& opener, std::string_view path, const httplib::Request& request,
-                       httplib::Response& response);
+void serve_opened_file(BrowserOpener& opener, std::string_view path, const HttpRequest& request,
+                       HttpResponse& response);
 
 }  // namespace velmaris::shell::web

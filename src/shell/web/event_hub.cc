@@ -26,9 +26,8 @@ std::string format_event_frame(std::string_view event, std::string_view payload)
 
 EventStream::EventStream(std::size_t queue_limit) : queue_limit_(queue_limit) {}
 
-std::optional<std::vector<EventFrame>> EventStream::next(std::chrono::milliseconds timeout) {
-  std::unique_lock lock(mutex_);
-  changed_.wait_for(lock, timeout, [this] { return closed_ || !frames_.empty(); });
+std::optional<std::vector<EventFrame>> EventStream::take() {
+  std::lock_guard lock(mutex_);
   if (closed_) return std::nullopt;
   std::vector<EventFrame> out(std::make_move_iterator(frames_.begin()),
                               std::make_move_iterator(frames_.end()));
@@ -36,8 +35,21 @@ std::optional<std::vector<EventFrame>> EventStream::next(std::chrono::millisecon
   return out;
 }
 
+void EventStream::on_ready(std::function<void()> ready) {
+  {
+    std::lock_guard lock(mutex_);
+    if (!closed_ && frames_.empty()) {
+      ready_ = std::move(ready);
+      return;
+    }
+    ready_ = nullptr;
+  }
+  ready();
+}
+
 bool EventStream::push(EventFrame frame) {
   bool queued = false;
+  std::function<void()> ready;
   {
     std::lock_guard lock(mutex_);
     if (closed_) return false;
@@ -48,18 +60,23 @@ bool EventStream::push(EventFrame frame) {
       frames_.push_back(std::move(frame));
       queued = true;
     }
+    ready = std::move(ready_);
+    ready_ = nullptr;
   }
-  changed_.notify_all();
+  if (ready) ready();
   return queued;
 }
 
 void EventStream::close() {
+  std::function<void()> ready;
   {
     std::lock_guard lock(mutex_);
     closed_ = true;
     frames_.clear();
+    ready = std::move(ready_);
+    ready_ = nullptr;
   }
-  changed_.notify_all();
+  if (ready) ready();
 }
 
 bool EventStream::closed() const {

@@ -8,10 +8,9 @@
 // Thread-safe: emit, connect, disconnect and close_all may be called from any
 // thread.
 
-#include <chrono>
-#include <condition_variable>
 #include <cstddef>
 #include <deque>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -37,10 +36,15 @@ class EventStream {
   EventStream(const EventStream&) = delete;
   EventStream& operator=(const EventStream&) = delete;
 
-  // Waits until a frame is queued, the stream is closed, or `timeout` passes.
-  // Returns the queued frames in order (none when the wait timed out), or
-  // nullopt once the stream is closed.
-  std::optional<std::vector<EventFrame>> next(std::chrono::milliseconds timeout);
+  // The queued frames in order (none when nothing is queued), taken off the
+  // queue; nullopt once the stream is closed. Never waits.
+  std::optional<std::vector<EventFrame>> take();
+
+  // Calls `ready` once, when a frame is queued or the stream closes: at once,
+  // on this thread, when either holds already; otherwise on the thread that
+  // queues or closes, outside the stream's lock. Replaces a callback given
+  // before that has not been called.
+  void on_ready(std::function<void()> ready);
 
   // Queues a frame. Returns false, queueing nothing, when the stream is
   // closed; closes the stream (dropping what it held) and returns false when
@@ -54,7 +58,7 @@ class EventStream {
  private:
   const std::size_t queue_limit_;
   mutable std::mutex mutex_;
-  std::condition_variable changed_;
+  std::function<void()> ready_;
   std::deque<EventFrame> frames_;
   bool closed_ = false;
 };

@@ -25,10 +25,17 @@ ipc::Resolver PendingCall::make_resolver(const std::shared_ptr<PendingCall>& cal
   return [state](Result<std::string> answer) { state->resolve(std::move(answer)); };
 }
 
-PendingCall::Outcome PendingCall::wait() {
-  std::unique_lock lock(mutex_);
-  ended_.wait(lock, [this] { return outcome_.has_value(); });
-  return *outcome_;
+void PendingCall::when_ended(std::function<void(Outcome)> ended) {
+  Outcome outcome;
+  {
+    std::lock_guard lock(mutex_);
+    if (!outcome_) {
+      ended_ = std::move(ended);
+      return;
+    }
+    outcome = *outcome_;
+  }
+  ended(outcome);
 }
 
 Result<std::string> PendingCall::take_answer() {
@@ -40,13 +47,15 @@ Result<std::string> PendingCall::take_answer() {
 void PendingCall::abandon() { finish(Outcome::kAbandoned, std::nullopt); }
 
 void PendingCall::finish(Outcome outcome, std::optional<Result<std::string>> answer) {
+  std::function<void(Outcome)> ended;
   {
     std::lock_guard lock(mutex_);
     if (outcome_) return;  // the first ending counts
     outcome_ = outcome;
     answer_ = std::move(answer);
+    ended = std::move(ended_);
   }
-  ended_.notify_all();
+  if (ended) ended(outcome);
 }
 
 std::shared_ptr<PendingCall> PendingCalls::open() {

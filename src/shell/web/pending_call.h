@@ -1,10 +1,11 @@
 #pragma once
 
-// One /ipc request waiting for its command's answer. The request's thread
-// waits; the resolver may answer on any thread, before or after dispatch
-// returns, and may outlive the server (it holds no reference to it).
+// One /ipc request waiting for its command's answer. Nothing waits on a
+// thread: the call's end is handed to a callback. The resolver may answer on
+// any thread, before or after dispatch returns, and may outlive the server
+// (it holds no reference to it).
 
-#include <condition_variable>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -34,10 +35,13 @@ class PendingCall {
   // thread for good.
   static ipc::Resolver make_resolver(const std::shared_ptr<PendingCall>& call);
 
-  // Blocks until the call is answered, dropped or abandoned.
-  Outcome wait();
+  // Calls `ended` once with the outcome: at once, on this thread, when the
+  // call has ended already; otherwise on the thread that ends it (the
+  // resolver's, or the one that abandons it), outside any lock of the call.
+  // Replaces a callback given before that has not been called.
+  void when_ended(std::function<void(Outcome)> ended);
 
-  // The resolver's answer. REQUIRES: wait() returned kAnswered.
+  // The resolver's answer. REQUIRES: the outcome was kAnswered.
   Result<std::string> take_answer();
 
   // Ends the wait with kAbandoned unless the call has ended already.
@@ -49,7 +53,7 @@ class PendingCall {
   void finish(Outcome outcome, std::optional<Result<std::string>> answer);
 
   std::mutex mutex_;
-  std::condition_variable ended_;
+  std::function<void(Outcome)> ended_;
   std::optional<Outcome> outcome_;
   std::optional<Result<std::string>> answer_;
 };

@@ -27,7 +27,7 @@ DeclaredBody declared_body(std::span<const std::string> transfer_encodings,
   return length.find_first_not_of('0') == std::string::npos ? DeclaredBody::kNone : DeclaredBody::kFramed;
 }
 
-bool body_read_by_httplib(std::string_view method) {
+bool method_takes_body(std::string_view method) {
   return method == "POST" || method == "PUT" || method == "PATCH" || method == "DELETE";
 }
 

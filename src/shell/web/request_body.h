@@ -1,12 +1,11 @@
 #pragma once
 
 // What a request's head says of its body, judged once for velmaris-web. A
-// body is taken only when every reader on the way would find its end where
-// httplib does: httplib reads a body as chunked when its first
-// Transfer-Encoding is "chunked" (in any letter case), else as long as its
-// first Content-Length read as a number (whatever else the text holds), else
-// to the end of the connection; and it reads one only for the methods whose
-// handlers take a body (body_read_by_httplib).
+// body is taken only when its end is certain: one Transfer-Encoding
+// "chunked" alone, or Content-Length digits, all alike. Anything else could
+// be read to another end by another reader on the way, so it is refused
+// before any of it is read; and only the methods whose requests carry a body
+// (method_takes_body) may declare one.
 
 #include <span>
 #include <string>
@@ -26,8 +25,8 @@ enum class DeclaredBody {
 DeclaredBody declared_body(std::span<const std::string> transfer_encodings,
                            std::span<const std::string> content_lengths);
 
-// Whether httplib reads the body of a request of this method (it leaves any
-// other's unread on the connection).
-bool body_read_by_httplib(std::string_view method);
+// Whether a request of this method may declare a body: POST, PUT, PATCH and
+// DELETE. Any other's body is refused unread.
+bool method_takes_body(std::string_view method);
 
 }  // namespace velmaris::shell::web

@@ -1,32 +1,34 @@
 #pragma once
 
 // velmaris-web's HTTP server: the application's commands and events for a
-// browser, on 127.0.0.1 only.
+// browser, on 127.0.0.1 only, over the transport of http_server.h (which
+// says how requests are read, bounded, pipelined and timed out).
 //
 // Every request is checked in this order, on its head alone, before any of
 // its body is read:
-//   1. Host and Origin (is_own_origin_request): 403 otherwise. A GET or HEAD
+//   0. the head's framing and bounds (http_server.h): 400, 414 or 431;
+//   1. the method: one of GET, HEAD, POST, PUT, PATCH, DELETE and OPTIONS
+//      (in capitals), else 400 "Bad Request";
+//   2. Host and Origin (is_own_origin_request): 403 otherwise. A GET or HEAD
 //      of /file/TOKEN is also admitted from the opaque origin "null" (its
 //      tab is sandboxed); every other route refuses it;
-//   2. for the routes that take the run's invoke key (/ipc/..., /events,
+//   3. for the routes that take the run's invoke key (/ipc/..., /events,
 //      /test/..., /browse/..., /file-address), the key (X-Velmaris-Key
 //      header, or the `key` query parameter of /events), compared in
 //      constant time: 401 when missing or wrong. The page and its assets
 //      need no key: the page must load before it can read the key from its
 //      URL; nor does /file/TOKEN, which a tab opens by its address alone;
-//   3. the body its head declares (request_body.h): one whose end is not
+//   4. the body its head declares (request_body.h): one whose end is not
 //      certain, or any body of a method other than POST, PUT, PATCH and
-//      DELETE (httplib reads no other's): 400 text/plain "Bad Request".
+//      DELETE: 400 text/plain "Bad Request".
 // A request refused there is answered at once, "Connection: close", and its
 // connection closed after the answer without reading its body (also one
-// that waits for "100 Continue", and a HEAD). Then:
-//   4. the route and the command name. A route that takes no body reads one
-//      up to 64 KiB and drops it; a longer or malformed body is refused 400
-//      and its connection closed, as is a body a route takes that cannot be
-//      read to its end.
-// An error that httplib answers itself (a request line or header it cannot
-// parse, a target too long) ends the connection after the answer too: no
-// unread part of a request is ever read as the next one.
+// that waits for "100 Continue", and a HEAD, whose answer has no body). Then:
+//   5. the route and the command name. A route that takes a body (POST of
+//      /ipc/ and of the /test/ routes that queue one) reads it up to
+//      kMaxTakenBody bytes, decoded (413 past it); every other reads one up
+//      to kMaxDroppedBody bytes and drops it (400 past it, and the
+//      connection closed).
 //
 // Routes:
 //   GET /, assets        the AssetLookup's answer, or 404
@@ -59,8 +61,10 @@
 //   GET /file-address?path=P, GET /file/TOKEN
 //                        (with a browser opener) the files the opener
 //                        accepted, browser_routes.h.
-//   other methods on /ipc/, /events and these: 405; anything else (a /test/
-//   route without its action too): 404.
+//   other methods on /ipc/, /events and these: 405, with the allowed ones in
+//   "Allow"; anything else (a /test/ route without its action too): 404.
+// A HEAD is answered as its GET on every route (the head alone; /events
+// opens no stream for it), and is allowed wherever GET is.
 //
 // Bodies go out as they are (content_coding.h): commands' answers are never
 // compressed; an asset with a stored brotli stream is sent in that form to a
@@ -68,19 +72,8 @@
 //
 // Ranges: only /file/TOKEN answers a Range header (browser_routes.h), and
 // its answers say "Accept-Ranges: bytes"; every other answer ignores it,
-// goes out whole and says "Accept-Ranges: none". A Range header that httplib
-// cannot parse (a unit other than "bytes" in lower case, anything but digits
-// in a range, a number past 63 bits, a range that ends before it starts) is
-// checked as in 1. and 2. like any other; a request without a body is then
-// answered as above, and one with a body (Content-Length other than 0, or
-// Transfer-Encoding), which httplib has left unread, is answered 416
-// text/plain "Range Not Satisfiable" and its connection closed as for a
-// refusal. Every answer's Content-Length is the number of bytes it sends.
-// Where a route answers both GET and HEAD, the HEAD's answer is the head of
-// the GET's, Content-Length, Accept-Ranges and Connection included.
-//
-// The process must ignore SIGPIPE: httplib writes to its sockets without
-// MSG_NOSIGNAL, so a client that went away would otherwise end the process.
+// goes out whole and says "Accept-Ranges: none". Every answer's
+// Content-Length is the number of bytes it sends, a HEAD's that of its GET.
 //
 // Thread safety: stop() may be called from any thread (a signal-waiting one);
 // everything else belongs to the thread that owns the host. The answers of
@@ -89,6 +82,7 @@
 
 #include <chrono>
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -110,6 +104,16 @@ using DispatchFn = std::function<bool(std::string_view name, ipc::IpcArgs args, 
 
 // Takes one "plugin:" call and answers it through the resolver.
 using PluginCallFn = std::function<void(std::string_view name, ipc::IpcArgs args, const ipc::Resolver& resolver)>;
+
+// The most of a body that a route taking one reads, after decoding: the
+// largest record the page hands back is a reorganisation plan, sent whole to
+// simulate_reorg and to each execute_reorg_phase; for a drive of a million
+// files that is about 330 MB of JSON (some 330 bytes a move), and the page's
+// JSON.stringify cannot make a string of more than 2^29 UTF-16 units.
+inline constexpr std::uint64_t kMaxTakenBody = std::uint64_t{1} << 30;
+// The most of a body that a route taking none reads and drops, so that the
+// connection can carry a next request; past it, the connection ends.
+inline constexpr std::uint64_t kMaxDroppedBody = 64 * 1024;
 
 // The routes under /test/ that only velmaris-web has, and only when its
 // tests ask for them (test_hooks_requested); each without its action is 404.
@@ -134,10 +138,18 @@ struct WebHostOptions {
   // outlive the host. Null: no /browse/ routes, no /file route (404).
   fs::FileSystem* picker_file_system = nullptr;
   BrowserOpener* browser_opener = nullptr;
-  // Each /ipc request holds a thread until its command answers, and each
-  // /events stream holds one for its life.
-  std::size_t worker_threads = 256;
+  // Connections are served on io_threads; what routes do (reading files and
+  // folders, starting commands) runs on worker_threads. A command's wait
+  // and an /events stream hold neither.
+  std::size_t io_threads = 2;
+  std::size_t worker_threads = 8;
   std::chrono::milliseconds event_stream_heartbeat = std::chrono::seconds(15);
+  // A head not complete within head_deadline of its first byte is dropped
+  // with its connection; a connection that waits for a request, or makes no
+  // progress reading a body or taking an answer, for idle_deadline is
+  // closed.
+  std::chrono::milliseconds head_deadline = std::chrono::seconds(5);
+  std::chrono::milliseconds idle_deadline = std::chrono::seconds(10);
 };
 
 class WebHost {
@@ -164,8 +176,10 @@ class WebHost {
   Status serve();
 
   // Makes serve() return (or return at once, if it has not started yet):
-  // closes the listening socket, ends the event streams and releases the
-  // requests waiting for commands (503). Idempotent.
+  // closes the listening socket and every connection that is reading, ends
+  // the event streams and releases the requests waiting for commands (503),
+  // whose answers are written within a second; then every connection is
+  // closed. Idempotent.
   void stop();
 
  private:

@@ -1,7 +1,6 @@
 #include "shell/web/event_hub.h"
 
-#include <chrono>
-#include <future>
+#include <thread>
 #include <string>
 #include <vector>
 
@@ -10,12 +9,6 @@
 namespace velmaris::shell::web {
 namespace {
 
-using std::chrono::milliseconds;
-
-constexpr milliseconds kNoWait{0};
-// Only bounds a wait that a fault would make endless; passing tests never
-// reach it.
-constexpr std::chrono::seconds kHangGuard{30};
 
 std::vector<std::string> texts(const std::optional<std::vector<EventFrame>>& frames) {
   std::vector<std::string> out;
@@ -52,10 +45,10 @@ TEST(EventHubTest, EveryConnectedStreamGetsEveryEventInOrder) {
   hub.emit("a", "1");
   hub.emit("b", "2");
   const std::vector<std::string> expected = {"event: a\ndata: 1\n\n", "event: b\ndata: 2\n\n"};
-  EXPECT_EQ(texts(first->next(kNoWait)), expected);
-  EXPECT_EQ(texts(second->next(kNoWait)), expected);
+  EXPECT_EQ(texts(first->take()), expected);
+  EXPECT_EQ(texts(second->take()), expected);
   // Taken once: nothing is left, and the stream is still open.
-  const auto again = first->next(kNoWait);
+  const auto again = first->take();
   ASSERT_TRUE(again.has_value());
   EXPECT_TRUE(again->empty());
 }
@@ -66,13 +59,13 @@ TEST(EventHubTest, AStreamThatFallsBehindIsClosedWithoutHoldingUpOthers) {
   auto fast = hub.connect();
   hub.emit("e", "1");
   hub.emit("e", "2");
-  EXPECT_EQ(texts(fast->next(kNoWait)).size(), 2u);
+  EXPECT_EQ(texts(fast->take()).size(), 2u);
   hub.emit("e", "3");  // the slow stream's queue is full
 
   EXPECT_TRUE(slow->closed());
-  EXPECT_FALSE(slow->next(kNoWait).has_value());
+  EXPECT_FALSE(slow->take().has_value());
   EXPECT_EQ(hub.stream_count(), 1u);
-  EXPECT_EQ(texts(fast->next(kNoWait)), std::vector<std::string>{"event: e\ndata: 3\n\n"});
+  EXPECT_EQ(texts(fast->take()), std::vector<std::string>{"event: e\ndata: 3\n\n"});
 }
 
 TEST(EventHubTest, DisconnectAndCloseAllEndStreams) {
@@ -83,26 +76,41 @@ TEST(EventHubTest, DisconnectAndCloseAllEndStreams) {
   EXPECT_TRUE(gone->closed());
   EXPECT_EQ(hub.stream_count(), 1u);
   hub.emit("e", "1");
-  EXPECT_FALSE(gone->next(kNoWait).has_value());
+  EXPECT_FALSE(gone->take().has_value());
 
   hub.close_all();
-  EXPECT_FALSE(kept->next(kNoWait).has_value());
+  EXPECT_FALSE(kept->take().has_value());
   EXPECT_EQ(hub.stream_count(), 0u);
   auto late = hub.connect();
   EXPECT_TRUE(late->closed());
   EXPECT_EQ(hub.stream_count(), 0u);
 }
 
-TEST(EventHubTest, AWaitingStreamWakesOnEmitAndOnClose) {
+// The callback is told once, and only when there is something to take.
+TEST(EventHubTest, AWaitingStreamIsToldOfAnEmitAndOfItsClose) {
   EventHub hub;
   auto stream = hub.connect();
-  auto waiting = std::async(std::launch::async, [&] { return stream->next(kHangGuard); });
-  hub.emit("e", "1");
-  EXPECT_EQ(texts(waiting.get()), std::vector<std::string>{"event: e\ndata: 1\n\n"});
+  int told = 0;
+  stream->on_ready([&] { ++told; });
+  EXPECT_EQ(told, 0);
+  std::thread emitter([&] { hub.emit("e", "1"); });
+  emitter.join();
+  EXPECT_EQ(told, 1);
+  hub.emit("e", "2");  // told already: no second call
+  EXPECT_EQ(told, 1);
+  // Frames waiting: told at once.
+  stream->on_ready([&] { ++told; });
+  EXPECT_EQ(told, 2);
+  EXPECT_EQ(texts(stream->take()), (std::vector<std::string>{"event: e\ndata: 1\n\n", "event: e\ndata: 2\n\n"}));
 
-  auto closing = std::async(std::launch::async, [&] { return stream->next(kHangGuard); });
+  // A later callback replaces one not yet called.
+  int replaced = 0;
+  stream->on_ready([&] { ++replaced; });
+  stream->on_ready([&] { ++told; });
   hub.close_all();
-  EXPECT_FALSE(closing.get().has_value());
+  EXPECT_EQ(replaced, 0);
+  EXPECT_EQ(told, 3);
+  EXPECT_FALSE(stream->take().has_value());
 }
 
 }  // namespace

@@ -50,14 +50,14 @@ TEST(RequestBodyTest, ABodyIsTakenOnlyWhenItsEndIsCertain) {
   }
 }
 
-TEST(RequestBodyTest, HttplibReadsTheBodiesOfFourMethods) {
+TEST(RequestBodyTest, FourMethodsMayDeclareABody) {
   for (const char* method : {"POST", "PUT", "PATCH", "DELETE"}) {
     SCOPED_TRACE(method);
-    EXPECT_TRUE(body_read_by_httplib(method));
+    EXPECT_TRUE(method_takes_body(method));
   }
   for (const char* method : {"GET", "HEAD", "OPTIONS", "TRACE", "CONNECT", "PRI", "post"}) {
     SCOPED_TRACE(method);
-    EXPECT_FALSE(body_read_by_httplib(method));
+    EXPECT_FALSE(method_takes_body(method));
   }
 }
 

@@ -25,6 +25,7 @@
 
 #include "core/fs/posix_file_system.h"
 #include "shell/web/percent_encoding.h"
+#include "shell/web/request_head.h"
 #include "support/assert_ok.h"
 #include "support/temp_folder.h"
 
@@ -510,7 +511,7 @@ TEST_F(WebHostTest, EveryAnswerDeclaresTheBytesItSendsWhateverTheRange) {
       {"bytes=-0", 416, "bytes */26", unsatisfiable},
       {"bytes=0-1,4-5", 200, "", song},
       {"bytes=10-99999999,99999990-99999999", 200, "", song},
-      // Ranges httplib cannot parse: answered by the host all the same.
+      // No plain byte range: answered by the host all the same.
       {"Bytes=2-6", 206, "bytes 2-6/26", "cdefg"},
       {"bytes=10-99999999999999999999", 206, "bytes 10-25/26", song.substr(10)},
       {"bytes=99999999999999999999-", 416, "bytes */26", unsatisfiable},
@@ -563,13 +564,13 @@ TEST_F(WebHostTest, EveryAnswerDeclaresTheBytesItSendsWhateverTheRange) {
 }
 
 // No part of a request that the host leaves unread is ever read as the next
-// request on its connection. httplib reads bodies only for POST, PUT, PATCH
-// and DELETE; it answers a Range header it cannot parse, a request line it
-// cannot parse and a target too long itself, before any handler, leaving
-// the rest unread. Each request below is sent with its head (and whatever
-// of its body it shows first); once its answer is in, a keyed command comes
-// as the rest of its body. That answer is the only one: the connection ends,
-// and the command never runs. Refusals by the head come first (401, 403).
+// request on its connection. Each request below is refused on its head (and
+// whatever of its body it shows first): a body that its method cannot carry
+// or whose end is not certain, a target too long, an unknown method, a body
+// past its bound. Once its answer is in, a keyed command comes as the rest
+// of its body. That answer is the only one: the connection ends, and the
+// command never runs. Refusals by the head come first (401, 403), and a
+// Range plays no part in any of it.
 TEST_F(WebHostTest, NoUnreadPartOfARequestIsReadAsTheNextRequest) {
   start();
   const std::string own_host = fmt::format("Host: 127.0.0.1:{}\r\n", port_);
@@ -581,7 +582,6 @@ TEST_F(WebHostTest, NoUnreadPartOfARequestIsReadAsTheNextRequest) {
   const std::string chunked = "Transfer-Encoding: chunked\r\n\r\n";
   const std::string beyond_bound(64 * 1024 + 1, 'x');
   const std::string bad_request = "HTTP/1.1 400 Bad Request\r\n";
-  const std::string unsatisfiable = "HTTP/1.1 416 Range Not Satisfiable\r\n";
   const struct {
     const char* label;
     std::string sent;
@@ -597,15 +597,9 @@ TEST_F(WebHostTest, NoUnreadPartOfARequestIsReadAsTheNextRequest) {
       {"a HEAD declaring a length, waiting for 100 Continue",
        "HEAD / HTTP/1.1\r\n" + own_host + "Expect: 100-continue\r\n" + declared, bad_request, "Bad Request", true},
       {"a HEAD with a Range of another unit", "HEAD / HTTP/1.1\r\n" + own_host + "Range: items=0-1\r\n" + declared,
-       unsatisfiable, "Range Not Satisfiable", true},
-      {"a command with a range that ends before it starts",
-       "POST /ipc/x HTTP/1.1\r\n" + own_host + key + "Range: bytes=5-2\r\n" + declared, unsatisfiable,
-       "Range Not Satisfiable"},
-      {"a command with a Range of another unit",
-       "POST /ipc/x HTTP/1.1\r\n" + own_host + key + "Range: items=0-1\r\n" + declared, unsatisfiable,
-       "Range Not Satisfiable"},
-      {"good and bad ranges", "GET / HTTP/1.1\r\n" + own_host + "Range: bytes=0-1,9-3\r\n" + declared, unsatisfiable,
-       "Range Not Satisfiable"},
+       bad_request, "Bad Request", true},
+      {"good and bad ranges", "GET / HTTP/1.1\r\n" + own_host + "Range: bytes=0-1,9-3\r\n" + declared, bad_request,
+       "Bad Request"},
       {"a bad range without the key", "POST /ipc/x HTTP/1.1\r\n" + own_host + "Range: bytes=5-2\r\n" + declared,
        "HTTP/1.1 401 Unauthorized\r\n", "Unauthorized"},
       {"a bad range from a foreign host",
@@ -627,10 +621,21 @@ TEST_F(WebHostTest, NoUnreadPartOfARequestIsReadAsTheNextRequest) {
        fmt::format("POST / HTTP/1.1\r\n{}Content-Length: {}\r\n\r\n{}", own_host, beyond_bound.size() + smuggled.size(),
                    beyond_bound),
        bad_request, "Bad Request"},
-      // What httplib refuses itself.
-      {"a method httplib does not know", "BREW / HTTP/1.1\r\n" + own_host + declared, bad_request, "Bad Request"},
-      {"a target too long", "GET /" + std::string(9000, 'a') + " HTTP/1.1\r\n" + own_host + declared,
+      {"a method the host does not know", "BREW / HTTP/1.1\r\n" + own_host + declared, bad_request, "Bad Request"},
+      {"a method in small letters", "post /ipc/x HTTP/1.1\r\n" + own_host + key + declared, bad_request,
+       "Bad Request"},
+      {"the preface of HTTP/2", "PRI * HTTP/2.0\r\n\r\nSM\r\n\r\n", bad_request, "Bad Request"},
+      {"PRI as a method", "PRI / HTTP/1.1\r\n" + own_host + declared, bad_request, "Bad Request"},
+      {"a target too long", "GET /" + std::string(kMaxRequestTarget + 1, 'a') + " HTTP/1.1\r\n" + own_host + declared,
        "HTTP/1.1 414 URI Too Long\r\n", "URI Too Long"},
+      {"a HEAD with a target too long", "HEAD /" + std::string(kMaxRequestTarget + 1, 'a') + " HTTP/1.1\r\n" + own_host,
+       "HTTP/1.1 414 URI Too Long\r\n", "URI Too Long", true},
+      {"a command declaring a body past its bound",
+       fmt::format("POST /ipc/x HTTP/1.1\r\n{}{}Content-Length: {}\r\n\r\n", own_host, key, kMaxTakenBody + 1),
+       "HTTP/1.1 413 Payload Too Large\r\n", "Payload Too Large"},
+      {"a body declared past the bound of a route that takes none",
+       fmt::format("POST / HTTP/1.1\r\n{}Content-Length: {}\r\n\r\n", own_host, kMaxDroppedBody + 1), bad_request,
+       "Bad Request"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.label);
@@ -782,7 +787,7 @@ TEST_F(WebHostTest, WaitsForAResolverCalledLaterOnAnotherThread) {
 }
 
 TEST_F(WebHostTest, ManyCallsWaitAtOnceAndEachGetsItsOwnAnswer) {
-  // More calls in flight than httplib's default pool has threads.
+  // More calls in flight than the server has threads.
   constexpr int kCalls = 40;
   Signal dispatched;
   std::vector<std::pair<std::string, ipc::Resolver>> resolvers;
@@ -826,8 +831,16 @@ TEST_F(WebHostTest, BodyBecomesJsonArgumentsOrBytes) {
     SCOPED_TRACE(c.body);
     expect_answer(client()->Post("/ipc/cmd", with_key(), c.body, c.content_type), 200, "application/json", "null");
   }
-  const std::vector<RecordedCall> recorded = calls();
-  ASSERT_EQ(recorded.size(), std::size(cases));
+  // A body sent compressed arrives inflated.
+  auto compressing = client();
+  compressing->set_compress(true);
+  const std::string plan = R"({"plan":")" + std::string(100000, 'a') + R"("})";
+  expect_answer(compressing->Post("/ipc/compressed", with_key(), plan, "application/json"), 200, "application/json",
+                "null");
+  std::vector<RecordedCall> recorded = calls();
+  ASSERT_EQ(recorded.size(), std::size(cases) + 1);
+  EXPECT_EQ(std::get<ipc::JsonArgs>(recorded.back().args).text, plan);
+  recorded.pop_back();
   for (std::size_t i = 0; i < recorded.size(); ++i) {
     SCOPED_TRACE(cases[i].body);
     ASSERT_EQ(recorded[i].args.index(), cases[i].args.index());
@@ -927,6 +940,303 @@ TEST_F(WebHostTest, EventStreamsReceiveEmittedEventsUntilTheServerStops) {
   host_->stop();
   EXPECT_TRUE(first.wait_for_end());
   EXPECT_TRUE(second.wait_for_end());
+}
+
+// Sends `sent` in one piece followed by nothing, and reads until the server
+// closes: every answer that came.
+std::vector<std::string> answers_until_closed(int port, std::string_view sent) {
+  RawConnection connection(port);
+  std::vector<std::string> answers;
+  if (!connection.send(sent)) return answers;
+  for (std::string answer = connection.receive_answer(); !answer.empty(); answer = connection.receive_answer()) {
+    answers.push_back(answer);
+  }
+  return answers;
+}
+
+// A head or chunk that is not exactly well formed is refused 400 and its
+// connection closed, and nothing inside it is answered or run: a keyed
+// command sent as the declared body, or as the rest of a chunked body, in
+// the same packet, never runs.
+TEST_F(WebHostTest, AHeadOrChunkNotExactlyWellFormedIsRefusedAndNothingInItRuns) {
+  on_dispatch_ = [](std::string_view, ipc::Resolver resolver) {
+    resolver(std::string("null"));
+    return true;
+  };
+  start();
+  const std::string own_host = fmt::format("Host: 127.0.0.1:{}\r\n", port_);
+  const std::string key = fmt::format("X-Velmaris-Key: {}\r\n", kKey);
+  const std::string smuggled =
+      fmt::format("POST /ipc/smuggled HTTP/1.1\r\n{}{}Content-Length: 2\r\n\r\n{{}}", own_host, key);
+  const std::string length = std::to_string(smuggled.size());
+  const std::string chunked = "POST /ipc/x HTTP/1.1\r\n" + own_host + key + "Transfer-Encoding: chunked\r\n\r\n";
+  const struct {
+    const char* label;
+    std::string sent;
+  } cases[] = {
+      {"a space before the colon", "GET / HTTP/1.1\r\n" + own_host + "Content-Length : " + length + "\r\n\r\n"},
+      {"a tab before the colon", "GET / HTTP/1.1\r\n" + own_host + "Content-Length\t: " + length + "\r\n\r\n"},
+      {"an obs-fold", "GET / HTTP/1.1\r\n" + own_host + "X-A: b\r\n Content-Length: " + length + "\r\n\r\n"},
+      {"a bare CR", "GET / HTTP/1.1\r\n" + own_host + "X-A: b\rContent-Length: " + length + "\r\n\r\n"},
+      {"a bare LF", "GET / HTTP/1.1\r\n" + own_host + "X-A: b\nContent-Length: " + length + "\r\n\r\n"},
+      {"a space before the colon of a coding", "GET / HTTP/1.1\r\n" + own_host + "Transfer-Encoding : chunked\r\n\r\n"},
+      {"a NUL", "GET / HTTP/1.1\r\n" + own_host + std::string("X-A: b\0c\r\n\r\n", 12)},
+      {"a field name that is not a token", "GET / HTTP/1.1\r\n" + own_host + "X(A): b\r\n\r\n"},
+      {"a field without a colon", "GET / HTTP/1.1\r\n" + own_host + "X-A b\r\n\r\n"},
+      {"chunk data not followed by CRLF", chunked + "2\r\n{}XX"},
+      {"a chunk size that is not hex", chunked + "2g\r\n{}\r\n0\r\n\r\n"},
+      {"a chunk size with a sign", chunked + "+2\r\n{}\r\n0\r\n\r\n"},
+      {"a chunk size past 64 bits", chunked + "10000000000000000\r\n{}\r\n0\r\n\r\n"},
+      {"an obs-fold in the trailer", chunked + "2\r\n{}\r\n0\r\nX-T: 1\r\n 2\r\n\r\n"},
+      {"two lengths", "POST /ipc/x HTTP/1.1\r\n" + own_host + key + "Content-Length: 2\r\nContent-Length: 3\r\n\r\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.label);
+    const std::vector<std::string> answers = answers_until_closed(port_, c.sent + smuggled);
+    ASSERT_EQ(answers.size(), 1u);
+    EXPECT_TRUE(answers[0].starts_with("HTTP/1.1 400 Bad Request\r\n")) << answers[0];
+    EXPECT_NE(answers[0].find("\r\nConnection: close\r\n"), std::string::npos) << answers[0];
+  }
+  EXPECT_TRUE(calls().empty());
+}
+
+// Well-formed requests in one packet are all answered, in order: a chunked
+// body with extensions and a trailer is one request.
+TEST_F(WebHostTest, PipelinedRequestsAreAllAnsweredInOrder) {
+  on_dispatch_ = [](std::string_view name, ipc::Resolver resolver) {
+    resolver(fmt::format("\"{}\"", name));
+    return true;
+  };
+  start();
+  const std::string own_host = fmt::format("Host: 127.0.0.1:{}\r\n", port_);
+  const std::string key = fmt::format("X-Velmaris-Key: {}\r\n", kKey);
+  const std::string page = "GET / HTTP/1.1\r\n" + own_host + "\r\n";
+  const std::string sent = page + page + "POST /ipc/first HTTP/1.1\r\n" + own_host + key +
+                           "Content-Length: 2\r\n\r\n{}" + "POST /ipc/second HTTP/1.1\r\n" + own_host + key +
+                           "Transfer-Encoding: chunked\r\n\r\n2;x=y\r\n{}\r\n0\r\nX-Trailer: 1\r\n\r\n" + page +
+                           "HEAD / HTTP/1.1\r\n" + own_host + "Connection: close\r\n\r\n";
+  RawConnection connection(port_);
+  ASSERT_TRUE(connection.send(sent));
+  for (const std::string_view body : {"page", "page", "\"first\"", "\"second\"", "page"}) {
+    SCOPED_TRACE(body);
+    const std::string answer = connection.receive_answer();
+    ASSERT_TRUE(answer.starts_with("HTTP/1.1 200 OK\r\n")) << answer;
+    if (body != "page") {
+      EXPECT_TRUE(answer.ends_with(body)) << answer;
+    }
+    EXPECT_EQ(answer.find("Connection: close"), std::string::npos) << answer;
+  }
+  const std::string last = connection.receive_answer(/*head=*/true);
+  EXPECT_TRUE(last.starts_with("HTTP/1.1 200 OK\r\n")) << last;
+  EXPECT_NE(last.find("\r\nConnection: close\r\n"), std::string::npos) << last;
+  EXPECT_EQ(connection.receive_until_closed(), std::optional<std::string>(""));
+  EXPECT_EQ(called_names(), (std::vector<std::string>{"first", "second"}));
+}
+
+// Connection is a list of tokens in any letter case: "close" anywhere in it
+// closes the connection after the answer, which says so, HEAD included; so
+// does HTTP/1.0 without "keep-alive".
+TEST_F(WebHostTest, ConnectionIsReadAsACaseInsensitiveTokenList) {
+  start();
+  const std::string own_host = fmt::format("Host: 127.0.0.1:{}\r\n", port_);
+  const struct {
+    const char* label;
+    std::string request;
+    bool closes;
+  } cases[] = {
+      {"close", "GET / HTTP/1.1\r\n" + own_host + "Connection: close\r\n\r\n", true},
+      {"Close", "GET / HTTP/1.1\r\n" + own_host + "Connection: Close\r\n\r\n", true},
+      {"CLOSE", "GET / HTTP/1.1\r\n" + own_host + "Connection: CLOSE\r\n\r\n", true},
+      {"keep-alive, close", "GET / HTTP/1.1\r\n" + own_host + "Connection: keep-alive, close\r\n\r\n", true},
+      {"close, keep-alive", "GET / HTTP/1.1\r\n" + own_host + "Connection: close, keep-alive\r\n\r\n", true},
+      {"in a second field", "GET / HTTP/1.1\r\n" + own_host + "Connection: x\r\nConnection: cLoSe\r\n\r\n", true},
+      {"HEAD, close", "HEAD / HTTP/1.1\r\n" + own_host + "Connection: close\r\n\r\n", true},
+      {"HTTP/1.0", "GET / HTTP/1.0\r\n" + own_host + "\r\n", true},
+      {"none", "GET / HTTP/1.1\r\n" + own_host + "\r\n", false},
+      {"keep-alive", "GET / HTTP/1.1\r\n" + own_host + "Connection: keep-alive\r\n\r\n", false},
+      {"HTTP/1.0, keep-alive", "GET / HTTP/1.0\r\n" + own_host + "Connection: Keep-Alive\r\n\r\n", false},
+  };
+  const std::string next = "GET / HTTP/1.1\r\n" + own_host + "Connection: close\r\n\r\n";
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.label);
+    RawConnection connection(port_);
+    ASSERT_TRUE(connection.send(c.request));
+    const std::string answer = connection.receive_answer(c.request.starts_with("HEAD"));
+    ASSERT_TRUE(answer.starts_with("HTTP/1.1 200 OK\r\n")) << answer;
+    EXPECT_EQ(answer.find("\r\nConnection: close\r\n") != std::string::npos, c.closes) << answer;
+    if (c.closes) {
+      EXPECT_EQ(connection.receive_until_closed(), std::optional<std::string>("")) << answer;
+    } else {
+      // Still open: a next request is answered.
+      ASSERT_TRUE(connection.send(next));
+      EXPECT_TRUE(connection.receive_answer().starts_with("HTTP/1.1 200 OK\r\n"));
+    }
+  }
+}
+
+// A HEAD answers what its GET answers, without the body, on every route;
+// every 405 names what the route allows.
+TEST_F(WebHostTest, HeadAnswersAsGetEverywhereAnd405SaysWhatIsAllowed) {
+  velmaris::testing::TempFolder folder;
+  velmaris::testing::write_test_file(folder / "song.mp3", "abcdef");
+  BrowserOpener opener(fs::PosixFileSystem::instance());
+  ASSERT_OK(opener.open("file://" + (folder / "song.mp3").string()));
+  WebHostOptions options;
+  options.browser_opener = &opener;
+  options.picker_file_system = &fs::PosixFileSystem::instance();
+  options.test_routes.recorded_calls = [] { return std::string("[]"); };
+  options.test_routes.queue_dialog_answer = [](std::string) { return Ok(); };
+  options.test_routes.hold_next_scan = [] {};
+  start(std::move(options));
+  const std::string own_host = fmt::format("Host: 127.0.0.1:{}\r\n", port_);
+  const std::string key = fmt::format("X-Velmaris-Key: {}\r\n", kKey);
+  const std::string token = opener.token_of((folder / "song.mp3").string()).value_or("?");
+  const struct {
+    std::string target;
+    std::string headers;
+  } reads[] = {
+      {"/", ""},
+      {"/missing", ""},
+      {events_path(kKey), ""},
+      {"/test/recorded", key},
+      {"/browse/places", key},
+      {"/file/" + token, ""},
+      {"/file/" + token, "Range: bytes=1-2\r\n"},
+      {"/file/" + token, "Range: bytes=0-1\r\nIf-Range:\r\n"},
+      {"/file-address?path=" + encode_uri_component((folder / "song.mp3").string()), key},
+  };
+  for (const auto& read : reads) {
+    SCOPED_TRACE(read.target + " " + read.headers);
+    RawConnection get(port_);
+    ASSERT_TRUE(get.send("GET " + read.target + " HTTP/1.1\r\n" + own_host + read.headers + "\r\n"));
+    std::string get_answer = get.receive_answer(/*head=*/true);
+    const std::string get_head = get_answer.substr(0, get_answer.find("\r\n\r\n") + 4);
+    RawConnection head(port_);
+    ASSERT_TRUE(head.send("HEAD " + read.target + " HTTP/1.1\r\n" + own_host + read.headers + "\r\n"));
+    EXPECT_EQ(head.receive_answer(/*head=*/true), get_head);
+    // Nothing follows the head, and the connection serves on.
+    ASSERT_TRUE(head.send("GET / HTTP/1.1\r\n" + own_host + "Connection: close\r\n\r\n"));
+    EXPECT_TRUE(head.receive_answer().starts_with("HTTP/1.1 200 OK\r\n"));
+  }
+  // The file beside an empty If-Range goes out whole.
+  RawConnection whole(port_);
+  ASSERT_TRUE(whole.send("GET /file/" + token + " HTTP/1.1\r\n" + own_host + "Range: bytes=0-1\r\nIf-Range:\r\n\r\n"));
+  const std::string whole_answer = whole.receive_answer();
+  EXPECT_TRUE(whole_answer.starts_with("HTTP/1.1 200 OK\r\n")) << whole_answer;
+  EXPECT_TRUE(whole_answer.ends_with("\r\n\r\nabcdef")) << whole_answer;
+
+  const struct {
+    std::string request_line;
+    std::string allowed;
+  } refused[] = {
+      {"GET /ipc/x", "POST"},
+      {"HEAD /ipc/x", "POST"},
+      {"PUT /ipc/x", "POST"},
+      {"POST " + events_path(kKey), "GET, HEAD"},
+      {"OPTIONS " + events_path(kKey), "GET, HEAD"},
+      {"POST /test/recorded", "GET, HEAD"},
+      {"GET /test/dialog", "POST"},
+      {"HEAD /test/scan-hold", "POST"},
+      {"DELETE /browse/places", "GET, HEAD"},
+      {"GET /browse/mkdir", "POST"},
+      {"POST /file/" + token, "GET, HEAD"},
+      {"PATCH /file-address", "GET, HEAD"},
+  };
+  for (const auto& c : refused) {
+    SCOPED_TRACE(c.request_line);
+    RawConnection connection(port_);
+    ASSERT_TRUE(connection.send(c.request_line + " HTTP/1.1\r\n" + own_host + key + "Connection: close\r\n\r\n"));
+    const std::string answer = connection.receive_answer(c.request_line.starts_with("HEAD"));
+    EXPECT_TRUE(answer.starts_with("HTTP/1.1 405 Method Not Allowed\r\n")) << answer;
+    EXPECT_EQ(header_value(answer, "Allow"), c.allowed) << answer;
+  }
+}
+
+// Heads past their bounds are refused having read no more than the bound:
+// each keyless connection below sends without end until the server answers
+// and closes, which it does long before 64 MiB have gone out (the most the
+// kernel's buffers could hold is a few MiB).
+TEST_F(WebHostTest, AnEndlessHeadIsRefusedWithinItsBound) {
+  start();
+  const std::string own_host = fmt::format("Host: 127.0.0.1:{}\r\n", port_);
+  constexpr std::size_t kMostSent = 64 * 1024 * 1024;
+  const struct {
+    const char* label;
+    std::string start;
+    std::string repeated;
+    std::string status_line;
+  } cases[] = {
+      {"a request line that never ends", "GET /", std::string(64 * 1024, 'a'), "HTTP/1.1 414 URI Too Long\r\n"},
+      {"a header line that never ends", "GET / HTTP/1.1\r\n" + own_host + "X-A: ", std::string(64 * 1024, 'a'),
+       "HTTP/1.1 431 Request Header Fields Too Large\r\n"},
+      {"header lines that never end", "GET / HTTP/1.1\r\n" + own_host, "X-A: " + std::string(8 * 1024, 'a') + "\r\n",
+       "HTTP/1.1 431 Request Header Fields Too Large\r\n"},
+      {"PRI and then anything", "PRI / HTTP/1.1\r\n" + own_host + "\r\n", std::string(64 * 1024, 'x'),
+       "HTTP/1.1 400 Bad Request\r\n"},
+      {"a chunk extension that never ends",
+       "POST / HTTP/1.1\r\n" + own_host + "Transfer-Encoding: chunked\r\n\r\n2;x=", std::string(64 * 1024, 'a'),
+       "HTTP/1.1 400 Bad Request\r\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.label);
+    RawConnection connection(port_);
+    std::size_t sent = 0;
+    bool open = connection.send(c.start);
+    while (open && sent < kMostSent) {
+      open = connection.send(c.repeated);
+      sent += c.repeated.size();
+    }
+    EXPECT_FALSE(open) << "sent " << sent;
+    const std::optional<std::string> received = connection.receive_until_closed();
+    ASSERT_TRUE(received.has_value());
+    EXPECT_TRUE(received->starts_with(c.status_line)) << received->substr(0, 200);
+  }
+}
+
+// Hundreds of slow keyless connections, each partway through a head, hold no
+// thread: the key holder's calls are answered while they stay, and the
+// server stops promptly with them open.
+TEST_F(WebHostTest, SlowConnectionsStarveNothingAndStopEndsThem) {
+  on_dispatch_ = [](std::string_view, ipc::Resolver resolver) {
+    resolver(std::string("\"ok\""));
+    return true;
+  };
+  start();
+  constexpr int kSlow = 300;
+  std::vector<std::unique_ptr<RawConnection>> slow;
+  for (int i = 0; i < kSlow; ++i) {
+    slow.push_back(std::make_unique<RawConnection>(port_));
+    ASSERT_TRUE(slow.back()->send(fmt::format("GET / HTTP/1.1\r\nHost: 127.0.0.1:{}\r\nX-Slow: ", port_)));
+  }
+  for (int i = 0; i < 20; ++i) expect_answer(post_ipc("get_app_info"), 200, "application/json", "\"ok\"");
+  auto stopped = std::async(std::launch::async, [this] {
+    host_->stop();
+    server_.join();
+  });
+  ASSERT_EQ(stopped.wait_for(kHangGuard), std::future_status::ready);
+  EXPECT_OK(served_);
+  host_.reset();
+  for (const auto& connection : slow) {
+    EXPECT_EQ(connection->receive_until_closed(), std::optional<std::string>(""));
+  }
+}
+
+// A head not finished within its deadline, and a connection idle for longer
+// than its own, are closed.
+TEST_F(WebHostTest, SlowHeadsAndIdleConnectionsAreClosedAtTheirDeadlines) {
+  WebHostOptions options;
+  options.head_deadline = std::chrono::milliseconds(200);
+  options.idle_deadline = std::chrono::milliseconds(200);
+  start(std::move(options));
+  RawConnection idle(port_);
+  RawConnection slow(port_);
+  ASSERT_TRUE(slow.send(fmt::format("GET / HTTP/1.1\r\nHost: 127.0.0.1:{}\r\n", port_)));
+  RawConnection served(port_);
+  ASSERT_TRUE(served.send(fmt::format("GET / HTTP/1.1\r\nHost: 127.0.0.1:{}\r\n\r\n", port_)));
+  EXPECT_TRUE(served.receive_answer().starts_with("HTTP/1.1 200 OK\r\n"));
+  EXPECT_EQ(idle.receive_until_closed(), std::optional<std::string>(""));
+  EXPECT_EQ(slow.receive_until_closed(), std::optional<std::string>(""));
+  EXPECT_EQ(served.receive_until_closed(), std::optional<std::string>(""));
 }
 
 }  // namespace

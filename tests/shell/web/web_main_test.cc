@@ -2,9 +2,6 @@
 
 #include <arpa/inet.h>
 #include <fcntl.h>
-#include <fmt/format.h>
-#include <gtest/gtest.h>
-#include <httplib.h>
 #include <netinet/in.h>
 #include <signal.h>
 #include <spawn.h>
@@ -12,9 +9,15 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
+
+#include <fmt/format.h>
+#include <gtest/gtest.h>
+#include <httplib.h>
 
 #include "shell/web/percent_encoding.h"
 #include "support/temp_folder.h"
@@ -110,6 +113,14 @@ class WebProcess {
   std::string all_stderr() { return read_until(err_, false); }
 
   void signal(int number) const { ::kill(pid_, number); }
+
+  // The child's pid once it has ended (its wait status in `status`), 0
+  // while it runs.
+  pid_t try_wait(int* status) {
+    const pid_t ended = ::waitpid(pid_, status, WNOHANG);
+    if (ended > 0) pid_ = -1;
+    return ended;
+  }
 
   // The wait status once the child has ended.
   int wait() {
@@ -428,6 +439,50 @@ TEST_F(RememberedPortTest, AGivenPortWinsAndIsKept) {
   velmaris::testing::write_test_file(port_file(), fmt::format("{}\n", kept.port()));
   EXPECT_EQ(run_once({"--port", std::to_string(given.port())}).port, given.port());
   EXPECT_EQ(remembered(), fmt::format("{}\n", given.port()));
+}
+
+// A stop signal ends the process promptly whoever is connected: hundreds
+// of connections partway through a head, and an open event stream.
+TEST(WebMainTest, AStopSignalEndsItWithConnectionsOpen) {
+  WebProcess web({});
+  const std::optional<Address> address = parse_address(web.first_line());
+  ASSERT_TRUE(address.has_value());
+  const int port = std::stoi(address->port);
+  std::vector<int> sockets;
+  const auto connect_and_send = [&](const std::string& bytes) {
+    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    ASSERT_GE(fd, 0);
+    sockets.push_back(fd);
+    sockaddr_in where{};
+    where.sin_family = AF_INET;
+    where.sin_port = htons(static_cast<std::uint16_t>(port));
+    where.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ASSERT_EQ(::connect(fd, reinterpret_cast<const sockaddr*>(&where), sizeof(where)), 0);
+    ASSERT_EQ(::send(fd, bytes.data(), bytes.size(), MSG_NOSIGNAL), static_cast<ssize_t>(bytes.size()));
+  };
+  for (int i = 0; i < 300; ++i) connect_and_send(fmt::format("GET / HTTP/1.1\r\nHost: 127.0.0.1:{}\r\nX-A: ", port));
+  connect_and_send(fmt::format("GET /events?key={} HTTP/1.1\r\nHost: 127.0.0.1:{}\r\n\r\n", address->encoded_key, port));
+  // The stream is open once its first comment came.
+  std::string received;
+  char buffer[512];
+  while (received.find(": connected") == std::string::npos) {
+    const ssize_t got = ::recv(sockets.back(), buffer, sizeof(buffer), 0);
+    ASSERT_GT(got, 0);
+    received.append(buffer, static_cast<std::size_t>(got));
+  }
+
+  web.signal(SIGTERM);
+  // Far longer than a stop takes.
+  const auto guard = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  int status = 0;
+  pid_t ended = 0;
+  while ((ended = web.try_wait(&status)) == 0 && std::chrono::steady_clock::now() < guard) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  ASSERT_GT(ended, 0) << "still running";
+  ASSERT_TRUE(WIFEXITED(status)) << status;
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+  for (const int fd : sockets) ::close(fd);
 }
 
 }  // namespace
