@@ -210,6 +210,7 @@ Result<WizardScanResult> scan_for_cleanup(std::string_view drive_path, bool incl
                                           const SurveySeams& seams) {
   fs::FileSystem& file_system = seams.file_system;
   const fs::path drive{std::string(drive_path)};
+  if (Status not_trash = check_drive_not_trash(file_system, drive_path); !not_trash) return Err(not_trash.error());
   if (!file_system.stat(drive)) return Err("Drive not found: {}", drive_path);
   if (auto again = file_system.stat(drive); !again) return Err("Cannot read drive: {}", again.error().text);
 

@@ -51,6 +51,7 @@ struct SurveySeams {
 // No walk enters a link to a folder, and such a link is not a folder of the
 // root (see drive_walks.h). Each folder reported under several headings is
 // sized once. Fails only
+// for a drive path in the wizard's trash (check_drive_not_trash's text), and
 // when the path's metadata cannot be read: "Drive not found: {path}", or, on
 // the second look, "Cannot read drive: {OS text}". A path that is a file
 // gives zero totals and empty lists.

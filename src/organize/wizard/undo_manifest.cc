@@ -9,6 +9,7 @@
 #include <optional>
 #include <utility>
 
+#include "core/fs/path_containment.h"
 #include "core/fs/rename_without_replacing.h"
 #include "core/json/codec.h"
 #include "core/store_file.h"
@@ -390,7 +391,21 @@ Result<std::vector<bool>> make_recorded_changes(fs::FileSystem& file_system, con
   return made;
 }
 
+Status check_drive_not_trash(fs::FileSystem& file_system, std::string_view drive_path) {
+  const path drive{std::string(drive_path)};
+  // Where the path leads (the part that does not exist yet as written); by
+  // its text when that cannot be told.
+  path judged = drive;
+  if (auto split = fs::split_existing_part(file_system, drive)) judged = split->resolved / split->missing;
+  for (const path& part : judged) {
+    if (is_trash_name(part.native()))
+      return Err("The wizard's own trash is not a drive: {}", text::utf8_lossy(drive_path));
+  }
+  return Ok();
+}
+
 Result<std::string> wizard_undo_last(fs::FileSystem& file_system, std::string_view drive_path) {
+  if (Status drive = check_drive_not_trash(file_system, drive_path); !drive) return Err(std::move(drive.error()));
   Result<ManifestLock> lock = lock_undo_manifest(drive_path);
   if (!lock) return Err(std::move(lock.error()));
   // A drive folder that cannot be opened holds no manifest that can be read.

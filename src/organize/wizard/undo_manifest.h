@@ -114,6 +114,16 @@ Status check_not_wizard_own(const DriveBounds& bounds, std::string_view item);
 // `folder`. REQUIRES: `folder` passed bounds.check_contents().
 Status check_contents_not_wizard_own(fs::FileSystem& file_system, const DriveBounds& bounds, std::string_view folder);
 
+// Ok unless `drive_path` is, or leads to, a `.kelv_trash` folder (in any
+// ASCII letter case) or anything in one: "The wizard's own trash is not a
+// drive: {drive_path}" (invalid UTF-8 replaced). Judged on where the path
+// leads, through every link and ".." (a part that does not exist yet as
+// written), or on its text when that cannot be told. The survey, every
+// action and the undo ask this first, before they look at, lock or make
+// anything: what the trash holds is brought back only from the drive it
+// lies in.
+Status check_drive_not_trash(fs::FileSystem& file_system, std::string_view drive_path);
+
 // Whether `error` is check_not_wizard_own's text, which callers pass on as
 // it stands.
 bool is_wizard_own_error(std::string_view error);
@@ -272,7 +282,7 @@ Result<std::vector<bool>> make_recorded_changes(fs::FileSystem& file_system, con
 // it.
 //
 // Fails, writing nothing and leaving the entry undoable, with:
-// drive_busy_text (the drive's lock not free in time); "No undo history" (no
+// check_drive_not_trash's text; drive_busy_text (the drive's lock not free in time); "No undo history" (no
 // manifest, or a drive folder that cannot be opened);
 // unreadable_manifest_text (a manifest that is not a regular file, is too
 // large, cannot be read or is not a manifest); "Nothing to undo" (none

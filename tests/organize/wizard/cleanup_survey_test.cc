@@ -23,25 +23,12 @@ using fs::FsOp;
 using ::testing::ElementsAre;
 using testing::make_folder;
 using testing::sorted;
+using testing::SpaceOnly;
 using testing::TempFolder;
 using ::testing::UnorderedElementsAre;
 using testing::write_test_file;
 
 namespace stdfs = std::filesystem;
-
-// statvfs answers of our choosing; nothing else is read.
-class SpaceOnly final : public drivehealth::DriveSystem {
- public:
-  std::optional<std::uint64_t> free_bytes;
-
-  Result<std::string> read_file(const std::string&) const override { return Err("not used"); }
-  Result<std::string> real_path(const std::string&) const override { return Err("not used"); }
-  Result<std::vector<std::string>> list_folder(const std::string&) const override { return Err("not used"); }
-  Result<drivehealth::VolumeSpace> volume_space(const std::string&) const override {
-    if (!free_bytes) return Err("Permission denied (os error 13)");
-    return drivehealth::VolumeSpace{.total_bytes = 1u << 30, .free_bytes = *free_bytes};
-  }
-};
 
 class CleanupSurvey : public ::testing::Test {
  protected:
