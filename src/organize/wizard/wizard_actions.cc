@@ -381,7 +381,12 @@ Result<std::string> rename_or_merge_locked(const WizardSeams& seams, const Manif
   // Neither renamed to the trash's or the manifest's name nor merged into them.
   if (Status usable = check_item(bounds, new_path.native()); !usable) return Err(usable.error());
 
-  if (exists(file_system, new_path)) {
+  if (auto taken = file_system.stat(new_path); taken) {
+    // Only a folder takes a merge: a file of that name would take nothing,
+    // and the merge would read as done.
+    if (taken->type != fs::FileType::kFolder) {
+      return Err("Rename failed: {} already exists and is not a folder", text_of(new_path));
+    }
     // A merge moves the entries of one folder into another: both must be
     // the drive's own folders, not links leading elsewhere.
     if (Status inside = bounds.check_contents(folder_path); !inside) return Err(inside.error());

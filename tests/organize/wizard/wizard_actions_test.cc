@@ -636,6 +636,29 @@ TEST_F(RenameTest, AMergeIntoTheFolderItselfMovesAndRemovesNothing) {
   EXPECT_TRUE(stdfs::is_directory(drive_ / "Videos"));
 }
 
+// A name taken by a file (or a link to one) takes no merge: the rename and
+// the merge are refused naming it, and nothing is changed, counted, recorded
+// or said to be merged.
+TEST_F(RenameTest, ANameTakenByAFileIsRefusedForTheRenameAndTheMerge) {
+  write_test_file(drive_ / "Music" / "a.mp3", "a");
+  write_test_file(drive_ / "notes.txt", "notes");
+  stdfs::create_symlink(drive_ / "notes.txt", drive_ / "notes link");
+  const auto before = velmaris::testing::tree_snapshot(drive_);
+  for (const std::string name : {"notes.txt", "notes link"}) {
+    SCOPED_TRACE(name);
+    const std::string refusal = "Rename failed: " + at(name) + " already exists and is not a folder";
+    EXPECT_ERR(rename(at("Music"), name), refusal);
+    const WizardActionResult merged = wizard_merge_similar(seams(), drive(), {at("Music")}, name).value();
+    EXPECT_EQ(merged.items_processed, 0u);
+    EXPECT_THAT(merged.errors, ElementsAre("Music: " + refusal));
+    EXPECT_THAT(merged.details, IsEmpty());
+  }
+  EXPECT_EQ(velmaris::testing::tree_snapshot(drive_), before);
+  EXPECT_THAT(activity_lines(activity()),
+              ElementsAre("wizard_merge_similar: Merged 0 folders into 'notes link' on " + drive(),
+                          "wizard_merge_similar: Merged 0 folders into 'notes.txt' on " + drive()));
+}
+
 TEST_F(WizardActionsTest, MergeSimilarRenamesTheFirstAndMergesTheRestPerParent) {
   write_test_file(drive_ / "Karaoke Hits" / "a.zip", "a");
   write_test_file(drive_ / "karaoke old" / "b.zip", "b");
