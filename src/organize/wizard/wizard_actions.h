@@ -24,6 +24,11 @@
 // record the undo for {name}: {reason}" (the loose file's `filename`, else
 // the item's name; the reason the OS text); the others go on.
 //
+// Nothing is made for nothing: the trash folder is made only when an item is
+// about to go into it (and removed again, still empty, when that move
+// fails), and a suggested folder made for loose files none of which then
+// moved is removed again while it is empty.
+//
 // The trash is never a drive: a drive path that is, or leads to, a
 // `.kelv_trash` folder or anything in one fails every action as a whole with
 // "The wizard's own trash is not a drive: {drive_path}"
@@ -127,10 +132,11 @@ Result<std::string> rename_or_merge_folder(const WizardSeams& seams, std::string
 // ({size} moved to the drive's trash, .kelv_trash) on {drive_path}", also for
 // an empty list.
 //
-// The trash is made when missing; a `.kelv_trash` that is a link or
-// anything but a folder is never followed: the call fails with "The drive's
-// trash is not a folder: {path}" before touching any item. Fails with
-// check_drive_not_trash's text and drive_busy_text as every action does.
+// The trash is made when missing, right before the first item goes in; a
+// `.kelv_trash` that is a link or anything but a folder is never followed:
+// the call fails with "The drive's trash is not a folder: {path}" before
+// touching any item. Fails with check_drive_not_trash's text and
+// drive_busy_text as every action does.
 Result<WizardActionResult> wizard_remove_junk(const WizardSeams& seams, std::string_view drive_path,
                                               const std::vector<std::string>& paths);
 
@@ -143,7 +149,8 @@ Result<WizardActionResult> wizard_delete_folders(const WizardSeams& seams, std::
                                                  const std::vector<std::string>& paths);
 
 // Moves each file to `drive_path`/`suggested_folder`/`filename`, creating
-// the folder (error "Cannot create {folder}: {OS text}"); a destination that
+// the folder (error "Cannot create {folder}: {OS text}"; a folder made for
+// files none of which then moved is removed again); a destination that
 // exists already skips the file silently. Within a device by rename (moved
 // size: the record's size_bytes); across devices by copy, fsync, size check
 // and removal of the source (moved size: the bytes copied; a source that

@@ -659,6 +659,72 @@ TEST_F(RenameTest, ANameTakenByAFileIsRefusedForTheRenameAndTheMerge) {
                           "wizard_merge_similar: Merged 0 folders into 'notes.txt' on " + drive()));
 }
 
+// The trash folder is made only when an item is about to go into it, and a
+// folder made for loose files that then did not move is removed again.
+TEST_F(WizardActionsTest, NothingIsMadeForNothing) {
+  write_test_file(drive_ / "Old" / "a.mp3", "a");
+  const std::vector<std::pair<std::string, std::function<WizardActionResult()>>> calls = {
+      {"no paths", [&] { return wizard_remove_junk(seams(), drive(), {}).value(); }},
+      {"only refused or missing paths",
+       [&] {
+         return wizard_delete_folders(seams(), drive(), {drive(), (temp_ / "Outside").string(), at("Missing")}).value();
+       }},
+      {"a move that fails", [&] {
+         file_system_.fail_path(FsOp::kRenameNoReplace, drive_ / "Old", EIO);
+         return wizard_delete_folders(seams(), drive(), {at("Old")}).value();
+       }}};
+  for (const auto& [label, call] : calls) {
+    SCOPED_TRACE(label);
+    EXPECT_EQ(call().items_processed, 0u);
+    file_system_.clear_failures();
+    EXPECT_FALSE(stdfs::exists(drive_ / kTrashFolderName));
+    EXPECT_FALSE(stdfs::exists(drive_ / kUndoManifestName));
+  }
+  EXPECT_EQ(read_test_file(drive_ / "Old" / "a.mp3"), "a");
+}
+
+// The root of the file system as the drive: nothing to trash makes nothing
+// there (and the file system refuses the trash, should it be asked).
+TEST_F(WizardActionsTest, NothingIsMadeAtTheRootForNothing) {
+  const stdfs::path root_trash = stdfs::path("/") / kTrashFolderName;
+  file_system_.fail_path(FsOp::kCreateFolders, root_trash, EROFS);
+  file_system_.fail_path(FsOp::kCreateFolder, root_trash, EROFS);
+  ASSERT_OK(wizard_remove_junk(seams(), "/", {}));
+  ASSERT_OK(wizard_remove_junk(seams(), "/", {"/", "/velmaris-no-such-item-for-a-test"}));
+  for (const fs::FsCall& call : file_system_.calls()) {
+    if (call.op != FsOp::kCreateFolders && call.op != FsOp::kCreateFolder) continue;
+    EXPECT_EQ(call.first, log_.parent_path()) << "only the activity log's folder";
+  }
+}
+
+// A suggested folder made for loose files that then did not move is removed
+// again; one that was there stays.
+TEST_F(WizardActionsTest, AFolderMadeForALooseFileThatDidNotMoveIsRemoved) {
+  struct Case {
+    std::string label;
+    bool folder_there;
+    bool drive_full;
+  };
+  for (const Case& c : std::vector<Case>{{"the source is gone", false, false},
+                                         {"the source is gone, the folder was there", true, false},
+                                         {"the drive is full", false, true}}) {
+    SCOPED_TRACE(c.label);
+    stdfs::remove_all(drive_);
+    make_folder(drive_);
+    if (c.folder_there) make_folder(drive_ / "Audio");
+    if (c.drive_full) {
+      write_test_file(drive_ / "song.mp3", "x");
+      file_system_.fail_always(FsOp::kWrite, ENOSPC);
+    }
+    const WizardActionResult result =
+        wizard_move_loose_files(seams(), drive(), {{"song.mp3", at("song.mp3"), 1, "mp3", "Audio"}}).value();
+    file_system_.clear_failures();
+    EXPECT_EQ(result.items_processed, 0u);
+    ASSERT_EQ(result.errors.size(), 1u);
+    EXPECT_EQ(stdfs::exists(drive_ / "Audio"), c.folder_there);
+  }
+}
+
 TEST_F(WizardActionsTest, MergeSimilarRenamesTheFirstAndMergesTheRestPerParent) {
   write_test_file(drive_ / "Karaoke Hits" / "a.zip", "a");
   write_test_file(drive_ / "karaoke old" / "b.zip", "b");
