@@ -225,7 +225,9 @@ TEST_F(WizardActionsTest, AnItemWhoseUndoCannotBeRecordedIsLeftWhereItWas) {
 }
 
 // The same on a real drive that is full: a tmpfs too small for another
-// manifest, mounted in a mount namespace of the test's own.
+// manifest, mounted in a mount namespace of the test's own. The undo cannot
+// mark its entry there either: it restores nothing and says so, and goes on
+// once space is freed.
 TEST_F(WizardActionsTest, AFullDriveTrashesNothingItCannotRecordAndKeepsTheOlderUndo) {
   const stdfs::path mount_point = temp_ / "small drive";
   const velmaris::testing::SmallTmpfs tmpfs(mount_point, "256k");
@@ -246,6 +248,12 @@ TEST_F(WizardActionsTest, AFullDriveTrashesNothingItCannotRecordAndKeepsTheOlder
   EXPECT_EQ(read_test_file(drive / "Junk Folder" / "x.bin"), std::string(300, 'x'));
   EXPECT_EQ(read_test_file(drive / kUndoManifestName), manifest_before);
 
+  EXPECT_ERR(wizard_undo_last(file_system_, drive.string()),
+             "Nothing was restored: the drive's undo record could not be written: " +
+                 (drive / kUndoManifestName).string() + ": No space left on device (os error 28)");
+  EXPECT_FALSE(stdfs::exists(drive / "Old Junk"));
+  EXPECT_EQ(read_test_file(drive / kUndoManifestName), manifest_before);
+  stdfs::remove(drive / "filler");
   EXPECT_EQ(wizard_undo_last(file_system_, drive.string()), "Undone: trash \u2192 " + (drive / "Old Junk").string());
   EXPECT_EQ(read_test_file(drive / "Old Junk" / "old.mp3"), "old");
   EXPECT_TRUE(stdfs::is_empty(drive / ".kelv_trash"));
