@@ -288,7 +288,9 @@ TEST_F(CleanupSurvey, RunsTheSpeedTestOnlyWhenAsked) {
             R"json("recommendation":"Check the cable."})json");
 }
 
-TEST_F(CleanupSurvey, TellsWhetherTheUndoManifestHoldsAnUndoableEntry) {
+// Undo is offered for an entry still undoable, and for a record that cannot
+// be read, whose undo then says so.
+TEST_F(CleanupSurvey, OffersUndoForAnUndoableEntryOrARecordItCannotRead) {
   make_folder(drive_);
   const auto entry = [this](bool undoable) {
     return UndoEntry{"2025-03-14 14:05:09", "trash", at("Old"), at(".kelv_trash/Old"), undoable, {}};
@@ -303,7 +305,8 @@ TEST_F(CleanupSurvey, TellsWhetherTheUndoManifestHoldsAnUndoableEntry) {
            {"empty list", "[]", false},
            {"every entry undone", serialize_undo_entries({entry(false), entry(false)}), false},
            {"an older entry still undoable", serialize_undo_entries({entry(false), entry(true)}), true},
-           {"malformed", "[{\"timestamp\": 1}]", false},
+           {"malformed", "[{\"timestamp\": 1}]", true},
+           {"cut short", serialize_undo_entries({entry(true)}).substr(0, 40), true},
        }) {
     SCOPED_TRACE(c.label);
     stdfs::remove(drive_ / kUndoManifestName);
@@ -311,11 +314,17 @@ TEST_F(CleanupSurvey, TellsWhetherTheUndoManifestHoldsAnUndoableEntry) {
     ASSERT_OK(survey());
     EXPECT_EQ(survey()->undo_available, c.available);
   }
-  // A manifest that cannot be read offers nothing, and the survey still answers.
-  write_test_file(drive_ / kUndoManifestName, serialize_undo_entries({entry(true)}));
+  // A manifest that cannot be opened, or is no file: offered, and the survey
+  // still answers.
+  write_test_file(drive_ / kUndoManifestName, serialize_undo_entries({entry(false)}));
   file_system_.fail_path(FsOp::kOpen, drive_ / kUndoManifestName, EACCES);
   ASSERT_OK(survey());
-  EXPECT_FALSE(survey()->undo_available);
+  EXPECT_TRUE(survey()->undo_available);
+  file_system_.clear_failures();
+  stdfs::remove(drive_ / kUndoManifestName);
+  make_folder(drive_ / kUndoManifestName);
+  ASSERT_OK(survey());
+  EXPECT_TRUE(survey()->undo_available);
 }
 
 TEST_F(CleanupSurvey, FailsOnlyWhenTheDriveCannotBeRead) {
