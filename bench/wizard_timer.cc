@@ -6,6 +6,9 @@
 //   wizard_timer TREE delete FOLDER    wizard_delete_folders of FOLDER with TREE
 //                                      as the drive (HOME should be a scratch
 //                                      folder: the activity log goes there)
+//   wizard_timer TREE undo             one wizard_undo_last of TREE (by hand,
+//                                      on a manifest made for it: a large one,
+//                                      or one with an entry that cannot fit)
 //
 // Prints one line: "<mode> seconds=<s> idle_rss_kb=<k> peak_rss_kb=<k> ...",
 // idle being the process before it starts the work. The survey runs on the
@@ -26,6 +29,7 @@
 #include "core/fs/posix_file_system.h"
 #include "drivehealth/drive_system.h"
 #include "organize/wizard/cleanup_survey.h"
+#include "organize/wizard/undo_manifest.h"
 #include "organize/wizard/wizard_actions.h"
 #include "profiles/activity_log.h"
 
@@ -54,8 +58,8 @@ long peak_kb() { return status_kb("VmHWM:"); }
 
 int main(int argc, char** argv) {
   const std::string_view mode = argc >= 3 ? argv[2] : "";
-  if (!(argc == 3 && mode == "survey") && !(argc == 4 && mode == "delete")) {
-    fmt::print(stderr, "usage: wizard_timer TREE survey | wizard_timer TREE delete FOLDER\n");
+  if (!(argc == 3 && (mode == "survey" || mode == "undo")) && !(argc == 4 && mode == "delete")) {
+    fmt::print(stderr, "usage: wizard_timer TREE survey | wizard_timer TREE delete FOLDER | wizard_timer TREE undo\n");
     return 2;
   }
   const std::string tree = argv[1];
@@ -72,6 +76,10 @@ int main(int argc, char** argv) {
     }
     extra = fmt::format(" files={} junk_bytes={} flagged={}", result->total_files, result->junk.total_junk_bytes,
                         result->folder_issues.stale_folders.size() + result->folder_issues.non_dj_folders.size());
+  } else if (mode == "undo") {
+    // Any answer is an outcome worth timing (a set-aside entry is refused).
+    Result<std::string> answer = organize::wizard_undo_last(fs::PosixFileSystem::instance(), tree);
+    extra = fmt::format(" answer_bytes={}", answer ? answer->size() : answer.error().size());
   } else {
     // Counts calls and forwards them all: no failure is injected.
     fs::FaultInjectingFileSystem file_system;

@@ -196,12 +196,20 @@ FormatReport format_report_of(fs::FileSystem& file_system, const fs::path& drive
   return report;
 }
 
-// Whether wizard_undo_last would find an entry to revert: the manifest reads
-// and parses, and one of its entries is still undoable.
+// Whether wizard_undo_last has something to answer beyond "No undo history"
+// and "Nothing to undo": an entry still undoable, or a manifest it cannot
+// read (whose answer tells the user so).
 bool undo_available(fs::FileSystem& file_system, std::string_view drive_path) {
   const UndoManifestRead manifest = read_undo_manifest(file_system, drive_path);
-  return manifest.state == UndoManifestRead::State::kRead &&
-         std::ranges::any_of(manifest.entries, &UndoEntry::undoable);
+  switch (manifest.state) {
+    case UndoManifestRead::State::kMissing:
+      return false;
+    case UndoManifestRead::State::kUnreadable:
+      return true;
+    case UndoManifestRead::State::kRead:
+      break;
+  }
+  return std::ranges::any_of(manifest.entries, &UndoEntry::undoable);
 }
 
 }  // namespace
@@ -210,6 +218,7 @@ Result<WizardScanResult> scan_for_cleanup(std::string_view drive_path, bool incl
                                           const SurveySeams& seams) {
   fs::FileSystem& file_system = seams.file_system;
   const fs::path drive{std::string(drive_path)};
+  if (Status not_trash = check_drive_not_trash(file_system, drive_path); !not_trash) return Err(not_trash.error());
   if (!file_system.stat(drive)) return Err("Drive not found: {}", drive_path);
   if (auto again = file_system.stat(drive); !again) return Err("Cannot read drive: {}", again.error().text);
 

@@ -46,11 +46,13 @@ struct SurveySeams {
 //     folders and the stale, non-DJ and tiny folders, whatever its name;
 //   - outdated formats: count_extensions with depth 4;
 //   - the speed test when `include_speed_test`, else null;
-//   - whether the drive's undo manifest holds an entry not yet undone (a
-//     missing, unreadable or malformed manifest holds none).
+//   - whether undo is offered: the drive's undo manifest holds an entry not
+//     yet undone, or it is there but cannot be read (not a regular file, too
+//     large, unreadable or malformed: the undo then says so).
 // No walk enters a link to a folder, and such a link is not a folder of the
 // root (see drive_walks.h). Each folder reported under several headings is
 // sized once. Fails only
+// for a drive path in the wizard's trash (check_drive_not_trash's text), and
 // when the path's metadata cannot be read: "Drive not found: {path}", or, on
 // the second look, "Cannot read drive: {OS text}". A path that is a file
 // gives zero totals and empty lists.

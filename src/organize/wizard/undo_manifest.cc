@@ -9,10 +9,13 @@
 #include <optional>
 #include <utility>
 
+#include "core/fs/made_folders.h"
+#include "core/fs/path_containment.h"
 #include "core/fs/rename_without_replacing.h"
 #include "core/json/codec.h"
 #include "core/store_file.h"
 #include "core/text/ascii_case.h"
+#include "core/text/file_names.h"
 #include "core/text/utf8_lossy.h"
 
 namespace velmaris::organize {
@@ -28,12 +31,55 @@ constexpr std::string_view kWizardOwn = "The wizard's own trash and undo record 
 // "-2", "-3", ... after it).
 constexpr std::string_view kKeptAsideSuffix = ".unreadable";
 constexpr int kMaxKeptAside = 1000;
+// The longest path an undo entry may hold: what the system takes (PATH_MAX).
+// A longer one names nothing, and is never split or resolved.
+constexpr std::size_t kMaxEntryPathBytes = 4096;
+// The longest path an answer names whole; a longer one keeps its start and
+// its end.
+constexpr std::size_t kReadablePathBytes = 200;
 
 path manifest_path(std::string_view drive_path) { return path(std::string(drive_path)) / kUndoManifestName; }
 
 std::string text_of(const path& file) { return text::utf8_lossy(file.native()); }
 
 bool is_trash_name(std::string_view name) { return text::equals_ignoring_ascii_case(name, kTrashFolderName); }
+
+// `text` as an answer names it: whole when short, else its start, "…" and
+// its end, never cut inside a UTF-8 sequence; invalid UTF-8 replaced.
+std::string readable(std::string_view text) {
+  if (text.size() <= kReadablePathBytes) return text::utf8_lossy(text);
+  const std::string_view head = text::utf8_prefix(text, kReadablePathBytes / 2);
+  std::string_view tail = text.substr(text.size() - kReadablePathBytes / 2);
+  while (!tail.empty() && (static_cast<unsigned char>(tail.front()) & 0xC0) == 0x80) tail.remove_prefix(1);
+  return text::utf8_lossy(head) + "\u2026" + text::utf8_lossy(tail);
+}
+
+// `error`, a text that ends with `item` (DriveBounds'), naming it readably.
+std::string naming_readably(std::string error, std::string_view item) {
+  const std::string shown = text::utf8_lossy(item);
+  if (error.ends_with(shown)) error.replace(error.size() - shown.size(), shown.size(), readable(item));
+  return error;
+}
+
+// Whether a path of an undo entry can name anything: absolute, without a NUL
+// byte (the system would cut it there), at most kMaxEntryPathBytes. Its
+// length is looked at first, so a path of any size costs nothing more.
+bool can_name_anything(std::string_view recorded) {
+  return recorded.size() <= kMaxEntryPathBytes && recorded.starts_with('/') &&
+         recorded.find('\0') == std::string_view::npos;
+}
+
+// Whether every path of `entry` can name something (its drive path too, when
+// it has one): what undo looks at any further.
+bool paths_can_name_anything(const UndoEntry& entry) {
+  return can_name_anything(entry.original_path) && can_name_anything(entry.new_path) &&
+         (!entry.drive_path || can_name_anything(*entry.drive_path));
+}
+
+std::string does_not_fit_text(const UndoEntry& entry, std::string_view moved, std::string_view original) {
+  return fmt::format("Set aside an undo entry that does not fit its action: {} {} \u2192 {}", entry.action,
+                     readable(moved), readable(original));
+}
 
 // The components of `resolved` below the resolved drive; none when it does
 // not lie strictly below it.
@@ -112,6 +158,7 @@ std::optional<path> trash_root(const UndoEntry& entry) {
 std::vector<path> known_roots(const std::vector<UndoEntry>& entries, const DriveBounds& bounds) {
   std::vector<path> roots{bounds.drive()};
   for (const UndoEntry& entry : entries) {
+    if (!paths_can_name_anything(entry)) continue;
     if (entry.drive_path) roots.emplace_back(*entry.drive_path);
     if (std::optional<path> root = trash_root(entry)) roots.push_back(std::move(*root));
   }
@@ -159,11 +206,13 @@ std::expected<UndoPaths, Refusal> place(const UndoEntry& entry, const std::vecto
     // where it was recorded again.
     return std::unexpected(Refusal{fmt::format("This undo entry cannot be placed on the drive: it was recorded at {}; "
                                                "undo it with the drive mounted there",
-                                               entry.original_path),
+                                               readable(entry.original_path)),
                                    false});
   }
-  if (!original) return std::unexpected(Refusal{std::move(original.error()), true});
-  if (!moved) return std::unexpected(Refusal{std::move(moved.error()), true});
+  if (!original) {
+    return std::unexpected(Refusal{naming_readably(std::move(original.error()), paths.original_text), true});
+  }
+  if (!moved) return std::unexpected(Refusal{naming_readably(std::move(moved.error()), paths.moved_text), true});
   paths.original = std::move(*original);
   paths.moved = std::move(*moved);
 
@@ -176,11 +225,7 @@ std::expected<UndoPaths, Refusal> place(const UndoEntry& entry, const std::vecto
   } else if (fits) {
     fits = !is_wizard_own(*moved_parts);
   }
-  if (!fits) {
-    return std::unexpected(Refusal{fmt::format("Set aside an undo entry that does not fit its action: {} {} \u2192 {}",
-                                               entry.action, paths.moved_text, paths.original_text),
-                                   true});
-  }
+  if (!fits) return std::unexpected(Refusal{does_not_fit_text(entry, paths.moved_text, paths.original_text), true});
   return paths;
 }
 
@@ -271,6 +316,7 @@ UndoManifestRead read_undo_manifest(fs::FileSystem& file_system, std::string_vie
   if (!opened) return unreadable(std::move(opened.error().text), false);
   if (opened->type != fs::FileType::kRegular) return unreadable("not a regular file", false);
   UndoManifestRead read;
+  read.bytes.reserve(std::min(opened->size, kUndoManifestMaxBytes));  // one allocation
   std::array<char, 1 << 16> buffer{};
   for (;;) {
     auto got = file_system.read(*file, buffer);
@@ -390,7 +436,38 @@ Result<std::vector<bool>> make_recorded_changes(fs::FileSystem& file_system, con
   return made;
 }
 
+namespace {
+
+// What undo answers when the manifest could not be written after its change:
+// nothing of it stands.
+std::string unwritten_text(std::string_view drive_path, std::string_view reason) {
+  return fmt::format("Nothing was restored: the drive's undo record could not be written: {}: {}",
+                     readable(text_of(manifest_path(drive_path))), reason);
+}
+
+// Rewrites the manifest of `drive_path` with `entries`. Fails with the OS
+// text.
+Status rewrite(fs::FileSystem& file_system, std::string_view drive_path, const std::vector<UndoEntry>& entries) {
+  return replace_file_atomic(file_system, manifest_path(drive_path), serialize_undo_entries(entries));
+}
+
+}  // namespace
+
+Status check_drive_not_trash(fs::FileSystem& file_system, std::string_view drive_path) {
+  const path drive{std::string(drive_path)};
+  // Where the path leads (the part that does not exist yet as written); by
+  // its text when that cannot be told.
+  path judged = drive;
+  if (auto split = fs::split_existing_part(file_system, drive)) judged = split->resolved / split->missing;
+  for (const path& part : judged) {
+    if (is_trash_name(part.native()))
+      return Err("The wizard's own trash is not a drive: {}", text::utf8_lossy(drive_path));
+  }
+  return Ok();
+}
+
 Result<std::string> wizard_undo_last(fs::FileSystem& file_system, std::string_view drive_path) {
+  if (Status drive = check_drive_not_trash(file_system, drive_path); !drive) return Err(std::move(drive.error()));
   Result<ManifestLock> lock = lock_undo_manifest(drive_path);
   if (!lock) return Err(std::move(lock.error()));
   // A drive folder that cannot be opened holds no manifest that can be read.
@@ -400,61 +477,96 @@ Result<std::string> wizard_undo_last(fs::FileSystem& file_system, std::string_vi
   if (found.state == UndoManifestRead::State::kUnreadable) {
     return Err(unreadable_manifest_text(drive_path, found.reason));
   }
+  std::string().swap(found.bytes);  // rewritten from the entries
   std::vector<UndoEntry>& entries = found.entries;
-  const fs::path manifest = manifest_path(drive_path);
 
   const auto newest = std::ranges::find_if(entries, &UndoEntry::undoable);
   if (newest == entries.end()) return Err("Nothing to undo");
-  const UndoEntry entry = *newest;
-  const char* prefix = undo_error_prefix(entry.action);
+  const char* prefix = undo_error_prefix(newest->action);
   if (prefix == nullptr) return Err("Unknown action type");
+  // An entry that leads out of the drive, or that no action of the wizard
+  // makes, can never be undone: it is set aside (marked, and only it), so
+  // that the entries recorded before it stay reachable.
+  const auto set_aside = [&](std::string why) -> Result<std::string> {
+    newest->undoable = false;
+    if (Status written = rewrite(file_system, drive_path, entries); !written) {
+      return Err(unwritten_text(drive_path, written.error()));
+    }
+    return Err(std::move(why));
+  };
+  // Looked at before anything else: a path that names nothing is never
+  // split, resolved or copied, however large.
+  if (!paths_can_name_anything(*newest)) {
+    return set_aside(does_not_fit_text(*newest, newest->new_path, newest->original_path));
+  }
+  const UndoEntry entry = *newest;
   const std::expected<UndoPaths, Refusal> paths = place(entry, entries, DriveBounds(file_system, drive_path));
   if (!paths) {
-    // An entry that leads out of the drive, or that no action of the wizard
-    // makes, can never be undone: it is set aside, so that the entries
-    // recorded before it stay reachable.
-    if (paths.error().set_aside) {
-      newest->undoable = false;
-      (void)replace_file_atomic(file_system, manifest, serialize_undo_entries(entries));
-    }
+    if (paths.error().set_aside) return set_aside(paths.error().text);
     return Err(paths.error().text);
   }
 
   const fs::path& original = paths->original;
   const fs::path& moved = paths->moved;
-  std::string reply;
+  const std::string original_text = readable(paths->original_text);
   // lstat: a trashed link is there even when it leads nowhere. A folder
   // renamed to its own name is back where it was already. Only a path that
   // is not there says so: one that cannot be looked at (EIO, EACCES) may
   // hold the item.
   const auto there = file_system.lstat(moved);
   if (!there && there.error_code() != ENOENT && there.error_code() != ENOTDIR) {
-    return Err("{}: {}", prefix, there.error().text);
+    return Err("{}: {}: {}", prefix, readable(paths->moved_text), there.error().text);
   }
-  if (moved != original && there) {
-    if (entry.action == "trash") (void)file_system.create_folders(original.parent_path());
-    if (auto back = fs::rename_without_replacing(file_system, moved, original); !back) {
-      // Something came to stand where the item was (a file the system made
-      // again, a folder of the same name): the user has to move it away.
-      if (back.error_code() == EEXIST) {
-        return Err("{}: {} already exists; move it away and undo again", prefix, paths->original_text);
-      }
-      return Err("{}: {}", prefix, back.error().text);
+  // One undo marks the entry it acted on, and no other: another entry of the
+  // same second and path (a file trashed, made again and trashed again) is
+  // an item of its own.
+  newest->undoable = false;
+  if (moved == original || !there) {
+    // Recorded, and then never made (the action was stopped in between); or
+    // deleted from the trash (to free its space), or moved away by hand.
+    std::string reply = file_system.lstat(original)
+                            ? fmt::format("Nothing to restore: {} is already in place", original_text)
+                            : fmt::format("Nothing to restore: {} is no longer there", readable(paths->moved_text));
+    if (Status written = rewrite(file_system, drive_path, entries); !written) {
+      return Err(unwritten_text(drive_path, written.error()));
     }
-    reply = fmt::format("Undone: {} \u2192 {}", entry.action, paths->original_text);
-  } else if (file_system.lstat(original)) {
-    // Recorded, and then never made (the action was stopped in between).
-    reply = fmt::format("Nothing to restore: {} is already in place", paths->original_text);
-  } else {
-    // Deleted from the trash (to free its space), or moved away by hand.
-    reply = fmt::format("Nothing to restore: {} is no longer there", paths->moved_text);
+    return reply;
   }
 
-  for (UndoEntry& other : entries) {
-    if (other.timestamp == entry.timestamp && other.original_path == entry.original_path) other.undoable = false;
+  // The item moves first, and its entry is marked after: should the call be
+  // stopped in between, the item is back and its entry still undoable, and
+  // the next undo finds it already in place. The other order would leave an
+  // item in the trash that no entry brings back.
+  std::vector<fs::path> made;
+  if (entry.action == "trash") {
+    auto parent = fs::create_folders_made(file_system, original.parent_path());
+    if (!parent) {
+      return Err("{}: {}: {}", prefix, readable(text_of(path(paths->original_text).parent_path())),
+                 parent.error().text);
+    }
+    made = std::move(*parent);
   }
-  (void)replace_file_atomic(file_system, manifest, serialize_undo_entries(entries));
-  return reply;
+  if (auto back = fs::rename_without_replacing(file_system, moved, original); !back) {
+    fs::remove_made_folders(file_system, made);
+    // Something came to stand where the item was (a file the system made
+    // again, a folder of the same name): the user has to move it away.
+    if (back.error_code() == EEXIST) {
+      return Err("{}: {} already exists; move it away and undo again", prefix, original_text);
+    }
+    return Err("{}: {}: {}", prefix, original_text, back.error().text);
+  }
+  if (Status written = rewrite(file_system, drive_path, entries); !written) {
+    // A full drive: the undo is not made, so that it is still there to make.
+    if (fs::rename_without_replacing(file_system, original, moved)) {
+      fs::remove_made_folders(file_system, made);
+      return Err(unwritten_text(drive_path, written.error()));
+    }
+    // The item stays restored, its entry still undoable: the next undo finds
+    // it already in place.
+    return Err("Restored {}, but the drive's undo record could not be written: {}: {}", original_text,
+               readable(text_of(manifest_path(drive_path))), written.error());
+  }
+  return fmt::format("Undone: {} \u2192 {}", entry.action, original_text);
 }
 
 }  // namespace velmaris::organize

@@ -114,6 +114,16 @@ Status check_not_wizard_own(const DriveBounds& bounds, std::string_view item);
 // `folder`. REQUIRES: `folder` passed bounds.check_contents().
 Status check_contents_not_wizard_own(fs::FileSystem& file_system, const DriveBounds& bounds, std::string_view folder);
 
+// Ok unless `drive_path` is, or leads to, a `.kelv_trash` folder (in any
+// ASCII letter case) or anything in one: "The wizard's own trash is not a
+// drive: {drive_path}" (invalid UTF-8 replaced). Judged on where the path
+// leads, through every link and ".." (a part that does not exist yet as
+// written), or on its text when that cannot be told. The survey, every
+// action and the undo ask this first, before they look at, lock or make
+// anything: what the trash holds is brought back only from the drive it
+// lies in.
+Status check_drive_not_trash(fs::FileSystem& file_system, std::string_view drive_path);
+
 // Whether `error` is check_not_wizard_own's text, which callers pass on as
 // it stands.
 bool is_wizard_own_error(std::string_view error);
@@ -240,15 +250,21 @@ Result<std::vector<bool>> make_recorded_changes(fs::FileSystem& file_system, con
 // Reverts the newest entry of the manifest in `drive_path` whose `undoable`
 // is true, moving its item from `new_path` back to `original_path` by a
 // rename that never replaces anything (for "trash", the former parent folder
-// is created first). On success every entry with the reverted entry's
-// timestamp and original path is marked undone, the manifest rewritten, and
-// the reply is "Undone: {action} → {original}", with the path the item now
-// has again. When nothing is at the item's new path, nothing moves, the
-// entries are marked all the same (so the next undo goes on with older
+// is created first). Only that entry is marked undone: another one of the
+// same second and path is an item of its own, for the next undo. The item
+// moves first and the manifest is rewritten after; when that write fails (a
+// full drive), the item is moved back (and the folders made for it removed)
+// and the entry stays undoable, so the undo is there to make once space is
+// freed. The reply is "Undone: {action} → {original}", with the path the
+// item now has again. When nothing is at the item's new path, nothing moves,
+// the entry is marked all the same (so the next undo goes on with older
 // ones), and the reply says so instead: "Nothing to restore: {original} is
 // already in place" when something stands at the original path (a change
 // recorded and then never made), else "Nothing to restore: {new} is no
 // longer there".
+//
+// Every path an answer names is cut to a readable length: one over 200
+// bytes keeps its start and its end, with "…" between.
 //
 // Where the entry lies: its paths are placed by the root it was recorded
 // under, its own `drive_path`, else for "trash" the folder that holds the
@@ -261,30 +277,41 @@ Result<std::vector<bool>> make_recorded_changes(fs::FileSystem& file_system, con
 // DriveBounds::check_any_spelling of `drive_path`, and the move goes by the
 // paths as judged (DriveBounds::resolve_any_spelling), never again through a
 // link of the entry's spelling outside the drive. The entry must also fit
-// its action: a "trash" entry brings an item from directly inside the
-// drive's `.kelv_trash` back to a path that is not the wizard's own
-// (check_not_wizard_own); a "move" or "rename" entry has neither path the
-// wizard's own. An entry whose placed paths fail either test is set aside:
+// its action: each of its paths (and its `drive_path`, when it has one)
+// absolute, without a NUL byte and at most 4,096 bytes long (looked at
+// before anything else, so an entry of any size is set aside at once, and
+// gives no root to the others); a "trash" entry brings an item from directly
+// inside the drive's `.kelv_trash` back to a path that is not the wizard's
+// own (check_not_wizard_own); a "move" or "rename" entry has neither path the
+// wizard's own. An entry whose paths fail any of these tests is set aside:
 // it is marked not undoable (and only it), the manifest rewritten, and the
 // call fails naming it, with check's text ("Outside the drive: {path}", ...)
 // or "Set aside an undo entry that does not fit its action: {action} {new}
 // → {original}", so the next call goes on with the entries recorded before
 // it.
 //
-// Fails, writing nothing and leaving the entry undoable, with:
-// drive_busy_text (the drive's lock not free in time); "No undo history" (no
-// manifest, or a drive folder that cannot be opened);
-// unreadable_manifest_text (a manifest that is not a regular file, is too
-// large, cannot be read or is not a manifest); "Nothing to undo" (none
+// Fails, moving nothing and leaving the entry undoable, with:
+// check_drive_not_trash's text; drive_busy_text (the drive's lock not free in
+// time); "No undo history" (no manifest, or a drive folder that cannot be
+// opened); unreadable_manifest_text (a manifest that is not a regular file,
+// is too large, cannot be read or is not a manifest); "Nothing to undo" (none
 // undoable); "Unknown action type"; "This undo entry cannot be placed on
 // the drive: it was recorded at {original_path}; undo it with the drive
 // mounted there" (no root fits and its paths do not lead into the drive:
-// the drive may be back at that path later); or "Restore failed: {}"
-// ("trash"), "Undo move failed: {}" ("move"), "Undo rename failed: {}"
-// ("rename"): with "{original} already exists; move it away and undo again"
-// when something is at the original path, else the OS text (also of a new
-// path that cannot be looked at, which may still hold the item). The same
-// undo then succeeds once its way is clear.
+// the drive may be back at that path later); "Restore failed: {path}: {OS
+// text}" ("trash"), "Undo move failed: {path}: {OS text}" ("move"), "Undo
+// rename failed: {path}: {OS text}" ("rename"), naming the path that failed
+// (the new path that cannot be looked at, which may still hold the item;
+// the former parent folder that cannot be made; the original path the
+// rename fails on), or with "{original} already exists; move it away and
+// undo again" after the prefix when something is at the original path (the
+// same undo then succeeds once its way is clear); or "Nothing was restored:
+// the drive's undo record could not be written: {manifest}: {OS text}" (a
+// full drive; also when an entry set aside or found with nothing to restore
+// cannot be marked). Should the item not go back after such a failed write,
+// it fails with "Restored {original}, but the drive's undo record could not
+// be written: {manifest}: {OS text}" (the entry still undoable: the next undo
+// finds the item already in place).
 Result<std::string> wizard_undo_last(fs::FileSystem& file_system, std::string_view drive_path);
 
 }  // namespace velmaris::organize

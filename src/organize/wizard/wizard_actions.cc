@@ -7,6 +7,7 @@
 #include <optional>
 #include <span>
 
+#include "core/fs/made_folders.h"
 #include "core/fs/move_across_devices.h"
 #include "core/fs/rename_without_replacing.h"
 #include "core/fs/temporary_files.h"
@@ -66,28 +67,53 @@ Status check_item(const DriveBounds& bounds, std::string_view item) {
 // Whether `error` is one of check_item's texts, passed on as they stand.
 bool is_refusal(std::string_view error) { return DriveBounds::is_outside_error(error) || is_wizard_own_error(error); }
 
+// The drive's manifest lock (lock_undo_manifest), for a drive path that is
+// not the wizard's own trash (check_drive_not_trash, asked first).
+Result<ManifestLock> lock_drive(fs::FileSystem& file_system, std::string_view drive_path) {
+  if (Status drive = check_drive_not_trash(file_system, drive_path); !drive) return Err(std::move(drive.error()));
+  return lock_undo_manifest(drive_path);
+}
+
 // `folder` in the drive path, created there (never the drive path's own
-// missing parents). Fails with the OS text.
-fs::FsStatus create_in_drive(fs::FileSystem& file_system, std::string_view drive_path, const fs::path& folder) {
+// missing parents). The folders made (create_folders_made), or the OS error.
+fs::FsResult<std::vector<fs::path>> create_in_drive(fs::FileSystem& file_system, std::string_view drive_path,
+                                                    const fs::path& folder) {
   auto drive = file_system.stat(path_of(drive_path));
   if (!drive) return std::unexpected(drive.error());
   if (drive->type != fs::FileType::kFolder) return fs::fs_error(ENOTDIR);
-  return file_system.create_folders(folder);
+  return fs::create_folders_made(file_system, folder);
 }
 
-// The drive's trash folder, made when missing (inside a drive path that
-// exists). Fails when something else stands there: a link is never
-// followed, so nothing trashed can leave the drive through it.
+// The drive's trash folder, which need not exist yet (it is made only when
+// an item is about to go in: trash_recorded). Fails when something else
+// stands there: a link is never followed, so nothing trashed can leave the
+// drive through it.
 Result<fs::path> trash_folder(fs::FileSystem& file_system, std::string_view drive_path) {
   const fs::path trash = path_of(drive_path) / kTrashFolderName;
-  if (file_system.lstat(trash).error_code() == ENOENT) {
-    (void)create_in_drive(file_system, drive_path, trash);  // a failure shows in each move
-  }
   auto status = file_system.lstat(trash);
   if (status && status->type != fs::FileType::kFolder) {
     return Err("The drive's trash is not a folder: {}", text_of(trash));
   }
   return trash;
+}
+
+// Moves `item` to `target` in the drive's `trash`, which is made first when
+// missing (inside the drive path, as a folder; never through a link put there
+// since it was looked at), and removed again when the move fails.
+fs::FsStatus move_into_trash(fs::FileSystem& file_system, std::string_view drive_path, const fs::path& trash,
+                             const fs::path& item, const fs::path& target) {
+  std::vector<fs::path> made;
+  if (file_system.lstat(trash).error_code() == ENOENT) {
+    auto created = create_in_drive(file_system, drive_path, trash);
+    if (!created) return std::unexpected(created.error());
+    made = std::move(*created);
+  }
+  auto status = file_system.lstat(trash);
+  if (!status) return std::unexpected(status.error());
+  fs::FsStatus moved = status->type == fs::FileType::kFolder ? fs::rename_without_replacing(file_system, item, target)
+                                                             : fs::FsStatus(fs::fs_error(ENOTDIR));
+  if (!moved) fs::remove_made_folders(file_system, made);
+  return moved;
 }
 
 // The name under which an item called `raw_name` goes into the trash at
@@ -120,7 +146,7 @@ Result<fs::path> trash_recorded(fs::FileSystem& file_system, const ManifestLock&
     if (taken.error_code() != ENOENT) return Err("{}: {}", name, taken.error().text);
     Result<fs::FsStatus> moved =
         make_recorded_change(file_system, manifest, UndoEntry{timestamp, "trash", item_text, text_of(target), true, {}},
-                             [&] { return fs::rename_without_replacing(file_system, item, target); });
+                             [&] { return move_into_trash(file_system, manifest.drive_path(), trash, item, target); });
     if (!moved) return Err(unrecorded(name, moved.error()));
     if (*moved) return target;
     // EEXIST: the name was taken since it was looked at.
@@ -273,11 +299,15 @@ void move_loose_track(fs::FileSystem& file_system, const DriveBounds& bounds, co
     if (usable) usable = check_item(bounds, destinations.back().native());
     if (!usable) refuse(k, std::move(usable.error()));
   }
+  // The folder made for this track, removed again when none of it moves.
+  std::vector<fs::path> made;
   if (first.empty()) {
     if (auto created = create_in_drive(file_system, drive_path, folder); !created) {
       for (std::size_t k = 0; k < members.size(); ++k) {
         refuse(k, fmt::format("Cannot create {}: {}", text_of(folder), created.error().text));
       }
+    } else {
+      made = std::move(*created);
     }
   }
   if (first.empty()) {
@@ -301,6 +331,7 @@ void move_loose_track(fs::FileSystem& file_system, const DriveBounds& bounds, co
       LooseOutcome& outcome = outcomes[members[k]];
       if (!silent[k] && outcome.error.empty()) outcome.error = first;
     }
+    fs::remove_made_folders(file_system, made);
     return;
   }
 
@@ -308,13 +339,13 @@ void move_loose_track(fs::FileSystem& file_system, const DriveBounds& bounds, co
   for (std::size_t k = 0; k < members.size(); ++k) {
     entries.push_back(UndoEntry{timestamp, "move", files[members[k]].path, text_of(destinations[k]), true, {}});
   }
-  Result<std::vector<bool>> made = make_recorded_changes(file_system, manifest, entries, [&] {
-    std::vector<bool> moved(members.size());
+  Result<std::vector<bool>> moved = make_recorded_changes(file_system, manifest, entries, [&] {
+    std::vector<bool> done_halves(members.size());
     for (std::size_t k = 0; k < members.size(); ++k) {
       const LooseFile& file = files[members[k]];
       fs::FsResult<std::uint64_t> done = move_loose(file_system, path_of(file.path), destinations[k], file.size_bytes);
       if (done) {
-        moved[k] = true;
+        done_halves[k] = true;
         outcomes[members[k]].bytes = *done;
         continue;
       }
@@ -322,22 +353,27 @@ void move_loose_track(fs::FileSystem& file_system, const DriveBounds& bounds, co
       // The halves moved so far go back (one that cannot stays moved, and
       // counts as moved); the later ones are not tried.
       for (std::size_t back = 0; back < k; ++back) {
-        if (move_loose(file_system, destinations[back], path_of(files[members[back]].path), 0)) moved[back] = false;
+        if (move_loose(file_system, destinations[back], path_of(files[members[back]].path), 0)) {
+          done_halves[back] = false;
+        }
       }
       break;
     }
-    return moved;
+    return done_halves;
   });
+  bool any_moved = false;
   for (std::size_t k = 0; k < members.size(); ++k) {
     LooseOutcome& outcome = outcomes[members[k]];
-    if (!made) {
-      outcome.error = unrecorded(files[members[k]].filename, made.error());
-    } else if ((*made)[k]) {
+    if (!moved) {
+      outcome.error = unrecorded(files[members[k]].filename, moved.error());
+    } else if ((*moved)[k]) {
       outcome.moved = true;
+      any_moved = true;
     } else {
       outcome.error = first;
     }
   }
+  if (!any_moved) fs::remove_made_folders(file_system, made);
 }
 
 }  // namespace
@@ -374,7 +410,12 @@ Result<std::string> rename_or_merge_locked(const WizardSeams& seams, const Manif
   // Neither renamed to the trash's or the manifest's name nor merged into them.
   if (Status usable = check_item(bounds, new_path.native()); !usable) return Err(usable.error());
 
-  if (exists(file_system, new_path)) {
+  if (auto taken = file_system.stat(new_path); taken) {
+    // Only a folder takes a merge: a file of that name would take nothing,
+    // and the merge would read as done.
+    if (taken->type != fs::FileType::kFolder) {
+      return Err("Rename failed: {} already exists and is not a folder", text_of(new_path));
+    }
     // A merge moves the entries of one folder into another: both must be
     // the drive's own folders, not links leading elsewhere.
     if (Status inside = bounds.check_contents(folder_path); !inside) return Err(inside.error());
@@ -421,14 +462,14 @@ std::string trashed_text(const WizardActionResult& result, std::string_view kind
 
 Result<std::string> rename_or_merge_folder(const WizardSeams& seams, std::string_view drive_path,
                                            std::string_view folder_path, std::string_view new_name) {
-  const Result<ManifestLock> manifest = lock_undo_manifest(drive_path);
+  const Result<ManifestLock> manifest = lock_drive(seams.file_system, drive_path);
   if (!manifest) return Err(manifest.error());
   return rename_or_merge_locked(seams, *manifest, folder_path, new_name);
 }
 
 Result<WizardActionResult> wizard_remove_junk(const WizardSeams& seams, std::string_view drive_path,
                                               const std::vector<std::string>& paths) {
-  const Result<ManifestLock> manifest = lock_undo_manifest(drive_path);
+  const Result<ManifestLock> manifest = lock_drive(seams.file_system, drive_path);
   if (!manifest) return Err(manifest.error());
   Result<WizardActionResult> result = trash_items(seams, *manifest, paths, TrashNaming::kOwnName);
   if (!result) return result;
@@ -438,7 +479,7 @@ Result<WizardActionResult> wizard_remove_junk(const WizardSeams& seams, std::str
 
 Result<WizardActionResult> wizard_delete_folders(const WizardSeams& seams, std::string_view drive_path,
                                                  const std::vector<std::string>& paths) {
-  const Result<ManifestLock> manifest = lock_undo_manifest(drive_path);
+  const Result<ManifestLock> manifest = lock_drive(seams.file_system, drive_path);
   if (!manifest) return Err(manifest.error());
   Result<WizardActionResult> result = trash_items(seams, *manifest, paths, TrashNaming::kTimeSuffix);
   if (!result) return result;
@@ -448,7 +489,7 @@ Result<WizardActionResult> wizard_delete_folders(const WizardSeams& seams, std::
 
 Result<WizardActionResult> wizard_move_loose_files(const WizardSeams& seams, std::string_view drive_path,
                                                    const std::vector<LooseFile>& files) {
-  const Result<ManifestLock> manifest = lock_undo_manifest(drive_path);
+  const Result<ManifestLock> manifest = lock_drive(seams.file_system, drive_path);
   if (!manifest) return Err(manifest.error());
   fs::FileSystem& file_system = seams.file_system;
   const DriveBounds bounds(file_system, drive_path);
@@ -488,7 +529,7 @@ Result<WizardActionResult> wizard_move_loose_files(const WizardSeams& seams, std
 Result<WizardActionResult> wizard_merge_similar(const WizardSeams& seams, std::string_view drive_path,
                                                 const std::vector<std::string>& folder_paths,
                                                 std::string_view target_name) {
-  const Result<ManifestLock> manifest = lock_undo_manifest(drive_path);
+  const Result<ManifestLock> manifest = lock_drive(seams.file_system, drive_path);
   if (!manifest) return Err(manifest.error());
   const DriveBounds bounds(seams.file_system, drive_path);
   WizardActionResult result;

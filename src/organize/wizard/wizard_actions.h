@@ -24,6 +24,17 @@
 // record the undo for {name}: {reason}" (the loose file's `filename`, else
 // the item's name; the reason the OS text); the others go on.
 //
+// Nothing is made for nothing: the trash folder is made only when an item is
+// about to go into it (and removed again, still empty, when that move
+// fails), and a suggested folder made for loose files none of which then
+// moved is removed again while it is empty.
+//
+// The trash is never a drive: a drive path that is, or leads to, a
+// `.kelv_trash` folder or anything in one fails every action as a whole with
+// "The wizard's own trash is not a drive: {drive_path}"
+// (check_drive_not_trash), before anything is looked at, locked, made or
+// logged.
+//
 // One lock per call: each action takes the drive's manifest lock
 // (lock_undo_manifest) before it looks at or changes anything, and holds it
 // to its end, every item recorded under it (a cross-device loose-file copy
@@ -96,12 +107,16 @@ std::string format_size_short(std::uint64_t bytes);
 // where n counts the files moved in: a moved file (or link to one) is one,
 // a moved sub-folder brings its files at any depth (dir_file_count).
 //
-// Fails, before anything is touched or recorded, with drive_busy_text,
+// Fails, before anything is touched or recorded, with check_drive_not_trash's
+// text, drive_busy_text,
 // DriveBounds' text for `folder_path` (the drive folder itself included),
 // check_not_wizard_own's text for the folder or its new path,
 // "Not a plain name: {new_name}", "Folder not found", or, for a new name
 // byte for byte equal to the folder's last component, "Nothing to rename:
-// {name} already has that name" (no undo entry, no activity entry); a merge whose folder or target leads
+// {name} already has that name" (no undo entry, no activity entry), or,
+// when the new name is taken by anything but a folder (a file, or a link to
+// one), "Rename failed: {new path} already exists and is not a folder"
+// (nothing merged, recorded or logged); a merge whose folder or target leads
 // out of the drive (a link) fails with "Outside the drive: {that path}", and
 // one whose folder or target leads into the trash (a link) with
 // check_not_wizard_own's text for that path. A rename fails with "Could not record the undo for {name}: {reason}"
@@ -117,9 +132,10 @@ Result<std::string> rename_or_merge_folder(const WizardSeams& seams, std::string
 // ({size} moved to the drive's trash, .kelv_trash) on {drive_path}", also for
 // an empty list.
 //
-// The trash is made when missing; a `.kelv_trash` that is a link or
-// anything but a folder is never followed: the call fails with "The drive's
-// trash is not a folder: {path}" before touching any item. Fails with
+// The trash is made when missing, right before the first item goes in; a
+// `.kelv_trash` that is a link or anything but a folder is never followed:
+// the call fails with "The drive's trash is not a folder: {path}" before
+// touching any item. Fails with check_drive_not_trash's text and
 // drive_busy_text as every action does.
 Result<WizardActionResult> wizard_remove_junk(const WizardSeams& seams, std::string_view drive_path,
                                               const std::vector<std::string>& paths);
@@ -133,7 +149,8 @@ Result<WizardActionResult> wizard_delete_folders(const WizardSeams& seams, std::
                                                  const std::vector<std::string>& paths);
 
 // Moves each file to `drive_path`/`suggested_folder`/`filename`, creating
-// the folder (error "Cannot create {folder}: {OS text}"); a destination that
+// the folder (error "Cannot create {folder}: {OS text}"; a folder made for
+// files none of which then moved is removed again); a destination that
 // exists already skips the file silently. Within a device by rename (moved
 // size: the record's size_bytes); across devices by copy, fsync, size check
 // and removal of the source (moved size: the bytes copied; a source that
@@ -156,7 +173,7 @@ Result<WizardActionResult> wizard_delete_folders(const WizardSeams& seams, std::
 // that fails puts the halves moved before it back and takes their entries out
 // again (a half that cannot go back counts as moved, its entry kept). Each
 // moved half is an item of its own: one undo brings back one half.
-// Fails as a whole only with drive_busy_text.
+// Fails as a whole only with check_drive_not_trash's text and drive_busy_text.
 Result<WizardActionResult> wizard_move_loose_files(const WizardSeams& seams, std::string_view drive_path,
                                                    const std::vector<LooseFile>& files);
 
@@ -169,7 +186,8 @@ Result<WizardActionResult> wizard_move_loose_files(const WizardSeams& seams, std
 // Activity "wizard_merge_similar"
 // "Merged {n} folders into '{target}' on {drive_path}" unless
 // `folder_paths` is empty. bytes_freed is 0. Fails as a whole only with
-// drive_busy_text (the folders share the call's one lock).
+// check_drive_not_trash's text and drive_busy_text (the folders share the
+// call's one lock).
 Result<WizardActionResult> wizard_merge_similar(const WizardSeams& seams, std::string_view drive_path,
                                                 const std::vector<std::string>& folder_paths,
                                                 std::string_view target_name);

@@ -123,7 +123,7 @@ struct WizardScanResult {
   FolderIssues folder_issues;
   FormatReport format_report;
   std::optional<SpeedTestResult> speed_test;
-  bool undo_available = false;  // the drive's undo manifest holds an entry not yet undone
+  bool undo_available = false;  // an entry not yet undone, or a manifest undo cannot read
 };
 VELMARIS_RECORD(WizardScanResult, drive_path, drive_name, total_files, total_size_bytes, free_space_bytes, junk,
                 loose_files, folder_issues, format_report, speed_test, undo_available);

@@ -23,25 +23,12 @@ using fs::FsOp;
 using ::testing::ElementsAre;
 using testing::make_folder;
 using testing::sorted;
+using testing::SpaceOnly;
 using testing::TempFolder;
 using ::testing::UnorderedElementsAre;
 using testing::write_test_file;
 
 namespace stdfs = std::filesystem;
-
-// statvfs answers of our choosing; nothing else is read.
-class SpaceOnly final : public drivehealth::DriveSystem {
- public:
-  std::optional<std::uint64_t> free_bytes;
-
-  Result<std::string> read_file(const std::string&) const override { return Err("not used"); }
-  Result<std::string> real_path(const std::string&) const override { return Err("not used"); }
-  Result<std::vector<std::string>> list_folder(const std::string&) const override { return Err("not used"); }
-  Result<drivehealth::VolumeSpace> volume_space(const std::string&) const override {
-    if (!free_bytes) return Err("Permission denied (os error 13)");
-    return drivehealth::VolumeSpace{.total_bytes = 1u << 30, .free_bytes = *free_bytes};
-  }
-};
 
 class CleanupSurvey : public ::testing::Test {
  protected:
@@ -301,7 +288,9 @@ TEST_F(CleanupSurvey, RunsTheSpeedTestOnlyWhenAsked) {
             R"json("recommendation":"Check the cable."})json");
 }
 
-TEST_F(CleanupSurvey, TellsWhetherTheUndoManifestHoldsAnUndoableEntry) {
+// Undo is offered for an entry still undoable, and for a record that cannot
+// be read, whose undo then says so.
+TEST_F(CleanupSurvey, OffersUndoForAnUndoableEntryOrARecordItCannotRead) {
   make_folder(drive_);
   const auto entry = [this](bool undoable) {
     return UndoEntry{"2025-03-14 14:05:09", "trash", at("Old"), at(".kelv_trash/Old"), undoable, {}};
@@ -316,7 +305,8 @@ TEST_F(CleanupSurvey, TellsWhetherTheUndoManifestHoldsAnUndoableEntry) {
            {"empty list", "[]", false},
            {"every entry undone", serialize_undo_entries({entry(false), entry(false)}), false},
            {"an older entry still undoable", serialize_undo_entries({entry(false), entry(true)}), true},
-           {"malformed", "[{\"timestamp\": 1}]", false},
+           {"malformed", "[{\"timestamp\": 1}]", true},
+           {"cut short", serialize_undo_entries({entry(true)}).substr(0, 40), true},
        }) {
     SCOPED_TRACE(c.label);
     stdfs::remove(drive_ / kUndoManifestName);
@@ -324,11 +314,17 @@ TEST_F(CleanupSurvey, TellsWhetherTheUndoManifestHoldsAnUndoableEntry) {
     ASSERT_OK(survey());
     EXPECT_EQ(survey()->undo_available, c.available);
   }
-  // A manifest that cannot be read offers nothing, and the survey still answers.
-  write_test_file(drive_ / kUndoManifestName, serialize_undo_entries({entry(true)}));
+  // A manifest that cannot be opened, or is no file: offered, and the survey
+  // still answers.
+  write_test_file(drive_ / kUndoManifestName, serialize_undo_entries({entry(false)}));
   file_system_.fail_path(FsOp::kOpen, drive_ / kUndoManifestName, EACCES);
   ASSERT_OK(survey());
-  EXPECT_FALSE(survey()->undo_available);
+  EXPECT_TRUE(survey()->undo_available);
+  file_system_.clear_failures();
+  stdfs::remove(drive_ / kUndoManifestName);
+  make_folder(drive_ / kUndoManifestName);
+  ASSERT_OK(survey());
+  EXPECT_TRUE(survey()->undo_available);
 }
 
 TEST_F(CleanupSurvey, FailsOnlyWhenTheDriveCannotBeRead) {

@@ -291,7 +291,7 @@ TEST_F(UndoManifestTest, UndoWithoutAnythingToUndo) {
   EXPECT_ERR(undo(), "Unknown action type");  // an unknown action stays first
 }
 
-TEST_F(UndoManifestTest, RestoresTheNewestItemAndMarksItsCallsEntriesForThatPath) {
+TEST_F(UndoManifestTest, RestoresTheNewestItemAndMarksOnlyItsEntry) {
   write_test_file(drive_ / ".kelv_trash" / "Stale_140509" / "song.mp3", "x");
   write_manifest({entry("trash", at("Gone Parent/Stale"), at(".kelv_trash/Stale_140509")),
                   entry("trash", at("Gone Parent/Stale"), at(".kelv_trash/Stale"), true),
@@ -301,8 +301,28 @@ TEST_F(UndoManifestTest, RestoresTheNewestItemAndMarksItsCallsEntriesForThatPath
   const std::vector<UndoEntry> marked = manifest();
   ASSERT_EQ(marked.size(), 3u);
   EXPECT_FALSE(marked[0].undoable);
-  EXPECT_FALSE(marked[1].undoable);
-  EXPECT_TRUE(marked[2].undoable) << "another call's entry";
+  EXPECT_TRUE(marked[1].undoable) << "the same second and path, another item";
+  EXPECT_TRUE(marked[2].undoable);
+}
+
+// Thumbs.db trashed, made again by the system and trashed again within the
+// same second: two items, two undos. The second meets the first one back in
+// place, and goes through once it is moved away.
+TEST_F(UndoManifestTest, TwoItemsOfTheSameSecondAndPathTakeTwoUndos) {
+  const stdfs::path thumbs = drive_ / "Videos" / "Thumbs.db";
+  write_test_file(thumbs, "older");
+  ASSERT_EQ(wizard_remove_junk(seams(), drive(), {thumbs.string()}).value().items_processed, 1u);
+  write_test_file(thumbs, "newer");
+  ASSERT_EQ(wizard_remove_junk(seams(), drive(), {thumbs.string()}).value().items_processed, 1u);
+
+  EXPECT_EQ(undo(), "Undone: trash \u2192 " + thumbs.string());
+  EXPECT_EQ(read_test_file(thumbs), "newer");
+  EXPECT_ERR(undo(), "Restore failed: " + thumbs.string() + " already exists; move it away and undo again");
+  stdfs::rename(thumbs, temp_ / "newer Thumbs.db");
+  EXPECT_EQ(undo(), "Undone: trash \u2192 " + thumbs.string());
+  EXPECT_EQ(read_test_file(thumbs), "older");
+  EXPECT_ERR(undo(), "Nothing to undo");
+  EXPECT_TRUE(stdfs::is_empty(drive_ / ".kelv_trash"));
 }
 
 // Nothing is said to be undone that was not brought back, and the entry is
@@ -359,6 +379,7 @@ TEST_F(UndoManifestTest, AFailedMoveBackWritesNothingAndStaysUndoable) {
   write_test_file(drive_ / ".kelv_trash" / "t", "1");
   write_test_file(drive_ / "t", "taken");
   write_test_file(drive_ / ".kelv_trash" / "unseen", "there, but cannot be looked at");
+  write_test_file(drive_ / "notes.txt", "a file, no folder");
   struct Case {
     UndoEntry entry;
     std::string error;
@@ -370,11 +391,14 @@ TEST_F(UndoManifestTest, AFailedMoveBackWritesNothingAndStaysUndoable) {
            {entry("trash", at("t"), at(".kelv_trash/t")),
             "Restore failed: " + at("t") + " already exists; move it away and undo again"},
            {entry("move", at("Gone/song.mp3"), at("Audio/song.mp3")),
-            "Undo move failed: No such file or directory (os error 2)"},
+            "Undo move failed: " + at("Gone/song.mp3") + ": No such file or directory (os error 2)"},
            {entry("rename", at("Gone/Old"), at("Renamed")),
-            "Undo rename failed: No such file or directory (os error 2)"},
-           {entry("trash", at("unseen"), at(".kelv_trash/unseen")), "Restore failed: Input/output error (os error 5)",
+            "Undo rename failed: " + at("Gone/Old") + ": No such file or directory (os error 2)"},
+           {entry("trash", at("unseen"), at(".kelv_trash/unseen")),
+            "Restore failed: " + at(".kelv_trash/unseen") + ": Input/output error (os error 5)",
             drive_ / ".kelv_trash" / "unseen"},
+           {entry("trash", at("notes.txt/Pop"), at(".kelv_trash/t")),
+            "Restore failed: " + at("notes.txt") + ": Not a directory (os error 20)"},
        }) {
     SCOPED_TRACE(c.entry.original_path);
     file_system_.clear_failures();
@@ -516,8 +540,21 @@ TEST_F(UndoManifestTest, AnEntryThatCannotBePlacedIsKeptForLater) {
 }
 
 // An entry that no action of the wizard makes is set aside, moving nothing:
-// the next undo goes on with the entry before it.
+// the next undo goes on with the entry before it. So is one with a path
+// that can name nothing (relative, holding a NUL byte, longer than the
+// system takes), at once, however large: it lends no root to the other
+// entries, and the answer names it cut to a readable length.
 TEST_F(UndoManifestTest, SetsAsideEntriesThatDoNotFitTheirAction) {
+  const std::string nul(1, '\0');
+  const std::string long_tail = "/" + std::string(4100, 'n');
+  // 7.8 million components: a manifest of 15 MiB, within its bound.
+  std::string components;
+  components.reserve(7'800'000 * 2);
+  for (int i = 0; i < 7'800'000; ++i) components += "/a";
+  auto rooted_at = [](UndoEntry e, std::string root) {
+    e.drive_path = std::move(root);
+    return e;
+  };
   struct Case {
     std::string name;
     UndoEntry entry;
@@ -529,6 +566,14 @@ TEST_F(UndoManifestTest, SetsAsideEntriesThatDoNotFitTheirAction) {
            {"a move of the trash", entry("move", at("Moved"), at(".kelv_trash"))},
            {"a move out of the trash", entry("move", at("Music/a.mp3"), at(".kelv_trash/Old_120000/a.mp3"))},
            {"a rename of the manifest", entry("rename", at("Renamed"), at(".kelv_undo_manifest.json"))},
+           {"a relative drive path, its paths under it",
+            rooted_at(entry("trash", "rel/Music/Sub", "rel/.kelv_trash/Old_120000"), "rel")},
+           {"a drive path holding a NUL byte",
+            rooted_at(entry("trash", at("Music/Sub"), at(".kelv_trash/Old_120000")), drive() + nul + "x")},
+           {"relative paths and no drive path", entry("move", "song.mp3", "Music/song.mp3")},
+           {"a path holding a NUL byte", entry("trash", at("Old") + nul, at(".kelv_trash/Old_120000"))},
+           {"a path longer than 4096 bytes", entry("move", at("Music") + long_tail, at("Music/song.mp3"))},
+           {"7.8 million components", entry("move", components, at("Music/song.mp3"))},
        }) {
     SCOPED_TRACE(c.name);
     stdfs::remove_all(drive_);
@@ -547,9 +592,11 @@ TEST_F(UndoManifestTest, SetsAsideEntriesThatDoNotFitTheirAction) {
     ASSERT_FALSE(refused);
     EXPECT_THAT(refused.error(),
                 ::testing::StartsWith("Set aside an undo entry that does not fit its action: " + c.entry.action + " "));
+    EXPECT_LT(refused.error().size(), 600u) << "paths cut to a readable length";
     EXPECT_EQ(files(), before) << "nothing moved";
-    ASSERT_EQ(manifest().size(), 2u);
-    EXPECT_FALSE(manifest()[0].undoable);
+    const std::vector<UndoEntry> kept = manifest();
+    ASSERT_EQ(kept.size(), 2u);
+    EXPECT_FALSE(kept[0].undoable);
     EXPECT_EQ(undo(), "Undone: trash \u2192 " + at("Old"));
   }
 }
@@ -560,8 +607,6 @@ TEST_F(UndoManifestTest, SetsAsideEntriesThatLeadOutOfTheDrive) {
   write_test_file(drive_ / ".kelv_trash" / "item", "in the trash");
   stdfs::create_directory_symlink(temp_ / "Outside", drive_ / "Escape");
   const std::string outside = (temp_ / "Outside" / "secret").string();
-  // The OS would cut it at the NUL: it names nothing on the drive.
-  const std::string cut = at("item") + std::string(1, '\0') + "x";
   struct Case {
     UndoEntry entry;
     std::string outside_path;
@@ -573,10 +618,6 @@ TEST_F(UndoManifestTest, SetsAsideEntriesThatLeadOutOfTheDrive) {
            {entry("trash", at("Escape/new"), at(".kelv_trash/item")), at("Escape/new")},
            {entry("move", at("back"), at("Escape/secret")), at("Escape/secret")},
            {entry("trash", drive(), at(".kelv_trash/item")), drive()},
-           {entry("trash", "relative/item", at(".kelv_trash/item")), "relative/item"},
-           {entry("move", at("back"), cut), cut},
-           {entry("trash", at("item") + std::string(1, '\0'), at(".kelv_trash/item")),
-            at("item") + std::string(1, '\0')},
        }) {
     SCOPED_TRACE(c.entry.original_path + " <- " + c.entry.new_path);
     write_manifest({c.entry});
@@ -590,6 +631,62 @@ TEST_F(UndoManifestTest, SetsAsideEntriesThatLeadOutOfTheDrive) {
   EXPECT_EQ(read_test_file(temp_ / "DJ Drive2" / "x"), "keep");
   EXPECT_EQ(read_test_file(drive_ / ".kelv_trash" / "item"), "in the trash");
   EXPECT_FALSE(stdfs::exists(temp_ / "Outside" / "new"));
+}
+
+// An answer names a long path by its start and its end.
+TEST_F(UndoManifestTest, NamesALongPathByItsStartAndEnd) {
+  std::string deep = drive();
+  while (deep.size() < 400) deep += "/Sous-dossier \u00e9t\u00e9";
+  write_test_file(drive_ / ".kelv_trash" / "Old_120000" / "a.mp3", "a");
+  write_manifest({recorded(entry("trash", deep + "/Old", at(".kelv_trash/Old_120000")))});
+  const Result<std::string> reply = undo();
+  ASSERT_OK(reply);
+  EXPECT_TRUE(stdfs::exists(deep + "/Old/a.mp3"));
+  const std::string prefix = "Undone: trash \u2192 ";
+  ASSERT_THAT(*reply, ::testing::StartsWith(prefix + drive()));
+  EXPECT_THAT(*reply, ::testing::EndsWith("/Old"));
+  EXPECT_THAT(*reply, ::testing::HasSubstr("\u2026"));
+  EXPECT_LE(reply->size(), prefix.size() + 200 + 3);
+}
+
+// A full drive: the undo cannot mark its entry, so it restores nothing and
+// says why, the folders it made for the item removed again; once space is
+// freed the undos go on, newest first.
+TEST_F(UndoManifestTest, OnAFullDriveTheUndoRestoresNothingAndSaysSoThenGoesOn) {
+  write_test_file(drive_ / "Pop" / "p.mp3", "pop");
+  write_test_file(drive_ / "Genres" / "Jazz" / "j.mp3", "jazz");
+  ASSERT_EQ(wizard_delete_folders(seams(), drive(), {at("Pop")}).value().items_processed, 1u);
+  clock_.advance(std::chrono::seconds(1));
+  ASSERT_EQ(wizard_delete_folders(seams(), drive(), {at("Genres/Jazz")}).value().items_processed, 1u);
+  stdfs::remove(drive_ / "Genres");
+  const auto before = velmaris::testing::tree_snapshot(drive_);
+
+  file_system_.fail_always(FsOp::kWrite, ENOSPC);
+  EXPECT_ERR(undo(), "Nothing was restored: the drive's undo record could not be written: " +
+                         (drive_ / kUndoManifestName).string() + ": No space left on device (os error 28)");
+  EXPECT_EQ(velmaris::testing::tree_snapshot(drive_), before) << "nothing moved, nothing made";
+  file_system_.clear_failures();
+
+  EXPECT_EQ(undo(), "Undone: trash \u2192 " + at("Genres/Jazz"));
+  EXPECT_EQ(undo(), "Undone: trash \u2192 " + at("Pop"));
+  EXPECT_EQ(read_test_file(drive_ / "Genres" / "Jazz" / "j.mp3"), "jazz");
+  EXPECT_EQ(read_test_file(drive_ / "Pop" / "p.mp3"), "pop");
+  EXPECT_ERR(undo(), "Nothing to undo");
+}
+
+// Should the item not go back when its entry cannot be marked, the answer
+// says it was restored, and the next undo finds it in place.
+TEST_F(UndoManifestTest, AnItemThatCannotGoBackAfterAFailedWriteIsSaidRestored) {
+  write_test_file(drive_ / "Pop" / "p.mp3", "pop");
+  ASSERT_EQ(wizard_delete_folders(seams(), drive(), {at("Pop")}).value().items_processed, 1u);
+  file_system_.fail_always(FsOp::kWrite, ENOSPC);
+  file_system_.fail_nth(FsOp::kRenameNoReplace, file_system_.count(FsOp::kRenameNoReplace) + 2, EIO);
+  EXPECT_ERR(undo(), "Restored " + at("Pop") + ", but the drive's undo record could not be written: " +
+                         (drive_ / kUndoManifestName).string() + ": No space left on device (os error 28)");
+  file_system_.clear_failures();
+  EXPECT_EQ(read_test_file(drive_ / "Pop" / "p.mp3"), "pop");
+  EXPECT_EQ(undo(), "Nothing to restore: " + at("Pop") + " is already in place");
+  EXPECT_ERR(undo(), "Nothing to undo");
 }
 
 TEST_F(UndoManifestTest, ATrashPlantedAsALinkIsNeverRestoredFrom) {

@@ -225,7 +225,9 @@ TEST_F(WizardActionsTest, AnItemWhoseUndoCannotBeRecordedIsLeftWhereItWas) {
 }
 
 // The same on a real drive that is full: a tmpfs too small for another
-// manifest, mounted in a mount namespace of the test's own.
+// manifest, mounted in a mount namespace of the test's own. The undo cannot
+// mark its entry there either: it restores nothing and says so, and goes on
+// once space is freed.
 TEST_F(WizardActionsTest, AFullDriveTrashesNothingItCannotRecordAndKeepsTheOlderUndo) {
   const stdfs::path mount_point = temp_ / "small drive";
   const velmaris::testing::SmallTmpfs tmpfs(mount_point, "256k");
@@ -246,6 +248,12 @@ TEST_F(WizardActionsTest, AFullDriveTrashesNothingItCannotRecordAndKeepsTheOlder
   EXPECT_EQ(read_test_file(drive / "Junk Folder" / "x.bin"), std::string(300, 'x'));
   EXPECT_EQ(read_test_file(drive / kUndoManifestName), manifest_before);
 
+  EXPECT_ERR(wizard_undo_last(file_system_, drive.string()),
+             "Nothing was restored: the drive's undo record could not be written: " +
+                 (drive / kUndoManifestName).string() + ": No space left on device (os error 28)");
+  EXPECT_FALSE(stdfs::exists(drive / "Old Junk"));
+  EXPECT_EQ(read_test_file(drive / kUndoManifestName), manifest_before);
+  stdfs::remove(drive / "filler");
   EXPECT_EQ(wizard_undo_last(file_system_, drive.string()), "Undone: trash \u2192 " + (drive / "Old Junk").string());
   EXPECT_EQ(read_test_file(drive / "Old Junk" / "old.mp3"), "old");
   EXPECT_TRUE(stdfs::is_empty(drive / ".kelv_trash"));
@@ -634,6 +642,95 @@ TEST_F(RenameTest, AMergeIntoTheFolderItselfMovesAndRemovesNothing) {
   stdfs::create_directory_symlink(drive_ / "Videos", drive_ / "VIDEOS");
   EXPECT_EQ(rename(at("Videos"), "VIDEOS"), "Merged 0 files into existing folder VIDEOS");
   EXPECT_TRUE(stdfs::is_directory(drive_ / "Videos"));
+}
+
+// A name taken by a file (or a link to one) takes no merge: the rename and
+// the merge are refused naming it, and nothing is changed, counted, recorded
+// or said to be merged.
+TEST_F(RenameTest, ANameTakenByAFileIsRefusedForTheRenameAndTheMerge) {
+  write_test_file(drive_ / "Music" / "a.mp3", "a");
+  write_test_file(drive_ / "notes.txt", "notes");
+  stdfs::create_symlink(drive_ / "notes.txt", drive_ / "notes link");
+  const auto before = velmaris::testing::tree_snapshot(drive_);
+  for (const std::string name : {"notes.txt", "notes link"}) {
+    SCOPED_TRACE(name);
+    const std::string refusal = "Rename failed: " + at(name) + " already exists and is not a folder";
+    EXPECT_ERR(rename(at("Music"), name), refusal);
+    const WizardActionResult merged = wizard_merge_similar(seams(), drive(), {at("Music")}, name).value();
+    EXPECT_EQ(merged.items_processed, 0u);
+    EXPECT_THAT(merged.errors, ElementsAre("Music: " + refusal));
+    EXPECT_THAT(merged.details, IsEmpty());
+  }
+  EXPECT_EQ(velmaris::testing::tree_snapshot(drive_), before);
+  EXPECT_THAT(activity_lines(activity()),
+              ElementsAre("wizard_merge_similar: Merged 0 folders into 'notes link' on " + drive(),
+                          "wizard_merge_similar: Merged 0 folders into 'notes.txt' on " + drive()));
+}
+
+// The trash folder is made only when an item is about to go into it, and a
+// folder made for loose files that then did not move is removed again.
+TEST_F(WizardActionsTest, NothingIsMadeForNothing) {
+  write_test_file(drive_ / "Old" / "a.mp3", "a");
+  const std::vector<std::pair<std::string, std::function<WizardActionResult()>>> calls = {
+      {"no paths", [&] { return wizard_remove_junk(seams(), drive(), {}).value(); }},
+      {"only refused or missing paths",
+       [&] {
+         return wizard_delete_folders(seams(), drive(), {drive(), (temp_ / "Outside").string(), at("Missing")}).value();
+       }},
+      {"a move that fails", [&] {
+         file_system_.fail_path(FsOp::kRenameNoReplace, drive_ / "Old", EIO);
+         return wizard_delete_folders(seams(), drive(), {at("Old")}).value();
+       }}};
+  for (const auto& [label, call] : calls) {
+    SCOPED_TRACE(label);
+    EXPECT_EQ(call().items_processed, 0u);
+    file_system_.clear_failures();
+    EXPECT_FALSE(stdfs::exists(drive_ / kTrashFolderName));
+    EXPECT_FALSE(stdfs::exists(drive_ / kUndoManifestName));
+  }
+  EXPECT_EQ(read_test_file(drive_ / "Old" / "a.mp3"), "a");
+}
+
+// The root of the file system as the drive: nothing to trash makes nothing
+// there (and the file system refuses the trash, should it be asked).
+TEST_F(WizardActionsTest, NothingIsMadeAtTheRootForNothing) {
+  const stdfs::path root_trash = stdfs::path("/") / kTrashFolderName;
+  file_system_.fail_path(FsOp::kCreateFolders, root_trash, EROFS);
+  file_system_.fail_path(FsOp::kCreateFolder, root_trash, EROFS);
+  ASSERT_OK(wizard_remove_junk(seams(), "/", {}));
+  ASSERT_OK(wizard_remove_junk(seams(), "/", {"/", "/velmaris-no-such-item-for-a-test"}));
+  for (const fs::FsCall& call : file_system_.calls()) {
+    if (call.op != FsOp::kCreateFolders && call.op != FsOp::kCreateFolder) continue;
+    EXPECT_EQ(call.first, log_.parent_path()) << "only the activity log's folder";
+  }
+}
+
+// A suggested folder made for loose files that then did not move is removed
+// again; one that was there stays.
+TEST_F(WizardActionsTest, AFolderMadeForALooseFileThatDidNotMoveIsRemoved) {
+  struct Case {
+    std::string label;
+    bool folder_there;
+    bool drive_full;
+  };
+  for (const Case& c : std::vector<Case>{{"the source is gone", false, false},
+                                         {"the source is gone, the folder was there", true, false},
+                                         {"the drive is full", false, true}}) {
+    SCOPED_TRACE(c.label);
+    stdfs::remove_all(drive_);
+    make_folder(drive_);
+    if (c.folder_there) make_folder(drive_ / "Audio");
+    if (c.drive_full) {
+      write_test_file(drive_ / "song.mp3", "x");
+      file_system_.fail_always(FsOp::kWrite, ENOSPC);
+    }
+    const WizardActionResult result =
+        wizard_move_loose_files(seams(), drive(), {{"song.mp3", at("song.mp3"), 1, "mp3", "Audio"}}).value();
+    file_system_.clear_failures();
+    EXPECT_EQ(result.items_processed, 0u);
+    ASSERT_EQ(result.errors.size(), 1u);
+    EXPECT_EQ(stdfs::exists(drive_ / "Audio"), c.folder_there);
+  }
 }
 
 TEST_F(WizardActionsTest, MergeSimilarRenamesTheFirstAndMergesTheRestPerParent) {

@@ -13,6 +13,8 @@
 #include <utility>
 #include <vector>
 
+#include "organize/wizard/cleanup_survey.h"
+#include "organize/wizard/undo_manifest.h"
 #include "organize/wizard/wizard_actions.h"
 #include "organize/wizard/wizard_fixture.h"
 #include "support/assert_ok.h"
@@ -69,6 +71,8 @@ class Scene {
                   [](const auto& entry) { return entry.first == "DJ Drive" || entry.first.starts_with("DJ Drive/"); });
     return tree;
   }
+  // Whether any action wrote to the activity log.
+  bool logged() const { return stdfs::exists(data_ / "activity_log.json"); }
   // The drive's tree, an empty trash folder left out.
   Tree drive_tree() const {
     Tree tree = velmaris::testing::tree_snapshot(drive_);
@@ -399,6 +403,71 @@ TEST(WizardConfinement, TheWizardsOwnFilesAreNeverItemsOrTargets) {
     const Tree drive = scene.drive_tree();
     EXPECT_THAT(run(scene), ElementsAre(own + scene.expand(refused)));
     EXPECT_EQ(scene.drive_tree(), drive);
+  }
+}
+
+// The trash is never a drive, however the drive path reaches it: the survey,
+// every action and the undo refuse it as a whole, and nothing on the drive
+// changes (no trash made inside the trash, no item moved, no record written
+// or marked), nor is anything logged.
+TEST(WizardConfinement, TheTrashIsNeverADrive) {
+  using Run = std::function<std::string(Scene&, const std::string& drive)>;
+  auto error_of = [](const auto& result) { return result ? std::string("(done)") : result.error(); };
+  const std::vector<std::pair<std::string, Run>> calls = {
+      {"survey",
+       [&](Scene& s, const std::string& d) {
+         const testing::SpaceOnly space;
+         return error_of(scan_for_cleanup(d, false, SurveySeams{s.seams().file_system, space, {}}));
+       }},
+      {"remove junk",
+       [&](Scene& s, const std::string& d) { return error_of(wizard_remove_junk(s.seams(), d, {d + "/Pop_120000"})); }},
+      {"delete folders",
+       [&](Scene& s, const std::string& d) {
+         return error_of(wizard_delete_folders(s.seams(), d, {d + "/Pop_120000"}));
+       }},
+      {"move loose files",
+       [&](Scene& s, const std::string& d) {
+         return error_of(
+             wizard_move_loose_files(s.seams(), d, {{"song.mp3", d + "/Pop_120000/song.mp3", 4, "mp3", "Audio"}}));
+       }},
+      {"rename",
+       [&](Scene& s, const std::string& d) {
+         return error_of(rename_or_merge_folder(s.seams(), d, d + "/Pop_120000", "Pop"));
+       }},
+      {"merge similar",
+       [&](Scene& s, const std::string& d) {
+         return error_of(wizard_merge_similar(s.seams(), d, {d + "/Pop_120000"}, "Karaoke"));
+       }},
+      {"undo", [&](Scene& s, const std::string& d) { return error_of(wizard_undo_last(s.seams().file_system, d)); }},
+  };
+  const std::vector<std::string> drives = {
+      "{D}/.kelv_trash",
+      "{D}/.kelv_trash/",
+      "{D}/.KELV_TRASH",
+      "{D}/.kelv_trash/Pop_120000",
+      "{D}/.kelv_trash/Not There Yet",
+      "{D}/T",
+      "{D}/T/Pop_120000",
+      "{D}/Folder/../.kelv_trash",
+  };
+  for (const std::string& spelt : drives) {
+    for (const auto& [label, run] : calls) {
+      SCOPED_TRACE(spelt + ", " + label);
+      Scene scene;
+      write_test_file(scene.at(".kelv_trash/Pop_120000/song.mp3"), "pop");
+      write_test_file(scene.at(".kelv_trash/Pop_120000/Karaoke/k.zip"), "k");
+      write_test_file(scene.at(".kelv_trash/Pop_120000/.kelv_undo_manifest.json"),
+                      serialize_undo_entries({UndoEntry{"2025-03-14 12:00:00", "trash", scene.at("Pop"),
+                                                        scene.at(".kelv_trash/Pop_120000"), true, scene.drive()}}));
+      stdfs::create_directory_symlink(scene.at(".kelv_trash"), scene.at("T"));
+      const Tree drive = velmaris::testing::tree_snapshot(scene.drive());
+      const Tree beside = scene.beside_the_drive();
+      const std::string drive_path = scene.expand(spelt);
+      EXPECT_EQ(run(scene, drive_path), "The wizard's own trash is not a drive: " + drive_path);
+      EXPECT_EQ(velmaris::testing::tree_snapshot(scene.drive()), drive);
+      EXPECT_EQ(scene.beside_the_drive(), beside);
+      EXPECT_FALSE(scene.logged());
+    }
   }
 }
 

@@ -1,18 +1,21 @@
 #pragma once
 
 // Shared pieces of the cleanup wizard's tests: a drive folder with its
-// activity log beside it, a fixed clock in UTC, and the manifest as read back.
+// activity log beside it, a fixed clock in UTC, the manifest as read back,
+// and free space for the survey.
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <chrono>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "core/clock.h"
 #include "core/fs/fault_injecting_file_system.h"
+#include "drivehealth/drive_system.h"
 #include "organize/wizard/undo_manifest.h"
 #include "organize/wizard/wizard_actions.h"
 #include "profiles/activity_log.h"
@@ -35,6 +38,20 @@ inline std::vector<std::string> sorted(std::vector<std::string> texts) {
   std::ranges::sort(texts);
   return texts;
 }
+
+// statvfs answers of our choosing, for the survey; nothing else is read.
+class SpaceOnly final : public drivehealth::DriveSystem {
+ public:
+  std::optional<std::uint64_t> free_bytes;
+
+  Result<std::string> read_file(const std::string&) const override { return Err("not used"); }
+  Result<std::string> real_path(const std::string&) const override { return Err("not used"); }
+  Result<std::vector<std::string>> list_folder(const std::string&) const override { return Err("not used"); }
+  Result<drivehealth::VolumeSpace> volume_space(const std::string&) const override {
+    if (!free_bytes) return Err("Permission denied (os error 13)");
+    return drivehealth::VolumeSpace{.total_bytes = 1u << 30, .free_bytes = *free_bytes};
+  }
+};
 
 class WizardTest : public ::testing::Test {
  protected:

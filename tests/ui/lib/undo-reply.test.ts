@@ -1,5 +1,5 @@
 import { expect, test } from "vitest";
-import { undoReplyType } from "@/lib/undo-reply";
+import { undoRefusalType, undoReplyType } from "@/lib/undo-reply";
 
 test.each([
   ["Undone: trash → /media/dj/Drive/Old Stuff", "success"],
@@ -10,4 +10,16 @@ test.each([
   ["Nothing to restore: /media/dj/Undone: x is no longer there", "warning"],
 ])("%s is shown as %s", (answer, type) => {
   expect(undoReplyType(answer)).toBe(type);
+});
+
+test.each([
+  ["The drive's undo record cannot be read: /media/dj/Drive/.kelv_undo_manifest.json (larger than 16 MiB)", "warning"],
+  ["Restore failed: /media/dj/Drive/notes.txt: Not a directory (os error 20)", "error"],
+  [
+    "Nothing was restored: the drive's undo record could not be written: /media/dj/Drive/.kelv_undo_manifest.json: No space left on device (os error 28)",
+    "error",
+  ],
+  ["The wizard's own trash is not a drive: /media/dj/Drive/.kelv_trash", "error"],
+])("a refused undo %s is shown as %s", (text, type) => {
+  expect(undoRefusalType(text)).toBe(type);
 });

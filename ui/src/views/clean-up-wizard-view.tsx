@@ -7,7 +7,7 @@ import { downloadText } from "@/lib/download";
 import type { FailedItem } from "@/lib/failed-items";
 import { isMergeAnswer, mergeReport, renameFailureType } from "@/lib/merge-report";
 import { joinPath, parentPath } from "@/lib/picker";
-import { undoReplyType } from "@/lib/undo-reply";
+import { undoRefusalType, undoReplyType } from "@/lib/undo-reply";
 import { ask, openOne } from "@/shell/dialog";
 import { invoke, rejectionText } from "@/shell/invoke";
 import type { OutdatedFormat, TypoFolder, WizardActionResult, WizardScanResult } from "@/types/records";
@@ -146,7 +146,8 @@ export default function CleanUpWizardView(_props: ViewProps) {
       const message = await invoke("wizard_undo_last", { drivePath });
       if (live.current) toast(undoReplyType(message), message);
     } catch (reason) {
-      if (live.current) toast("error", rejectionText(reason));
+      const text = rejectionText(reason);
+      if (live.current) toast(undoRefusalType(text), text);
     }
   };
 

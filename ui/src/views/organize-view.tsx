@@ -5,7 +5,7 @@ import { DangerBox } from "@/components/ui/danger-box";
 import { PrimaryButton } from "@/components/ui/primary-button";
 import { useRounds } from "@/hooks/use-rounds";
 import { useToast } from "@/hooks/use-toast";
-import { undoReplyType } from "@/lib/undo-reply";
+import { undoRefusalType, undoReplyType } from "@/lib/undo-reply";
 import { invoke, rejectionText } from "@/shell/invoke";
 import { fileTarget, openPath } from "@/shell/opener";
 import type { OrganizeAnalysis, ScanProfile } from "@/types/records";
@@ -113,7 +113,8 @@ export default function OrganizeView(_props: ViewProps) {
       const message = await invoke("wizard_undo_last", { drivePath });
       if (live.current) toast(undoReplyType(message), message);
     } catch (reason) {
-      if (live.current) toast("error", rejectionText(reason));
+      const text = rejectionText(reason);
+      if (live.current) toast(undoRefusalType(text), text);
     } finally {
       if (live.current) setUndoing(false);
     }
