@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <fmt/format.h>
+#include <sys/uio.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -424,7 +425,7 @@ class HttpServer::Impl::Connection : public std::enable_shared_from_this<Connect
         self.write_answer(std::move(response));
       });
     };
-    asio::post(server_.workers(), [self = shared_from_this(), request = std::move(request_), answer]() mutable {
+    auto handle = [self = shared_from_this(), request = std::move(request_), answer]() mutable {
       try {
         self->server_.handler().handle(std::move(request), answer);
       } catch (...) {
@@ -433,7 +434,9 @@ class HttpServer::Impl::Connection : public std::enable_shared_from_this<Connect
         failed.close = false;
         answer(std::move(failed));
       }
-    });
+    };
+    if (verdict_.quick) return handle();
+    asio::post(server_.workers(), std::move(handle));
   }
 
   // --- writing ---
@@ -489,7 +492,7 @@ class HttpServer::Impl::Connection : public std::enable_shared_from_this<Connect
                   [](Connection& self) { self.next_request(); });
     }
     file_ = std::get<FileBody>(std::move(response.body));
-    send(asio::buffer(head_text_), [](Connection& self) { self.read_file_step(); });
+    send_file_after_head();
   }
 
   // Writes `buffers` within the idle deadline, then calls `then` (on the
@@ -511,30 +514,76 @@ class HttpServer::Impl::Connection : public std::enable_shared_from_this<Connect
     read_head();
   }
 
-  // A file's bytes: each step read on a worker, written from the strand.
-  void read_file_step() {
-    if (file_.length == 0) {
+  // A file's bytes, read on a worker one step ahead of the writes: while one
+  // buffer goes out from the strand, the next is filled. At most one read
+  // and one write are under way, each on its own buffer.
+  void send_file_after_head() {
+    file_unsent_ = file_.length;
+    file_writing_ = true;
+    send(asio::buffer(head_text_), [](Connection& self) {
+      self.file_writing_ = false;
+      self.file_step();
+    });
+    read_file_ahead();
+  }
+
+  void file_step() {
+    if (file_unsent_ == 0) {
       file_ = FileBody();
       return next_request();
     }
+    if (!file_writing_ && file_ready_) {
+      const FileChunk ready = *file_ready_;
+      file_ready_.reset();
+      file_writing_ = true;
+      send(asio::buffer(file_buffers_[ready.index].data(), ready.length), [ready](Connection& self) {
+        self.file_writing_ = false;
+        self.file_unsent_ -= ready.length;
+        self.file_step();
+      });
+    }
+    read_file_ahead();
+  }
+
+  void read_file_ahead() {
+    if (file_reading_ || file_ready_ || file_.length == 0) return;
+    const std::size_t index = file_fill_;
     const std::size_t wanted = static_cast<std::size_t>(std::min<std::uint64_t>(file_.length, kFileStep));
-    file_buffer_.resize(wanted);
-    asio::post(server_.workers(), [self = shared_from_this(), wanted] {
+    file_buffers_[index].resize(wanted);
+    // What the page cache holds is read here at once; only a read that would
+    // wait for the drive goes to a worker, so that a slow drive holds no
+    // I/O thread.
+    iovec into{file_buffers_[index].data(), wanted};
+    ssize_t cached = 0;
+    do {
+      cached = ::preadv2(file_.file->fd(), &into, 1, static_cast<off_t>(file_.first), RWF_NOWAIT);
+    } while (cached < 0 && errno == EINTR);
+    if (cached > 0) return file_read(index, cached);
+    file_reading_ = true;
+    asio::post(server_.workers(), [self = shared_from_this(), index, wanted, offset = file_.first] {
       ssize_t got = 0;
       do {
-        got = ::pread(self->file_.file->fd(), self->file_buffer_.data(), wanted,
-                      static_cast<off_t>(self->file_.first));
+        got = ::pread(self->file_.file->fd(), self->file_buffers_[index].data(), wanted, static_cast<off_t>(offset));
       } while (got < 0 && errno == EINTR);
-      asio::post(self->stream_.get_executor(), [self, got] {
-        // A file that shrank or cannot be read: the answer ends short, which
-        // the client sees as an incomplete body.
-        if (got <= 0) return self->close();
-        const auto length = static_cast<std::size_t>(got);
-        self->file_.first += length;
-        self->file_.length -= length;
-        self->send(asio::buffer(self->file_buffer_.data(), length), [](Connection& me) { me.read_file_step(); });
+      asio::post(self->stream_.get_executor(), [self, index, got] {
+        self->file_reading_ = false;
+        if (self->phase_ == Phase::kClosed) return;
+        self->file_read(index, got);
       });
     });
+  }
+
+  // `got` bytes were read into file_buffers_[index], or the read failed.
+  void file_read(std::size_t index, ssize_t got) {
+    // A file that shrank or cannot be read: the answer ends short, which
+    // the client sees as an incomplete body.
+    if (got <= 0) return close();
+    const auto length = static_cast<std::size_t>(got);
+    file_.first += length;
+    file_.length -= length;
+    file_ready_ = FileChunk{index, length};
+    file_fill_ ^= 1;
+    file_step();
   }
 
   // --- event streams ---
@@ -629,8 +678,18 @@ class HttpServer::Impl::Connection : public std::enable_shared_from_this<Connect
   bool close_after_ = false;
   std::string head_text_;
   std::string body_text_;
+  // What of the file is still to be read (file_), and to be sent.
   FileBody file_;
-  std::vector<char> file_buffer_;
+  std::uint64_t file_unsent_ = 0;
+  struct FileChunk {
+    std::size_t index = 0;
+    std::size_t length = 0;
+  };
+  std::array<std::vector<char>, 2> file_buffers_;
+  std::size_t file_fill_ = 0;            // the buffer the next read fills
+  std::optional<FileChunk> file_ready_;  // read, not yet being written
+  bool file_reading_ = false;
+  bool file_writing_ = false;
 
   std::shared_ptr<EventStream> events_;
   std::function<void()> on_event_end_;

@@ -64,6 +64,9 @@ struct HeadVerdict {
   // and the most bytes of it read (decoded, for a taken one).
   bool take_body = false;
   std::uint64_t body_limit = 0;
+  // handle only hands the request on (it neither blocks nor takes long), so
+  // it may run on the I/O thread that read it, saving a worker's turn.
+  bool quick = false;
 };
 
 // Gives the answer to one request. Call once, from any thread, even after
@@ -76,8 +79,9 @@ class HttpHandler {
   // Runs on an I/O thread for every request whose head is well formed: quick,
   // never blocking. `head` has no body.
   virtual HeadVerdict judge(const HttpRequest& head) = 0;
-  // Runs on a worker thread for every admitted request, its body read. An
-  // exception answers 500 "Internal error".
+  // Runs on a worker thread for every admitted request, its body read (on
+  // the I/O thread where the verdict said quick). An exception answers 500
+  // "Internal error".
   virtual void handle(HttpRequest request, HttpAnswer answer) = 0;
 };
 

@@ -129,6 +129,11 @@ class WebHost::Impl final : public HttpHandler {
         .refusal = std::nullopt,
         .take_body = takes_body,
         .body_limit = takes_body ? kMaxTakenBody : kMaxDroppedBody,
+        // A command is only handed to the runtime (get_app_info, the one
+        // that runs where it is called, only reads constants); a plug-in
+        // call may wait, so it takes a worker.
+        .quick = takes_body && path.starts_with(kIpcPrefix) &&
+                 !is_plugin_command(percent_decode(path.substr(kIpcPrefix.size()))),
     };
   }
 

@@ -280,6 +280,32 @@ TEST_F(WebShellRoutes, PickerListsAFolderOrSaysWhyItCannot) {
   EXPECT_TRUE(nlohmann::json::parse(places->body).at("home").is_string());
 }
 
+// A file larger than one read of the server goes out whole and in order,
+// and a part that spans several reads is exactly the bytes asked for.
+TEST_F(WebShellRoutes, AnOpenedFileLargerThanOneReadGoesOutByteForByte) {
+  velmaris::testing::TempFolder root;
+  std::string song(1024 * 1024 + 123, '\0');
+  for (std::size_t i = 0; i < song.size(); ++i) song[i] = static_cast<char>((i * 7919) % 251);
+  const std::string path = (root / "song.mp3").string();
+  velmaris::testing::write_test_file(path, song);
+  ASSERT_EQ(ipc("plugin:shell%7Copen", nlohmann::json{{"path", "file://" + path}}.dump()),
+            std::make_pair(200, std::string("null")));
+  httplib::Result address =
+      client_->Get(fmt::format("/file-address?path={}", encode_uri_component(path)), key());
+  ASSERT_TRUE(address);
+  ASSERT_EQ(address->status, 200);
+  const std::string tab = nlohmann::json::parse(address->body).get<std::string>();
+
+  httplib::Result whole = client_->Get(tab);
+  ASSERT_TRUE(whole);
+  EXPECT_EQ(whole->status, 200);
+  EXPECT_TRUE(whole->body == song) << whole->body.size();
+  httplib::Result part = client_->Get(tab, {{"Range", "bytes=262000-900000"}});
+  ASSERT_TRUE(part);
+  EXPECT_EQ(part->status, 206);
+  EXPECT_TRUE(part->body == song.substr(262000, 638001)) << part->body.size();
+}
+
 TEST_F(WebShellRoutes, AnOpenedFileIsServedReadOnlyInItsOwnSandboxAtAnAddressWithoutTheKey) {
   velmaris::testing::TempFolder root;
   velmaris::testing::write_test_file(root / "Report #1.html", "<script>document.title='x'</script>");
