@@ -26,6 +26,7 @@
 #include <cerrno>
 #include <list>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
 #include <utility>
@@ -418,9 +419,25 @@ class HttpServer::Impl::Connection : public std::enable_shared_from_this<Connect
     // Nothing else holds the connection while a command runs; the answer,
     // the connection's end, or the server's end lets it go.
     self_hold_ = shared_from_this();
-    auto answered = std::make_shared<std::atomic<bool>>(false);
-    HttpAnswer answer = [weak = weak_from_this(), answered, life = server_.life()](HttpResponse response) {
-      if (answered->exchange(true)) return;
+    // An answer given while a quick handle still runs on this thread is
+    // written once it returns, without a turn through the strand's queue.
+    struct Answering {
+      std::mutex mutex;
+      bool answered = false;
+      std::optional<std::thread::id> inline_thread;
+      std::optional<HttpResponse> inline_answer;
+    };
+    auto answering = std::make_shared<Answering>();
+    HttpAnswer answer = [weak = weak_from_this(), answering, life = server_.life()](HttpResponse response) {
+      {
+        std::lock_guard lock(answering->mutex);
+        if (answering->answered) return;
+        answering->answered = true;
+        if (answering->inline_thread == std::this_thread::get_id()) {
+          answering->inline_answer = std::move(response);
+          return;
+        }
+      }
       post_to(weak, *life, [response = std::move(response)](Connection& self) mutable {
         self.write_answer(std::move(response));
       });
@@ -435,8 +452,19 @@ class HttpServer::Impl::Connection : public std::enable_shared_from_this<Connect
         answer(std::move(failed));
       }
     };
-    if (verdict_.quick) return handle();
-    asio::post(server_.workers(), std::move(handle));
+    if (!verdict_.quick) return asio::post(server_.workers(), std::move(handle));
+    {
+      std::lock_guard lock(answering->mutex);
+      answering->inline_thread = std::this_thread::get_id();
+    }
+    handle();
+    std::optional<HttpResponse> given;
+    {
+      std::lock_guard lock(answering->mutex);
+      answering->inline_thread.reset();
+      given = std::move(answering->inline_answer);
+    }
+    if (given) write_answer(std::move(*given));
   }
 
   // --- writing ---
