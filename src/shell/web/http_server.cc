@@ -432,15 +432,16 @@ class HttpServer::Impl::Connection : public std::enable_shared_from_this<Connect
         self.write_answer(std::move(response));
       });
     };
-    // A taken body is decoded there too: inflating one takes seconds.
+    // The worker also decodes a taken body: inflating one can take seconds.
     asio::post(server_.workers(), [self = shared_from_this(), request = std::move(request_), answer,
                                    decode = verdict_.take_body, limit = verdict_.body_limit]() mutable {
-      if (decode) {
-        DecodedBody decoded = decode_request_body(request.values("Content-Encoding"), std::move(request.body), limit);
-        if (decoded.refusal != 0) return answer(own_answer(decoded.refusal));
-        request.body = std::move(decoded.bytes);
-      }
       try {
+        if (decode) {
+          DecodedBody decoded =
+              decode_request_body(request.values("Content-Encoding"), std::move(request.body), limit);
+          if (decoded.refusal != 0) return answer(own_answer(decoded.refusal));
+          request.body = std::move(decoded.bytes);
+        }
         self->server_.handler().handle(std::move(request), answer);
       } catch (...) {
         HttpResponse failed = own_answer(500);
