@@ -346,7 +346,15 @@ class HttpServer::Impl::Connection : public std::enable_shared_from_this<Connect
       return refuse(verdict_.take_body ? 413 : 400);
     }
     dropped_ = 0;
-    if (http::token_list(message[http::field::expect]).exists("100-continue") && !http10_) {
+    body_deadline_ = Clock::now() + server_.options().head_deadline;
+    const bool expects_continue = http::token_list(message[http::field::expect]).exists("100-continue") && !http10_;
+    if (expects_continue && !verdict_.take_body) {
+      // A body that would only be dropped is not asked for: the request is
+      // answered without it, and the connection ends.
+      keep_alive_ = false;
+      return hand_on();
+    }
+    if (expects_continue) {
       phase_ = Phase::kWriting;
       static const std::string kContinue = "HTTP/1.1 100 Continue\r\n\r\n";
       stream_.expires_after(server_.options().idle_deadline);
@@ -375,7 +383,8 @@ class HttpServer::Impl::Connection : public std::enable_shared_from_this<Connect
       if (verdict_.take_body) {
         if (body.size() > verdict_.body_limit) return refuse(413);
       } else {
-        dropped_ += body.size();
+        // Counted as sent, chunk sizes and extensions too.
+        dropped_ += used;
         body.clear();
         if (dropped_ > verdict_.body_limit) return refuse(400);
       }
@@ -384,7 +393,11 @@ class HttpServer::Impl::Connection : public std::enable_shared_from_this<Connect
     }
     // A chunk's line (or the trailer) that fills the whole buffer.
     if (buffer_.size() >= kMaxRequestHead) return refuse(400);
-    stream_.expires_after(server_.options().idle_deadline);
+    if (verdict_.take_body) {
+      stream_.expires_after(server_.options().idle_deadline);
+    } else {
+      stream_.expires_at(body_deadline_);
+    }
     read_more([](Connection& self) { self.read_body(); });
   }
 
@@ -402,12 +415,7 @@ class HttpServer::Impl::Connection : public std::enable_shared_from_this<Connect
   }
 
   void finish_body() {
-    if (verdict_.take_body) {
-      DecodedBody decoded = decode_request_body(request_.values("Content-Encoding"),
-                                                std::move(parser_->get().body()), verdict_.body_limit);
-      if (decoded.refusal != 0) return refuse(decoded.refusal);
-      request_.body = std::move(decoded.bytes);
-    }
+    if (verdict_.take_body) request_.body = std::move(parser_->get().body());
     hand_on();
   }
 
@@ -442,8 +450,18 @@ class HttpServer::Impl::Connection : public std::enable_shared_from_this<Connect
         self.write_answer(std::move(response));
       });
     };
-    auto handle = [self = shared_from_this(), request = std::move(request_), answer]() mutable {
+    // A quick request is handled on this thread, unless its body has to be
+    // inflated first, which can take seconds: the worker decodes it.
+    const bool handle_here = verdict_.quick && request_.values("Content-Encoding").empty();
+    auto handle = [self = shared_from_this(), request = std::move(request_), answer, decode = verdict_.take_body,
+                   limit = verdict_.body_limit]() mutable {
       try {
+        if (decode) {
+          DecodedBody decoded =
+              decode_request_body(request.values("Content-Encoding"), std::move(request.body), limit);
+          if (decoded.refusal != 0) return answer(own_answer(decoded.refusal));
+          request.body = std::move(decoded.bytes);
+        }
         self->server_.handler().handle(std::move(request), answer);
       } catch (...) {
         HttpResponse failed = own_answer(500);
@@ -452,7 +470,7 @@ class HttpServer::Impl::Connection : public std::enable_shared_from_this<Connect
         answer(std::move(failed));
       }
     };
-    if (!verdict_.quick) return asio::post(server_.workers(), std::move(handle));
+    if (!handle_here) return asio::post(server_.workers(), std::move(handle));
     {
       std::lock_guard lock(answering->mutex);
       answering->inline_thread = std::this_thread::get_id();
@@ -699,6 +717,7 @@ class HttpServer::Impl::Connection : public std::enable_shared_from_this<Connect
   HttpRequest request_;
   HeadVerdict verdict_;
   std::uint64_t dropped_ = 0;
+  Clock::time_point body_deadline_;
   bool is_head_ = false;
   bool keep_alive_ = true;
   bool http10_ = false;

@@ -19,12 +19,16 @@
 // The handler judges every request on its head (judge), before any of its
 // body is read: a refusal goes out at once, the body unread (no
 // "100 Continue" for a request that waits for it), and the connection ends.
-// An admitted request's body is then read (after a "100 Continue" when the
-// client waits for one): taken up to the verdict's bound (a declared or
-// decoded length past it is 413), or read and dropped up to the bound (past
-// it, 400). A taken body is decoded from its Content-Encoding
-// (decode_request_body). Then the whole request goes to handle, on a worker
-// thread, which answers once through its callback, from any thread.
+// An admitted request's body is then read: taken up to the verdict's bound
+// (a declared or decoded length past it is 413), after a "100 Continue" when
+// the client waits for one; or read and dropped up to the bound, counted in
+// the bytes sent, chunk lines included (past it, 400). A body to be dropped
+// that the client waits to be asked for is never read: the request is
+// handled without it and the connection ends after the answer. Then the
+// whole request goes to a worker thread, which decodes a taken body from its
+// Content-Encoding (decode_request_body; a refusal answers as above) and
+// hands it to handle, which answers once through its callback, from any
+// thread.
 //
 // Connections. Each request on a connection is answered in order, pipelined
 // ones too. A request whose Connection field lists "close" (any letter
@@ -38,10 +42,12 @@
 // Deadlines. A connection waiting for the first byte of a request, for more
 // of a body, or to send more of an answer, is closed after idle_deadline
 // without progress; a head not complete within head_deadline of its first
-// byte is dropped with its connection. A command's wait or an event stream
-// holds no thread: connections are served asynchronously on io_threads, and
-// what a handler does (reading files and folders, starting commands) and
-// the reads of a file's body run on worker_threads.
+// byte is dropped with its connection, and so is a body to be dropped not
+// complete within head_deadline of the head's end. A command's wait or an
+// event stream holds no thread: connections are served asynchronously on
+// io_threads, and what a handler does (reading files and folders, starting
+// commands), the decoding of a body and the reads of a file's body run on
+// worker_threads.
 
 #include <chrono>
 #include <cstddef>
@@ -65,7 +71,8 @@ struct HeadVerdict {
   bool take_body = false;
   std::uint64_t body_limit = 0;
   // handle only hands the request on (it neither blocks nor takes long), so
-  // it may run on the I/O thread that read it, saving a worker's turn.
+  // it may run on the I/O thread that read it, saving a worker's turn; a
+  // body with a Content-Encoding is still inflated on a worker.
   bool quick = false;
 };
 
@@ -79,9 +86,9 @@ class HttpHandler {
   // Runs on an I/O thread for every request whose head is well formed: quick,
   // never blocking. `head` has no body.
   virtual HeadVerdict judge(const HttpRequest& head) = 0;
-  // Runs on a worker thread for every admitted request, its body read (on
-  // the I/O thread where the verdict said quick). An exception answers 500
-  // "Internal error".
+  // Runs on a worker thread for every admitted request, its body read and
+  // decoded (on the I/O thread where the verdict said quick and the body
+  // needed no decoding). An exception answers 500 "Internal error".
   virtual void handle(HttpRequest request, HttpAnswer answer) = 0;
 };
 

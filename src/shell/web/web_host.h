@@ -27,8 +27,9 @@
 //   5. the route and the command name. A route that takes a body (POST of
 //      /ipc/ and of the /test/ routes that queue one) reads it up to
 //      kMaxTakenBody bytes, decoded (413 past it); every other reads one up
-//      to kMaxDroppedBody bytes and drops it (400 past it, and the
-//      connection closed).
+//      to kMaxDroppedBody bytes sent and drops it (400 past it, and the
+//      connection closed), within head_deadline, and never asks for one
+//      with "100 Continue".
 //
 // Routes:
 //   GET /, assets        the AssetLookup's answer, or 404
@@ -145,9 +146,10 @@ struct WebHostOptions {
   std::size_t worker_threads = 8;
   std::chrono::milliseconds event_stream_heartbeat = std::chrono::seconds(15);
   // A head not complete within head_deadline of its first byte is dropped
-  // with its connection; a connection that waits for a request, or makes no
-  // progress reading a body or taking an answer, for idle_deadline is
-  // closed.
+  // with its connection, and so is a body to be dropped not complete within
+  // head_deadline of the head's end; a connection that waits for a request,
+  // or makes no progress reading a body or taking an answer, for
+  // idle_deadline is closed.
   std::chrono::milliseconds head_deadline = std::chrono::seconds(5);
   std::chrono::milliseconds idle_deadline = std::chrono::seconds(10);
 };

@@ -418,6 +418,9 @@ TEST_F(WebHostTest, ARefusedRequestIsAnsweredBeforeItsBodyAndClosed) {
       {"keyless, waiting for 100 Continue",
        "POST /ipc/x HTTP/1.1\r\n" + host + "Expect: 100-continue\r\nContent-Length: 100000000\r\n\r\n",
        "HTTP/1.1 401 Unauthorized\r\n"},
+      {"keyless, a body to be dropped, waiting for 100 Continue",
+       "POST / HTTP/1.1\r\n" + host + "Expect: 100-continue\r\nContent-Length: 1000\r\n\r\n",
+       "HTTP/1.1 404 Not Found\r\n"},
       {"events without key, by GET with a body",
        "GET /events HTTP/1.1\r\n" + host + "Content-Length: 100000000\r\n\r\n", "HTTP/1.1 401 Unauthorized\r\n"},
   };
@@ -581,6 +584,13 @@ TEST_F(WebHostTest, NoUnreadPartOfARequestIsReadAsTheNextRequest) {
   const std::string declared = fmt::format("Content-Length: {}\r\n\r\n", smuggled.size());
   const std::string chunked = "Transfer-Encoding: chunked\r\n\r\n";
   const std::string beyond_bound(64 * 1024 + 1, 'x');
+  // One byte of data a chunk, each with a long extension: the bound counts
+  // the chunk lines too.
+  std::string chunk_lines_beyond_bound;
+  while (chunk_lines_beyond_bound.size() <= kMaxDroppedBody) {
+    chunk_lines_beyond_bound += "1;" + std::string(1000, 'e') + "\r\na\r\n";
+  }
+  chunk_lines_beyond_bound += "0\r\n\r\n";
   const std::string bad_request = "HTTP/1.1 400 Bad Request\r\n";
   const struct {
     const char* label;
@@ -615,6 +625,12 @@ TEST_F(WebHostTest, NoUnreadPartOfARequestIsReadAsTheNextRequest) {
        bad_request, "Bad Request"},
       {"a coding other than chunked", "POST /ipc/x HTTP/1.1\r\n" + own_host + key + "Transfer-Encoding: gzip\r\n\r\n",
        bad_request, "Bad Request"},
+      {"a command's body in a coding the host does not know",
+       "POST /ipc/x HTTP/1.1\r\n" + own_host + key + "Content-Encoding: compress\r\nContent-Length: 2\r\n\r\n{}",
+       "HTTP/1.1 415 Unsupported Media Type\r\n", "Unsupported Media Type"},
+      {"a command's body that is not the gzip it says",
+       "POST /ipc/x HTTP/1.1\r\n" + own_host + key + "Content-Encoding: gzip\r\nContent-Length: 2\r\n\r\n{}",
+       bad_request, "Bad Request"},
       {"a command's chunked body that breaks off",
        "POST /ipc/x HTTP/1.1\r\n" + own_host + key + chunked + "2\r\n{}\r\nzz\r\n", bad_request, "Bad Request"},
       {"a body past the bound of a route that takes none",
@@ -633,6 +649,8 @@ TEST_F(WebHostTest, NoUnreadPartOfARequestIsReadAsTheNextRequest) {
       {"a command declaring a body past its bound",
        fmt::format("POST /ipc/x HTTP/1.1\r\n{}{}Content-Length: {}\r\n\r\n", own_host, key, kMaxTakenBody + 1),
        "HTTP/1.1 413 Payload Too Large\r\n", "Payload Too Large"},
+      {"chunk lines past the bound of a route that takes none",
+       "POST / HTTP/1.1\r\n" + own_host + chunked + chunk_lines_beyond_bound, bad_request, "Bad Request"},
       {"a body declared past the bound of a route that takes none",
        fmt::format("POST / HTTP/1.1\r\n{}Content-Length: {}\r\n\r\n", own_host, kMaxDroppedBody + 1), bad_request,
        "Bad Request"},
@@ -1221,8 +1239,9 @@ TEST_F(WebHostTest, SlowConnectionsStarveNothingAndStopEndsThem) {
   }
 }
 
-// A head not finished within its deadline, and a connection idle for longer
-// than its own, are closed.
+// A head not finished within its deadline, a body to be dropped not
+// finished within the same, and a connection idle for longer than its own,
+// are closed.
 TEST_F(WebHostTest, SlowHeadsAndIdleConnectionsAreClosedAtTheirDeadlines) {
   WebHostOptions options;
   options.head_deadline = std::chrono::milliseconds(200);
@@ -1237,6 +1256,19 @@ TEST_F(WebHostTest, SlowHeadsAndIdleConnectionsAreClosedAtTheirDeadlines) {
   EXPECT_EQ(idle.receive_until_closed(), std::optional<std::string>(""));
   EXPECT_EQ(slow.receive_until_closed(), std::optional<std::string>(""));
   EXPECT_EQ(served.receive_until_closed(), std::optional<std::string>(""));
+  // A byte now and then, each well within the idle deadline, keeps no body
+  // to be dropped open past the head's deadline.
+  RawConnection trickled(port_);
+  constexpr std::size_t kDeclared = 1000;
+  ASSERT_TRUE(trickled.send(fmt::format("POST / HTTP/1.1\r\nHost: 127.0.0.1:{}\r\nContent-Length: {}\r\n\r\n",
+                                        port_, kDeclared)));
+  std::size_t sent = 0;
+  while (sent < kDeclared - 1 && trickled.send("a")) {
+    ++sent;
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  EXPECT_LT(sent, kDeclared - 1);
+  EXPECT_EQ(trickled.receive_until_closed(), std::optional<std::string>(""));
 }
 
 }  // namespace
