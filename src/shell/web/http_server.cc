@@ -219,7 +219,8 @@ class HttpServer::Impl::Connection : public std::enable_shared_from_this<Connect
       : server_(server),
         stream_(std::move(socket)),
         buffer_(kMaxRequestHead),
-        event_timer_(stream_.get_executor()) {}
+        event_timer_(stream_.get_executor()),
+        file_timer_(stream_.get_executor()) {}
 
   ~Connection() {
     end_event_stream();
@@ -565,6 +566,7 @@ class HttpServer::Impl::Connection : public std::enable_shared_from_this<Connect
   // and one write are under way, each on its own buffer.
   void send_file_after_head() {
     file_unsent_ = file_.length;
+    file_deadline(file_unsent_);
     file_writing_ = true;
     send(asio::buffer(head_text_), [](Connection& self) {
       self.file_writing_ = false;
@@ -575,6 +577,7 @@ class HttpServer::Impl::Connection : public std::enable_shared_from_this<Connect
 
   void file_step() {
     if (file_unsent_ == 0) {
+      file_timer_.cancel();
       file_ = FileBody();
       return next_request();
     }
@@ -582,13 +585,28 @@ class HttpServer::Impl::Connection : public std::enable_shared_from_this<Connect
       const FileChunk ready = *file_ready_;
       file_ready_.reset();
       file_writing_ = true;
-      send(asio::buffer(file_buffers_[ready.index].data(), ready.length), [ready](Connection& self) {
-        self.file_writing_ = false;
-        self.file_unsent_ -= ready.length;
-        self.file_step();
-      });
+      // Straight to the socket: the stream's own deadline would be set again
+      // for each of the many writes a part takes; file_deadline watches them.
+      asio::async_write(stream_.socket(), asio::buffer(file_buffers_[ready.index].data(), ready.length),
+                        [self = shared_from_this(), ready](const beast::error_code& error, std::size_t) {
+                          if (error) return self->close();
+                          self->file_writing_ = false;
+                          self->file_unsent_ -= ready.length;
+                          self->file_step();
+                        });
     }
     read_file_ahead();
+  }
+
+  // Ends the connection when nothing more of the file went out within the
+  // idle deadline; `unsent` is what was left when it was set.
+  void file_deadline(std::uint64_t unsent) {
+    file_timer_.expires_after(server_.options().idle_deadline);
+    file_timer_.async_wait([self = shared_from_this(), unsent](const beast::error_code& error) {
+      if (error || self->phase_ == Phase::kClosed || self->file_unsent_ == 0) return;
+      if (self->file_unsent_ == unsent) return self->close();
+      self->file_deadline(self->file_unsent_);
+    });
   }
 
   void read_file_ahead() {
@@ -691,6 +709,7 @@ class HttpServer::Impl::Connection : public std::enable_shared_from_this<Connect
     end_event_stream();
     boost::system::error_code ignored;
     event_timer_.cancel();
+    file_timer_.cancel();
     stream_.socket().shutdown(tcp::socket::shutdown_send, ignored);
     stream_.socket().close(ignored);
   }
@@ -742,6 +761,7 @@ class HttpServer::Impl::Connection : public std::enable_shared_from_this<Connect
   std::function<void()> on_event_end_;
   std::chrono::milliseconds heartbeat_{15000};
   asio::steady_timer event_timer_;
+  asio::steady_timer file_timer_;
   bool heartbeat_armed_ = false;
   bool heartbeat_due_ = false;
   bool event_writing_ = false;
