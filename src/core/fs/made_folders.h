@@ -20,9 +20,9 @@ namespace velmaris::fs {
 FsResult<std::vector<path>> create_folders_made(FileSystem& file_system, const path& folder);
 
 // Removes the folders of `made` (deepest first) while they are empty, passing
-// over those that are gone; stops at the first that is not empty (someone put something there meanwhile, or the
-// change left it holding something), so nothing that is not empty is ever
-// removed. Failures are ignored.
+// over those that are gone; stops at the first that is not empty (someone
+// put something there meanwhile, or the change left it holding something),
+// so nothing that is not empty is ever removed. Failures are ignored.
 void remove_made_folders(FileSystem& file_system, const std::vector<path>& made);
 
 }  // namespace velmaris::fs

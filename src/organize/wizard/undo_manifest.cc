@@ -373,7 +373,8 @@ Status ManifestLock::held() const {
   return Ok();
 }
 
-Result<ManifestLock> lock_undo_manifest(std::string_view drive_path) {
+Result<ManifestLock> lock_undo_manifest(fs::FileSystem& file_system, std::string_view drive_path) {
+  if (Status drive = check_drive_not_trash(file_system, drive_path); !drive) return Err(std::move(drive.error()));
   auto lock = lock_machine_wide(fs::path(std::string(drive_path)));
   if (lock) return ManifestLock(std::string(drive_path), std::move(*lock));
   if (lock.error().busy) return Err(drive_busy_text(drive_path));
@@ -387,7 +388,7 @@ Result<std::vector<UndoEntry>> parse_undo_manifest(std::string_view bytes) {
 std::string serialize_undo_entries(const std::vector<UndoEntry>& entries) { return json::write_pretty(entries); }
 
 Status append_undo_entries(fs::FileSystem& file_system, std::string_view drive_path, const UndoEntry& entry) {
-  Result<ManifestLock> lock = lock_undo_manifest(drive_path);
+  Result<ManifestLock> lock = lock_undo_manifest(file_system, drive_path);
   if (!lock) return Err(std::move(lock.error()));
   if (Status held = lock->held(); !held) return held;
   Result<ManifestBefore> before = record_locked(file_system, drive_path, rooted({entry}, drive_path));
@@ -467,8 +468,7 @@ Status check_drive_not_trash(fs::FileSystem& file_system, std::string_view drive
 }
 
 Result<std::string> wizard_undo_last(fs::FileSystem& file_system, std::string_view drive_path) {
-  if (Status drive = check_drive_not_trash(file_system, drive_path); !drive) return Err(std::move(drive.error()));
-  Result<ManifestLock> lock = lock_undo_manifest(drive_path);
+  Result<ManifestLock> lock = lock_undo_manifest(file_system, drive_path);
   if (!lock) return Err(std::move(lock.error()));
   // A drive folder that cannot be opened holds no manifest that can be read.
   if (!lock->held()) return Err("No undo history");

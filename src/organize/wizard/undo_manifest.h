@@ -160,7 +160,7 @@ class ManifestLock {
   const std::string& kept_aside() const { return kept_aside_; }
 
  private:
-  friend Result<ManifestLock> lock_undo_manifest(std::string_view drive_path);
+  friend Result<ManifestLock> lock_undo_manifest(fs::FileSystem& file_system, std::string_view drive_path);
   ManifestLock(std::string drive_path, Result<MachineLock> lock);
 
   friend Result<std::vector<bool>> make_recorded_changes(fs::FileSystem&, const ManifestLock&,
@@ -175,11 +175,13 @@ class ManifestLock {
 // Locks the manifest of `drive_path`: the lock of the drive folder itself,
 // which every spelling of the drive path and every process shares (the
 // manifest is replaced by rename, so a lock on the file would not outlast
-// the first write). Waits at most machine_lock_wait(), then fails with
+// the first write). Fails first, touching nothing, with
+// check_drive_not_trash's text for a drive path in the wizard's own trash.
+// Waits at most machine_lock_wait(), then fails with
 // drive_busy_text(drive_path), having changed nothing. Fails in no other
 // way: a drive folder that cannot be opened gives an object whose held()
 // says why.
-[[nodiscard]] Result<ManifestLock> lock_undo_manifest(std::string_view drive_path);
+[[nodiscard]] Result<ManifestLock> lock_undo_manifest(fs::FileSystem& file_system, std::string_view drive_path);
 
 // The manifest's entries. Fails with the reader's text on anything that is
 // not such an array.

@@ -67,13 +67,6 @@ Status check_item(const DriveBounds& bounds, std::string_view item) {
 // Whether `error` is one of check_item's texts, passed on as they stand.
 bool is_refusal(std::string_view error) { return DriveBounds::is_outside_error(error) || is_wizard_own_error(error); }
 
-// The drive's manifest lock (lock_undo_manifest), for a drive path that is
-// not the wizard's own trash (check_drive_not_trash, asked first).
-Result<ManifestLock> lock_drive(fs::FileSystem& file_system, std::string_view drive_path) {
-  if (Status drive = check_drive_not_trash(file_system, drive_path); !drive) return Err(std::move(drive.error()));
-  return lock_undo_manifest(drive_path);
-}
-
 // `folder` in the drive path, created there (never the drive path's own
 // missing parents). The folders made (create_folders_made), or the OS error.
 fs::FsResult<std::vector<fs::path>> create_in_drive(fs::FileSystem& file_system, std::string_view drive_path,
@@ -462,14 +455,14 @@ std::string trashed_text(const WizardActionResult& result, std::string_view kind
 
 Result<std::string> rename_or_merge_folder(const WizardSeams& seams, std::string_view drive_path,
                                            std::string_view folder_path, std::string_view new_name) {
-  const Result<ManifestLock> manifest = lock_drive(seams.file_system, drive_path);
+  const Result<ManifestLock> manifest = lock_undo_manifest(seams.file_system, drive_path);
   if (!manifest) return Err(manifest.error());
   return rename_or_merge_locked(seams, *manifest, folder_path, new_name);
 }
 
 Result<WizardActionResult> wizard_remove_junk(const WizardSeams& seams, std::string_view drive_path,
                                               const std::vector<std::string>& paths) {
-  const Result<ManifestLock> manifest = lock_drive(seams.file_system, drive_path);
+  const Result<ManifestLock> manifest = lock_undo_manifest(seams.file_system, drive_path);
   if (!manifest) return Err(manifest.error());
   Result<WizardActionResult> result = trash_items(seams, *manifest, paths, TrashNaming::kOwnName);
   if (!result) return result;
@@ -479,7 +472,7 @@ Result<WizardActionResult> wizard_remove_junk(const WizardSeams& seams, std::str
 
 Result<WizardActionResult> wizard_delete_folders(const WizardSeams& seams, std::string_view drive_path,
                                                  const std::vector<std::string>& paths) {
-  const Result<ManifestLock> manifest = lock_drive(seams.file_system, drive_path);
+  const Result<ManifestLock> manifest = lock_undo_manifest(seams.file_system, drive_path);
   if (!manifest) return Err(manifest.error());
   Result<WizardActionResult> result = trash_items(seams, *manifest, paths, TrashNaming::kTimeSuffix);
   if (!result) return result;
@@ -489,7 +482,7 @@ Result<WizardActionResult> wizard_delete_folders(const WizardSeams& seams, std::
 
 Result<WizardActionResult> wizard_move_loose_files(const WizardSeams& seams, std::string_view drive_path,
                                                    const std::vector<LooseFile>& files) {
-  const Result<ManifestLock> manifest = lock_drive(seams.file_system, drive_path);
+  const Result<ManifestLock> manifest = lock_undo_manifest(seams.file_system, drive_path);
   if (!manifest) return Err(manifest.error());
   fs::FileSystem& file_system = seams.file_system;
   const DriveBounds bounds(file_system, drive_path);
@@ -529,7 +522,7 @@ Result<WizardActionResult> wizard_move_loose_files(const WizardSeams& seams, std
 Result<WizardActionResult> wizard_merge_similar(const WizardSeams& seams, std::string_view drive_path,
                                                 const std::vector<std::string>& folder_paths,
                                                 std::string_view target_name) {
-  const Result<ManifestLock> manifest = lock_drive(seams.file_system, drive_path);
+  const Result<ManifestLock> manifest = lock_undo_manifest(seams.file_system, drive_path);
   if (!manifest) return Err(manifest.error());
   const DriveBounds bounds(seams.file_system, drive_path);
   WizardActionResult result;

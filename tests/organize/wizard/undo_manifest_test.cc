@@ -89,7 +89,7 @@ class UndoManifestTest : public testing::WizardTest {
     return e;
   }
   // The drive's manifest, locked for one call.
-  ManifestLock locked() { return lock_undo_manifest(drive()).value(); }
+  ManifestLock locked() { return lock_undo_manifest(file_system_, drive()).value(); }
 };
 
 TEST_F(UndoManifestTest, AppendingPutsTheNewestFirstAndKeepsFiveHundred) {
