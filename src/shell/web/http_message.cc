@@ -35,11 +35,6 @@ void HttpResponse::set_header(std::string_view name, std::string value) {
   headers.push_back({std::string(name), std::move(value)});
 }
 
-std::string HttpResponse::header(std::string_view name) const {
-  const auto found = std::ranges::find_if(headers, [&](const HttpHeader& header) { return named(header, name); });
-  return found == headers.end() ? std::string() : found->value;
-}
-
 bool HttpResponse::has_header(std::string_view name) const {
   return std::ranges::any_of(headers, [&](const HttpHeader& header) { return named(header, name); });
 }

@@ -77,8 +77,6 @@ struct HttpResponse {
 
   // Sets the field, in place of any value it had.
   void set_header(std::string_view name, std::string value);
-  // The first value of the field, "" when there is none.
-  std::string header(std::string_view name) const;
   bool has_header(std::string_view name) const;
   // The body's length: its Content-Length. REQUIRES: not an event stream.
   std::uint64_t body_length() const;

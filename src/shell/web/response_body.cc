@@ -19,10 +19,6 @@ void send_identity_and_close(HttpResponse& response, int status, std::string_vie
   response.close = true;
 }
 
-void declare_accepted_ranges(HttpResponse& response, std::string_view units) {
-  response.set_header("Accept-Ranges", std::string(units));
-}
-
 void send_static_bytes(HttpResponse& response, int status, std::span<const unsigned char> bytes,
                        std::string_view content_type) {
   response.status = status;
@@ -32,7 +28,8 @@ void send_static_bytes(HttpResponse& response, int status, std::span<const unsig
 
 void send_file(HttpResponse& response, std::shared_ptr<fs::File> file, std::uint64_t size, std::string_view range,
                std::string_view content_type) {
-  declare_accepted_ranges(response, "bytes");
+  // Every other answer goes out saying "none" (the transport's default).
+  response.set_header("Accept-Ranges", "bytes");
   const SelectedRange selected = select_byte_range(range, size);
   if (selected.answer == RangeAnswer::kUnsatisfiable) {
     response.set_header("Content-Range", fmt::format("bytes */{}", size));

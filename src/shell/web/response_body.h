@@ -26,11 +26,6 @@ void send_identity(HttpResponse& response, int status, std::string body, std::st
 // from it, neither the rest of this request (a body not read) nor a next one.
 void send_identity_and_close(HttpResponse& response, int status, std::string_view text);
 
-// Says "Accept-Ranges: `units`" ("bytes", or "none" for an answer that
-// ignores Range), in place of any said before. An answer that says nothing
-// goes out saying "none".
-void declare_accepted_ranges(HttpResponse& response, std::string_view units);
-
 // Bytes that live as long as the process (the embedded assets), not copied.
 void send_static_bytes(HttpResponse& response, int status, std::span<const unsigned char> bytes,
                        std::string_view content_type);
