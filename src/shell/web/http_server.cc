@@ -165,6 +165,7 @@ class HttpServer::Impl {
   asio::thread_pool& workers() { return workers_; }
   const std::shared_ptr<Life>& life() const { return life_; }
   bool stopping() const { return stopping_.load(); }
+  const std::atomic<bool>& stopping_flag() const { return stopping_; }
   void forget(std::list<std::weak_ptr<Connection>>::iterator place) {
     std::lock_guard lock(connections_mutex_);
     if (destroying_) return;
@@ -458,8 +459,8 @@ class HttpServer::Impl::Connection : public std::enable_shared_from_this<Connect
                    limit = verdict_.body_limit]() mutable {
       try {
         if (decode) {
-          DecodedBody decoded =
-              decode_request_body(request.values("Content-Encoding"), std::move(request.body), limit);
+          DecodedBody decoded = decode_request_body(request.values("Content-Encoding"), std::move(request.body),
+                                                    limit, &self->server_.stopping_flag());
           if (decoded.refusal != 0) return answer(own_answer(decoded.refusal));
           request.body = std::move(decoded.bytes);
         }
