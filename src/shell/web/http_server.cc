@@ -330,6 +330,11 @@ class HttpServer::Impl::Connection : public std::enable_shared_from_this<Connect
     }
     is_head_ = request_.method == "HEAD";
     keep_alive_ = parser_->keep_alive();
+    // "close" anywhere ends the connection; Beast keeps an HTTP/1.0 one open
+    // when "keep-alive" is listed too.
+    for (const std::string& value : request_.values("Connection")) {
+      if (http::token_list(value).exists("close")) keep_alive_ = false;
+    }
     http10_ = message.version() == 10;
 
     try {
