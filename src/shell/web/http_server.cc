@@ -572,7 +572,8 @@ class HttpServer::Impl::Connection : public std::enable_shared_from_this<Connect
   // and one write are under way, each on its own buffer.
   void send_file_after_head() {
     file_unsent_ = file_.length;
-    file_deadline(file_unsent_);
+    file_progress_ = Clock::now();
+    file_deadline();
     file_writing_ = true;
     send(asio::buffer(head_text_), [](Connection& self) {
       self.file_writing_ = false;
@@ -598,6 +599,7 @@ class HttpServer::Impl::Connection : public std::enable_shared_from_this<Connect
                           if (error) return self->close();
                           self->file_writing_ = false;
                           self->file_unsent_ -= ready.length;
+                          self->file_progress_ = Clock::now();
                           self->file_step();
                         });
     }
@@ -605,13 +607,13 @@ class HttpServer::Impl::Connection : public std::enable_shared_from_this<Connect
   }
 
   // Ends the connection when nothing more of the file went out within the
-  // idle deadline; `unsent` is what was left when it was set.
-  void file_deadline(std::uint64_t unsent) {
-    file_timer_.expires_after(server_.options().idle_deadline);
-    file_timer_.async_wait([self = shared_from_this(), unsent](const beast::error_code& error) {
+  // idle deadline of the last part that did (file_progress_).
+  void file_deadline() {
+    file_timer_.expires_at(file_progress_ + server_.options().idle_deadline);
+    file_timer_.async_wait([self = shared_from_this()](const beast::error_code& error) {
       if (error || self->phase_ == Phase::kClosed || self->file_unsent_ == 0) return;
-      if (self->file_unsent_ == unsent) return self->close();
-      self->file_deadline(self->file_unsent_);
+      if (Clock::now() >= self->file_progress_ + self->server_.options().idle_deadline) return self->close();
+      self->file_deadline();
     });
   }
 
@@ -753,6 +755,7 @@ class HttpServer::Impl::Connection : public std::enable_shared_from_this<Connect
   // What of the file is still to be read (file_), and to be sent.
   FileBody file_;
   std::uint64_t file_unsent_ = 0;
+  Clock::time_point file_progress_;  // when the last part went out (or the head)
   struct FileChunk {
     std::size_t index = 0;
     std::size_t length = 0;
