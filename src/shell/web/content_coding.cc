@@ -46,8 +46,10 @@ bool zero_quality(std::string_view parameters) {
 
 DecodedBody refused(int status) { return {.refusal = status, .bytes = {}}; }
 
+bool stopped(const std::atomic<bool>* stopping) { return stopping != nullptr && stopping->load(); }
+
 // zlib or gzip data (the window bits tell by the header), one stream.
-DecodedBody inflate_zlib(std::string_view data, std::uint64_t limit) {
+DecodedBody inflate_zlib(std::string_view data, std::uint64_t limit, const std::atomic<bool>* stopping) {
   z_stream stream{};
   if (inflateInit2(&stream, 15 + 32) != Z_OK) return refused(400);
   const std::unique_ptr<z_stream, int (*)(z_stream*)> owner(&stream, inflateEnd);
@@ -56,6 +58,7 @@ DecodedBody inflate_zlib(std::string_view data, std::uint64_t limit) {
   std::string out;
   std::array<char, kInflateStep> step;
   while (true) {
+    if (stopped(stopping)) return refused(503);
     stream.next_out = reinterpret_cast<Bytef*>(step.data());
     stream.avail_out = static_cast<uInt>(step.size());
     const int status = inflate(&stream, Z_NO_FLUSH);
@@ -71,7 +74,7 @@ DecodedBody inflate_zlib(std::string_view data, std::uint64_t limit) {
   return {.refusal = 0, .bytes = std::move(out)};
 }
 
-DecodedBody inflate_brotli(std::string_view data, std::uint64_t limit) {
+DecodedBody inflate_brotli(std::string_view data, std::uint64_t limit, const std::atomic<bool>* stopping) {
   const std::unique_ptr<BrotliDecoderState, void (*)(BrotliDecoderState*)> decoder(
       BrotliDecoderCreateInstance(nullptr, nullptr, nullptr), BrotliDecoderDestroyInstance);
   if (!decoder) return refused(400);
@@ -80,6 +83,7 @@ DecodedBody inflate_brotli(std::string_view data, std::uint64_t limit) {
   std::string out;
   std::array<std::uint8_t, kInflateStep> step;
   while (true) {
+    if (stopped(stopping)) return refused(503);
     std::uint8_t* next_out = step.data();
     std::size_t available_out = step.size();
     const BrotliDecoderResult result = BrotliDecoderDecompressStream(decoder.get(), &available_in, &next_in,
@@ -117,16 +121,16 @@ bool accepts_coding(std::span<const std::string> accept_encoding_values, std::st
 }
 
 DecodedBody decode_request_body(std::span<const std::string> content_encoding_values, std::string body,
-                                std::uint64_t limit) {
+                                std::uint64_t limit, const std::atomic<bool>* stopping) {
   if (content_encoding_values.empty() || body.empty()) return {.refusal = 0, .bytes = std::move(body)};
   if (content_encoding_values.size() != 1) return refused(415);
   const std::string_view coding = trim(content_encoding_values.front());
   if (equals_ignoring_case(coding, "identity")) return {.refusal = 0, .bytes = std::move(body)};
   if (equals_ignoring_case(coding, "gzip") || equals_ignoring_case(coding, "x-gzip") ||
       equals_ignoring_case(coding, "deflate")) {
-    return inflate_zlib(body, limit);
+    return inflate_zlib(body, limit, stopping);
   }
-  if (equals_ignoring_case(coding, "br")) return inflate_brotli(body, limit);
+  if (equals_ignoring_case(coding, "br")) return inflate_brotli(body, limit, stopping);
   return refused(415);
 }
 

@@ -7,6 +7,7 @@
 // to a client that accepts it. A request body sent compressed is inflated
 // before its route sees it, within the route's bound.
 
+#include <atomic>
 #include <cstdint>
 #include <span>
 #include <string>
@@ -21,7 +22,8 @@ bool accepts_coding(std::span<const std::string> accept_encoding_values, std::st
 
 // A request body as its route takes it, or the status to refuse it with.
 struct DecodedBody {
-  int refusal = 0;  // 0: taken; 413 past the bound; 415 a coding not read here; 400 bytes not in their coding
+  int refusal = 0;  // 0: taken; 413 past the bound; 415 a coding not read here; 400 bytes not in their coding;
+                    // 503 given up as the server stops
   std::string bytes;
 };
 
@@ -31,7 +33,10 @@ struct DecodedBody {
 // several codings among them, is 415; data that does not end where its
 // coding ends is 400; a result of more than `limit` bytes is 413, found
 // without ever holding more than `limit` bytes and one step of output.
+// Inflating a body near the bound takes seconds: it is given up (503) at
+// the first step after `stopping` (when given) turns true, so that a
+// stopping server need not wait for it.
 DecodedBody decode_request_body(std::span<const std::string> content_encoding_values, std::string body,
-                                std::uint64_t limit);
+                                std::uint64_t limit, const std::atomic<bool>* stopping = nullptr);
 
 }  // namespace velmaris::shell::web

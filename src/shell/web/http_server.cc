@@ -165,6 +165,7 @@ class HttpServer::Impl {
   asio::thread_pool& workers() { return workers_; }
   const std::shared_ptr<Life>& life() const { return life_; }
   bool stopping() const { return stopping_.load(); }
+  const std::atomic<bool>& stopping_flag() const { return stopping_; }
   void forget(std::list<std::weak_ptr<Connection>>::iterator place) {
     std::lock_guard lock(connections_mutex_);
     if (destroying_) return;
@@ -329,6 +330,11 @@ class HttpServer::Impl::Connection : public std::enable_shared_from_this<Connect
     }
     is_head_ = request_.method == "HEAD";
     keep_alive_ = parser_->keep_alive();
+    // "close" anywhere ends the connection; Beast keeps an HTTP/1.0 one open
+    // when "keep-alive" is listed too.
+    for (const std::string& value : request_.values("Connection")) {
+      if (http::token_list(value).exists("close")) keep_alive_ = false;
+    }
     http10_ = message.version() == 10;
 
     try {
@@ -458,8 +464,8 @@ class HttpServer::Impl::Connection : public std::enable_shared_from_this<Connect
                    limit = verdict_.body_limit]() mutable {
       try {
         if (decode) {
-          DecodedBody decoded =
-              decode_request_body(request.values("Content-Encoding"), std::move(request.body), limit);
+          DecodedBody decoded = decode_request_body(request.values("Content-Encoding"), std::move(request.body),
+                                                    limit, &self->server_.stopping_flag());
           if (decoded.refusal != 0) return answer(own_answer(decoded.refusal));
           request.body = std::move(decoded.bytes);
         }
@@ -566,7 +572,8 @@ class HttpServer::Impl::Connection : public std::enable_shared_from_this<Connect
   // and one write are under way, each on its own buffer.
   void send_file_after_head() {
     file_unsent_ = file_.length;
-    file_deadline(file_unsent_);
+    file_progress_ = Clock::now();
+    file_deadline();
     file_writing_ = true;
     send(asio::buffer(head_text_), [](Connection& self) {
       self.file_writing_ = false;
@@ -592,6 +599,7 @@ class HttpServer::Impl::Connection : public std::enable_shared_from_this<Connect
                           if (error) return self->close();
                           self->file_writing_ = false;
                           self->file_unsent_ -= ready.length;
+                          self->file_progress_ = Clock::now();
                           self->file_step();
                         });
     }
@@ -599,13 +607,13 @@ class HttpServer::Impl::Connection : public std::enable_shared_from_this<Connect
   }
 
   // Ends the connection when nothing more of the file went out within the
-  // idle deadline; `unsent` is what was left when it was set.
-  void file_deadline(std::uint64_t unsent) {
-    file_timer_.expires_after(server_.options().idle_deadline);
-    file_timer_.async_wait([self = shared_from_this(), unsent](const beast::error_code& error) {
+  // idle deadline of the last part that did (file_progress_).
+  void file_deadline() {
+    file_timer_.expires_at(file_progress_ + server_.options().idle_deadline);
+    file_timer_.async_wait([self = shared_from_this()](const beast::error_code& error) {
       if (error || self->phase_ == Phase::kClosed || self->file_unsent_ == 0) return;
-      if (self->file_unsent_ == unsent) return self->close();
-      self->file_deadline(self->file_unsent_);
+      if (Clock::now() >= self->file_progress_ + self->server_.options().idle_deadline) return self->close();
+      self->file_deadline();
     });
   }
 
@@ -747,6 +755,7 @@ class HttpServer::Impl::Connection : public std::enable_shared_from_this<Connect
   // What of the file is still to be read (file_), and to be sent.
   FileBody file_;
   std::uint64_t file_unsent_ = 0;
+  Clock::time_point file_progress_;  // when the last part went out (or the head)
   struct FileChunk {
     std::size_t index = 0;
     std::size_t length = 0;

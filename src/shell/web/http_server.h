@@ -26,9 +26,9 @@
 // that the client waits to be asked for is never read: the request is
 // handled without it and the connection ends after the answer. Then the
 // whole request goes to a worker thread, which decodes a taken body from its
-// Content-Encoding (decode_request_body; a refusal answers as above) and
-// hands it to handle, which answers once through its callback, from any
-// thread.
+// Content-Encoding (decode_request_body; a refusal answers as above, and
+// the decoding is given up once the server stops) and hands it to handle,
+// which answers once through its callback, from any thread.
 //
 // Connections. Each request on a connection is answered in order, pipelined
 // ones too. A request whose Connection field lists "close" (any letter

@@ -58,7 +58,9 @@ bool has_folded_line(std::string_view field_lines) {
   while (line < field_lines.size()) {
     if (field_lines[line] == ' ' || field_lines[line] == '\t') return true;
     const std::size_t end = field_lines.find(kCrlf, line);
-    if (end == std::string_view::npos) return false;
+    // The blank line ends the section: what follows it (a body, a next
+    // request) is no field line.
+    if (end == std::string_view::npos || end == line) return false;
     line = end + kCrlf.size();
   }
   return false;

@@ -54,13 +54,14 @@ class RequestHeadScanner {
 
 // True when a field section (a head's or a trailer's lines, each ended by
 // CRLF) holds a line that begins with a space or tab: obs-fold, or
-// whitespace before the first field.
+// whitespace before the first field. The section ends at its blank line;
+// nothing after it is looked at.
 bool has_folded_line(std::string_view field_lines);
 
 // The trailer's lines of a chunked body's last chunk: `last_chunk` starts at
 // the last chunk's size (after the CRLF that ends the chunk before it, if
-// any) and holds its whole trailer and the blank line that ends it. Empty
-// when no CRLF ends the size line.
+// any) and holds its whole trailer and the blank line that ends it, and
+// whatever was received after that. Empty when no CRLF ends the size line.
 std::string_view trailer_lines(std::string_view last_chunk);
 
 }  // namespace velmaris::shell::web

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <zlib.h>
 
+#include <atomic>
 #include <string>
 #include <vector>
 
@@ -93,6 +94,32 @@ TEST(ContentCodingTest, ARequestBodyIsInflatedWithinItsBound) {
     const DecodedBody decoded = decode_request_body(c.codings, c.body, kBound);
     EXPECT_EQ(decoded.refusal, c.refusal);
     EXPECT_EQ(decoded.bytes, c.bytes);
+  }
+}
+
+// A stopping server does not wait for a body to inflate: the inflation is
+// given up at once. A body with nothing to inflate is taken as it is.
+TEST(ContentCodingTest, InflatingIsGivenUpOnceTheServerStops) {
+  const std::string json = R"({"plan":")" + std::string(1000000, 'a') + R"("})";
+  const std::atomic<bool> stopping = true;
+  const std::atomic<bool> serving = false;
+  const struct {
+    const char* label;
+    std::vector<std::string> codings;
+    std::string body;
+    int refusal;
+  } cases[] = {
+      {"gzip", {"gzip"}, gzip(json), 503},
+      {"brotli", {"br"}, brotli(json), 503},
+      {"no coding", {}, json, 0},
+      {"identity", {"identity"}, json, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.label);
+    EXPECT_EQ(decode_request_body(c.codings, c.body, json.size(), &stopping).refusal, c.refusal);
+    const DecodedBody served = decode_request_body(c.codings, c.body, json.size(), &serving);
+    EXPECT_EQ(served.refusal, 0);
+    EXPECT_EQ(served.bytes, json);
   }
 }
 

@@ -64,6 +64,10 @@ TEST(RequestHeadScannerTest, AFoldedTrailerLineIsFound) {
   EXPECT_FALSE(has_folded_line(trailer_lines("0;x=y\r\nX-T: 1\r\nX-U: 2\r\n\r\n")));
   EXPECT_TRUE(has_folded_line(trailer_lines("0\r\nX-T: 1\r\n 2\r\n\r\n")));
   EXPECT_TRUE(has_folded_line(trailer_lines("0\r\n\tX-T: 1\r\n\r\n")));
+  // A next request received with it, whose body has indented lines, is not
+  // part of the trailer.
+  EXPECT_FALSE(has_folded_line(trailer_lines("0\r\n\r\nPOST / HTTP/1.1\r\nContent-Length: 6\r\n\r\n{\r\n  }")));
+  EXPECT_FALSE(has_folded_line(trailer_lines("0\r\nX-T: 1\r\n\r\n \r\n")));
   EXPECT_EQ(trailer_lines("0"), "");
 }
 

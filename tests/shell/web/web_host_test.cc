@@ -1019,7 +1019,8 @@ TEST_F(WebHostTest, AHeadOrChunkNotExactlyWellFormedIsRefusedAndNothingInItRuns)
 }
 
 // Well-formed requests in one packet are all answered, in order: a chunked
-// body with extensions and a trailer is one request.
+// body with extensions and a trailer is one request, and the request after it
+// is its own, whatever lines its body holds.
 TEST_F(WebHostTest, PipelinedRequestsAreAllAnsweredInOrder) {
   on_dispatch_ = [](std::string_view name, ipc::Resolver resolver) {
     resolver(fmt::format("\"{}\"", name));
@@ -1031,11 +1032,12 @@ TEST_F(WebHostTest, PipelinedRequestsAreAllAnsweredInOrder) {
   const std::string page = "GET / HTTP/1.1\r\n" + own_host + "\r\n";
   const std::string sent = page + page + "POST /ipc/first HTTP/1.1\r\n" + own_host + key +
                            "Content-Length: 2\r\n\r\n{}" + "POST /ipc/second HTTP/1.1\r\n" + own_host + key +
-                           "Transfer-Encoding: chunked\r\n\r\n2;x=y\r\n{}\r\n0\r\nX-Trailer: 1\r\n\r\n" + page +
-                           "HEAD / HTTP/1.1\r\n" + own_host + "Connection: close\r\n\r\n";
+                           "Transfer-Encoding: chunked\r\n\r\n2;x=y\r\n{}\r\n0\r\nX-Trailer: 1\r\n\r\n" +
+                           "POST /ipc/third HTTP/1.1\r\n" + own_host + key + "Content-Length: 14\r\n\r\n{\r\n  \"a\": 1\r\n}" +
+                           page + "HEAD / HTTP/1.1\r\n" + own_host + "Connection: close\r\n\r\n";
   RawConnection connection(port_);
   ASSERT_TRUE(connection.send(sent));
-  for (const std::string_view body : {"page", "page", "\"first\"", "\"second\"", "page"}) {
+  for (const std::string_view body : {"page", "page", "\"first\"", "\"second\"", "\"third\"", "page"}) {
     SCOPED_TRACE(body);
     const std::string answer = connection.receive_answer();
     ASSERT_TRUE(answer.starts_with("HTTP/1.1 200 OK\r\n")) << answer;
@@ -1048,7 +1050,7 @@ TEST_F(WebHostTest, PipelinedRequestsAreAllAnsweredInOrder) {
   EXPECT_TRUE(last.starts_with("HTTP/1.1 200 OK\r\n")) << last;
   EXPECT_NE(last.find("\r\nConnection: close\r\n"), std::string::npos) << last;
   EXPECT_EQ(connection.receive_until_closed(), std::optional<std::string>(""));
-  EXPECT_EQ(called_names(), (std::vector<std::string>{"first", "second"}));
+  EXPECT_EQ(called_names(), (std::vector<std::string>{"first", "second", "third"}));
 }
 
 // Connection is a list of tokens in any letter case: "close" anywhere in it
@@ -1070,6 +1072,9 @@ TEST_F(WebHostTest, ConnectionIsReadAsACaseInsensitiveTokenList) {
       {"in a second field", "GET / HTTP/1.1\r\n" + own_host + "Connection: x\r\nConnection: cLoSe\r\n\r\n", true},
       {"HEAD, close", "HEAD / HTTP/1.1\r\n" + own_host + "Connection: close\r\n\r\n", true},
       {"HTTP/1.0", "GET / HTTP/1.0\r\n" + own_host + "\r\n", true},
+      {"HTTP/1.0, keep-alive, close", "GET / HTTP/1.0\r\n" + own_host + "Connection: keep-alive, close\r\n\r\n", true},
+      {"HTTP/1.0, close in a second field",
+       "GET / HTTP/1.0\r\n" + own_host + "Connection: Keep-Alive\r\nConnection: CLOSE\r\n\r\n", true},
       {"none", "GET / HTTP/1.1\r\n" + own_host + "\r\n", false},
       {"keep-alive", "GET / HTTP/1.1\r\n" + own_host + "Connection: keep-alive\r\n\r\n", false},
       {"HTTP/1.0, keep-alive", "GET / HTTP/1.0\r\n" + own_host + "Connection: Keep-Alive\r\n\r\n", false},
