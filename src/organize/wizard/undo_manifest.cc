@@ -556,8 +556,17 @@ Result<std::string> wizard_undo_last(fs::FileSystem& file_system, std::string_vi
     return Err("{}: {}: {}", prefix, original_text, back.error().text);
   }
   if (Status written = rewrite(file_system, drive_path, entries); !written) {
+    // A write that failed only once the record was in place (its folder's
+    // sync) marked the entry all the same: moved back now, the item would be
+    // in the trash with no entry to bring it back.
+    const UndoManifestRead now = read_undo_manifest(file_system, drive_path);
+    if (now.state == UndoManifestRead::State::kRead && now.entries == entries) {
+      return fmt::format("Undone: {} \u2192 {}", entry.action, original_text);
+    }
     // A full drive: the undo is not made, so that it is still there to make.
-    if (fs::rename_without_replacing(file_system, original, moved)) {
+    // When the record cannot be read back, it may hold the mark: the item
+    // stays restored.
+    if (now.state == UndoManifestRead::State::kRead && fs::rename_without_replacing(file_system, original, moved)) {
       fs::remove_made_folders(file_system, made);
       return Err(unwritten_text(drive_path, written.error()));
     }

@@ -310,10 +310,13 @@ Result<std::vector<bool>> make_recorded_changes(fs::FileSystem& file_system, con
 // same undo then succeeds once its way is clear); or "Nothing was restored:
 // the drive's undo record could not be written: {manifest}: {OS text}" (a
 // full drive; also when an entry set aside or found with nothing to restore
-// cannot be marked). Should the item not go back after such a failed write,
-// it fails with "Restored {original}, but the drive's undo record could not
-// be written: {manifest}: {OS text}" (the entry still undoable: the next undo
-// finds the item already in place).
+// cannot be marked). A write that failed only once the new record was in
+// place (the sync of its folder) is read back: the entry is marked, and the
+// undo answers "Undone" as usual. Should the item not go back after a failed
+// write, or the record not be read back, it fails with "Restored {original},
+// but the drive's undo record could not be written: {manifest}: {OS text}"
+// (the entry perhaps still undoable: the next undo then finds the item
+// already in place).
 Result<std::string> wizard_undo_last(fs::FileSystem& file_system, std::string_view drive_path);
 
 }  // namespace velmaris::organize

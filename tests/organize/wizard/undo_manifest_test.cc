@@ -689,6 +689,20 @@ TEST_F(UndoManifestTest, AnItemThatCannotGoBackAfterAFailedWriteIsSaidRestored) 
   EXPECT_ERR(undo(), "Nothing to undo");
 }
 
+// A write that fails only once the new record is in place (the sync of its
+// folder) has marked the entry: the item stays restored, never goes back into
+// the trash with no entry left to bring it out.
+TEST_F(UndoManifestTest, ARecordWrittenButNotSyncedKeepsTheItemRestored) {
+  write_test_file(drive_ / "Pop" / "p.mp3", "pop");
+  ASSERT_EQ(wizard_delete_folders(seams(), drive(), {at("Pop")}).value().items_processed, 1u);
+  file_system_.fail_always(FsOp::kSyncFolder, EIO);
+  EXPECT_EQ(undo(), "Undone: trash \u2192 " + at("Pop"));
+  file_system_.clear_failures();
+  EXPECT_EQ(read_test_file(drive_ / "Pop" / "p.mp3"), "pop");
+  EXPECT_FALSE(manifest().at(0).undoable);
+  EXPECT_ERR(undo(), "Nothing to undo");
+}
+
 TEST_F(UndoManifestTest, ATrashPlantedAsALinkIsNeverRestoredFrom) {
   write_test_file(temp_ / "Outside" / "item", "outside");
   stdfs::create_directory_symlink(temp_ / "Outside", drive_ / ".kelv_trash");
