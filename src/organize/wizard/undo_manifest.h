@@ -183,8 +183,13 @@ class ManifestLock {
 // says why.
 [[nodiscard]] Result<ManifestLock> lock_undo_manifest(fs::FileSystem& file_system, std::string_view drive_path);
 
-// The manifest's entries. Fails with the reader's text on anything that is
-// not such an array.
+// The manifest's entries, the first kUndoManifestCap of them: those after are
+// read all the same, and dropped, as recording drops them (so an undo writes
+// back at most that many). Each entry is read on its own, as the parser
+// reaches its end, so that no document of more than one entry is ever held.
+// Fails with the reader's text on anything that is not such an array, and
+// with "an undo entry holds more than 1024 values" for an entry of more
+// values than any of this system's or a later version's.
 Result<std::vector<UndoEntry>> parse_undo_manifest(std::string_view bytes);
 
 // The manifest's bytes for `entries`.

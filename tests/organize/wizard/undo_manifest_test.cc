@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "core/fs/fault_injecting_file_system.h"
@@ -22,6 +23,13 @@ using testing::read_test_file;
 using testing::write_test_file;
 
 namespace stdfs = std::filesystem;
+
+std::string repeated(std::string_view text, std::size_t times) {
+  std::string all;
+  all.reserve(text.size() * times);
+  for (std::size_t i = 0; i < times; ++i) all += text;
+  return all;
+}
 
 UndoEntry entry(std::string action, std::string original, std::string moved, bool undoable = true,
                 std::string timestamp = "2025-03-14 14:05:09") {
@@ -106,6 +114,25 @@ TEST_F(UndoManifestTest, AppendingPutsTheNewestFirstAndKeepsFiveHundred) {
   ASSERT_EQ(kept.size(), 500u);
   EXPECT_EQ(kept.front().original_path, at("new"));
   EXPECT_EQ(kept.back().original_path, at("f498"));
+}
+
+// A manifest within its bound but of more entries than recording keeps (a
+// hundred thousand tiny ones) is read up to that cap, quickly and in little
+// memory, and written back so: the next undo reads it again and goes on.
+TEST_F(UndoManifestTest, AManifestOfManyEntriesIsReadUpToItsCap) {
+  write_test_file(drive_ / ".kelv_trash" / "Pop" / "p.mp3", "pop");
+  const std::string undone =
+      R"(,{"timestamp":"","action":"move","original_path":"","new_path":"","undoable":false})";
+  const std::string kept = serialize_undo_entries(
+      {entry("move", "relative", "relative"), recorded(entry("trash", at("Pop"), at(".kelv_trash/Pop")))});
+  const std::size_t count = (kUndoManifestMaxBytes - kept.size()) / undone.size();
+  write_test_file(drive_ / kUndoManifestName, kept.substr(0, kept.size() - 1) + repeated(undone, count) + "]");
+
+  EXPECT_THAT(undo().error(), ::testing::StartsWith("Set aside an undo entry that does not fit its action: move"));
+  EXPECT_EQ(manifest().size(), kUndoManifestCap);
+  EXPECT_EQ(undo(), "Undone: trash \u2192 " + at("Pop"));
+  EXPECT_EQ(read_test_file(drive_ / "Pop" / "p.mp3"), "pop");
+  EXPECT_ERR(undo(), "Nothing to undo");
 }
 
 // A record that cannot be read is never written over: one that is not a
@@ -344,6 +371,8 @@ TEST_F(UndoManifestTest, AnItemNoLongerThereOrAlreadyInPlaceIsSaidSoAndMarked) {
 // is: undo never reads it as an empty list.
 TEST_F(UndoManifestTest, AnUnreadableManifestIsNamedAndLeftAlone) {
   const stdfs::path manifest_file = drive_ / kUndoManifestName;
+  const std::string complete =
+      R"("timestamp":"t","action":"move","original_path":"/d/a","new_path":"/d/b","undoable":true)";
   const std::string unreadable = "The drive's undo record cannot be read: " + manifest_file.string() + " (";
   struct Case {
     std::string name;
@@ -360,6 +389,14 @@ TEST_F(UndoManifestTest, AnUnreadableManifestIsNamedAndLeftAlone) {
             },
             "larger than 16 MiB)"},
            {"a folder", [&] { make_folder(manifest_file); }, "not a regular file)"},
+           // Read one entry at a time, each of a bounded size: never held
+           // whole as one document of millions of values.
+           {"an entry of thousands of values",
+            [&] { write_test_file(manifest_file, "[[" + repeated("0,", 2000) + "0]]"); },
+            "an undo entry holds more than 1024 values)"},
+           {"an entry of thousands of keys",
+            [&] { write_test_file(manifest_file, "[{" + complete + repeated(R"(,"k":0)", 2000) + "}]"); },
+            "an undo entry holds more than 1024 values)"},
        }) {
     SCOPED_TRACE(c.name);
     stdfs::remove_all(manifest_file);
@@ -368,6 +405,7 @@ TEST_F(UndoManifestTest, AnUnreadableManifestIsNamedAndLeftAlone) {
     const Result<std::string> reply = undo();
     ASSERT_FALSE(reply);
     EXPECT_THAT(reply.error(), ::testing::StartsWith(unreadable + c.reason));
+    EXPECT_LT(reply.error().size(), unreadable.size() + 300) << "cut to a readable length";
     EXPECT_EQ(velmaris::testing::tree_snapshot(drive_), before);
   }
 }
