@@ -339,7 +339,9 @@ UndoManifestRead read_undo_manifest(fs::FileSystem& file_system, std::string_vie
 }
 
 std::string unreadable_manifest_text(std::string_view drive_path, std::string_view reason) {
-  return fmt::format("The drive's undo record cannot be read: {} ({})", text_of(manifest_path(drive_path)), reason);
+  // The reader's text may quote a value of the manifest at any length.
+  return fmt::format("The drive's undo record cannot be read: {} ({})", text_of(manifest_path(drive_path)),
+                     readable(reason));
 }
 
 namespace {

@@ -98,7 +98,8 @@ struct UndoManifestRead {
 UndoManifestRead read_undo_manifest(fs::FileSystem& file_system, std::string_view drive_path);
 
 // What undo answers for a manifest that is there but cannot be read: "The
-// drive's undo record cannot be read: {manifest} ({reason})".
+// drive's undo record cannot be read: {manifest} ({reason})", the reason cut to
+// a readable length (it may quote the manifest).
 std::string unreadable_manifest_text(std::string_view drive_path, std::string_view reason);
 
 // Ok unless `item`, once resolved, is the wizard's own on the drive of

@@ -397,6 +397,8 @@ TEST_F(UndoManifestTest, AnUnreadableManifestIsNamedAndLeftAlone) {
            {"an entry of thousands of keys",
             [&] { write_test_file(manifest_file, "[{" + complete + repeated(R"(,"k":0)", 2000) + "}]"); },
             "an undo entry holds more than 1024 values)"},
+           {"a long text quoted", [&] { write_test_file(manifest_file, "[\"" + std::string(100'000, 'x') + "\"]"); },
+            "invalid type: string \"xxx"},
        }) {
     SCOPED_TRACE(c.name);
     stdfs::remove_all(manifest_file);
