@@ -310,7 +310,8 @@ Result<ManifestBefore> record_locked(fs::FileSystem& file_system, std::string_vi
 UndoManifestRead read_undo_manifest(fs::FileSystem& file_system, std::string_view drive_path) {
   const path manifest = manifest_path(drive_path);
   auto status = file_system.lstat(manifest);
-  if (!status && status.error_code() == ENOENT) return UndoManifestRead{};
+  // No manifest, or a drive path that is a file, which holds none.
+  if (!status && (status.error_code() == ENOENT || status.error_code() == ENOTDIR)) return UndoManifestRead{};
   if (!status) return unreadable(std::move(status.error().text), false);
   if (status->type != fs::FileType::kRegular) return unreadable("not a regular file", false);
   if (status->size > kUndoManifestMaxBytes) return too_large();

@@ -78,7 +78,7 @@ inline constexpr std::uint64_t kUndoManifestMaxBytes = 16 << 20;
 // The drive's manifest as found.
 struct UndoManifestRead {
   enum class State {
-    kMissing,     // no file
+    kMissing,     // no file (nor a drive folder: a file there)
     kRead,        // `entries` holds it
     kUnreadable,  // there, but not a regular file, too large, unreadable or
                   // not a manifest: `reason` says which

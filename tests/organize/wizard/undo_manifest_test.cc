@@ -309,6 +309,8 @@ TEST_F(UndoManifestTest, ChangesRecordedTogetherKeepOnlyTheEntriesOfThoseMade) {
 
 TEST_F(UndoManifestTest, UndoWithoutAnythingToUndo) {
   EXPECT_ERR(undo(), "No undo history");
+  write_test_file(temp_ / "a file", "x");
+  EXPECT_ERR(wizard_undo_last(file_system_, (temp_ / "a file").string()), "No undo history");  // a file holds none
   write_manifest({});
   EXPECT_ERR(undo(), "Nothing to undo");
   write_manifest({entry("trash", at("a"), at(".kelv_trash/a"), false)});
