@@ -403,10 +403,11 @@ Result<std::string> rename_or_merge_locked(const WizardSeams& seams, const Manif
   // Neither renamed to the trash's or the manifest's name nor merged into them.
   if (Status usable = check_item(bounds, new_path.native()); !usable) return Err(usable.error());
 
-  if (auto taken = file_system.stat(new_path); taken) {
-    // Only a folder takes a merge: a file of that name would take nothing,
-    // and the merge would read as done.
-    if (taken->type != fs::FileType::kFolder) {
+  if (file_system.lstat(new_path)) {
+    // Only a folder (or a link to one) takes a merge: a file of that name, or
+    // a link that leads nowhere, would take nothing, and the merge would read
+    // as done.
+    if (auto taken = file_system.stat(new_path); !taken || taken->type != fs::FileType::kFolder) {
       return Err("Rename failed: {} already exists and is not a folder", text_of(new_path));
     }
     // A merge moves the entries of one folder into another: both must be

@@ -644,15 +644,17 @@ TEST_F(RenameTest, AMergeIntoTheFolderItselfMovesAndRemovesNothing) {
   EXPECT_TRUE(stdfs::is_directory(drive_ / "Videos"));
 }
 
-// A name taken by a file (or a link to one) takes no merge: the rename and
-// the merge are refused naming it, and nothing is changed, counted, recorded
-// or said to be merged.
+// A name taken by a file (or a link to one, or a link leading nowhere) takes
+// no merge: the rename and the merge are refused naming it, and nothing is
+// changed, counted, recorded or said to be merged.
 TEST_F(RenameTest, ANameTakenByAFileIsRefusedForTheRenameAndTheMerge) {
   write_test_file(drive_ / "Music" / "a.mp3", "a");
   write_test_file(drive_ / "notes.txt", "notes");
   stdfs::create_symlink(drive_ / "notes.txt", drive_ / "notes link");
+  stdfs::create_symlink(drive_ / "nowhere", drive_ / "dangling link");
+  stdfs::create_symlink(drive_ / "looped link", drive_ / "looped link");
   const auto before = velmaris::testing::tree_snapshot(drive_);
-  for (const std::string name : {"notes.txt", "notes link"}) {
+  for (const std::string name : {"notes.txt", "notes link", "dangling link", "looped link"}) {
     SCOPED_TRACE(name);
     const std::string refusal = "Rename failed: " + at(name) + " already exists and is not a folder";
     EXPECT_ERR(rename(at("Music"), name), refusal);
@@ -663,7 +665,9 @@ TEST_F(RenameTest, ANameTakenByAFileIsRefusedForTheRenameAndTheMerge) {
   }
   EXPECT_EQ(velmaris::testing::tree_snapshot(drive_), before);
   EXPECT_THAT(activity_lines(activity()),
-              ElementsAre("wizard_merge_similar: Merged 0 folders into 'notes link' on " + drive(),
+              ElementsAre("wizard_merge_similar: Merged 0 folders into 'looped link' on " + drive(),
+                          "wizard_merge_similar: Merged 0 folders into 'dangling link' on " + drive(),
+                          "wizard_merge_similar: Merged 0 folders into 'notes link' on " + drive(),
                           "wizard_merge_similar: Merged 0 folders into 'notes.txt' on " + drive()));
 }
 
