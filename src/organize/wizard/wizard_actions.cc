@@ -410,6 +410,12 @@ Result<std::string> rename_or_merge_locked(const WizardSeams& seams, const Manif
     if (auto taken = file_system.stat(new_path); !taken || taken->type != fs::FileType::kFolder) {
       return Err("Rename failed: {} already exists and is not a folder", text_of(new_path));
     }
+    // Nor is anything but a folder merged: a file has no entries to move in,
+    // and the merge would read as done.
+    if (auto merged = file_system.stat(folder); !merged || merged->type != fs::FileType::kFolder) {
+      return Err("Rename failed: {} already exists and {} is not a folder", text_of(new_path),
+                 text::utf8_lossy(folder_path));
+    }
     // A merge moves the entries of one folder into another: both must be
     // the drive's own folders, not links leading elsewhere.
     if (Status inside = bounds.check_contents(folder_path); !inside) return Err(inside.error());

@@ -663,9 +663,17 @@ TEST_F(RenameTest, ANameTakenByAFileIsRefusedForTheRenameAndTheMerge) {
     EXPECT_THAT(merged.errors, ElementsAre("Music: " + refusal));
     EXPECT_THAT(merged.details, IsEmpty());
   }
+  // Nor is a file merged into a folder of the new name.
+  const std::string refusal =
+      "Rename failed: " + at("Music") + " already exists and " + at("notes.txt") + " is not a folder";
+  EXPECT_ERR(rename(at("notes.txt"), "Music"), refusal);
+  const WizardActionResult merged = wizard_merge_similar(seams(), drive(), {at("notes.txt")}, "Music").value();
+  EXPECT_EQ(merged.items_processed, 0u);
+  EXPECT_THAT(merged.errors, ElementsAre("notes.txt: " + refusal));
   EXPECT_EQ(velmaris::testing::tree_snapshot(drive_), before);
   EXPECT_THAT(activity_lines(activity()),
-              ElementsAre("wizard_merge_similar: Merged 0 folders into 'looped link' on " + drive(),
+              ElementsAre("wizard_merge_similar: Merged 0 folders into 'Music' on " + drive(),
+                          "wizard_merge_similar: Merged 0 folders into 'looped link' on " + drive(),
                           "wizard_merge_similar: Merged 0 folders into 'dangling link' on " + drive(),
                           "wizard_merge_similar: Merged 0 folders into 'notes link' on " + drive(),
                           "wizard_merge_similar: Merged 0 folders into 'notes.txt' on " + drive()));
