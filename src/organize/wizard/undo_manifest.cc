@@ -12,6 +12,7 @@
 #include "core/fs/made_folders.h"
 #include "core/fs/path_containment.h"
 #include "core/fs/rename_without_replacing.h"
+#include "core/fs/temporary_name.h"
 #include "core/json/codec.h"
 #include "core/json/read_error.h"
 #include "core/json/value_builder.h"
@@ -224,7 +225,10 @@ std::expected<UndoPaths, Refusal> place(const UndoEntry& entry, const std::vecto
 
   const auto original_parts = parts_below_drive(bounds, paths.original);
   const auto moved_parts = parts_below_drive(bounds, paths.moved);
-  bool fits = original_parts && moved_parts && !is_wizard_own(*original_parts);
+  // Nor is an item brought back under the name of a temporary file: the
+  // next move into its folder would sweep it away as a leftover.
+  bool fits = original_parts && moved_parts && !is_wizard_own(*original_parts) &&
+              !fs::is_temporary_name(paths.original.filename());
   if (fits && entry.action == "trash") {
     // Back from directly inside the drive's trash.
     fits = moved_parts->size() == 2 && is_trash_name(moved_parts->front());

@@ -616,6 +616,12 @@ TEST_F(UndoManifestTest, SetsAsideEntriesThatDoNotFitTheirAction) {
            {"a path holding a NUL byte", entry("trash", at("Old") + nul, at(".kelv_trash/Old_120000"))},
            {"a path longer than 4096 bytes", entry("move", at("Music") + long_tail, at("Music/song.mp3"))},
            {"7.8 million components", entry("move", components, at("Music/song.mp3"))},
+           // Brought back under a temporary file's name, the folder would be
+           // swept away, all it holds, by the next move into its parent.
+           {"a rename to a temporary file's name",
+            entry("rename", at(".Music.velmaris-tmp-0123456789abcdef"), at("Music"))},
+           {"a trash entry back to a temporary file's name",
+            entry("trash", at("Genres/.Old.velmaris-tmp-0123456789abcdef"), at(".kelv_trash/x"))},
        }) {
     SCOPED_TRACE(c.name);
     stdfs::remove_all(drive_);
