@@ -225,10 +225,12 @@ std::expected<UndoPaths, Refusal> place(const UndoEntry& entry, const std::vecto
 
   const auto original_parts = parts_below_drive(bounds, paths.original);
   const auto moved_parts = parts_below_drive(bounds, paths.moved);
-  // Nor is an item brought back under the name of a temporary file: the
-  // next move into its folder would sweep it away as a leftover.
+  // Nor is an item brought back under the name of a temporary file, or into
+  // a folder of such a name (made for it): the next move into the folder
+  // above would sweep it away as a leftover.
+  const auto temporary = [](const std::string& part) { return fs::is_temporary_name(part); };
   bool fits = original_parts && moved_parts && !is_wizard_own(*original_parts) &&
-              !fs::is_temporary_name(paths.original.filename());
+              !std::ranges::any_of(*original_parts, temporary);
   if (fits && entry.action == "trash") {
     // Back from directly inside the drive's trash.
     fits = moved_parts->size() == 2 && is_trash_name(moved_parts->front());

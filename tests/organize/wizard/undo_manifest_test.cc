@@ -622,6 +622,8 @@ TEST_F(UndoManifestTest, SetsAsideEntriesThatDoNotFitTheirAction) {
             entry("rename", at(".Music.velmaris-tmp-0123456789abcdef"), at("Music"))},
            {"a trash entry back to a temporary file's name",
             entry("trash", at("Genres/.Old.velmaris-tmp-0123456789abcdef"), at(".kelv_trash/x"))},
+           {"a trash entry back into a folder of that name",
+            entry("trash", at(".Genres.velmaris-tmp-0123456789abcdef/Old"), at(".kelv_trash/x"))},
        }) {
     SCOPED_TRACE(c.name);
     stdfs::remove_all(drive_);
