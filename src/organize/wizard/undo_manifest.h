@@ -293,8 +293,9 @@ Result<std::vector<bool>> make_recorded_changes(fs::FileSystem& file_system, con
 // own (check_not_wizard_own); a "move" or "rename" entry has neither path the
 // wizard's own; and no entry brings an item back under the name of a
 // temporary file (fs::is_temporary_name), or into a folder of such a name,
-// which the next move into the folder above would sweep away as a leftover. An entry whose paths fail any of these tests is set aside:
-// it is marked not undoable (and only it), the manifest rewritten, and the
+// which the next move into the folder above would sweep away as a leftover.
+// An entry whose paths fail any of these tests is set aside: it is marked
+// not undoable (and only it), the manifest rewritten, and the
 // call fails naming it, with check's text ("Outside the drive: {path}", ...)
 // or "Set aside an undo entry that does not fit its action: {action} {new}
 // → {original}", so the next call goes on with the entries recorded before

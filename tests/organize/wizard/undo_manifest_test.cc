@@ -121,8 +121,7 @@ TEST_F(UndoManifestTest, AppendingPutsTheNewestFirstAndKeepsFiveHundred) {
 // memory, and written back so: the next undo reads it again and goes on.
 TEST_F(UndoManifestTest, AManifestOfManyEntriesIsReadUpToItsCap) {
   write_test_file(drive_ / ".kelv_trash" / "Pop" / "p.mp3", "pop");
-  const std::string undone =
-      R"(,{"timestamp":"","action":"move","original_path":"","new_path":"","undoable":false})";
+  const std::string undone = R"(,{"timestamp":"","action":"move","original_path":"","new_path":"","undoable":false})";
   const std::string kept = serialize_undo_entries(
       {entry("move", "relative", "relative"), recorded(entry("trash", at("Pop"), at(".kelv_trash/Pop")))});
   const std::size_t count = (kUndoManifestMaxBytes - kept.size()) / undone.size();
