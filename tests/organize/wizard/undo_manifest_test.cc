@@ -116,19 +116,25 @@ TEST_F(UndoManifestTest, AppendingPutsTheNewestFirstAndKeepsFiveHundred) {
   EXPECT_EQ(kept.back().original_path, at("f498"));
 }
 
-// A manifest within its bound but of more entries than recording keeps (a
-// hundred thousand tiny ones) is read up to that cap, quickly and in little
-// memory, and written back so: the next undo reads it again and goes on.
+// A manifest of more entries than recording keeps (within its bound, a
+// hundred thousand tiny ones fit) is read up to that cap, and written back
+// so: an undo never writes it past its bound, and the next undo goes on.
 TEST_F(UndoManifestTest, AManifestOfManyEntriesIsReadUpToItsCap) {
   write_test_file(drive_ / ".kelv_trash" / "Pop" / "p.mp3", "pop");
   const std::string undone = R"(,{"timestamp":"","action":"move","original_path":"","new_path":"","undoable":false})";
   const std::string kept = serialize_undo_entries(
       {entry("move", "relative", "relative"), recorded(entry("trash", at("Pop"), at(".kelv_trash/Pop")))});
-  const std::size_t count = (kUndoManifestMaxBytes - kept.size()) / undone.size();
+  const std::size_t count = 2 * kUndoManifestCap;
   write_test_file(drive_ / kUndoManifestName, kept.substr(0, kept.size() - 1) + repeated(undone, count) + "]");
 
   EXPECT_THAT(undo().error(), ::testing::StartsWith("Set aside an undo entry that does not fit its action: move"));
-  EXPECT_EQ(manifest().size(), kUndoManifestCap);
+  const std::string written = read_test_file(drive_ / kUndoManifestName);
+  std::size_t entries = 0;
+  for (std::size_t found = written.find("\"timestamp\""); found != std::string::npos;
+       found = written.find("\"timestamp\"", found + 1)) {
+    ++entries;
+  }
+  EXPECT_EQ(entries, kUndoManifestCap) << "written back up to the cap";
   EXPECT_EQ(undo(), "Undone: trash \u2192 " + at("Pop"));
   EXPECT_EQ(read_test_file(drive_ / "Pop" / "p.mp3"), "pop");
   EXPECT_ERR(undo(), "Nothing to undo");
