@@ -12,7 +12,10 @@
 #include "core/fs/made_folders.h"
 #include "core/fs/path_containment.h"
 #include "core/fs/rename_without_replacing.h"
+#include "core/fs/temporary_name.h"
 #include "core/json/codec.h"
+#include "core/json/read_error.h"
+#include "core/json/value_builder.h"
 #include "core/store_file.h"
 #include "core/text/ascii_case.h"
 #include "core/text/file_names.h"
@@ -27,6 +30,10 @@ using std::filesystem::path;
 constexpr json::DuplicateKeys kRepeatedKeys = json::DuplicateKeys::kFail;
 
 constexpr std::string_view kWizardOwn = "The wizard's own trash and undo record are not items: ";
+// The most values (its own, its members' and theirs) one entry of the manifest
+// may hold: an entry has six, and keys another version adds may bring more,
+// but a document of millions would cost hundreds of MB.
+constexpr std::size_t kMaxEntryValues = 1024;
 // A manifest that cannot be read is kept beside itself under this name (and
 // "-2", "-3", ... after it).
 constexpr std::string_view kKeptAsideSuffix = ".unreadable";
@@ -218,7 +225,12 @@ std::expected<UndoPaths, Refusal> place(const UndoEntry& entry, const std::vecto
 
   const auto original_parts = parts_below_drive(bounds, paths.original);
   const auto moved_parts = parts_below_drive(bounds, paths.moved);
-  bool fits = original_parts && moved_parts && !is_wizard_own(*original_parts);
+  // Nor is an item brought back under the name of a temporary file, or into
+  // a folder of such a name (made for it): the next move into the folder
+  // above would sweep it away as a leftover.
+  const auto temporary = [](const std::string& part) { return fs::is_temporary_name(part); };
+  bool fits = original_parts && moved_parts && !is_wizard_own(*original_parts) &&
+              !std::ranges::any_of(*original_parts, temporary);
   if (fits && entry.action == "trash") {
     // Back from directly inside the drive's trash.
     fits = moved_parts->size() == 2 && is_trash_name(moved_parts->front());
@@ -304,7 +316,8 @@ Result<ManifestBefore> record_locked(fs::FileSystem& file_system, std::string_vi
 UndoManifestRead read_undo_manifest(fs::FileSystem& file_system, std::string_view drive_path) {
   const path manifest = manifest_path(drive_path);
   auto status = file_system.lstat(manifest);
-  if (!status && status.error_code() == ENOENT) return UndoManifestRead{};
+  // No manifest, or a drive path that is a file, which holds none.
+  if (!status && (status.error_code() == ENOENT || status.error_code() == ENOTDIR)) return UndoManifestRead{};
   if (!status) return unreadable(std::move(status.error().text), false);
   if (status->type != fs::FileType::kRegular) return unreadable("not a regular file", false);
   if (status->size > kUndoManifestMaxBytes) return too_large();
@@ -333,7 +346,9 @@ UndoManifestRead read_undo_manifest(fs::FileSystem& file_system, std::string_vie
 }
 
 std::string unreadable_manifest_text(std::string_view drive_path, std::string_view reason) {
-  return fmt::format("The drive's undo record cannot be read: {} ({})", text_of(manifest_path(drive_path)), reason);
+  // The reader's text may quote a value of the manifest at any length.
+  return fmt::format("The drive's undo record cannot be read: {} ({})", text_of(manifest_path(drive_path)),
+                     readable(reason));
 }
 
 namespace {
@@ -381,8 +396,109 @@ Result<ManifestLock> lock_undo_manifest(fs::FileSystem& file_system, std::string
   return ManifestLock(std::string(drive_path), Err(std::move(lock.error().text)));
 }
 
+namespace {
+
+// The parser's events for a manifest: its array's elements are built and read
+// one at a time, so that a manifest within its bound costs one element's
+// document (at most kMaxEntryValues values) and kUndoManifestCap entries at
+// most, whatever it holds (a million tiny values would take hundreds of MB as
+// one document). Every element is read; those after the first
+// kUndoManifestCap are dropped, as recording drops them.
+class ManifestEvents {
+ public:
+  using number_integer_t = json::ValueBuilder::number_integer_t;
+  using number_unsigned_t = json::ValueBuilder::number_unsigned_t;
+  using number_float_t = json::ValueBuilder::number_float_t;
+  using string_t = json::ValueBuilder::string_t;
+  using binary_t = json::ValueBuilder::binary_t;
+
+  // A value inside an element goes to its builder; one that is an element,
+  // or the whole document, is read at once.
+  bool null() { return in_element() ? counted() && element_.null() : scalar(json::Value()); }
+  bool boolean(bool value) { return in_element() ? counted() && element_.boolean(value) : scalar(json::Value(value)); }
+  bool number_integer(number_integer_t value) {
+    return in_element() ? counted() && element_.number_integer(value) : scalar(json::Value(value));
+  }
+  bool number_unsigned(number_unsigned_t value) {
+    return in_element() ? counted() && element_.number_unsigned(value) : scalar(json::Value(value));
+  }
+  bool number_float(number_float_t value, const string_t& text) {
+    return in_element() ? counted() && element_.number_float(value, text) : scalar(json::Value(value));
+  }
+  bool string(string_t& value) {
+    return in_element() ? counted() && element_.string(value) : scalar(json::Value(std::move(value)));
+  }
+  bool binary(binary_t&) { return false; }  // never produced by JSON text
+
+  bool start_object(std::size_t) {
+    if (!opened_) return fail(json::invalid_type_text("map", kExpected));
+    return counted() && element_.start_object(0);
+  }
+  bool key(string_t& key) { return element_.key(key); }
+  bool end_object() {
+    element_.end_object();
+    return element_.depth() > 0 || done(element_.take_root());
+  }
+  bool start_array(std::size_t) {
+    if (opened_) return counted() && element_.start_array(0);
+    opened_ = true;
+    return true;
+  }
+  bool end_array() {
+    if (element_.depth() == 0) return true;  // the manifest's own array
+    element_.end_array();
+    return element_.depth() > 0 || done(element_.take_root());
+  }
+  bool parse_error(std::size_t at, const std::string& token, const nlohmann::json::exception& error) {
+    return element_.parse_error(at, token, error);
+  }
+
+  std::vector<UndoEntry>& entries() { return entries_; }
+  std::string error() const {
+    if (!error_.empty()) return error_;
+    return element_.error().empty() ? std::string("parse error") : element_.error();
+  }
+
+ private:
+  static constexpr std::string_view kExpected = "a sequence";
+
+  bool in_element() const { return element_.depth() > 0; }
+  // One more value in the element being built.
+  bool counted() {
+    if (++values_ <= kMaxEntryValues) return true;
+    return fail(fmt::format("an undo entry holds more than {} values", kMaxEntryValues));
+  }
+  bool scalar(json::Value&& value) {
+    if (!opened_) return fail(json::invalid_type(value, kExpected));
+    return done(std::move(value));
+  }
+  // An element of the manifest's array, read at once.
+  bool done(json::Value&& element) {
+    values_ = 0;
+    Result<UndoEntry> entry = json::read<UndoEntry>(std::move(element), kRepeatedKeys);
+    if (!entry) return fail(std::move(entry.error()));
+    if (entries_.size() < kUndoManifestCap) entries_.push_back(std::move(*entry));
+    return true;
+  }
+  bool fail(std::string error) {
+    error_ = std::move(error);
+    return false;
+  }
+
+  bool opened_ = false;
+  std::size_t values_ = 0;  // in the element being built
+  json::ValueBuilder element_;
+  std::vector<UndoEntry> entries_;
+  std::string error_;
+};
+
+}  // namespace
+
 Result<std::vector<UndoEntry>> parse_undo_manifest(std::string_view bytes) {
-  return json::read_text<std::vector<UndoEntry>>(bytes, kRepeatedKeys);
+  ManifestEvents events;
+  const char* begin = bytes.data();
+  if (!nlohmann::json::sax_parse(begin, begin + bytes.size(), &events)) return Err(events.error());
+  return std::move(events.entries());
 }
 
 std::string serialize_undo_entries(const std::vector<UndoEntry>& entries) { return json::write_pretty(entries); }
@@ -556,8 +672,17 @@ Result<std::string> wizard_undo_last(fs::FileSystem& file_system, std::string_vi
     return Err("{}: {}: {}", prefix, original_text, back.error().text);
   }
   if (Status written = rewrite(file_system, drive_path, entries); !written) {
+    // A write that failed only once the record was in place (its folder's
+    // sync) marked the entry all the same: moved back now, the item would be
+    // in the trash with no entry to bring it back.
+    const UndoManifestRead now = read_undo_manifest(file_system, drive_path);
+    if (now.state == UndoManifestRead::State::kRead && now.entries == entries) {
+      return fmt::format("Undone: {} \u2192 {}", entry.action, original_text);
+    }
     // A full drive: the undo is not made, so that it is still there to make.
-    if (fs::rename_without_replacing(file_system, original, moved)) {
+    // When the record cannot be read back, it may hold the mark: the item
+    // stays restored.
+    if (now.state == UndoManifestRead::State::kRead && fs::rename_without_replacing(file_system, original, moved)) {
       fs::remove_made_folders(file_system, made);
       return Err(unwritten_text(drive_path, written.error()));
     }

@@ -78,7 +78,7 @@ inline constexpr std::uint64_t kUndoManifestMaxBytes = 16 << 20;
 // The drive's manifest as found.
 struct UndoManifestRead {
   enum class State {
-    kMissing,     // no file
+    kMissing,     // no file (nor a drive folder: a file there)
     kRead,        // `entries` holds it
     kUnreadable,  // there, but not a regular file, too large, unreadable or
                   // not a manifest: `reason` says which
@@ -98,7 +98,8 @@ struct UndoManifestRead {
 UndoManifestRead read_undo_manifest(fs::FileSystem& file_system, std::string_view drive_path);
 
 // What undo answers for a manifest that is there but cannot be read: "The
-// drive's undo record cannot be read: {manifest} ({reason})".
+// drive's undo record cannot be read: {manifest} ({reason})", the reason cut to
+// a readable length (it may quote the manifest).
 std::string unreadable_manifest_text(std::string_view drive_path, std::string_view reason);
 
 // Ok unless `item`, once resolved, is the wizard's own on the drive of
@@ -183,8 +184,13 @@ class ManifestLock {
 // says why.
 [[nodiscard]] Result<ManifestLock> lock_undo_manifest(fs::FileSystem& file_system, std::string_view drive_path);
 
-// The manifest's entries. Fails with the reader's text on anything that is
-// not such an array.
+// The manifest's entries, the first kUndoManifestCap of them: those after are
+// read all the same, and dropped, as recording drops them (so an undo writes
+// back at most that many). Each entry is read on its own, as the parser
+// reaches its end, so that no document of more than one entry is ever held.
+// Fails with the reader's text on anything that is not such an array, and
+// with "an undo entry holds more than 1024 values" for an entry of more
+// values than any of this system's or a later version's.
 Result<std::vector<UndoEntry>> parse_undo_manifest(std::string_view bytes);
 
 // The manifest's bytes for `entries`.
@@ -285,8 +291,11 @@ Result<std::vector<bool>> make_recorded_changes(fs::FileSystem& file_system, con
 // gives no root to the others); a "trash" entry brings an item from directly
 // inside the drive's `.kelv_trash` back to a path that is not the wizard's
 // own (check_not_wizard_own); a "move" or "rename" entry has neither path the
-// wizard's own. An entry whose paths fail any of these tests is set aside:
-// it is marked not undoable (and only it), the manifest rewritten, and the
+// wizard's own; and no entry brings an item back under the name of a
+// temporary file (fs::is_temporary_name), or into a folder of such a name,
+// which the next move into the folder above would sweep away as a leftover.
+// An entry whose paths fail any of these tests is set aside: it is marked
+// not undoable (and only it), the manifest rewritten, and the
 // call fails naming it, with check's text ("Outside the drive: {path}", ...)
 // or "Set aside an undo entry that does not fit its action: {action} {new}
 // → {original}", so the next call goes on with the entries recorded before
@@ -310,10 +319,13 @@ Result<std::vector<bool>> make_recorded_changes(fs::FileSystem& file_system, con
 // same undo then succeeds once its way is clear); or "Nothing was restored:
 // the drive's undo record could not be written: {manifest}: {OS text}" (a
 // full drive; also when an entry set aside or found with nothing to restore
-// cannot be marked). Should the item not go back after such a failed write,
-// it fails with "Restored {original}, but the drive's undo record could not
-// be written: {manifest}: {OS text}" (the entry still undoable: the next undo
-// finds the item already in place).
+// cannot be marked). A write that failed only once the new record was in
+// place (the sync of its folder) is read back: the entry is marked, and the
+// undo answers "Undone" as usual. Should the item not go back after a failed
+// write, or the record not be read back, it fails with "Restored {original},
+// but the drive's undo record could not be written: {manifest}: {OS text}"
+// (the entry perhaps still undoable: the next undo then finds the item
+// already in place).
 Result<std::string> wizard_undo_last(fs::FileSystem& file_system, std::string_view drive_path);
 
 }  // namespace velmaris::organize

@@ -403,11 +403,18 @@ Result<std::string> rename_or_merge_locked(const WizardSeams& seams, const Manif
   // Neither renamed to the trash's or the manifest's name nor merged into them.
   if (Status usable = check_item(bounds, new_path.native()); !usable) return Err(usable.error());
 
-  if (auto taken = file_system.stat(new_path); taken) {
-    // Only a folder takes a merge: a file of that name would take nothing,
-    // and the merge would read as done.
-    if (taken->type != fs::FileType::kFolder) {
+  if (file_system.lstat(new_path)) {
+    // Only a folder (or a link to one) takes a merge: a file of that name, or
+    // a link that leads nowhere, would take nothing, and the merge would read
+    // as done.
+    if (auto taken = file_system.stat(new_path); !taken || taken->type != fs::FileType::kFolder) {
       return Err("Rename failed: {} already exists and is not a folder", text_of(new_path));
+    }
+    // Nor is anything but a folder merged: a file has no entries to move in,
+    // and the merge would read as done.
+    if (auto merged = file_system.stat(folder); !merged || merged->type != fs::FileType::kFolder) {
+      return Err("Rename failed: {} already exists and {} is not a folder", text_of(new_path),
+                 text::utf8_lossy(folder_path));
     }
     // A merge moves the entries of one folder into another: both must be
     // the drive's own folders, not links leading elsewhere.

@@ -114,9 +114,12 @@ std::string format_size_short(std::uint64_t bytes);
 // "Not a plain name: {new_name}", "Folder not found", or, for a new name
 // byte for byte equal to the folder's last component, "Nothing to rename:
 // {name} already has that name" (no undo entry, no activity entry), or,
-// when the new name is taken by anything but a folder (a file, or a link to
-// one), "Rename failed: {new path} already exists and is not a folder"
-// (nothing merged, recorded or logged); a merge whose folder or target leads
+// when the new name is taken by anything but a folder (a file, a link to
+// one, a link that leads nowhere), "Rename failed: {new path} already exists
+// and is not a folder", and when it is taken by a folder but `folder_path` is
+// no folder (a file would merge nothing), "Rename failed: {new path} already
+// exists and {folder_path} is not a folder" (nothing merged, recorded or
+// logged); a merge whose folder or target leads
 // out of the drive (a link) fails with "Outside the drive: {that path}", and
 // one whose folder or target leads into the trash (a link) with
 // check_not_wizard_own's text for that path. A rename fails with "Could not record the undo for {name}: {reason}"

@@ -339,6 +339,7 @@ TEST_F(CleanupSurvey, FailsOnlyWhenTheDriveCannotBeRead) {
   ASSERT_OK(of_file);
   EXPECT_EQ(of_file->total_files, 0u);
   EXPECT_TRUE(of_file->loose_files.files.empty());
+  EXPECT_FALSE(of_file->undo_available) << "a file holds no undo record";
 }
 
 TEST(CleanupSurveyName, TheRootHasNoDriveName) {

@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "core/fs/fault_injecting_file_system.h"
@@ -22,6 +23,13 @@ using testing::read_test_file;
 using testing::write_test_file;
 
 namespace stdfs = std::filesystem;
+
+std::string repeated(std::string_view text, std::size_t times) {
+  std::string all;
+  all.reserve(text.size() * times);
+  for (std::size_t i = 0; i < times; ++i) all += text;
+  return all;
+}
 
 UndoEntry entry(std::string action, std::string original, std::string moved, bool undoable = true,
                 std::string timestamp = "2025-03-14 14:05:09") {
@@ -106,6 +114,30 @@ TEST_F(UndoManifestTest, AppendingPutsTheNewestFirstAndKeepsFiveHundred) {
   ASSERT_EQ(kept.size(), 500u);
   EXPECT_EQ(kept.front().original_path, at("new"));
   EXPECT_EQ(kept.back().original_path, at("f498"));
+}
+
+// A manifest of more entries than recording keeps (within its bound, a
+// hundred thousand tiny ones fit) is read up to that cap, and written back
+// so: an undo never writes it past its bound, and the next undo goes on.
+TEST_F(UndoManifestTest, AManifestOfManyEntriesIsReadUpToItsCap) {
+  write_test_file(drive_ / ".kelv_trash" / "Pop" / "p.mp3", "pop");
+  const std::string undone = R"(,{"timestamp":"","action":"move","original_path":"","new_path":"","undoable":false})";
+  const std::string kept = serialize_undo_entries(
+      {entry("move", "relative", "relative"), recorded(entry("trash", at("Pop"), at(".kelv_trash/Pop")))});
+  const std::size_t count = 2 * kUndoManifestCap;
+  write_test_file(drive_ / kUndoManifestName, kept.substr(0, kept.size() - 1) + repeated(undone, count) + "]");
+
+  EXPECT_THAT(undo().error(), ::testing::StartsWith("Set aside an undo entry that does not fit its action: move"));
+  const std::string written = read_test_file(drive_ / kUndoManifestName);
+  std::size_t entries = 0;
+  for (std::size_t found = written.find("\"timestamp\""); found != std::string::npos;
+       found = written.find("\"timestamp\"", found + 1)) {
+    ++entries;
+  }
+  EXPECT_EQ(entries, kUndoManifestCap) << "written back up to the cap";
+  EXPECT_EQ(undo(), "Undone: trash \u2192 " + at("Pop"));
+  EXPECT_EQ(read_test_file(drive_ / "Pop" / "p.mp3"), "pop");
+  EXPECT_ERR(undo(), "Nothing to undo");
 }
 
 // A record that cannot be read is never written over: one that is not a
@@ -282,6 +314,8 @@ TEST_F(UndoManifestTest, ChangesRecordedTogetherKeepOnlyTheEntriesOfThoseMade) {
 
 TEST_F(UndoManifestTest, UndoWithoutAnythingToUndo) {
   EXPECT_ERR(undo(), "No undo history");
+  write_test_file(temp_ / "a file", "x");
+  EXPECT_ERR(wizard_undo_last(file_system_, (temp_ / "a file").string()), "No undo history");  // a file holds none
   write_manifest({});
   EXPECT_ERR(undo(), "Nothing to undo");
   write_manifest({entry("trash", at("a"), at(".kelv_trash/a"), false)});
@@ -344,6 +378,8 @@ TEST_F(UndoManifestTest, AnItemNoLongerThereOrAlreadyInPlaceIsSaidSoAndMarked) {
 // is: undo never reads it as an empty list.
 TEST_F(UndoManifestTest, AnUnreadableManifestIsNamedAndLeftAlone) {
   const stdfs::path manifest_file = drive_ / kUndoManifestName;
+  const std::string complete =
+      R"("timestamp":"t","action":"move","original_path":"/d/a","new_path":"/d/b","undoable":true)";
   const std::string unreadable = "The drive's undo record cannot be read: " + manifest_file.string() + " (";
   struct Case {
     std::string name;
@@ -360,6 +396,16 @@ TEST_F(UndoManifestTest, AnUnreadableManifestIsNamedAndLeftAlone) {
             },
             "larger than 16 MiB)"},
            {"a folder", [&] { make_folder(manifest_file); }, "not a regular file)"},
+           // Read one entry at a time, each of a bounded size: never held
+           // whole as one document of millions of values.
+           {"an entry of thousands of values",
+            [&] { write_test_file(manifest_file, "[[" + repeated("0,", 2000) + "0]]"); },
+            "an undo entry holds more than 1024 values)"},
+           {"an entry of thousands of keys",
+            [&] { write_test_file(manifest_file, "[{" + complete + repeated(R"(,"k":0)", 2000) + "}]"); },
+            "an undo entry holds more than 1024 values)"},
+           {"a long text quoted", [&] { write_test_file(manifest_file, "[\"" + std::string(100'000, 'x') + "\"]"); },
+            "invalid type: string \"xxx"},
        }) {
     SCOPED_TRACE(c.name);
     stdfs::remove_all(manifest_file);
@@ -368,6 +414,7 @@ TEST_F(UndoManifestTest, AnUnreadableManifestIsNamedAndLeftAlone) {
     const Result<std::string> reply = undo();
     ASSERT_FALSE(reply);
     EXPECT_THAT(reply.error(), ::testing::StartsWith(unreadable + c.reason));
+    EXPECT_LT(reply.error().size(), unreadable.size() + 300) << "cut to a readable length";
     EXPECT_EQ(velmaris::testing::tree_snapshot(drive_), before);
   }
 }
@@ -574,6 +621,14 @@ TEST_F(UndoManifestTest, SetsAsideEntriesThatDoNotFitTheirAction) {
            {"a path holding a NUL byte", entry("trash", at("Old") + nul, at(".kelv_trash/Old_120000"))},
            {"a path longer than 4096 bytes", entry("move", at("Music") + long_tail, at("Music/song.mp3"))},
            {"7.8 million components", entry("move", components, at("Music/song.mp3"))},
+           // Brought back under a temporary file's name, the folder would be
+           // swept away, all it holds, by the next move into its parent.
+           {"a rename to a temporary file's name",
+            entry("rename", at(".Music.velmaris-tmp-0123456789abcdef"), at("Music"))},
+           {"a trash entry back to a temporary file's name",
+            entry("trash", at("Genres/.Old.velmaris-tmp-0123456789abcdef"), at(".kelv_trash/x"))},
+           {"a trash entry back into a folder of that name",
+            entry("trash", at(".Genres.velmaris-tmp-0123456789abcdef/Old"), at(".kelv_trash/x"))},
        }) {
     SCOPED_TRACE(c.name);
     stdfs::remove_all(drive_);
@@ -686,6 +741,20 @@ TEST_F(UndoManifestTest, AnItemThatCannotGoBackAfterAFailedWriteIsSaidRestored) 
   file_system_.clear_failures();
   EXPECT_EQ(read_test_file(drive_ / "Pop" / "p.mp3"), "pop");
   EXPECT_EQ(undo(), "Nothing to restore: " + at("Pop") + " is already in place");
+  EXPECT_ERR(undo(), "Nothing to undo");
+}
+
+// A write that fails only once the new record is in place (the sync of its
+// folder) has marked the entry: the item stays restored, never goes back into
+// the trash with no entry left to bring it out.
+TEST_F(UndoManifestTest, ARecordWrittenButNotSyncedKeepsTheItemRestored) {
+  write_test_file(drive_ / "Pop" / "p.mp3", "pop");
+  ASSERT_EQ(wizard_delete_folders(seams(), drive(), {at("Pop")}).value().items_processed, 1u);
+  file_system_.fail_always(FsOp::kSyncFolder, EIO);
+  EXPECT_EQ(undo(), "Undone: trash \u2192 " + at("Pop"));
+  file_system_.clear_failures();
+  EXPECT_EQ(read_test_file(drive_ / "Pop" / "p.mp3"), "pop");
+  EXPECT_FALSE(manifest().at(0).undoable);
   EXPECT_ERR(undo(), "Nothing to undo");
 }
 

@@ -644,15 +644,17 @@ TEST_F(RenameTest, AMergeIntoTheFolderItselfMovesAndRemovesNothing) {
   EXPECT_TRUE(stdfs::is_directory(drive_ / "Videos"));
 }
 
-// A name taken by a file (or a link to one) takes no merge: the rename and
-// the merge are refused naming it, and nothing is changed, counted, recorded
-// or said to be merged.
+// A name taken by a file (or a link to one, or a link leading nowhere) takes
+// no merge: the rename and the merge are refused naming it, and nothing is
+// changed, counted, recorded or said to be merged.
 TEST_F(RenameTest, ANameTakenByAFileIsRefusedForTheRenameAndTheMerge) {
   write_test_file(drive_ / "Music" / "a.mp3", "a");
   write_test_file(drive_ / "notes.txt", "notes");
   stdfs::create_symlink(drive_ / "notes.txt", drive_ / "notes link");
+  stdfs::create_symlink(drive_ / "nowhere", drive_ / "dangling link");
+  stdfs::create_symlink(drive_ / "looped link", drive_ / "looped link");
   const auto before = velmaris::testing::tree_snapshot(drive_);
-  for (const std::string name : {"notes.txt", "notes link"}) {
+  for (const std::string name : {"notes.txt", "notes link", "dangling link", "looped link"}) {
     SCOPED_TRACE(name);
     const std::string refusal = "Rename failed: " + at(name) + " already exists and is not a folder";
     EXPECT_ERR(rename(at("Music"), name), refusal);
@@ -661,9 +663,19 @@ TEST_F(RenameTest, ANameTakenByAFileIsRefusedForTheRenameAndTheMerge) {
     EXPECT_THAT(merged.errors, ElementsAre("Music: " + refusal));
     EXPECT_THAT(merged.details, IsEmpty());
   }
+  // Nor is a file merged into a folder of the new name.
+  const std::string refusal =
+      "Rename failed: " + at("Music") + " already exists and " + at("notes.txt") + " is not a folder";
+  EXPECT_ERR(rename(at("notes.txt"), "Music"), refusal);
+  const WizardActionResult merged = wizard_merge_similar(seams(), drive(), {at("notes.txt")}, "Music").value();
+  EXPECT_EQ(merged.items_processed, 0u);
+  EXPECT_THAT(merged.errors, ElementsAre("notes.txt: " + refusal));
   EXPECT_EQ(velmaris::testing::tree_snapshot(drive_), before);
   EXPECT_THAT(activity_lines(activity()),
-              ElementsAre("wizard_merge_similar: Merged 0 folders into 'notes link' on " + drive(),
+              ElementsAre("wizard_merge_similar: Merged 0 folders into 'Music' on " + drive(),
+                          "wizard_merge_similar: Merged 0 folders into 'looped link' on " + drive(),
+                          "wizard_merge_similar: Merged 0 folders into 'dangling link' on " + drive(),
+                          "wizard_merge_similar: Merged 0 folders into 'notes link' on " + drive(),
                           "wizard_merge_similar: Merged 0 folders into 'notes.txt' on " + drive()));
 }
 
