@@ -1,6 +1,7 @@
 // The Scan view's type cards against the real backend: a scanned drive's
 // Karaoke card opens the folders its karaoke files lie in, and a folder's
-// button hands that folder to the opener.
+// button hands that folder to the opener, which velmaris-web shows in the
+// page's own folder view.
 import { mkdir, mkdtemp, rm, writeFile } from "node:fs/promises";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
@@ -69,9 +70,30 @@ test("a type card opens its folder breakdown, whose folders go to the opener", a
   const before = (await openerTargets()).length;
   await rows.nth(0).getByRole("button", { name: "Open in Finder" }).click();
   await expect.poll(async () => (await openerTargets()).slice(before)).toEqual([{ path: `file://${join(drive, "Karaoke")}` }]);
+  await page.getByRole("dialog", { name: "Karaoke" }).getByRole("button", { name: "Close" }).click();
 
   // A second click closes it without asking again.
   await card.click();
   await expect.poll(() => breakdown.count()).toBe(0);
   expect(await card.getAttribute("aria-expanded")).toBe("false");
+});
+
+test("a folder opened from the Audio card shows in the page, listing what it holds, until closed", async () => {
+  const { page } = await suite.open({ storage: ONBOARDED });
+  await scanDrive(page);
+  const summary = page.getByRole("region", { name: "Scan summary" });
+  await summary.getByRole("button", { name: /^Audio/ }).click();
+  const rows = summary.getByRole("region", { name: "Audio folders" }).getByRole("listitem");
+  await expect.poll(() => rows.allInnerTexts()).toEqual([expect.stringMatching(/^Pop\s/)]);
+
+  await rows.nth(0).getByRole("button", { name: "Open in Finder" }).click();
+  const folder = page.getByRole("dialog", { name: "Pop" });
+  const contents = folder.getByRole("listbox", { name: "Folder contents" });
+  await expect.poll(() => contents.getByRole("option").allInnerTexts()).toEqual(["Artist - Song.mp3", "PH01 - Artist - Four.cdg"]);
+  expect(await folder.getByLabel("Location").inputValue()).toBe(join(drive, "Pop"));
+  expect(await page.getByRole("alert").count()).toBe(0);
+
+  await folder.getByRole("button", { name: "Close" }).click();
+  await expect.poll(() => folder.count()).toBe(0);
+  expect(await page.getByText(/regex/).count()).toBe(0);
 });

@@ -9,7 +9,6 @@
 #include <utility>
 
 #include "core/os_error.h"
-#include "shell/opener_rule.h"
 
 namespace velmaris::shell::web {
 namespace {
@@ -116,11 +115,13 @@ Status BrowserOpener::open(const std::string& target) {
   for (std::string_view scheme : kTabSchemes) {
     if (target.starts_with(scheme)) return Ok();
   }
-  if (!target.starts_with(kFilePrefix)) return Err(opener_refusal());
+  if (!target.starts_with(kFilePrefix)) {
+    return Err(fmt::format("velmaris-web cannot open {}: it opens web and mail addresses, files and folders", target));
+  }
   std::string path = target.substr(kFilePrefix.size());
   const auto refusal = [&path](int error) -> Status {
     if (error == ENOENT || error == ENOTDIR) return Err(fmt::format("No such file: {}", path));
-    return Err(opener_refusal());
+    return Err(fmt::format("velmaris-web cannot open {}: {}", path, os_error_description(error)));
   };
   // The links are followed here, once: from now on the file is reached by
   // the path they led to, and only while no link stands on that way.
@@ -130,7 +131,15 @@ Status BrowserOpener::open(const std::string& target) {
   if (!opened) return refusal(opened.error().code);
   fs::FsResult<fs::FileStatus> facts = file_system_.file_status(*opened);
   if (!facts) return refusal(facts.error().code);
-  if (facts->type != fs::FileType::kRegular) return Err(opener_refusal());
+  if (facts->type == fs::FileType::kFolder) {
+    std::lock_guard lock(mutex_);
+    accepted_files_.erase(path);
+    accepted_folders_.insert(std::move(path));
+    return Ok();
+  }
+  if (facts->type != fs::FileType::kRegular) {
+    return Err(fmt::format("velmaris-web cannot open {}: it is neither a file nor a folder", path));
+  }
 
   Accepted accepted{.token = "",
                     .name = std::string(last_component(path)),
@@ -145,8 +154,14 @@ Status BrowserOpener::open(const std::string& target) {
     if (Status filled = fill_random(bytes, random_); !filled) return filled;
     accepted.token = hex_digits(bytes);
   }
+  accepted_folders_.erase(path);
   accepted_files_.insert_or_assign(std::move(path), std::move(accepted));
   return Ok();
+}
+
+bool BrowserOpener::is_opened_folder(std::string_view path) {
+  std::lock_guard lock(mutex_);
+  return accepted_folders_.contains(path);
 }
 
 std::optional<std::string> BrowserOpener::token_of(std::string_view path) {

@@ -2,9 +2,10 @@
 
 // The opener of velmaris-web. The desktop hands an admitted target to the
 // desktop's default handler; here the page opens it in a new browser tab once
-// the call is answered, so this side only decides what a tab can show and
-// remembers which local files the /file route may serve: exactly the files
-// that accepted opener calls named, each as it was when accepted, read-only.
+// the call is answered, or shows a folder in its own folder view, so this
+// side only decides what the page can show and remembers which local files
+// the /file route may serve: exactly the files that accepted opener calls
+// named, each as it was when accepted, read-only.
 //
 // Each accepted path gets a token of its own, random and valid for the run:
 // the tab's address carries that token, never the run's key, so a page shown
@@ -17,6 +18,7 @@
 #include <map>
 #include <mutex>
 #include <optional>
+#include <set>
 #include <string>
 #include <string_view>
 
@@ -56,18 +58,30 @@ class BrowserOpener final : public SystemOpener {
   explicit BrowserOpener(fs::FileSystem& file_system, GetrandomFn random = system_getrandom);
 
   // Called after the opener rule admitted `target`. Ok for "http://",
-  // "https://" and "mailto:" targets, and for "file://" followed by the path
-  // of a regular file (a symlink to one counts), which the /file route serves
-  // from then on: the file it names now, its links followed this once, known
-  // by its device and inode. A path accepted before is accepted afresh (its
-  // token stays). A file path that names nothing (a dangling link too) fails
-  // with "No such file: {path}"; anything else (a folder, "tel:") fails with
-  // opener_refusal(); no entropy fails with fill_random's text.
+  // "https://" and "mailto:" targets; for "file://" followed by the path of a
+  // regular file (a symlink to one counts), which the /file route serves from
+  // then on: the file it names now, its links followed this once, known by
+  // its device and inode; and for "file://" followed by the path of a folder
+  // (or a symlink to one), which the page shows itself (nothing is served for
+  // it). A path accepted before is accepted afresh, as what it is now (a
+  // file's token stays). Fails, naming the target, with:
+  //   "No such file: {path}"        a path that names nothing (a dangling link too)
+  //   "velmaris-web cannot open {path}: it is neither a file nor a folder"
+  //                                 a device, FIFO or socket
+  //   "velmaris-web cannot open {path}: {reason}"
+  //                                 a path that cannot be followed ("Permission
+  //                                 denied", "Too many levels of symbolic links")
+  //   "velmaris-web cannot open {target}: it opens web and mail addresses, files and folders"
+  //                                 any other target ("tel:")
+  // and with fill_random's text when there is no entropy for a token.
   Status open(const std::string& target) override;
 
-  // The token of `path` when open() accepted "file://" + `path`; nullopt for
-  // any other path.
+  // The token of `path` when open() last accepted "file://" + `path` as a
+  // file; nullopt for any other path.
   std::optional<std::string> token_of(std::string_view path);
+
+  // True when open() last accepted "file://" + `path` as a folder.
+  bool is_opened_folder(std::string_view path);
 
   // The file behind `token` opened read-only. Fails with "Not Found" for a
   // token that open() did not give; with the system's description ("No such
@@ -91,8 +105,10 @@ class BrowserOpener final : public SystemOpener {
   fs::FileSystem& file_system_;
   const GetrandomFn random_;
   std::mutex mutex_;
-  // By the accepted path, as the opener call gave it.
+  // By the accepted path, as the opener call gave it; a path is in one of
+  // the two at most.
   std::map<std::string, Accepted, std::less<>> accepted_files_;
+  std::set<std::string, std::less<>> accepted_folders_;
 };
 
 }  // namespace velmaris::shell::web

@@ -47,8 +47,11 @@ void serve_picker_route(fs::FileSystem& file_system, std::string_view path, std:
 void serve_opened_file_address(BrowserOpener& opener, std::string_view target, HttpResponse& response) {
   const std::optional<std::string> path = query_value(target, "path");
   const std::optional<std::string> token = path ? opener.token_of(*path) : std::nullopt;
-  if (!token) return send_identity(response, 404, "Not Found", kTextType);
-  send_identity(response, 200, nlohmann::json(std::string(kOpenedFilePrefix) + *token).dump(), kJsonType);
+  if (token) {
+    return send_identity(response, 200, nlohmann::json(std::string(kOpenedFilePrefix) + *token).dump(), kJsonType);
+  }
+  if (path && opener.is_opened_folder(*path)) return send_identity(response, 200, R"({"in_page":true})", kJsonType);
+  send_identity(response, 404, "Not Found", kTextType);
 }
 
 void serve_opened_file(BrowserOpener& opener, std::string_view path, const HttpRequest& request,

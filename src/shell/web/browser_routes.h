@@ -16,8 +16,10 @@
 //                                    {"error": text} when it was not made
 //   GET /file-address?path=P         (key in X-Velmaris-Key) where a tab
 //                                    shows a file the opener accepted: 200
-//                                    application/json "/file/TOKEN", or 404
-//                                    for a path it did not accept
+//                                    application/json "/file/TOKEN"; for a
+//                                    folder it accepted, {"in_page": true}
+//                                    (the page shows it in its own folder
+//                                    view); 404 for a path it did not accept
 //   GET /file/TOKEN                  (no key: a tab sends no header, and its
 //                                    address must not hold the key) that
 //                                    file, read-only, as it was when

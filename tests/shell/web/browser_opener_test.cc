@@ -12,7 +12,6 @@
 #include <string>
 
 #include "core/fs/posix_file_system.h"
-#include "shell/opener_rule.h"
 #include "support/assert_ok.h"
 #include "support/temp_folder.h"
 
@@ -22,16 +21,33 @@ namespace {
 using velmaris::testing::TempFolder;
 using velmaris::testing::write_test_file;
 
-TEST(BrowserOpenerTest, AcceptsWhatATabCanShowAndRefusesTheRest) {
+// The bytes of a served file, or its error text.
+std::string served_text(BrowserOpener& opener, std::string_view token) {
+  Result<ServedFile> served = opener.open_accepted(token);
+  if (!served) return served.error();
+  std::string bytes(served->size, '\0');
+  const ssize_t got = ::pread(served->file.fd(), bytes.data(), bytes.size(), 0);
+  bytes.resize(got < 0 ? 0 : static_cast<std::size_t>(got));
+  return bytes;
+}
+
+// What the page cannot show is refused in words naming it; the opener rule's
+// own text is left to targets the rule refuses.
+TEST(BrowserOpenerTest, AcceptsWhatThePageCanShowAndSaysWhyItRefusesTheRest) {
   TempFolder root;
   write_test_file(root / "report.html", "<p>report</p>");
   std::filesystem::create_symlink(root / "report.html", root / "latest.html");
   std::filesystem::create_directory(root / "Karaoke");
+  std::filesystem::create_directory_symlink(root / "Karaoke", root / "Songs");
   std::filesystem::create_symlink(root / "gone.html", root / "dangling.html");
+  std::filesystem::create_symlink(root / "loop", root / "loop");
+  ASSERT_EQ(::mkfifo((root / "pipe").c_str(), 0600), 0);
   BrowserOpener opener(fs::PosixFileSystem::instance());
   const std::string missing = (root / "missing.html").string();
   const std::string dangling = (root / "dangling.html").string();
   const std::string below_file = (root / "report.html" / "inner.html").string();
+  const std::string pipe = (root / "pipe").string();
+  const std::string loop = (root / "loop").string();
 
   const struct {
     std::string target;
@@ -43,28 +59,58 @@ TEST(BrowserOpenerTest, AcceptsWhatATabCanShowAndRefusesTheRest) {
       {"mailto:dj@example.com", ""},
       {"file://" + (root / "report.html").string(), ""},
       {"file://" + (root / "latest.html").string(), ""},
-      {"file://" + (root / "Karaoke").string(), opener_refusal()},
+      {"file://" + (root / "Karaoke").string(), ""},
+      {"file://" + (root / "Songs").string(), ""},
       {"file://" + missing, "No such file: " + missing},
       {"file://" + dangling, "No such file: " + dangling},
       {"file://" + below_file, "No such file: " + below_file},
-      {"tel:5551234", opener_refusal()},
-      {"ftp://example.com/file", opener_refusal()},
+      {"file://" + pipe, "velmaris-web cannot open " + pipe + ": it is neither a file nor a folder"},
+      {"file://" + loop, "velmaris-web cannot open " + loop + ": Too many levels of symbolic links"},
+      {"file:///dev/null", "velmaris-web cannot open /dev/null: it is neither a file nor a folder"},
+      {"tel:5551234", "velmaris-web cannot open tel:5551234: it opens web and mail addresses, files and folders"},
+      {"ftp://example.com/file",
+       "velmaris-web cannot open ftp://example.com/file: it opens web and mail addresses, files and folders"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.target);
     Status opened = opener.open(c.target);
-    EXPECT_EQ(opened ? std::string() : opened.error(), c.refusal);
+    const std::string refusal = opened ? std::string() : opened.error();
+    EXPECT_EQ(refusal, c.refusal);
+    EXPECT_EQ(refusal.find("regex"), std::string::npos);
   }
 }
 
-// The bytes of a served file, or its error text.
-std::string served_text(BrowserOpener& opener, std::string_view token) {
-  Result<ServedFile> served = opener.open_accepted(token);
-  if (!served) return served.error();
-  std::string bytes(served->size, '\0');
-  const ssize_t got = ::pread(served->file.fd(), bytes.data(), bytes.size(), 0);
-  bytes.resize(got < 0 ? 0 : static_cast<std::size_t>(got));
-  return bytes;
+// A folder is shown by the page, so no tab address serves it; what a path
+// is counts when it is opened, each time.
+TEST(BrowserOpenerTest, AFolderIsAcceptedForThePageAndServedByNoToken) {
+  TempFolder root;
+  std::filesystem::create_directory(root / "Karaoke");
+  write_test_file(root / "report.html", "report");
+  const std::string karaoke = (root / "Karaoke").string();
+  const std::string report = (root / "report.html").string();
+  BrowserOpener opener(fs::PosixFileSystem::instance());
+
+  EXPECT_FALSE(opener.is_opened_folder(karaoke));
+  ASSERT_OK(opener.open("file://" + karaoke));
+  EXPECT_TRUE(opener.is_opened_folder(karaoke));
+  EXPECT_EQ(opener.token_of(karaoke), std::nullopt);
+  ASSERT_OK(opener.open("file://" + report));
+  EXPECT_FALSE(opener.is_opened_folder(report));
+
+  // The folder replaced by a file, the file by a folder: each opened afresh.
+  std::filesystem::remove(root / "Karaoke");
+  write_test_file(root / "Karaoke", "now a file");
+  ASSERT_OK(opener.open("file://" + karaoke));
+  EXPECT_FALSE(opener.is_opened_folder(karaoke));
+  const std::optional<std::string> token = opener.token_of(karaoke);
+  ASSERT_TRUE(token.has_value());
+  EXPECT_EQ(served_text(opener, *token), "now a file");
+
+  std::filesystem::remove(root / "report.html");
+  std::filesystem::create_directory(root / "report.html");
+  ASSERT_OK(opener.open("file://" + report));
+  EXPECT_TRUE(opener.is_opened_folder(report));
+  EXPECT_EQ(opener.token_of(report), std::nullopt);
 }
 
 TEST(BrowserOpenerTest, ServesOnlyTheFilesItAcceptedEachByItsOwnToken) {

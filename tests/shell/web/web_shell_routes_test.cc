@@ -323,10 +323,18 @@ TEST_F(WebShellRoutes, AnOpenedFileIsServedReadOnlyInItsOwnSandboxAtAnAddressWit
   EXPECT_EQ(ipc("plugin:shell%7Copen", nlohmann::json{{"path", "file://" + report}}.dump()),
             std::make_pair(200, std::string("null")));
   EXPECT_EQ(ipc("plugin:shell%7Copen", nlohmann::json{{"path", "file://" + root.path().string()}}.dump()),
+            std::make_pair(200, std::string("null")));
+  EXPECT_EQ(ipc("plugin:shell%7Copen", nlohmann::json{{"path", "file://relative"}}.dump()),
             std::make_pair(400, opener_refusal()));
   const std::string missing = (root / "Gone.html").string();
   EXPECT_EQ(ipc("plugin:shell%7Copen", nlohmann::json{{"path", "file://" + missing}}.dump()),
             std::make_pair(400, "No such file: " + missing));
+
+  // The folder is shown by the page itself.
+  httplib::Result folder = address_of(root.path().string(), key());
+  ASSERT_TRUE(folder);
+  EXPECT_EQ(folder->status, 200);
+  EXPECT_EQ(folder->body, R"({"in_page":true})");
 
   httplib::Result address = address_of(report, key());
   ASSERT_TRUE(address);

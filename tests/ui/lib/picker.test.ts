@@ -10,6 +10,7 @@ import {
   parentPath,
   shownEntries,
   startCandidates,
+  type PickerMode,
 } from "@/lib/picker";
 
 test.each([
@@ -111,7 +112,7 @@ describe("shownEntries", () => {
     { name: "a.json", folder: false, usable: true },
     { name: "b.txt", folder: false, usable: true },
   ];
-  const shown = (mode: "files" | "folders" | "save", extensions?: string[]) =>
+  const shown = (mode: PickerMode, extensions?: string[]) =>
     shownEntries(entries, mode, extensions && { name: "Filter", extensions }).map(
       (entry) => `${entry.name}${isChoosable(entry, mode) ? "" : " (not choosable)"}`,
     );
@@ -122,6 +123,7 @@ describe("shownEntries", () => {
     ["files", ["*"], ["Karaoke", "\uFFFDbad (not choosable)", "a.json", "b.txt"]],
     ["save", ["json"], ["Karaoke", "\uFFFDbad (not choosable)", "a.json"]],
     ["folders", ["json"], ["Karaoke", "\uFFFDbad (not choosable)", "a.json (not choosable)", "b.txt (not choosable)"]],
+    ["view", undefined, ["Karaoke", "\uFFFDbad (not choosable)", "a.json", "b.txt"]],
   ] as const)("%s with %j", (mode, extensions, names) => {
     expect(shown(mode, extensions ? [...extensions] : undefined)).toEqual(names);
   });

@@ -79,6 +79,27 @@ test("an accepted opener call opens a new tab, a file at the address the server 
   });
 });
 
+test("a folder the opener accepted shows in the page's folder view, not in a tab", async () => {
+  const opened: unknown[][] = [];
+  const shown: InPageDialogRequest[] = [];
+  vi.stubGlobal("window", { open: (...args: unknown[]) => opened.push(args) });
+  vi.stubGlobal("fetch", async (url: string) =>
+    url.startsWith("/file-address?") ? new Response('{"in_page":true}', { status: 200 }) : new Response("null", { status: 200 }),
+  );
+  // The view stays open after the call is answered, as a file manager's window does.
+  const remove = setInPageDialogPresenter((dialog) => {
+    shown.push(dialog);
+    return new Promise(() => {});
+  });
+  try {
+    await expect(createWebBridge("key").invoke("plugin:shell|open", { path: "file:///media/DJ/Karaoke #1" })).resolves.toBeNull();
+  } finally {
+    remove();
+  }
+  expect(shown).toEqual([{ kind: "folder", request: { path: "/media/DJ/Karaoke #1" } }]);
+  expect(opened).toEqual([]);
+});
+
 test("a file whose address the server does not give opens no tab, and the call says why", async () => {
   const opened: unknown[][] = [];
   vi.stubGlobal("window", { open: (...args: unknown[]) => opened.push(args) });

@@ -1,4 +1,4 @@
-import { useCallback, useEffect, useMemo, useState } from "react";
+import { useCallback, useEffect, useMemo, useState, useSyncExternalStore } from "react";
 import { Frame } from "@/app/frame";
 import { Onboarding } from "@/app/onboarding";
 import { ThemeContext } from "@/app/theme-context";
@@ -6,6 +6,7 @@ import { isTextField, shortcutFor } from "@/app/shortcuts";
 import { windowTitleFor, type ViewId } from "@/app/view-table";
 import { readOnboardingComplete, readTheme, writeOnboardingComplete, writeTheme, type Theme } from "@/lib/storage";
 import { rejectionText } from "@/shell/invoke";
+import { subscribeWebKey, webKeyState } from "@/shell/web-key";
 import { setTitle } from "@/shell/window";
 
 export function applyTheme(theme: Theme): void {
@@ -17,6 +18,9 @@ export function App() {
   const [currentView, setCurrentView] = useState<string>("dashboard");
   const [paletteOpen, setPaletteOpen] = useState(false);
   const [theme, setTheme] = useState<Theme>(readTheme);
+  // A new key taken from the address starts the frame and its view over, so
+  // that what they show comes from the run that key belongs to.
+  const { generation } = useSyncExternalStore(subscribeWebKey, webKeyState);
 
   const navigate = useCallback((view: ViewId | string) => setCurrentView(view), []);
   const closePalette = useCallback(() => setPaletteOpen(false), []);
@@ -74,6 +78,7 @@ export function App() {
   return (
     <ThemeContext.Provider value={themeApi}>
       <Frame
+        key={generation}
         currentView={currentView}
         navigate={navigate}
         paletteOpen={paletteOpen}

@@ -72,7 +72,8 @@ export function matchesFilter(name: string, filter: DialogFilter | undefined): b
   return filter.extensions.some((extension) => extension === "*" || lower.endsWith(`.${extension.toLowerCase()}`));
 }
 
-export type PickerMode = "files" | "folders" | "save";
+/** What the picker is for: choosing files, folders or a save path, or only showing a folder ("view"). */
+export type PickerMode = "files" | "folders" | "save" | "view";
 
 /**
  * The entries the picker shows: every folder; files that pass the filter
@@ -119,6 +120,7 @@ export function openAnswer(chosen: readonly string[], multiple: boolean): string
 
 /** The default title of each mode. */
 export function pickerTitle(mode: PickerMode, multiple: boolean): string {
+  if (mode === "view") return "Folder";
   if (mode === "folders") return multiple ? "Select Folders" : "Select Folder";
   if (mode === "save") return "Save File";
   return multiple ? "Open Files" : "Open File";

@@ -4,8 +4,9 @@
 // start, into our own origin only, before any script of the page (contract in
 // README.md). velmaris-web: nothing is injected; the page finds the run's
 // invoke key in its address fragment (`#key=...`) and talks HTTP to the server
-// that served it. A plain browser preview has neither, and no bridge.
-import { createWebBridge, keyFromFragment } from "@/shell/web-bridge";
+// that served it; a new key in the fragment is taken at once. A plain browser
+// preview has neither, and no bridge.
+import { createWebBridge, keyFromFragment, type WebBridge } from "@/shell/web-bridge";
 
 /** Stops delivering an event to the handler it was registered with. */
 export type UnlistenFn = () => void;
@@ -28,7 +29,7 @@ declare global {
   }
 }
 
-let webBridge: Bridge | null | undefined;
+let webBridge: WebBridge | null | undefined;
 
 /** The bridge the desktop host injected, or null. */
 export function injectedBridge(): Bridge | null {
@@ -37,13 +38,31 @@ export function injectedBridge(): Bridge | null {
 }
 
 /** velmaris-web's bridge when the address carries a key and nothing was injected, else null. */
-export function webHostBridge(): Bridge | null {
+export function webHostBridge(): WebBridge | null {
   if (injectedBridge() !== null) return null;
   if (webBridge === undefined) {
     const key = keyFromFragment(window.location.hash);
     webBridge = key === null ? null : createWebBridge(key);
+    watchAddressKey();
   }
   return webBridge;
+}
+
+/**
+ * Takes the key of the address whenever the fragment changes (a restarted
+ * server's address opened in this tab is a same-document navigation: the
+ * browser loads nothing). A fragment without a key changes nothing; a page
+ * that started without a key starts over with the address that brings one.
+ */
+function watchAddressKey(): void {
+  const take = () => {
+    const key = keyFromFragment(window.location.hash);
+    if (key === null) return;
+    if (webBridge) webBridge.takeKey(key);
+    else window.location.reload();
+  };
+  window.addEventListener("hashchange", take);
+  window.addEventListener("popstate", take);
 }
 
 /** The bridge of the host that runs this page, or null outside both hosts. */

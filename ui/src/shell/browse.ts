@@ -2,8 +2,7 @@
 // GET /browse/places and GET /browse/list with the run's key, and POST
 // /browse/mkdir for its New Folder. Only the browser host has these routes;
 // the desktop host's dialogs are native.
-import { httpRequest } from "@/shell/http";
-import { keyFromFragment } from "@/shell/web-bridge";
+import { webHostBridge } from "@/shell/bridge";
 
 export interface PickerEntry {
   name: string;
@@ -27,9 +26,9 @@ export interface PickerPlaces {
 }
 
 async function requestJson(path: string, method: "GET" | "POST" = "GET"): Promise<unknown> {
-  const key = keyFromFragment(window.location.hash);
-  if (key === null) throw "Not running inside Velmaris";
-  const answer = await httpRequest(path, { method, headers: { "X-Velmaris-Key": key } }, true);
+  const bridge = webHostBridge();
+  if (bridge === null) throw "Not running inside Velmaris";
+  const answer = await bridge.keyedRequest(path, { method, headers: {} }, true);
   if ("json" in answer) return answer.json;
   if (answer.status === 200) return JSON.parse(answer.text) as unknown;
   throw answer.text === "" ? `HTTP status ${answer.status}` : answer.text;

@@ -2,7 +2,7 @@
 // workers (http-worker.ts), else from the page itself.
 
 export interface HttpInit {
-  method: "GET" | "POST";
+  method: "GET" | "HEAD" | "POST";
   headers: Record<string, string>;
   body?: string;
 }

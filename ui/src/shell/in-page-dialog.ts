@@ -4,7 +4,9 @@
 // own modal (registered here by the app), and that answer becomes the
 // dialog's, in the native dialog's form: a path, a list of paths (multiple),
 // null when cancelled; true or false for a question. An alert is answered at
-// once by the server; the page shows its message without waiting.
+// once by the server; the page shows its message without waiting. A folder
+// the opener accepted is shown here too, in the picker's folder view, where
+// the desktop would open the file manager.
 import type { DialogFilter, MessageKind } from "@/shell/dialog";
 
 /** The arguments of "plugin:dialog|open", as the page sent them. */
@@ -33,10 +35,16 @@ export interface MessageRequest {
   buttons?: MessageButtons;
 }
 
+/** A folder to show (what it holds), closed without an answer. */
+export interface FolderRequest {
+  path: string;
+}
+
 export type InPageDialogRequest =
   | { kind: "open"; request: OpenRequest }
   | { kind: "save"; request: SaveRequest }
-  | { kind: "message"; request: MessageRequest };
+  | { kind: "message"; request: MessageRequest }
+  | { kind: "folder"; request: FolderRequest };
 
 /** Shows one dialog and resolves with its answer (never rejects). */
 export type InPageDialogPresenter = (dialog: InPageDialogRequest) => Promise<unknown>;
@@ -61,7 +69,7 @@ export function isInPageMarker(answer: unknown): boolean {
   );
 }
 
-/** What cancelling a dialog answers: null for open and save, false (No) for a question. */
+/** What cancelling a dialog answers: null for open, save and a folder shown, false (No) for a question. */
 export function cancelAnswer(dialog: InPageDialogRequest): null | false {
   return dialog.kind === "message" ? false : null;
 }

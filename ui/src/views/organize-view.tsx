@@ -13,10 +13,6 @@ import { Findings } from "@/views/organize/findings";
 import { useOrganizeActions } from "@/views/organize/organize-actions";
 import type { ViewProps } from "@/views/view-props";
 
-function openReport(path: string): void {
-  openPath(fileTarget(path)).catch(() => {});
-}
-
 interface AnalysisPanelProps {
   analysis: OrganizeAnalysis;
   profile: ScanProfile;
@@ -88,6 +84,12 @@ export default function OrganizeView(_props: ViewProps) {
     } finally {
       if (current()) setAnalysing(false);
     }
+  };
+
+  const openReport = (path: string) => {
+    openPath(fileTarget(path)).catch((reason: unknown) => {
+      if (live.current) setError(rejectionText(reason));
+    });
   };
 
   const exportReport = async () => {

@@ -110,7 +110,8 @@ export default function SongbookView(_props: ViewProps) {
     try {
       await openPath(fileTarget(path));
     } catch (reason) {
-      console.warn(`open songbook: ${rejectionText(reason)}`);
+      // The alert says where the file is; the box says why it did not open.
+      if (live.current) setError(rejectionText(reason));
       window.alert(openFailureAlert(path));
     }
   };

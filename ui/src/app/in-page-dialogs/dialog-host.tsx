@@ -1,7 +1,7 @@
 import { useEffect, useRef, useState } from "react";
 import { FilePicker } from "@/app/in-page-dialogs/file-picker";
 import { MessageBox } from "@/app/in-page-dialogs/message-box";
-import type { PickerMode } from "@/lib/picker";
+import { baseName, type PickerMode } from "@/lib/picker";
 import { setInPageDialogPresenter, type InPageDialogRequest } from "@/shell/in-page-dialog";
 
 interface Pending {
@@ -12,12 +12,14 @@ interface Pending {
 
 function pickerMode(dialog: InPageDialogRequest): PickerMode {
   if (dialog.kind === "save") return "save";
+  if (dialog.kind === "folder") return "view";
   return dialog.kind === "open" && dialog.request.directory === true ? "folders" : "files";
 }
 
 /**
  * Shows the dialogs that velmaris-web leaves to the page, one at a time in
- * the order asked, and answers each as the native dialog would. Under the
+ * the order asked, and answers each as the native dialog would; a folder the
+ * opener accepted shows in the picker's folder view until closed. Under the
  * desktop host nothing is ever asked of it.
  */
 export function InPageDialogHost() {
@@ -46,5 +48,10 @@ export function InPageDialogHost() {
   if (current.dialog.kind === "message") {
     return <MessageBox key={current.id} request={current.dialog.request} onAnswer={answer} />;
   }
-  return <FilePicker key={current.id} mode={pickerMode(current.dialog)} request={current.dialog.request} onAnswer={answer} />;
+  const request =
+    current.dialog.kind === "folder"
+      ? // Titled by the folder's name, as a file manager's window is.
+        { title: baseName(current.dialog.request.path) || "/", defaultPath: current.dialog.request.path }
+      : current.dialog.request;
+  return <FilePicker key={current.id} mode={pickerMode(current.dialog)} request={request} onAnswer={answer} />;
 }

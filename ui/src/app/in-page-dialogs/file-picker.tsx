@@ -61,7 +61,9 @@ const lastFolders = new Map<PickerMode, string>();
 /**
  * The browser host's open and save dialogs over the server's file system:
  * pick one or several files (by the filters), a folder, or a save path (a
- * name over the current folder). Folders of any size list without freezing.
+ * name over the current folder); or ("view") only show the folder
+ * `request.defaultPath`, closed by Close. Folders of any size list without
+ * freezing.
  *
  * The answer is always where the Location field points: Select, Save and
  * Open first apply a location typed there (listing it, so it must exist and
@@ -152,7 +154,12 @@ export function FilePicker({ mode, request, onAnswer }: FilePickerProps) {
       if (!mounted) return;
       setPlaces(found);
       let firstError: string | null = null;
-      for (const start of startCandidates(request.defaultPath, found?.home ?? "/", lastFolders.get(mode))) {
+      // A folder shown is that folder or, when it cannot be listed, the reason.
+      const starts =
+        mode === "view"
+          ? [{ folder: request.defaultPath ?? "/", name: "" }]
+          : startCandidates(request.defaultPath, found?.home ?? "/", lastFolders.get(mode));
+      for (const start of starts) {
         if (!current()) return;
         try {
           const listed = await listPickerFolder(start.folder, false);
@@ -553,6 +560,12 @@ export function FilePicker({ mode, request, onAnswer }: FilePickerProps) {
               className="rounded-md border border-kelv-danger/40 bg-kelv-danger/15 px-3 py-1.5 text-sm font-bold text-kelv-danger"
             >
               Replace
+            </button>
+          </div>
+        ) : mode === "view" ? (
+          <div className="ml-auto flex gap-2">
+            <button type="button" className={smallButton} onClick={() => onAnswer(null)}>
+              Close
             </button>
           </div>
         ) : (

@@ -1,6 +1,7 @@
 import { useEffect, useRef, useState } from "react";
 import { Check, Copy, Download, FileText, X } from "lucide-react";
 import { StatCard } from "@/components/ui/stat-card";
+import { useToast } from "@/hooks/use-toast";
 import { downloadText } from "@/lib/download";
 import { formatCount } from "@/lib/format";
 import { ask, openOne } from "@/shell/dialog";
@@ -45,6 +46,7 @@ export function TwoDriveResult({ result }: TwoDriveResultProps) {
   const [plan, setPlan] = useState<SyncPackagePreview | null>(null);
   const [planError, setPlanError] = useState<string | null>(null);
   const live = useRef(true);
+  const { toast } = useToast();
   useEffect(() => {
     live.current = true;
     return () => {
@@ -90,7 +92,7 @@ export function TwoDriveResult({ result }: TwoDriveResultProps) {
       try {
         await openPath(fileTarget(saved.output_path));
       } catch (reason) {
-        console.warn("opening the report failed:", rejectionText(reason));
+        if (live.current) toast("error", rejectionText(reason));
       }
     } catch (reason) {
       if (live.current) setExportMessage({ text: rejectionText(reason), tone: "danger" });

@@ -1,5 +1,7 @@
 import { ExternalLink, Folder } from "lucide-react";
+import { useToast } from "@/hooks/use-toast";
 import { formatCount, formatSize } from "@/lib/format";
+import { rejectionText } from "@/shell/invoke";
 import { fileTarget, openPath } from "@/shell/opener";
 import type { TypeFolderEntry } from "@/types/records";
 
@@ -8,8 +10,9 @@ export interface TypeBreakdownProps {
   entries: readonly TypeFolderEntry[];
 }
 
-/** The folders of one media type, each with a button that opens it. */
+/** The folders of one media type, each with a button that opens it (a failure shows in an error toast). */
 export function TypeBreakdown({ label, entries }: TypeBreakdownProps) {
+  const { toast } = useToast();
   return (
     <section aria-label={`${label} folders`} className="mt-3 rounded-lg border border-kelv-surface-lighter bg-kelv-surface p-3">
       <ul className="space-y-1">
@@ -24,7 +27,9 @@ export function TypeBreakdown({ label, entries }: TypeBreakdownProps) {
               title="Open in Finder"
               aria-label="Open in Finder"
               className="text-kelv-muted hover:text-kelv-text"
-              onClick={() => void openPath(fileTarget(row.folder_path)).catch(() => {})}
+              onClick={() =>
+                void openPath(fileTarget(row.folder_path)).catch((reason: unknown) => toast("error", rejectionText(reason)))
+              }
             >
               <ExternalLink className="h-4 w-4" aria-hidden="true" />
             </button>
