@@ -79,12 +79,9 @@ std::string get(std::string_view target) { return "GET " + std::string(target) +
 std::optional<std::string> whole_body(std::string_view answer) {
   const std::size_t head_end = answer.find("\r\n\r\n");
   if (head_end == std::string_view::npos) return std::nullopt;
-  constexpr std::string_view kName = "\r\nContent-Length: ";
-  const std::size_t at = answer.find(kName);
-  if (at == std::string_view::npos || at > head_end) return std::nullopt;
-  const std::size_t length = std::stoull(std::string(answer.substr(at + kName.size())));
-  if (answer.size() - head_end - 4 < length) return std::nullopt;
-  return std::string(answer.substr(head_end + 4, length));
+  const std::optional<std::size_t> length = RawConnection::declared_length(answer.substr(0, head_end + 2));
+  if (!length || answer.size() - head_end - 4 < *length) return std::nullopt;
+  return std::string(answer.substr(head_end + 4, *length));
 }
 
 // The data of each chunk of a received chunked answer, when it ends with the
