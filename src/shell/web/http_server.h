@@ -55,11 +55,12 @@
 // file's answer is watched from its head to its last byte, a wait for the
 // drive included; an event stream only while a write is under way (waiting
 // for events is no stall: its heartbeat's write finds a client that stopped
-// reading). A command's wait or an
-// event stream holds no thread: connections are served asynchronously on
-// io_threads, and what a handler does (reading files and folders, starting
-// commands), the decoding of a body and the reads of a file's body run on
-// worker_threads.
+// reading).
+//
+// A command's wait or an event stream holds no thread: connections are
+// served asynchronously on io_threads, and what a handler does (reading
+// files and folders, starting commands), the decoding of a body and the
+// reads of a file's body run on worker_threads.
 
 #include <chrono>
 #include <cstddef>
