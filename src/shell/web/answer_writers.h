@@ -8,9 +8,9 @@
 // (Boost.Asio's headers stay in one translation unit). Everything here runs
 // on the connection's strand, except where a comment says otherwise.
 
-#include <fcntl.h>
 #include <fmt/format.h>
 #include <sys/uio.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <array>
