@@ -2,11 +2,10 @@
 
 #include <fcntl.h>
 #include <fmt/format.h>
-#include <sys/uio.h>
+#include <poll.h>
 #include <unistd.h>
 
 #include <algorithm>
-#include <array>
 #include <atomic>
 #include <boost/asio/bind_executor.hpp>
 #include <boost/asio/dispatch.hpp>
@@ -16,7 +15,6 @@
 #include <boost/asio/steady_timer.hpp>
 #include <boost/asio/strand.hpp>
 #include <boost/asio/thread_pool.hpp>
-#include <boost/asio/write.hpp>
 #include <boost/beast/core/flat_buffer.hpp>
 #include <boost/beast/core/tcp_stream.hpp>
 #include <boost/beast/http/parser.hpp>
@@ -32,6 +30,7 @@
 #include <utility>
 #include <vector>
 
+#include "shell/web/answer_writers.h"
 #include "shell/web/content_coding.h"
 #include "shell/web/request_head.h"
 
@@ -43,13 +42,15 @@ namespace beast = boost::beast;
 namespace http = beast::http;
 using tcp = asio::ip::tcp;
 using Clock = std::chrono::steady_clock;
+using transport::AnswerOutlet;
+using transport::EventWriter;
+using transport::FileWriter;
+using transport::WholeWriter;
 
 using Parser = http::request_parser<http::string_body>;
 
 // The most read from a socket at once.
 constexpr std::size_t kReadStep = 16 * 1024;
-// The most of a file read for one write.
-constexpr std::size_t kFileStep = 256 * 1024;
 
 std::string status_line(int status) {
   const beast::string_view reason = http::obsolete_reason(static_cast<http::status>(status));
@@ -66,8 +67,6 @@ HttpResponse own_answer(int status) {
   response.close = true;
   return response;
 }
-
-std::string chunk(std::string_view data) { return fmt::format("{:x}\r\n{}\r\n", data.size(), data); }
 
 bool is_transient_accept_error(const boost::system::error_code& error) {
   switch (error.value()) {
@@ -86,6 +85,18 @@ bool is_transient_accept_error(const boost::system::error_code& error) {
 }
 
 void set_close_on_exec(int fd) { ::fcntl(fd, F_SETFD, ::fcntl(fd, F_GETFD) | FD_CLOEXEC); }
+
+// Whether the client of the connected socket `fd` has gone: it closed or
+// reset the connection, or shut down its sending side, which cannot be told
+// apart from a close without writing to it. Reads nothing.
+bool client_gone(int fd) {
+  pollfd watched{.fd = fd, .events = POLLRDHUP, .revents = 0};
+  int ready = 0;
+  do {
+    ready = ::poll(&watched, 1, 0);
+  } while (ready < 0 && errno == EINTR);
+  return ready > 0 && (watched.revents & (POLLRDHUP | POLLHUP | POLLERR)) != 0;
+}
 
 // Whether the server still exists, for callbacks that may come on any thread
 // at any time (an answer, an event stream's wake-up): they post to the
@@ -212,21 +223,20 @@ class HttpServer::Impl {
 };
 
 // One connection: reads a request, has it judged and handled, writes its
-// answer, and reads the next. Everything runs on its strand, except the
-// handler's work and a file's reads, which run on the workers and post back.
-class HttpServer::Impl::Connection : public std::enable_shared_from_this<Connection> {
+// answer through one of its writers (answer_writers.h), and reads the next.
+// Everything runs on its strand, except the handler's work and a file's
+// reads, which run on the workers and post back.
+class HttpServer::Impl::Connection final : public std::enable_shared_from_this<Connection>, private AnswerOutlet {
  public:
   Connection(Impl& server, tcp::socket socket)
       : server_(server),
         stream_(std::move(socket)),
         buffer_(kMaxRequestHead),
-        event_timer_(stream_.get_executor()),
-        file_timer_(stream_.get_executor()) {}
+        whole_(*this, stream_.get_executor(), server.options().idle_deadline),
+        file_(*this, stream_.get_executor(), server.workers(), server.options().idle_deadline),
+        events_(*this, stream_.get_executor(), server.options().idle_deadline) {}
 
-  ~Connection() {
-    end_event_stream();
-    server_.forget(place_);
-  }
+  ~Connection() { server_.forget(place_); }
 
   void start(std::list<std::weak_ptr<Connection>>::iterator place) {
     place_ = place;
@@ -237,17 +247,33 @@ class HttpServer::Impl::Connection : public std::enable_shared_from_this<Connect
   // threads have ended.
   void release() { self_hold_.reset(); }
 
-  // Posted by stop(): a connection that is reading or streaming events ends
-  // now; one whose answer is being made or written ends after it.
+  // Posted by stop(): a connection that is reading ends now, and so does one
+  // whose request still waits for a worker (the request is dropped); an
+  // event stream ends with its last chunk; one whose answer is being made
+  // or written ends after it.
   void stop() {
     asio::dispatch(stream_.get_executor(), [self = shared_from_this()] {
       self->stopping_ = true;
-      if (self->phase_ == Phase::kReading || self->phase_ == Phase::kStreaming) self->close();
+      switch (self->phase_) {
+        case Phase::kReading:
+          return self->close();
+        case Phase::kHandling:
+          if (self->drop_queued_turn()) self->close();
+          return;
+        case Phase::kStreaming:
+          return self->events_.finish();
+        case Phase::kWriting:
+        case Phase::kClosed:
+          return;
+      }
     });
   }
 
  private:
   enum class Phase { kReading, kHandling, kWriting, kStreaming, kClosed };
+  // A request's turn on a worker: whichever comes first of the worker
+  // taking it and a stop dropping it holds.
+  enum class Turn { kQueued, kTaken, kDropped };
 
   // Runs `work` on the connection's strand, from any thread at any time (an
   // answer, an event stream's wake-up), while the server and the connection
@@ -363,13 +389,7 @@ class HttpServer::Impl::Connection : public std::enable_shared_from_this<Connect
     }
     if (expects_continue) {
       phase_ = Phase::kWriting;
-      static const std::string kContinue = "HTTP/1.1 100 Continue\r\n\r\n";
-      stream_.expires_after(server_.options().idle_deadline);
-      return asio::async_write(stream_, asio::buffer(kContinue),
-                               [self = shared_from_this()](const beast::error_code& error, std::size_t) {
-                                 if (error) return self->close();
-                                 self->read_body();
-                               });
+      return whole_.write("HTTP/1.1 100 Continue\r\n\r\n", std::string(), [this] { read_body(); });
     }
     read_body();
   }
@@ -460,8 +480,17 @@ class HttpServer::Impl::Connection : public std::enable_shared_from_this<Connect
     // A quick request is handled on this thread, unless its body has to be
     // inflated first, which can take seconds: the worker decodes it.
     const bool handle_here = verdict_.quick && request_.values("Content-Encoding").empty();
+    turn_ = handle_here ? Turn::kTaken : Turn::kQueued;
     auto handle = [self = shared_from_this(), request = std::move(request_), answer, decode = verdict_.take_body,
-                   limit = verdict_.body_limit]() mutable {
+                   limit = verdict_.body_limit, handle_here, fd = stream_.socket().native_handle()]() mutable {
+      if (!handle_here) {
+        // Dropped by a stop: the connection is closed already.
+        if (!self->take_turn()) return;
+        // Taken, the connection stays open until the answer, so `fd` is
+        // still its socket. A client gone while the request waited is not
+        // served: it would only delay the others.
+        if (client_gone(fd)) return post_to(self, *self->server_.life(), [](Connection& gone) { gone.close(); });
+      }
       try {
         if (decode) {
           DecodedBody decoded = decode_request_body(request.values("Content-Encoding"), std::move(request.body),
@@ -492,6 +521,19 @@ class HttpServer::Impl::Connection : public std::enable_shared_from_this<Connect
     if (given) write_answer(std::move(*given));
   }
 
+  // On a worker, first thing: whether the request is still to be handled.
+  bool take_turn() {
+    Turn queued = Turn::kQueued;
+    return turn_.compare_exchange_strong(queued, Turn::kTaken);
+  }
+
+  // At a stop: whether the request was still waiting for a worker, which
+  // will now never handle it.
+  bool drop_queued_turn() {
+    Turn queued = Turn::kQueued;
+    return turn_.compare_exchange_strong(queued, Turn::kDropped);
+  }
+
   // --- writing ---
 
   void refuse(int status) { write_answer(own_answer(status)); }
@@ -516,208 +558,50 @@ class HttpServer::Impl::Connection : public std::enable_shared_from_this<Connect
       head += "Connection: keep-alive\r\n";
     }
     head += "\r\n";
-    head_text_ = std::move(head);
-    if (events) {
-      auto& stream_body = std::get<EventStreamBody>(response.body);
-      on_event_end_ = std::move(stream_body.on_end);
-      if (is_head_ || !stream_body.stream) {
-        end_event_stream();
-        return send(asio::buffer(head_text_), [](Connection& self) { self.next_request(); });
+    const auto then = [this] { written(); };
+    if (auto* stream_body = std::get_if<EventStreamBody>(&response.body)) {
+      if (is_head_ || !stream_body->stream) {
+        if (stream_body->on_end) stream_body->on_end();
+        return whole_.write(std::move(head), std::string(), then);
       }
-      events_ = std::move(stream_body.stream);
-      heartbeat_ = stream_body.heartbeat;
-      head_text_ += chunk(": connected\n\n");
-      return send(asio::buffer(head_text_), [](Connection& self) {
-        self.phase_ = Phase::kStreaming;
-        if (self.stopping_) return self.close();
-        self.event_step();
-      });
+      phase_ = Phase::kStreaming;
+      events_.write(std::move(head), std::move(*stream_body));
+      if (stopping_) events_.finish();
+      return;
     }
-    if (is_head_) return send(asio::buffer(head_text_), [](Connection& self) { self.next_request(); });
+    if (is_head_) return whole_.write(std::move(head), std::string(), then);
     if (auto* text = std::get_if<std::string>(&response.body)) {
-      body_text_ = std::move(*text);
-      return send(std::array<asio::const_buffer, 2>{asio::buffer(head_text_), asio::buffer(body_text_)},
-                  [](Connection& self) { self.next_request(); });
+      return whole_.write(std::move(head), std::move(*text), then);
     }
-    if (const auto* bytes = std::get_if<StaticBody>(&response.body)) {
-      return send(std::array<asio::const_buffer, 2>{asio::buffer(head_text_),
-                                                    asio::buffer(bytes->bytes.data(), bytes->bytes.size())},
-                  [](Connection& self) { self.next_request(); });
-    }
-    file_ = std::get<FileBody>(std::move(response.body));
-    send_file_after_head();
+    if (const auto* bytes = std::get_if<StaticBody>(&response.body)) return whole_.write(std::move(head), *bytes, then);
+    file_.write(std::move(head), std::get<FileBody>(std::move(response.body)));
   }
 
-  // Writes `buffers` within the idle deadline, then calls `then` (on the
-  // strand); a failed write ends the connection.
-  template <class Buffers, class Then>
-  void send(const Buffers& buffers, Then then) {
-    stream_.expires_after(server_.options().idle_deadline);
-    asio::async_write(stream_, buffers,
-                      [self = shared_from_this(), then](const beast::error_code& error, std::size_t) {
-                        if (error) return self->close();
-                        then(*self);
-                      });
+  // --- the outlet of the writers ---
+
+  tcp::socket& socket() override { return stream_.socket(); }
+
+  std::shared_ptr<void> hold() override { return shared_from_this(); }
+
+  std::function<void()> waker(std::function<void()> step) override {
+    return [weak = weak_from_this(), life = server_.life(), step = std::move(step)] {
+      post_to(weak, *life, [step](Connection&) { step(); });
+    };
   }
 
-  void next_request() {
-    body_text_.clear();
-    head_text_.clear();
+  void written() override {
     if (close_after_) return close();
     read_head();
   }
 
-  // A file's bytes, read on a worker one step ahead of the writes: while one
-  // buffer goes out from the strand, the next is filled. At most one read
-  // and one write are under way, each on its own buffer.
-  void send_file_after_head() {
-    file_unsent_ = file_.length;
-    file_progress_ = Clock::now();
-    file_deadline();
-    file_writing_ = true;
-    send(asio::buffer(head_text_), [](Connection& self) {
-      self.file_writing_ = false;
-      self.file_step();
-    });
-    read_file_ahead();
-  }
-
-  void file_step() {
-    if (file_unsent_ == 0) {
-      file_timer_.cancel();
-      file_ = FileBody();
-      return next_request();
-    }
-    if (!file_writing_ && file_ready_) {
-      const FileChunk ready = *file_ready_;
-      file_ready_.reset();
-      file_writing_ = true;
-      // Straight to the socket: the stream's own deadline would be set again
-      // for each of the many writes a part takes; file_deadline watches them.
-      asio::async_write(stream_.socket(), asio::buffer(file_buffers_[ready.index].data(), ready.length),
-                        [self = shared_from_this(), ready](const beast::error_code& error, std::size_t) {
-                          if (error) return self->close();
-                          self->file_writing_ = false;
-                          self->file_unsent_ -= ready.length;
-                          self->file_progress_ = Clock::now();
-                          self->file_step();
-                        });
-    }
-    read_file_ahead();
-  }
-
-  // Ends the connection when nothing more of the file went out within the
-  // idle deadline of the last part that did (file_progress_).
-  void file_deadline() {
-    file_timer_.expires_at(file_progress_ + server_.options().idle_deadline);
-    file_timer_.async_wait([self = shared_from_this()](const beast::error_code& error) {
-      if (error || self->phase_ == Phase::kClosed || self->file_unsent_ == 0) return;
-      if (Clock::now() >= self->file_progress_ + self->server_.options().idle_deadline) return self->close();
-      self->file_deadline();
-    });
-  }
-
-  void read_file_ahead() {
-    if (file_reading_ || file_ready_ || file_.length == 0) return;
-    const std::size_t index = file_fill_;
-    const std::size_t wanted = static_cast<std::size_t>(std::min<std::uint64_t>(file_.length, kFileStep));
-    file_buffers_[index].resize(wanted);
-    // What the page cache holds is read here at once; only a read that would
-    // wait for the drive goes to a worker, so that a slow drive holds no
-    // I/O thread.
-    iovec into{file_buffers_[index].data(), wanted};
-    ssize_t cached = 0;
-    do {
-      cached = ::preadv2(file_.file->fd(), &into, 1, static_cast<off_t>(file_.first), RWF_NOWAIT);
-    } while (cached < 0 && errno == EINTR);
-    if (cached > 0) return file_read(index, cached);
-    file_reading_ = true;
-    asio::post(server_.workers(), [self = shared_from_this(), index, wanted, offset = file_.first] {
-      ssize_t got = 0;
-      do {
-        got = ::pread(self->file_.file->fd(), self->file_buffers_[index].data(), wanted, static_cast<off_t>(offset));
-      } while (got < 0 && errno == EINTR);
-      asio::post(self->stream_.get_executor(), [self, index, got] {
-        self->file_reading_ = false;
-        if (self->phase_ == Phase::kClosed) return;
-        self->file_read(index, got);
-      });
-    });
-  }
-
-  // `got` bytes were read into file_buffers_[index], or the read failed.
-  void file_read(std::size_t index, ssize_t got) {
-    // A file that shrank or cannot be read: the answer ends short, which
-    // the client sees as an incomplete body.
-    if (got <= 0) return close();
-    const auto length = static_cast<std::size_t>(got);
-    file_.first += length;
-    file_.length -= length;
-    file_ready_ = FileChunk{index, length};
-    file_fill_ ^= 1;
-    file_step();
-  }
-
-  // --- event streams ---
-
-  // Runs whenever something may be due: frames queued, the stream closed, a
-  // heartbeat's time, a write done.
-  void event_step() {
-    if (phase_ != Phase::kStreaming || event_writing_) return;
-    std::optional<std::vector<EventFrame>> frames = events_->take();
-    if (!frames) {
-      end_event_stream();
-      close_after_ = true;
-      return write_events("0\r\n\r\n", /*last=*/true);
-    }
-    if (!frames->empty()) {
-      std::string joined;
-      for (const EventFrame& frame : *frames) joined += *frame;
-      heartbeat_due_ = false;
-      return write_events(chunk(joined), false);
-    }
-    if (heartbeat_due_) {
-      heartbeat_due_ = false;
-      return write_events(chunk(":\n\n"), false);
-    }
-    if (!heartbeat_armed_) {
-      heartbeat_armed_ = true;
-      event_timer_.expires_after(heartbeat_);
-      event_timer_.async_wait([self = shared_from_this()](const beast::error_code& error) {
-        self->heartbeat_armed_ = false;
-        if (!error) self->heartbeat_due_ = true;
-        self->event_step();
-      });
-    }
-    events_->on_ready([weak = weak_from_this(), life = server_.life()] {
-      post_to(weak, *life, [](Connection& self) { self.event_step(); });
-    });
-  }
-
-  void write_events(std::string bytes, bool last) {
-    event_writing_ = true;
-    event_text_ = std::move(bytes);
-    send(asio::buffer(event_text_), [last](Connection& self) {
-      self.event_writing_ = false;
-      if (last) return self.close();
-      self.event_step();
-    });
-  }
-
-  void end_event_stream() {
-    if (events_) events_->on_ready([] {});
-    events_.reset();
-    if (on_event_end_) std::exchange(on_event_end_, nullptr)();
-  }
-
-  void close() {
+  void close() override {
     const std::shared_ptr<Connection> keep = std::move(self_hold_);
     if (phase_ == Phase::kClosed) return;
     phase_ = Phase::kClosed;
-    end_event_stream();
+    whole_.close();
+    file_.close();
+    events_.close();
     boost::system::error_code ignored;
-    event_timer_.cancel();
-    file_timer_.cancel();
     stream_.socket().shutdown(tcp::socket::shutdown_send, ignored);
     stream_.socket().close(ignored);
   }
@@ -748,33 +632,12 @@ class HttpServer::Impl::Connection : public std::enable_shared_from_this<Connect
   bool is_head_ = false;
   bool keep_alive_ = true;
   bool http10_ = false;
+  std::atomic<Turn> turn_ = Turn::kTaken;
 
   bool close_after_ = false;
-  std::string head_text_;
-  std::string body_text_;
-  // What of the file is still to be read (file_), and to be sent.
-  FileBody file_;
-  std::uint64_t file_unsent_ = 0;
-  Clock::time_point file_progress_;  // when the last part went out (or the head)
-  struct FileChunk {
-    std::size_t index = 0;
-    std::size_t length = 0;
-  };
-  std::array<std::vector<char>, 2> file_buffers_;
-  std::size_t file_fill_ = 0;            // the buffer the next read fills
-  std::optional<FileChunk> file_ready_;  // read, not yet being written
-  bool file_reading_ = false;
-  bool file_writing_ = false;
-
-  std::shared_ptr<EventStream> events_;
-  std::function<void()> on_event_end_;
-  std::chrono::milliseconds heartbeat_{15000};
-  asio::steady_timer event_timer_;
-  asio::steady_timer file_timer_;
-  bool heartbeat_armed_ = false;
-  bool heartbeat_due_ = false;
-  bool event_writing_ = false;
-  std::string event_text_;
+  WholeWriter whole_;
+  FileWriter file_;
+  EventWriter events_;
 };
 
 HttpServer::Impl::~Impl() {
@@ -782,6 +645,9 @@ HttpServer::Impl::~Impl() {
     std::lock_guard lock(life_->mutex);
     life_->alive = false;
   }
+  // Work still queued is dropped (with the pool, below), and with it its
+  // answer: only what a worker runs already is waited for.
+  workers_.stop();
   workers_.join();
   std::vector<std::shared_ptr<Connection>> held;
   {
@@ -822,6 +688,7 @@ void HttpServer::Impl::on_accept(const boost::system::error_code& error, tcp::so
   set_close_on_exec(socket.native_handle());
   boost::system::error_code ignored;
   socket.set_option(tcp::no_delay(true), ignored);
+  if (options_.send_buffer) socket.set_option(asio::socket_base::send_buffer_size(*options_.send_buffer), ignored);
   auto connection = std::make_shared<Connection>(*this, std::move(socket));
   std::list<std::weak_ptr<Connection>>::iterator place;
   {

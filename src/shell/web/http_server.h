@@ -2,7 +2,8 @@
 
 // velmaris-web's HTTP/1.1 transport: it reads requests from 127.0.0.1
 // strictly and within bounds, hands each to an HttpHandler, and writes the
-// answers. Boost.Beast and Boost.Asio stay inside http_server.cc.
+// answers. Boost.Beast and Boost.Asio stay inside http_server.cc (and the
+// answer writers it alone includes, answer_writers.h).
 //
 // Reading. A request's head is scanned as it arrives (request_head.h): no
 // more than kMaxRequestHead bytes of it are read, a request line past its
@@ -28,7 +29,11 @@
 // whole request goes to a worker thread, which decodes a taken body from its
 // Content-Encoding (decode_request_body; a refusal answers as above, and
 // the decoding is given up once the server stops) and hands it to handle,
-// which answers once through its callback, from any thread.
+// which answers once through its callback, from any thread. A request whose
+// client has closed or reset its connection before a worker takes it up is
+// dropped unhandled, with the connection; so is one whose client only shut
+// down its sending side, which cannot be told apart from a close without
+// writing to it (browsers and HTTP libraries do not do that).
 //
 // Connections. Each request on a connection is answered in order, pipelined
 // ones too. A request whose Connection field lists "close" (any letter
@@ -39,15 +44,23 @@
 // Every answer says Content-Length, except an event stream, which is
 // chunked; and "Accept-Ranges: none" unless it says otherwise.
 //
-// Deadlines. A connection waiting for the first byte of a request, for more
-// of a body, or to send more of an answer, is closed after idle_deadline
-// without progress; a head not complete within head_deadline of its first
-// byte is dropped with its connection, and so is a body to be dropped not
-// complete within head_deadline of the head's end. A command's wait or an
-// event stream holds no thread: connections are served asynchronously on
-// io_threads, and what a handler does (reading files and folders, starting
-// commands), the decoding of a body and the reads of a file's body run on
-// worker_threads.
+// Deadlines. A connection waiting for the first byte of a request, or for
+// more of a body, is closed after idle_deadline without progress; a head not
+// complete within head_deadline of its first byte is dropped with its
+// connection, and so is a body to be dropped not complete within
+// head_deadline of the head's end. An answer's deadline counts progress,
+// never total time: its connection is closed once no byte of it has gone out
+// for idle_deadline (a "100 Continue" too), so a client that keeps reading,
+// however slowly, gets all of it, and one that stops reading is let go. A
+// file's answer is watched from its head to its last byte, a wait for the
+// drive included; an event stream only while a write is under way (waiting
+// for events is no stall: its heartbeat's write finds a client that stopped
+// reading).
+//
+// A command's wait or an event stream holds no thread: connections are
+// served asynchronously on io_threads, and what a handler does (reading
+// files and folders, starting commands), the decoding of a body and the
+// reads of a file's body run on worker_threads.
 
 #include <chrono>
 #include <cstddef>
@@ -88,7 +101,8 @@ class HttpHandler {
   virtual HeadVerdict judge(const HttpRequest& head) = 0;
   // Runs on a worker thread for every admitted request, its body read and
   // decoded (on the I/O thread where the verdict said quick and the body
-  // needed no decoding). An exception answers 500 "Internal error".
+  // needed no decoding), unless the request is dropped before a worker takes
+  // it up (a stop, a client gone). An exception answers 500 "Internal error".
   virtual void handle(HttpRequest request, HttpAnswer answer) = 0;
 };
 
@@ -100,13 +114,18 @@ struct HttpServerOptions {
   // How long stop() lets answers under way be written before every
   // connection is closed.
   std::chrono::milliseconds stop_grace = std::chrono::seconds(1);
+  // For tests: the send buffer (SO_SNDBUF) of every accepted connection.
+  // Unset: the system's own, which grows as needed.
+  std::optional<int> send_buffer = std::nullopt;
 };
 
 class HttpServer {
  public:
   // `handler` must outlive the server.
   HttpServer(HttpHandler& handler, HttpServerOptions options);
-  // Joins the worker threads. REQUIRES: serve() is not running.
+  // Drops the work still queued for the workers (handlers not yet run, reads
+  // of files) and waits only for what the workers run already; an answer
+  // given after that is dropped. REQUIRES: serve() is not running.
   ~HttpServer();
   HttpServer(const HttpServer&) = delete;
   HttpServer& operator=(const HttpServer&) = delete;
@@ -125,9 +144,12 @@ class HttpServer {
   Status serve();
 
   // Makes serve() return (at once if it has not started): stops accepting,
-  // closes every connection that is reading, lets answers under way be
-  // written for up to stop_grace, ends every connection after its answer and
-  // then any left. Callable from any thread; idempotent.
+  // closes every connection that is reading, drops every request still
+  // waiting for a worker (its handler never runs) and closes its connection,
+  // ends every event stream with its last chunk (after any write under way),
+  // lets answers under way be written for up to stop_grace (each within its
+  // deadline), ends every connection after its answer and then any left.
+  // Callable from any thread; idempotent.
   void stop();
 
  private:

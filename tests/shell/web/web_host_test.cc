@@ -1,17 +1,10 @@
 #include "shell/web/web_host.h"
 
-#include <arpa/inet.h>
 #include <fmt/format.h>
 #include <gtest/gtest.h>
 #include <httplib.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <sys/time.h>
-#include <unistd.h>
 
-#include <cerrno>
 #include <chrono>
-#include <condition_variable>
 #include <csignal>
 #include <functional>
 #include <future>
@@ -27,44 +20,23 @@
 #include "shell/web/percent_encoding.h"
 #include "shell/web/request_head.h"
 #include "support/assert_ok.h"
+#include "support/raw_connection.h"
 #include "support/temp_folder.h"
 
 namespace velmaris::shell::web {
 namespace {
 
+using testing::kHangGuard;
+using testing::RawConnection;
+using testing::Signal;
+
 // Twenty Z85 characters, among them those a URL must carry encoded.
 constexpr std::string_view kKey = "ab#&+%/?=c.-:^!*<>()";
 constexpr std::string_view kTextType = "text/plain; charset=utf-8";
-// Only bounds a wait that a fault would make endless; passing tests never
-// reach it.
-constexpr std::chrono::seconds kHangGuard{30};
 
 struct RecordedCall {
   std::string name;
   ipc::IpcArgs args;
-};
-
-// Waits, under a lock, for a condition that other threads make true.
-class Signal {
- public:
-  template <class Change>
-  void change(Change change) {
-    {
-      std::lock_guard lock(mutex_);
-      change();
-    }
-    changed_.notify_all();
-  }
-  template <class Condition>
-  bool wait_for(Condition condition) {
-    std::unique_lock lock(mutex_);
-    return changed_.wait_for(lock, kHangGuard, condition);
-  }
-  std::mutex& mutex() { return mutex_; }
-
- private:
-  std::mutex mutex_;
-  std::condition_variable changed_;
 };
 
 class WebHostTest : public ::testing::Test {
@@ -140,91 +112,6 @@ class WebHostTest : public ::testing::Test {
   Status served_ = Ok();
   Signal recorded_;
   std::vector<RecordedCall> calls_;
-};
-
-// A connection to 127.0.0.1:port, written and read as bytes. Every read
-// gives up after kHangGuard.
-class RawConnection {
- public:
-  explicit RawConnection(int port) : socket_(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0)) {
-    if (socket_ < 0) return;
-    const timeval guard{.tv_sec = kHangGuard.count(), .tv_usec = 0};
-    ::setsockopt(socket_, SOL_SOCKET, SO_RCVTIMEO, &guard, sizeof(guard));
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_port = htons(static_cast<std::uint16_t>(port));
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    connected_ = ::connect(socket_, reinterpret_cast<const sockaddr*>(&address), sizeof(address)) == 0;
-  }
-  ~RawConnection() {
-    if (socket_ >= 0) ::close(socket_);
-  }
-  RawConnection(const RawConnection&) = delete;
-  RawConnection& operator=(const RawConnection&) = delete;
-
-  bool send(std::string_view bytes) {
-    return connected_ &&
-           ::send(socket_, bytes.data(), bytes.size(), MSG_NOSIGNAL) == static_cast<ssize_t>(bytes.size());
-  }
-
-  // One answer: its head, and as many bytes after it as its Content-Length
-  // declares (none without one, nor for the answer to a HEAD, `head`). Empty
-  // when the connection ends first.
-  std::string receive_answer(bool head = false) {
-    std::size_t head_end = std::string::npos;
-    while ((head_end = received_.find("\r\n\r\n")) == std::string::npos) {
-      if (!receive_more()) return "";
-    }
-    head_end += 4;
-    const std::size_t length = head ? 0 : declared_length(received_.substr(0, head_end)).value_or(0);
-    while (received_.size() < head_end + length) {
-      if (!receive_more()) return "";
-    }
-    std::string answer = received_.substr(0, head_end + length);
-    received_.erase(0, head_end + length);
-    return answer;
-  }
-
-  // Everything not read yet, up to the server's end of the connection;
-  // nullopt when the connection stayed open.
-  std::optional<std::string> receive_until_closed() {
-    while (receive_more()) {
-    }
-    if (!closed_) return std::nullopt;
-    return std::exchange(received_, std::string());
-  }
-
-  // The Content-Length of an answer's head.
-  static std::optional<std::size_t> declared_length(std::string_view head) {
-    constexpr std::string_view kName = "\r\nContent-Length: ";
-    const std::size_t at = head.find(kName);
-    if (at == std::string_view::npos) return std::nullopt;
-    return std::stoull(std::string(head.substr(at + kName.size(), head.find('\r', at + 2) - at - kName.size())));
-  }
-
- private:
-  // False once the connection ended (closed_) or a read failed or waited too
-  // long.
-  bool receive_more() {
-    if (!connected_) return false;
-    char buffer[4096];
-    while (true) {
-      const ssize_t got = ::recv(socket_, buffer, sizeof(buffer), 0);
-      if (got > 0) {
-        received_.append(buffer, static_cast<std::size_t>(got));
-        return true;
-      }
-      if (got < 0 && errno == EINTR) continue;
-      // A connection reset once the answer was sent ended as well.
-      closed_ = got == 0 || errno == ECONNRESET;
-      return false;
-    }
-  }
-
-  const int socket_;
-  bool connected_ = false;
-  bool closed_ = false;
-  std::string received_;
 };
 
 // Sends `sent` on a new connection to 127.0.0.1:port, and nothing more
