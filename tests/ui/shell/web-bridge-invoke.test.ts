@@ -183,3 +183,16 @@ test("a call made after a listen waits until the event stream is open", async ()
   await expect(call).resolves.toBeNull();
   expect(sent).toHaveLength(1);
 });
+
+test("a call waiting for an event stream that a new key closes before it opened goes on, with the new key", async () => {
+  const sent = serveOnce(200, "null");
+  vi.stubGlobal("EventSource", HeldEventSource);
+  const bridge = createWebBridge("K1");
+  bridge.listen("scan-progress", () => {});
+  const call = bridge.invoke("scan_drive", { path: "/x" });
+  await Promise.resolve();
+  // A closed EventSource fires nothing more, so only the bridge can let the call go on.
+  bridge.takeKey("K2");
+  await expect(call).resolves.toBeNull();
+  expect(sent.map((request) => request.headers["X-Velmaris-Key"])).toEqual(["K2"]);
+});

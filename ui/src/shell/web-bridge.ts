@@ -113,6 +113,9 @@ export function createWebBridge(initialKey: string): WebBridge {
   // events only to streams connected when they happen, so a call made right
   // after a listen (a scan and its progress) waits for the stream first.
   let eventsOpen: Promise<void> = Promise.resolve();
+  // Settles eventsOpen: a stream closed before it opened fires nothing more,
+  // so closing it settles it here, and the calls waiting for it go on.
+  let settleEventsOpen: () => void = () => {};
 
   /** `sentKey` was refused: said once, and only while it is still the page's key. */
   function refused(sentKey: string): void {
@@ -200,6 +203,7 @@ export function createWebBridge(initialKey: string): WebBridge {
     const source = new EventSource(eventsAddress(sentKey));
     for (const name of registrations.keys()) source.addEventListener(name, deliver as EventListener);
     eventsOpen = new Promise((resolve) => {
+      settleEventsOpen = resolve;
       source.addEventListener("open", () => resolve(), { once: true });
       source.addEventListener("error", () => resolve(), { once: true });
     });
@@ -229,6 +233,7 @@ export function createWebBridge(initialKey: string): WebBridge {
     key = next;
     if (events !== null) {
       events.close();
+      settleEventsOpen();
       openEvents();
     }
     reportKeyTaken();
