@@ -231,12 +231,16 @@ export function createWebBridge(initialKey: string): WebBridge {
   function takeKey(next: string): void {
     if (next === key) return;
     key = next;
+    // Back in the tab's history to a refused key: said again at once, and
+    // the stream stays closed until a key it may carry is taken.
+    const refusedAgain = next === refusedKey;
     if (events !== null) {
       events.close();
       settleEventsOpen();
-      openEvents();
+      if (!refusedAgain) openEvents();
     }
     reportKeyTaken();
+    if (refusedAgain) reportKeyRefused();
   }
 
   function listen(event: string, handler: (payload: unknown) => void): UnlistenFn {
