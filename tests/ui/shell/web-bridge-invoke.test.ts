@@ -142,6 +142,22 @@ test("going back to a refused key says so again at once, and sends it nowhere", 
   ]);
 });
 
+test("a listen while the key is refused opens no event stream; the next key opens it for that listener", async () => {
+  vi.stubGlobal("EventSource", HeldEventSource);
+  HeldEventSource.all = [];
+  serveOnce(401, "Unauthorized");
+  const bridge = createWebBridge("K1");
+  await expect(bridge.invoke("get_app_info", {})).rejects.toBe(KEY_REFUSED_TEXT);
+  const progress: unknown[] = [];
+  bridge.listen("scan-progress", (payload) => progress.push(payload));
+  expect(HeldEventSource.all).toEqual([]);
+
+  bridge.takeKey("K2");
+  expect(HeldEventSource.all.map((source) => source.url)).toEqual(["/events?key=K2"]);
+  HeldEventSource.last?.deliver("scan-progress", "1");
+  expect(progress).toEqual([1]);
+});
+
 test("a refusal of the key the page held before the one it holds now says nothing", async () => {
   let answer: ((response: Response) => void) | null = null;
   vi.stubGlobal("fetch", () => new Promise<Response>((resolve) => (answer = resolve)));

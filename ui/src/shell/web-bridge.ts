@@ -236,9 +236,10 @@ export function createWebBridge(initialKey: string): WebBridge {
     const refusedAgain = next === refusedKey;
     if (events !== null) {
       events.close();
+      events = null;
       settleEventsOpen();
-      if (!refusedAgain) openEvents();
     }
+    if (registrations.size > 0 && !refusedAgain) openEvents();
     reportKeyTaken();
     if (refusedAgain) reportKeyRefused();
   }
@@ -250,8 +251,9 @@ export function createWebBridge(initialKey: string): WebBridge {
       registrations.set(event, listening);
       events?.addEventListener(event, deliver as EventListener);
     }
-    // Opened with a listener for every event registered, this one included.
-    if (events === null) openEvents();
+    // Opened with a listener for every event registered, this one included;
+    // with a refused key, by the next key taken.
+    if (events === null && key !== refusedKey) openEvents();
     const registration: Registration = { handler };
     const registered = listening;
     registered.add(registration);
