@@ -114,6 +114,50 @@ test("a refused key is said once in words and not sent again; a new key is sent 
   expect(accepted.map((request) => request.headers["X-Velmaris-Key"])).toEqual(["K2"]);
 });
 
+test("going back to a refused key says so again at once, and sends it nowhere", async () => {
+  vi.stubGlobal("EventSource", HeldEventSource);
+  HeldEventSource.all = [];
+  const sent = serveOnce(401, "Unauthorized");
+  const bridge = createWebBridge("K1");
+  bridge.listen("scan-progress", () => {});
+  HeldEventSource.last?.dispatchEvent(new Event("open"));
+  await expect(bridge.invoke("get_app_info", {})).rejects.toBe(KEY_REFUSED_TEXT);
+  bridge.takeKey("K2");
+  expect(webKeyState().refused).toBe(false);
+
+  // Back in the tab's history, to the address of the earlier run.
+  bridge.takeKey("K1");
+  expect(webKeyState().refused).toBe(true);
+  await expect(bridge.invoke("get_app_info", {})).rejects.toBe(KEY_REFUSED_TEXT);
+  expect(sent).toHaveLength(1);
+  expect(HeldEventSource.all.map((source) => source.url)).toEqual(["/events?key=K1", "/events?key=K2"]);
+
+  // Forward again: the stream opens with the key that is not refused.
+  bridge.takeKey("K2");
+  expect(webKeyState().refused).toBe(false);
+  expect(HeldEventSource.all.map((source) => [source.url, source.readyState])).toEqual([
+    ["/events?key=K1", 2],
+    ["/events?key=K2", 2],
+    ["/events?key=K2", 0],
+  ]);
+});
+
+test("a listen while the key is refused opens no event stream; the next key opens it for that listener", async () => {
+  vi.stubGlobal("EventSource", HeldEventSource);
+  HeldEventSource.all = [];
+  serveOnce(401, "Unauthorized");
+  const bridge = createWebBridge("K1");
+  await expect(bridge.invoke("get_app_info", {})).rejects.toBe(KEY_REFUSED_TEXT);
+  const progress: unknown[] = [];
+  bridge.listen("scan-progress", (payload) => progress.push(payload));
+  expect(HeldEventSource.all).toEqual([]);
+
+  bridge.takeKey("K2");
+  expect(HeldEventSource.all.map((source) => source.url)).toEqual(["/events?key=K2"]);
+  HeldEventSource.last?.deliver("scan-progress", "1");
+  expect(progress).toEqual([1]);
+});
+
 test("a refusal of the key the page held before the one it holds now says nothing", async () => {
   let answer: ((response: Response) => void) | null = null;
   vi.stubGlobal("fetch", () => new Promise<Response>((resolve) => (answer = resolve)));
@@ -182,4 +226,17 @@ test("a call made after a listen waits until the event stream is open", async ()
   HeldEventSource.last?.dispatchEvent(new Event("open"));
   await expect(call).resolves.toBeNull();
   expect(sent).toHaveLength(1);
+});
+
+test("a call waiting for an event stream that a new key closes before it opened goes on, with the new key", async () => {
+  const sent = serveOnce(200, "null");
+  vi.stubGlobal("EventSource", HeldEventSource);
+  const bridge = createWebBridge("K1");
+  bridge.listen("scan-progress", () => {});
+  const call = bridge.invoke("scan_drive", { path: "/x" });
+  await Promise.resolve();
+  // A closed EventSource fires nothing more, so only the bridge can let the call go on.
+  bridge.takeKey("K2");
+  await expect(call).resolves.toBeNull();
+  expect(sent.map((request) => request.headers["X-Velmaris-Key"])).toEqual(["K2"]);
 });

@@ -113,6 +113,9 @@ export function createWebBridge(initialKey: string): WebBridge {
   // events only to streams connected when they happen, so a call made right
   // after a listen (a scan and its progress) waits for the stream first.
   let eventsOpen: Promise<void> = Promise.resolve();
+  // Settles eventsOpen: a stream closed before it opened fires nothing more,
+  // so closing it settles it here, and the calls waiting for it go on.
+  let settleEventsOpen: () => void = () => {};
 
   /** `sentKey` was refused: said once, and only while it is still the page's key. */
   function refused(sentKey: string): void {
@@ -200,6 +203,7 @@ export function createWebBridge(initialKey: string): WebBridge {
     const source = new EventSource(eventsAddress(sentKey));
     for (const name of registrations.keys()) source.addEventListener(name, deliver as EventListener);
     eventsOpen = new Promise((resolve) => {
+      settleEventsOpen = resolve;
       source.addEventListener("open", () => resolve(), { once: true });
       source.addEventListener("error", () => resolve(), { once: true });
     });
@@ -227,11 +231,17 @@ export function createWebBridge(initialKey: string): WebBridge {
   function takeKey(next: string): void {
     if (next === key) return;
     key = next;
+    // Back in the tab's history to a refused key: said again at once, and
+    // the stream stays closed until a key it may carry is taken.
+    const refusedAgain = next === refusedKey;
     if (events !== null) {
       events.close();
-      openEvents();
+      events = null;
+      settleEventsOpen();
     }
+    if (registrations.size > 0 && !refusedAgain) openEvents();
     reportKeyTaken();
+    if (refusedAgain) reportKeyRefused();
   }
 
   function listen(event: string, handler: (payload: unknown) => void): UnlistenFn {
@@ -241,8 +251,9 @@ export function createWebBridge(initialKey: string): WebBridge {
       registrations.set(event, listening);
       events?.addEventListener(event, deliver as EventListener);
     }
-    // Opened with a listener for every event registered, this one included.
-    if (events === null) openEvents();
+    // Opened with a listener for every event registered, this one included;
+    // with a refused key, by the next key taken.
+    if (events === null && key !== refusedKey) openEvents();
     const registration: Registration = { handler };
     const registered = listening;
     registered.add(registration);
