@@ -592,10 +592,8 @@ TEST(WebMainTest, AStopDuringAScanCancelsItAndEndsTheProcessCleanly) {
     ::close(scan);
     ::close(events);
     ASSERT_TRUE(ended.status.has_value()) << "still running";
-    EXPECT_TRUE(WIFEXITED(*ended.status)) << "ended by signal " << WTERMSIG(*ended.status) << "\n" << web.all_stderr();
-    if (WIFEXITED(*ended.status)) {
-      EXPECT_EQ(WEXITSTATUS(*ended.status), 0);
-    }
+    // A crash under the sanitizers is an exit status of 1, with its report.
+    EXPECT_TRUE(WIFEXITED(*ended.status) && WEXITSTATUS(*ended.status) == 0) << web.all_stderr();
     EXPECT_LT(ended.after, std::chrono::seconds(3));
     EXPECT_EQ(names_in(home / ".velmaris" / "profiles"), std::vector<std::string>{});
   }
