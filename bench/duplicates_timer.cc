@@ -20,7 +20,6 @@
 
 #include <fmt/format.h>
 
-#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <fstream>
@@ -58,9 +57,9 @@ double seconds_since(std::chrono::steady_clock::time_point started) {
 int scan(const std::string& tree) {
   scanner::RealWalkFileSystem file_system;
   scanner::NullScanProgressSink progress;
-  std::atomic<bool> cancel{false};
+  scanner::ScanControl scans;
   const auto started = std::chrono::steady_clock::now();
-  Result<ScanResult> result = scanner::scan_drive(tree, scanner::ScanDriveHooks{file_system, progress, cancel});
+  Result<ScanResult> result = scanner::scan_drive(tree, scanner::ScanDriveHooks{file_system, progress, scans});
   if (!result) {
     fmt::print(stderr, "{}\n", result.error());
     return 1;

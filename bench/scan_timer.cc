@@ -20,7 +20,6 @@
 #include <fmt/format.h>
 #include <sys/resource.h>
 
-#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <fstream>
@@ -90,7 +89,7 @@ int main(int argc, char** argv) {
   const std::string_view mode = argv[2];
   RealWalkFileSystem file_system;
   NullScanProgressSink progress;
-  std::atomic<bool> cancel{false};
+  ScanControl scans;
   const long idle = resident_kb();
   auto started = std::chrono::steady_clock::now();
 
@@ -101,7 +100,7 @@ int main(int argc, char** argv) {
     if (root) files = traverse(**root, listing);
   } else if (mode == "walk") {
     ScannedFileBuffer buffer;
-    Result<WalkSummary> summary = walk_drive(tree, WalkHooks{file_system, buffer, progress, cancel});
+    Result<WalkSummary> summary = walk_drive(tree, WalkHooks{file_system, buffer, progress, scans.cancel_flag()});
     if (!summary) {
       fmt::print(stderr, "{}\n", summary.error());
       return 1;
@@ -109,13 +108,13 @@ int main(int argc, char** argv) {
     files = summary->total_files;
   } else if (mode == "scan" || mode == "rescan") {
     if (mode == "rescan") {
-      if (Result<ScanResult> first = scan_drive(tree, ScanDriveHooks{file_system, progress, cancel}); !first) {
+      if (Result<ScanResult> first = scan_drive(tree, ScanDriveHooks{file_system, progress, scans}); !first) {
         fmt::print(stderr, "{}\n", first.error());
         return 1;
       }
       started = std::chrono::steady_clock::now();
     }
-    Result<ScanResult> result = scan_drive(tree, ScanDriveHooks{file_system, progress, cancel});
+    Result<ScanResult> result = scan_drive(tree, ScanDriveHooks{file_system, progress, scans});
     if (!result) {
       fmt::print(stderr, "{}\n", result.error());
       return 1;

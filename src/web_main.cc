@@ -3,8 +3,9 @@
 // the port of its last run when that is free (web_args.h:
 // remembered_port_path), else on a free one. Prints one line,
 // http://127.0.0.1:PORT/#key=KEY, with a new key every run, and
-// serves until SIGINT or SIGTERM (exit status 0). Bad usage: exit status 2;
-// a failure to start or to serve: exit status 1. Started with
+// serves until SIGINT or SIGTERM (exit status 0), which cancel the scans
+// and end the process within 3 s (commands/process_end.h). Bad usage: exit
+// status 2; a failure to start or to serve: exit status 1. Started with
 // VELMARIS_TEST_HOOKS=1 in its environment, it also serves the /test/ routes
 // and keeps the log of plug-in calls they read.
 
@@ -13,6 +14,7 @@
 #include <signal.h>
 
 #include <atomic>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -24,6 +26,7 @@
 #include <vector>
 
 #include "commands/all_commands.h"
+#include "commands/process_end.h"
 #include "commands/start_up.h"
 #include "core/fs/posix_file_system.h"
 #include "core/process/exit_status_keeper.h"
@@ -149,27 +152,30 @@ int run(int argc, char** argv) {
     return 1;
   }
 
+  // At a stop signal the scans are cancelled at once, before the server
+  // stops, and a scan held for the tests goes on to see that.
+  std::chrono::steady_clock::time_point signal_time;
   std::atomic<bool> signalled = false;
-  std::thread signal_waiter([&] {
+  std::thread([&] {
     int signal_number = 0;
     sigwait(&stop_signals, &signal_number);
+    signal_time = std::chrono::steady_clock::now();
     signalled = true;
+    velmaris::commands::process_scans().stop();
+    scan_hold.release();
     host->stop();
-  });
+  }).detach();  // ends with the process
 
+  // Returns at a stop signal once the server has stopped (within its grace),
+  // or when serving failed.
   velmaris::Status served = host->serve();
   host->stop();
-  scan_hold.release();  // a held scan must not keep the process from ending
-  // Release the waiter when serving ended on its own; the signal stays
-  // blocked, so it only wakes sigwait.
-  if (!signalled) pthread_kill(signal_waiter.native_handle(), SIGTERM);
-  signal_waiter.join();
-
-  if (!served) {
-    fmt::print(stderr, "velmaris-web: {}\n", served.error());
-    return 1;
-  }
-  return 0;
+  scan_hold.release();
+  if (!served) fmt::print(stderr, "velmaris-web: {}\n", served.error());
+  // Never returns: nothing of this function or of the process is destroyed
+  // under a command still running.
+  const auto stopped = signalled ? signal_time : std::chrono::steady_clock::now();
+  velmaris::commands::end_process(served ? 0 : 1, stopped + velmaris::commands::kScanEndWait);
 }
 
 }  // namespace

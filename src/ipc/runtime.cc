@@ -8,11 +8,6 @@
 
 namespace velmaris::ipc {
 
-std::atomic<bool>& scan_cancel_flag() {
-  static std::atomic<bool> flag{false};
-  return flag;
-}
-
 Runtime::Runtime(RuntimeOptions options) : options_(options) {
   std::size_t count = options_.worker_threads;
   if (count == 0) count = usable_cpu_count();
@@ -35,7 +30,7 @@ Runtime::~Runtime() {
 }
 
 Runtime& Runtime::shared() {
-  // Never destroyed: commands may still run while the process ends.
+  // Never destroyed (see the header).
   static Runtime* runtime = new Runtime();  // NOLINT(cppcoreguidelines-owning-memory)
   return *runtime;
 }

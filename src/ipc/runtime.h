@@ -13,7 +13,6 @@
 // The destructor stops taking work, lets queued and running work finish, and
 // joins every thread.
 
-#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <cstddef>
@@ -24,10 +23,6 @@
 #include <vector>
 
 namespace velmaris::ipc {
-
-// The one process-wide flag of the program: cleared by scan_drive, set by
-// cancel_scan, tested by the drive walk at every entry.
-std::atomic<bool>& scan_cancel_flag();
 
 struct RuntimeOptions {
   std::size_t worker_threads = 0;  // 0: one per CPU the process may use
@@ -53,6 +48,8 @@ class Runtime {
   std::size_t blocking_thread_count() const;
 
   // The runtime of the process, made on first use with the default options.
+  // Never destroyed: the process ends with its threads still running
+  // (commands::end_process), so it owns the commands' threads to the end.
   static Runtime& shared();
 
  private:

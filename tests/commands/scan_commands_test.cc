@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "commands/all_commands.h"
-#include "ipc/runtime.h"
+#include "commands/process_end.h"
 #include "support/assert_ok.h"
 #include "support/temp_folder.h"
 
@@ -41,7 +41,7 @@ class ScanCommandsTest : public ::testing::Test {
   }
   void TearDown() override {
     if (saved_home_) ::setenv("HOME", saved_home_->c_str(), 1);
-    ipc::scan_cancel_flag() = false;
+    (void)process_scans().begin();  // clears the flag, as the next scan's start would
   }
 
   Result<std::string> call(std::string_view name, std::string arguments) {
@@ -75,11 +75,11 @@ TEST_F(ScanCommandsTest, ScanDriveRunsOnTheBlockingPoolAndSendsProgressEvents) {
 }
 
 TEST_F(ScanCommandsTest, BadArgumentLeavesTheFlagAlone) {
-  ipc::scan_cancel_flag() = true;
+  process_scans().cancel();
   Result<std::string> reply = call("scan_drive", "{}");
   ASSERT_FALSE(reply.has_value());
   EXPECT_THAT(reply.error(), StartsWith("invalid args `path` for command `scan_drive`"));
-  EXPECT_TRUE(ipc::scan_cancel_flag().load());
+  EXPECT_TRUE(process_scans().cancel_flag().load());
 
   reply = call("scan_drive", R"({"path":7})");
   ASSERT_FALSE(reply.has_value());
@@ -91,12 +91,12 @@ TEST_F(ScanCommandsTest, CancelScanSetsTheProcessFlag) {
   Result<std::string> reply = call("cancel_scan", "{}");
   ASSERT_OK(reply);
   EXPECT_EQ(*reply, R"("Scan cancellation requested")");
-  EXPECT_TRUE(ipc::scan_cancel_flag().load());
+  EXPECT_TRUE(process_scans().cancel_flag().load());
 
   // The next scan clears it and runs.
   write_test_file(drives_ / "Next" / "a.mp3", "x");
   ASSERT_OK(call("scan_drive", R"({"path":")" + (drives_ / "Next").string() + R"("})"));
-  EXPECT_FALSE(ipc::scan_cancel_flag().load());
+  EXPECT_FALSE(process_scans().cancel_flag().load());
 }
 
 TEST_F(ScanCommandsTest, WalkErrorsAreTheCommandsErrors) {

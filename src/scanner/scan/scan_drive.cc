@@ -1,6 +1,7 @@
 #include "scanner/scan/scan_drive.h"
 
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "db/scan_writer.h"
@@ -47,12 +48,15 @@ ScanResult scan_result(WalkSummary&& summary) {
 }  // namespace
 
 Result<ScanResult> scan_drive(std::string_view path, const ScanDriveHooks& hooks) {
-  hooks.cancel.store(false, std::memory_order_relaxed);
+  // Counted until the scan's threads and files are gone (declared first,
+  // destroyed last).
+  const std::optional<ScanControl::Running> running = hooks.scans.begin();
+  if (!running) return Err("Scan cancelled");
   // A path that cannot be walked opens (and creates) no database.
   if (Status root = check_walk_root(path, hooks.file_system); !root) return Err(std::move(root.error()));
   Result<std::unique_ptr<ScanStore>> store = ScanStore::open(drive_name_of(path), hooks.store);
   if (!store) return Err(std::move(store.error()));
-  WalkHooks walk{hooks.file_system, (*store)->files(), hooks.progress, hooks.cancel};
+  WalkHooks walk{hooks.file_system, (*store)->files(), hooks.progress, hooks.scans.cancel_flag()};
   walk.ids_above = (*store)->ids_above();
   Result<WalkSummary> summary = walk_drive(path, walk);
   if (!summary) {
@@ -63,8 +67,8 @@ Result<ScanResult> scan_drive(std::string_view path, const ScanDriveHooks& hooks
   return scan_result(std::move(*summary));
 }
 
-std::string cancel_scan(std::atomic<bool>& cancel) {
-  cancel.store(true, std::memory_order_relaxed);
+std::string cancel_scan(ScanControl& scans) {
+  scans.cancel();
   return std::string(kScanCancellationRequested);
 }
 

@@ -4,14 +4,15 @@
 // scan in the drive's profile database, and answers with its totals and
 // naming warnings.
 //
-// Phases: the cancel flag is cleared; the path is checked (a path that
-// cannot be walked opens no database); the drive's database, when it exists,
-// is checked, and the walk runs (progress reports, and cancellation at its
-// next entry) while a second thread stores the recorded files into the
-// scan's private database (scan_store.h); then the last rows, the scans row
-// and the scan's move into the drive's database, which cannot be cancelled
-// and report nothing. The drive's database is written only in that last
-// phase.
+// Phases: the scan begins under its ScanControl (the cancel flag cleared,
+// the scan counted as under way until it returns); the path is checked (a
+// path that cannot be walked opens no database); the drive's database, when
+// it exists, is checked, and the walk runs (progress reports, and
+// cancellation at its next entry) while a second thread stores the recorded
+// files into the scan's private database (scan_store.h); then the last rows,
+// the scans row and the scan's move into the drive's database, which cannot
+// be cancelled and report nothing. The drive's database is written only in
+// that last phase.
 //
 // The scans row and all its media_files rows are stored in one transaction:
 // a failure at any step leaves nothing of the scan, and a walk that fails or
@@ -20,7 +21,6 @@
 //
 // Blocks for the whole scan: run it on a blocking worker.
 
-#include <atomic>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -28,6 +28,7 @@
 
 #include "core/json/record.h"
 #include "core/result.h"
+#include "scanner/scan/scan_control.h"
 #include "scanner/scan/scan_store.h"
 #include "scanner/walker/scan_types.h"
 #include "scanner/walker/walk_drive.h"
@@ -65,9 +66,10 @@ inline constexpr std::string_view kScanCancellationRequested = "Scan cancellatio
 struct ScanDriveHooks {
   WalkFileSystem& file_system;
   ScanProgressSink& progress;
-  // The process-wide scan-cancel flag (ipc::scan_cancel_flag() in the
-  // application): cleared at the start, read at every entry of the walk.
-  std::atomic<bool>& cancel;
+  // The process's scans (commands::process_scans() in the application):
+  // their cancel flag, cleared at the start and read at every entry of the
+  // walk, and their count.
+  ScanControl& scans;
   // How the rows are stored while the walk runs; the defaults are the
   // application's.
   ScanStoreOptions store{};
@@ -78,14 +80,15 @@ struct ScanDriveHooks {
 //   opened or created;
 //   open_profile_db's errors (an existing database that cannot be opened or
 //   set up);
-//   "Scan cancelled" (and the walk's other errors): nothing stored;
+//   "Scan cancelled" (and the walk's other errors): nothing stored; also,
+//   with nothing opened, when `scans` was stopped before the scan began;
 //   "Transaction error: {}", "Prepare error: {}", "Insert error: {}",
 //   "Failed to save scan: {}", "Commit error: {}": nothing of the scan
 //   stored.
 [[nodiscard]] Result<ScanResult> scan_drive(std::string_view path, const ScanDriveHooks& hooks);
 
-// Sets `cancel` and answers "Scan cancellation requested", whether or not a
-// scan is running. Never fails.
-std::string cancel_scan(std::atomic<bool>& cancel);
+// Sets the cancel flag of `scans` and answers "Scan cancellation
+// requested", whether or not a scan is running. Never fails.
+std::string cancel_scan(ScanControl& scans);
 
 }  // namespace velmaris::scanner

@@ -4,20 +4,18 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstdio>
+#include <chrono>
 #include <cstring>
 #include <string>
 #include <vector>
+
+#include "commands/process_end.h"
 
 extern char** environ;
 
 namespace velmaris::shell::gtk {
 
-void end_process(int code) {
-  std::fflush(stdout);
-  std::fflush(stderr);
-  _exit(code);
-}
+void end_process(int code) { commands::end_process(code, std::chrono::steady_clock::now() + commands::kScanEndWait); }
 
 Status DesktopProcess::restart() {
   std::vector<std::string> arguments = program_.arguments;

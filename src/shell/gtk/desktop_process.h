@@ -7,9 +7,11 @@
 
 namespace velmaris::shell::gtk {
 
-// Flushes the standard streams and ends the process at once with `code`:
-// running commands are not waited for (their stores are written atomically,
-// so none is left half-written).
+// Ends the process with `code` (commands::end_process), waiting for the
+// cancelled scans up to commands::kScanEndWait from now: a scan leaves what
+// a cancelled scan leaves; every other command still running ends as under
+// a kill (its stores and databases are written atomically, so none is left
+// half-written).
 [[noreturn]] void end_process(int code);
 
 class DesktopProcess final : public ProcessControl {

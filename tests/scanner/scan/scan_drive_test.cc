@@ -82,7 +82,7 @@ class ScanDriveTest : public ::testing::Test {
 
   Result<ScanResult> scan(const fs::path& path) { return scan(path.string()); }
   Result<ScanResult> scan(const std::string& path) {
-    return scan_drive(path, ScanDriveHooks{file_system_, progress_, cancel_, store_});
+    return scan_drive(path, ScanDriveHooks{file_system_, progress_, scans_, store_});
   }
 
   // Every file a batch of its own, each reported to inserted_ once stored.
@@ -153,7 +153,7 @@ class ScanDriveTest : public ::testing::Test {
   TempFolder drives_;
   RealWalkFileSystem file_system_;
   CallbackProgress progress_;
-  std::atomic<bool> cancel_{false};
+  ScanControl scans_;
   ScanStoreOptions store_;
   InsertedRows inserted_;
 };
@@ -242,11 +242,11 @@ TEST_F(ScanDriveTest, CancelledWalkStoresNothingAndTheNextScanRuns) {
   for (int i = 0; i < 501; ++i) write_test_file(root / (std::to_string(i) + ".mp3"), "x");
   progress_.on_report = [this](const ScanProgress& progress) {
     EXPECT_EQ(progress.files_scanned, 500u);
-    cancel_scan(cancel_);  // as the page's Cancel would, while the walk runs
+    cancel_scan(scans_);  // as the page's Cancel would, while the walk runs
   };
   EXPECT_ERR(scan(root), "Scan cancelled");
   EXPECT_FALSE(any_database());
-  EXPECT_TRUE(cancel_.load());  // stays set until the next scan clears it
+  EXPECT_TRUE(scans_.cancel_flag().load());  // stays set until the next scan clears it
 
   progress_.on_report = nullptr;
   Result<ScanResult> again = scan(root);
@@ -257,11 +257,33 @@ TEST_F(ScanDriveTest, CancelledWalkStoresNothingAndTheNextScanRuns) {
 }
 
 TEST_F(ScanDriveTest, CancelWithNoScanRunningDoesNotStopTheNextOne) {
-  EXPECT_EQ(cancel_scan(cancel_), "Scan cancellation requested");
-  EXPECT_TRUE(cancel_.load());
+  EXPECT_EQ(cancel_scan(scans_), "Scan cancellation requested");
+  EXPECT_TRUE(scans_.cancel_flag().load());
   write_test_file(drives_ / "Drive" / "a.mp3", "x");
   ASSERT_OK(scan(drives_ / "Drive"));
-  EXPECT_FALSE(cancel_.load());
+  EXPECT_FALSE(scans_.cancel_flag().load());
+}
+
+// The end of the process: a stop during a walk cancels it as the page's
+// Cancel does, the scan counts as under way until its private file is gone,
+// and a scan that would begin after the stop opens nothing.
+TEST_F(ScanDriveTest, AStopCancelsTheWalkAndRefusesTheNextScan) {
+  const fs::path root = drives_ / "New Drive";
+  write_drive(root, 501);
+  store_file_by_file();
+  progress_.on_report = [this](const ScanProgress&) {
+    inserted_.wait_for(500);
+    EXPECT_FALSE(scans_.wait_until_ended(std::chrono::steady_clock::now())) << "the scan is under way";
+    scans_.stop();
+  };
+  EXPECT_ERR(scan(root), "Scan cancelled");
+  EXPECT_TRUE(scans_.wait_until_ended(std::chrono::steady_clock::now()));
+  EXPECT_THAT(profile_file_names(), IsEmpty());
+
+  progress_.on_report = nullptr;
+  EXPECT_ERR(scan(root), "Scan cancelled");
+  EXPECT_THAT(profile_file_names(), IsEmpty());
+  EXPECT_TRUE(scans_.cancel_flag().load());
 }
 
 TEST_F(ScanDriveTest, ScansAddUpAndSameNamedFoldersShareADatabase) {
@@ -319,7 +341,7 @@ TEST_F(ScanDriveTest, FirstScanOfADriveFillsAPrivateFileThatACancelRemoves) {
     ASSERT_OK(listed);
     EXPECT_THAT(*listed, IsEmpty()) << "the scan's private file is no profile";
     EXPECT_EQ(profile_file_names().size(), 1u) << "the private file, its journal kept in memory";
-    cancel_scan(cancel_);
+    cancel_scan(scans_);
   };
   EXPECT_ERR(scan(root), "Scan cancelled");
   EXPECT_THAT(profile_file_names(), IsEmpty());
@@ -395,7 +417,7 @@ TEST_F(ScanDriveTest, CancelledOrFailedRescanLeavesTheDatabaseAsItWas) {
   store_file_by_file();
   progress_.on_report = [this](const ScanProgress&) {
     inserted_.wait_for(500);
-    cancel_scan(cancel_);
+    cancel_scan(scans_);
   };
   EXPECT_ERR(scan(root), "Scan cancelled");
   EXPECT_EQ(state(), before);

@@ -9,9 +9,14 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cerrno>
 #include <chrono>
+#include <cstdint>
+#include <filesystem>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <vector>
 
@@ -441,6 +446,70 @@ TEST_F(RememberedPortTest, AGivenPortWinsAndIsKept) {
   EXPECT_EQ(remembered(), fmt::format("{}\n", given.port()));
 }
 
+// A connection to 127.0.0.1:`port` that has sent `bytes` (-1 on failure).
+int connect_and_send(int port, const std::string& bytes) {
+  const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  if (fd < 0) return -1;
+  sockaddr_in where{};
+  where.sin_family = AF_INET;
+  where.sin_port = htons(static_cast<std::uint16_t>(port));
+  where.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  if (::connect(fd, reinterpret_cast<const sockaddr*>(&where), sizeof(where)) != 0 ||
+      ::send(fd, bytes.data(), bytes.size(), MSG_NOSIGNAL) != static_cast<ssize_t>(bytes.size())) {
+    ::close(fd);
+    return -1;
+  }
+  return fd;
+}
+
+// Reads from `fd` until what was received holds `text`; false when the
+// connection ended first.
+bool receive_until(int fd, std::string_view text) {
+  std::string received;
+  char buffer[4096];
+  while (received.find(text) == std::string::npos) {
+    const ssize_t got = ::recv(fd, buffer, sizeof(buffer), 0);
+    if (got < 0 && errno == EINTR) continue;
+    if (got <= 0) return false;
+    received.append(buffer, static_cast<std::size_t>(got));
+  }
+  return true;
+}
+
+// The event stream of a run, open once its first comment came (-1 on
+// failure).
+int open_event_stream(int port, const Address& address) {
+  const int fd = connect_and_send(
+      port, fmt::format("GET /events?key={} HTTP/1.1\r\nHost: 127.0.0.1:{}\r\n\r\n", address.encoded_key, port));
+  if (fd >= 0 && !receive_until(fd, ": connected")) {
+    ::close(fd);
+    return -1;
+  }
+  return fd;
+}
+
+// Sends `signal_number` and reaps the process: its wait status, and how
+// long it took to end after the signal. A process that has not ended long
+// after any stop's bound is reported as still running (no status).
+struct Ended {
+  std::optional<int> status;
+  std::chrono::milliseconds after{0};
+};
+Ended stop_and_reap(WebProcess& web, int signal_number) {
+  const auto signalled = std::chrono::steady_clock::now();
+  web.signal(signal_number);
+  const auto guard = signalled + std::chrono::seconds(20);
+  int status = 0;
+  pid_t ended = 0;
+  while ((ended = web.try_wait(&status)) == 0 && std::chrono::steady_clock::now() < guard) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  Ended result;
+  result.after = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - signalled);
+  if (ended > 0) result.status = status;
+  return result;
+}
+
 // A stop signal ends the process promptly whoever is connected: hundreds
 // of connections partway through a head, and an open event stream.
 TEST(WebMainTest, AStopSignalEndsItWithConnectionsOpen) {
@@ -449,40 +518,85 @@ TEST(WebMainTest, AStopSignalEndsItWithConnectionsOpen) {
   ASSERT_TRUE(address.has_value());
   const int port = std::stoi(address->port);
   std::vector<int> sockets;
-  const auto connect_and_send = [&](const std::string& bytes) {
-    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    ASSERT_GE(fd, 0);
-    sockets.push_back(fd);
-    sockaddr_in where{};
-    where.sin_family = AF_INET;
-    where.sin_port = htons(static_cast<std::uint16_t>(port));
-    where.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    ASSERT_EQ(::connect(fd, reinterpret_cast<const sockaddr*>(&where), sizeof(where)), 0);
-    ASSERT_EQ(::send(fd, bytes.data(), bytes.size(), MSG_NOSIGNAL), static_cast<ssize_t>(bytes.size()));
-  };
-  for (int i = 0; i < 300; ++i) connect_and_send(fmt::format("GET / HTTP/1.1\r\nHost: 127.0.0.1:{}\r\nX-A: ", port));
-  connect_and_send(fmt::format("GET /events?key={} HTTP/1.1\r\nHost: 127.0.0.1:{}\r\n\r\n", address->encoded_key, port));
-  // The stream is open once its first comment came.
-  std::string received;
-  char buffer[512];
-  while (received.find(": connected") == std::string::npos) {
-    const ssize_t got = ::recv(sockets.back(), buffer, sizeof(buffer), 0);
-    ASSERT_GT(got, 0);
-    received.append(buffer, static_cast<std::size_t>(got));
+  for (int i = 0; i < 300; ++i) {
+    sockets.push_back(connect_and_send(port, fmt::format("GET / HTTP/1.1\r\nHost: 127.0.0.1:{}\r\nX-A: ", port)));
+    ASSERT_GE(sockets.back(), 0);
+  }
+  sockets.push_back(open_event_stream(port, *address));
+  ASSERT_GE(sockets.back(), 0);
+
+  const Ended ended = stop_and_reap(web, SIGTERM);
+  ASSERT_TRUE(ended.status.has_value()) << "still running";
+  ASSERT_TRUE(WIFEXITED(*ended.status)) << *ended.status;
+  EXPECT_EQ(WEXITSTATUS(*ended.status), 0);
+  for (const int fd : sockets) ::close(fd);
+}
+
+// The names in `folder`, sorted (none when it does not exist).
+std::vector<std::string> names_in(const std::filesystem::path& folder) {
+  std::vector<std::string> names;
+  std::error_code error;
+  for (const auto& entry : std::filesystem::directory_iterator(folder, error)) {
+    names.push_back(entry.path().filename().string());
+  }
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+// A stop during a scan's walk: the process ends by itself within the stop's
+// 3 s, with status 0 (never by a signal, although the walk's threads were
+// parsing names when it ended), and the scan leaves what a cancelled scan
+// leaves. A first scan, so: no database of the drive, and no private file
+// in the profiles folder. The tests' hold keeps the walk at its first
+// progress report until the stop, so every run stops it mid-walk, with
+// thousands of names still to parse.
+TEST(WebMainTest, AStopDuringAScanCancelsItAndEndsTheProcessCleanly) {
+  velmaris::testing::TempFolder drives;
+  const std::filesystem::path drive = drives / "Drive";
+  for (int folder = 0; folder < 40; ++folder) {
+    const std::filesystem::path path = drive / fmt::format("SC{:04} Karaoke Hits", folder);
+    std::filesystem::create_directories(path);
+    for (int file = 0; file < 500; ++file) {
+      const std::string name = fmt::format("SC{:04}-{:02} - Artist {} - Title {} (Karaoke).mp3", folder, file % 100,
+                                           file, folder * 500 + file);
+      const int fd = ::open((path / name).c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
+      ASSERT_GE(fd, 0) << name;
+      ::close(fd);
+    }
   }
 
-  web.signal(SIGTERM);
-  // Far longer than a stop takes.
-  const auto guard = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-  int status = 0;
-  pid_t ended = 0;
-  while ((ended = web.try_wait(&status)) == 0 && std::chrono::steady_clock::now() < guard) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  for (const int stop_signal : {SIGINT, SIGTERM, SIGINT, SIGTERM}) {
+    SCOPED_TRACE(stop_signal);
+    velmaris::testing::TempFolder home;
+    WebProcess web({"--port", "0"}, /*test_hooks=*/true, home.path().string());
+    const std::optional<Address> address = parse_address(web.first_line());
+    ASSERT_TRUE(address.has_value());
+    const int port = std::stoi(address->port);
+    const std::string key = percent_decode(address->encoded_key);
+    const int events = open_event_stream(port, *address);
+    ASSERT_GE(events, 0);
+    httplib::Client client("127.0.0.1", port);
+    httplib::Result held = client.Post("/test/scan-hold", {{"X-Velmaris-Key", key}}, "", "application/json");
+    ASSERT_TRUE(held && held->status == 200);
+
+    // The scan's answer is never read: the process ends under it.
+    const std::string body = fmt::format(R"({{"path":"{}"}})", drive.string());
+    const int scan = connect_and_send(
+        port, fmt::format("POST /ipc/scan_drive HTTP/1.1\r\nHost: 127.0.0.1:{}\r\nX-Velmaris-Key: {}\r\n"
+                          "Content-Type: application/json\r\nContent-Length: {}\r\n\r\n{}",
+                          port, key, body.size(), body));
+    ASSERT_GE(scan, 0);
+    ASSERT_TRUE(receive_until(events, "event: scan-progress"));
+
+    const Ended ended = stop_and_reap(web, stop_signal);
+    ::close(scan);
+    ::close(events);
+    ASSERT_TRUE(ended.status.has_value()) << "still running";
+    // A crash under the sanitizers is an exit status of 1, with its report.
+    EXPECT_TRUE(WIFEXITED(*ended.status) && WEXITSTATUS(*ended.status) == 0) << web.all_stderr();
+    EXPECT_LT(ended.after, std::chrono::seconds(3));
+    EXPECT_EQ(names_in(home / ".velmaris" / "profiles"), std::vector<std::string>{});
   }
-  ASSERT_GT(ended, 0) << "still running";
-  ASSERT_TRUE(WIFEXITED(status)) << status;
-  EXPECT_EQ(WEXITSTATUS(status), 0);
-  for (const int fd : sockets) ::close(fd);
 }
 
 }  // namespace
