@@ -284,7 +284,10 @@ TEST_F(HttpServerTest, AStopEndsAnEventStreamWithItsLastChunk) {
 
 // Answers of a few hundred KiB, read in small pieces with short pauses:
 // each takes several idle deadlines in all, a file's 256 KiB part too, but
-// no pause comes near one, so each goes out whole.
+// no pause comes near one, so each goes out whole. With a large send buffer
+// (the system's own grows to megabytes), the system says the socket takes
+// more only once a third of it has drained, which takes longer than the
+// deadline at this pace: what the client takes meanwhile is progress too.
 TEST_F(HttpServerTest, AReaderThatKeepsReadingGetsTheWholeAnswer) {
   constexpr std::size_t kSize = 640 * 1024;
   const std::string bytes = patterned(kSize);
@@ -297,23 +300,31 @@ TEST_F(HttpServerTest, AReaderThatKeepsReadingGetsTheWholeAnswer) {
     response.body = FileBody{.file = std::make_shared<fs::File>(fd), .first = 0, .length = kSize};
     answer(std::move(response));
   };
-  start({.idle_deadline = std::chrono::milliseconds(400), .send_buffer = kSmallBuffer});
-  RawConnection text(port_, kSmallBuffer);
-  RawConnection file(port_, kSmallBuffer);
-  ASSERT_TRUE(text.send(get("/text")));
-  ASSERT_TRUE(file.send(get("/file")));
-  // 1 KiB at a time, 4 ms apart: some 250 KiB a second, 2.5 s for each.
-  const auto done = [](const RawConnection& client) { return whole_body(client.unread()).has_value(); };
-  while (!done(text) || !done(file)) {
-    for (RawConnection* client : {&text, &file}) {
-      if (!done(*client)) {
-        ASSERT_TRUE(client->receive(1024)) << client->unread().size();
+  const struct {
+    const char* label;
+    int send_buffer;
+  } cases[] = {{"small send buffer", kSmallBuffer}, {"large send buffer", 256 * 1024}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.label);
+    start({.idle_deadline = std::chrono::milliseconds(400), .send_buffer = c.send_buffer});
+    RawConnection text(port_, kSmallBuffer);
+    RawConnection file(port_, kSmallBuffer);
+    ASSERT_TRUE(text.send(get("/text")));
+    ASSERT_TRUE(file.send(get("/file")));
+    // 1 KiB at a time, 4 ms apart: some 250 KiB a second, 2.5 s for each.
+    const auto done = [](const RawConnection& client) { return whole_body(client.unread()).has_value(); };
+    while (!done(text) || !done(file)) {
+      for (RawConnection* client : {&text, &file}) {
+        if (!done(*client)) {
+          ASSERT_TRUE(client->receive(1024)) << client->unread().size();
+        }
       }
+      std::this_thread::sleep_for(std::chrono::milliseconds(4));
     }
-    std::this_thread::sleep_for(std::chrono::milliseconds(4));
+    EXPECT_TRUE(whole_body(text.unread()) == bytes);
+    EXPECT_TRUE(whole_body(file.unread()) == bytes);
+    EXPECT_TRUE(stop_and_destroy());
   }
-  EXPECT_TRUE(whole_body(text.unread()) == bytes);
-  EXPECT_TRUE(whole_body(file.unread()) == bytes);
 }
 
 // Clients that read nothing of their answers are let go at the deadline:
