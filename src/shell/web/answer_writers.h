@@ -34,6 +34,7 @@
 #include <vector>
 
 #include "shell/web/http_message.h"
+#include "shell/web/tcp_acknowledged.h"
 
 namespace velmaris::shell::web::transport {
 
@@ -64,19 +65,24 @@ class AnswerOutlet {
 };
 
 // A deadline that counts progress, not total time: while watched, it passes
-// once no progress has been noted for `idle`, and then calls `expired`.
-// Noting progress costs a clock read: the timer wakes only when the deadline
-// could have passed, and then looks again.
+// once for `idle` no progress was noted and the client took none of the
+// bytes sent to it (bytes_acknowledged), and then closes the connection.
+// Both count: the system says the socket can take more only once a third of
+// its send buffer (megabytes, as it grows) has drained, which a client that
+// keeps reading slowly takes longer than the deadline to do. Noting progress
+// costs a clock read: the timer wakes only when the deadline could have
+// passed, and then looks again.
 class ProgressDeadline {
  public:
-  ProgressDeadline(const asio::any_io_executor& executor, std::chrono::milliseconds idle, std::function<void()> expired)
-      : timer_(executor), idle_(idle), expired_(std::move(expired)) {}
+  ProgressDeadline(AnswerOutlet& outlet, const asio::any_io_executor& executor, std::chrono::milliseconds idle)
+      : outlet_(outlet), timer_(executor), idle_(idle) {}
 
   // Watches from now on. `owner`, which owns this deadline, is held while
   // its timer waits.
   void watch(std::shared_ptr<void> owner) {
     watching_ = true;
     last_ = Clock::now();
+    taken_ = taken();
     if (!armed_) arm(std::move(owner));
   }
   void progress() { last_ = Clock::now(); }
@@ -95,15 +101,26 @@ class ProgressDeadline {
     timer_.async_wait([this, owner = std::move(owner)](const ErrorCode& error) mutable {
       armed_ = false;
       if (!watching_) return;
-      if (!error && Clock::now() - last_ >= idle_) return expired_();
+      if (!error && Clock::now() - last_ >= idle_) {
+        // What the client took since the last look counts as taken now: a
+        // client that stopped is let go within two deadlines of its last
+        // byte, and one that reads is never let go.
+        const std::optional<std::uint64_t> taken = this->taken();
+        if (!taken || taken == taken_) return outlet_.close();
+        taken_ = taken;
+        last_ = Clock::now();
+      }
       arm(std::move(owner));
     });
   }
 
+  std::optional<std::uint64_t> taken() { return bytes_acknowledged(outlet_.socket().native_handle()); }
+
+  AnswerOutlet& outlet_;
   asio::steady_timer timer_;
   const std::chrono::milliseconds idle_;
-  const std::function<void()> expired_;
   Clock::time_point last_;
+  std::optional<std::uint64_t> taken_;  // at the last look
   bool watching_ = false;
   bool armed_ = false;
 };
@@ -130,7 +147,7 @@ inline std::string chunk(std::string_view data) { return fmt::format("{:x}\r\n{}
 class WholeWriter {
  public:
   WholeWriter(AnswerOutlet& outlet, const asio::any_io_executor& executor, std::chrono::milliseconds idle)
-      : outlet_(outlet), deadline_(executor, idle, [&outlet] { outlet.close(); }) {}
+      : outlet_(outlet), deadline_(outlet, executor, idle) {}
 
   // Writes `head` and `body`, then calls `then`; a failure closes the
   // connection.
@@ -185,10 +202,7 @@ class FileWriter {
 
   FileWriter(AnswerOutlet& outlet, const asio::any_io_executor& executor, asio::thread_pool& workers,
              std::chrono::milliseconds idle)
-      : outlet_(outlet),
-        executor_(executor),
-        workers_(workers),
-        deadline_(executor, idle, [&outlet] { outlet.close(); }) {}
+      : outlet_(outlet), executor_(executor), workers_(workers), deadline_(outlet, executor, idle) {}
 
   // Writes `head` and the file's bytes, then calls outlet.written().
   void write(std::string head, FileBody file) {
@@ -302,7 +316,7 @@ class FileWriter {
 class EventWriter {
  public:
   EventWriter(AnswerOutlet& outlet, const asio::any_io_executor& executor, std::chrono::milliseconds idle)
-      : outlet_(outlet), deadline_(executor, idle, [&outlet] { outlet.close(); }), heartbeat_timer_(executor) {}
+      : outlet_(outlet), deadline_(outlet, executor, idle), heartbeat_timer_(executor) {}
   ~EventWriter() { end_stream(); }
 
   void write(std::string head, EventStreamBody body) {

@@ -49,9 +49,10 @@
 // complete within head_deadline of its first byte is dropped with its
 // connection, and so is a body to be dropped not complete within
 // head_deadline of the head's end. An answer's deadline counts progress,
-// never total time: its connection is closed once no byte of it has gone out
-// for idle_deadline (a "100 Continue" too), so a client that keeps reading,
-// however slowly, gets all of it, and one that stops reading is let go. A
+// never total time: its connection is closed once, for idle_deadline, no
+// byte of it has gone out and the client has taken none of what was sent (a
+// "100 Continue" too), so a client that keeps reading, however slowly, gets
+// all of it, and one that stops reading is let go (within two deadlines). A
 // file's answer is watched from its head to its last byte, a wait for the
 // drive included; an event stream only while a write is under way (waiting
 // for events is no stall: its heartbeat's write finds a client that stopped

@@ -37,6 +37,9 @@ using testing::Signal;
 
 // Small enough that an answer of a few hundred KiB waits for its reader.
 constexpr int kSmallBuffer = 4096;
+// Large as the system's own grow (to megabytes): the system says such a
+// socket takes more only once a third of it has drained.
+constexpr int kLargeBuffer = 256 * 1024;
 
 // Records the targets it judges and handles; `on_handle` answers, on a
 // worker.
@@ -284,7 +287,10 @@ TEST_F(HttpServerTest, AStopEndsAnEventStreamWithItsLastChunk) {
 
 // Answers of a few hundred KiB, read in small pieces with short pauses:
 // each takes several idle deadlines in all, a file's 256 KiB part too, but
-// no pause comes near one, so each goes out whole.
+// no pause comes near one, so each goes out whole. With a large send buffer
+// (the system's own grows to megabytes), the system says the socket takes
+// more only once a third of it has drained, which takes longer than the
+// deadline at this pace: what the client takes meanwhile is progress too.
 TEST_F(HttpServerTest, AReaderThatKeepsReadingGetsTheWholeAnswer) {
   constexpr std::size_t kSize = 640 * 1024;
   const std::string bytes = patterned(kSize);
@@ -297,33 +303,42 @@ TEST_F(HttpServerTest, AReaderThatKeepsReadingGetsTheWholeAnswer) {
     response.body = FileBody{.file = std::make_shared<fs::File>(fd), .first = 0, .length = kSize};
     answer(std::move(response));
   };
-  start({.idle_deadline = std::chrono::milliseconds(400), .send_buffer = kSmallBuffer});
-  RawConnection text(port_, kSmallBuffer);
-  RawConnection file(port_, kSmallBuffer);
-  ASSERT_TRUE(text.send(get("/text")));
-  ASSERT_TRUE(file.send(get("/file")));
-  // 1 KiB at a time, 4 ms apart: some 250 KiB a second, 2.5 s for each.
-  const auto done = [](const RawConnection& client) { return whole_body(client.unread()).has_value(); };
-  while (!done(text) || !done(file)) {
-    for (RawConnection* client : {&text, &file}) {
-      if (!done(*client)) {
-        ASSERT_TRUE(client->receive(1024)) << client->unread().size();
+  const struct {
+    const char* label;
+    int send_buffer;
+  } cases[] = {{"small send buffer", kSmallBuffer}, {"large send buffer", kLargeBuffer}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.label);
+    start({.idle_deadline = std::chrono::milliseconds(400), .send_buffer = c.send_buffer});
+    RawConnection text(port_, kSmallBuffer);
+    RawConnection file(port_, kSmallBuffer);
+    ASSERT_TRUE(text.send(get("/text")));
+    ASSERT_TRUE(file.send(get("/file")));
+    // 1 KiB at a time, 4 ms apart: some 250 KiB a second, 2.5 s for each.
+    const auto done = [](const RawConnection& client) { return whole_body(client.unread()).has_value(); };
+    while (!done(text) || !done(file)) {
+      for (RawConnection* client : {&text, &file}) {
+        if (!done(*client)) {
+          ASSERT_TRUE(client->receive(1024)) << client->unread().size();
+        }
       }
+      std::this_thread::sleep_for(std::chrono::milliseconds(4));
     }
-    std::this_thread::sleep_for(std::chrono::milliseconds(4));
+    EXPECT_TRUE(whole_body(text.unread()) == bytes);
+    EXPECT_TRUE(whole_body(file.unread()) == bytes);
+    EXPECT_TRUE(stop_and_destroy());
   }
-  EXPECT_TRUE(whole_body(text.unread()) == bytes);
-  EXPECT_TRUE(whole_body(file.unread()) == bytes);
 }
 
 // Clients that read nothing of their answers are let go at the deadline:
-// the stop, whose grace would wait far longer, is done once they are.
+// the stop, whose grace would wait far longer, is done once they are. With a
+// large send buffer too, where the client's kernel takes bytes for a while.
 TEST_F(HttpServerTest, AReaderThatStopsReadingIsLetGo) {
   constexpr std::size_t kSize = 1024 * 1024;
   const std::string bytes = patterned(kSize);
   testing::TempFolder folder;
   testing::write_test_file(folder / "file", bytes);
-  auto stream = std::make_shared<EventStream>(1 << 16);
+  std::shared_ptr<EventStream> stream;
   handler_.on_handle = [&](HttpRequest request, HttpAnswer answer) {
     HttpResponse response;
     if (request.target == "/text") {
@@ -336,23 +351,28 @@ TEST_F(HttpServerTest, AReaderThatStopsReadingIsLetGo) {
     }
     answer(std::move(response));
   };
-  start({.idle_deadline = std::chrono::milliseconds(200), .stop_grace = 2 * kHangGuard, .send_buffer = kSmallBuffer});
-  const struct { const char* target; } cases[] = {{"/text"}, {"/file"}, {"/events"}};
-  std::vector<std::unique_ptr<RawConnection>> clients;
-  for (const auto& c : cases) {
-    clients.push_back(std::make_unique<RawConnection>(port_, kSmallBuffer));
-    ASSERT_TRUE(clients.back()->send(get(c.target)));
-  }
-  ASSERT_TRUE(handler_.signal.wait_for([&] { return handler_.handled.size() == std::size(cases); }));
-  const EventFrame frame = std::make_shared<const std::string>(format_event_frame("tick", std::string(1000, 'x')));
-  for (std::size_t i = 0; i < kSize / frame->size(); ++i) ASSERT_TRUE(stream->push(frame));
+  for (const int send_buffer : {kSmallBuffer, kLargeBuffer}) {
+    SCOPED_TRACE(send_buffer);
+    stream = std::make_shared<EventStream>(1 << 16);
+    const std::size_t handled_before = handled().size();
+    start({.idle_deadline = std::chrono::milliseconds(200), .stop_grace = 2 * kHangGuard, .send_buffer = send_buffer});
+    const struct { const char* target; } cases[] = {{"/text"}, {"/file"}, {"/events"}};
+    std::vector<std::unique_ptr<RawConnection>> clients;
+    for (const auto& c : cases) {
+      clients.push_back(std::make_unique<RawConnection>(port_, kSmallBuffer));
+      ASSERT_TRUE(clients.back()->send(get(c.target)));
+    }
+    ASSERT_TRUE(handler_.signal.wait_for([&] { return handler_.handled.size() == handled_before + std::size(cases); }));
+    const EventFrame frame = std::make_shared<const std::string>(format_event_frame("tick", std::string(1000, 'x')));
+    for (std::size_t i = 0; i < kSize / frame->size(); ++i) ASSERT_TRUE(stream->push(frame));
 
-  EXPECT_TRUE(stop_and_destroy());
-  for (std::size_t i = 0; i < std::size(cases); ++i) {
-    SCOPED_TRACE(cases[i].target);
-    const std::optional<std::string> received = clients[i]->receive_until_closed();
-    ASSERT_TRUE(received.has_value());
-    EXPECT_LT(received->size(), kSize);
+    EXPECT_TRUE(stop_and_destroy());
+    for (std::size_t i = 0; i < std::size(cases); ++i) {
+      SCOPED_TRACE(cases[i].target);
+      const std::optional<std::string> received = clients[i]->receive_until_closed();
+      ASSERT_TRUE(received.has_value());
+      EXPECT_LT(received->size(), kSize);
+    }
   }
 }
 
