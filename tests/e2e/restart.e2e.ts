@@ -124,6 +124,9 @@ test("a restarted server's address opened in a tab is taken at once; a tab with 
     // Its stream, tried again by the browser, is refused for the key.
     const tabNotice = tab.getByRole("alert", { name: "Key from an earlier run" });
     await tabNotice.waitFor();
+    // The page behind it is held: inert, and deaf to its shortcuts ("1" is the Dashboard).
+    expect(await tab.evaluate(() => document.getElementById("root")?.inert)).toBe(true);
+    await tab.keyboard.press("1");
 
     // A tab that still holds the earlier run's address, loaded again: the
     // words over every view, and never a status code.
@@ -143,6 +146,8 @@ test("a restarted server's address opened in a tab is taken at once; a tab with 
     // carry the new key, and the new run's events reach it.
     await tab.goto(second.url);
     await expect.poll(() => tabNotice.count()).toBe(0);
+    expect(await tab.evaluate(() => document.getElementById("root")?.inert)).toBe(false);
+    expect(await tab.getByTestId("scan-path").count()).toBe(1); // still the Scan view
     await scan(tab, second, drive, true);
     expect(await tab.getByRole("alert").count()).toBe(0);
     await context.close();
